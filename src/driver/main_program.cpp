@@ -1,0 +1,224 @@
+#include "driver/main_program.hpp"
+
+#include <chrono>
+#include <ctime>
+#include <iostream>
+#include <new>
+#include <string>
+
+#include "addons/com_variables.hpp"
+#include "addons/foam_setup.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/initial_conditions.hpp"
+#include "driver/convergence_measures.hpp"
+#include "driver/dispatchers.hpp"
+#include "driver/run_modes.hpp"
+#include "driver/sha_variables.hpp"
+#include "grid/grid_setup.hpp"
+#include "keyword_case/read_data.hpp"
+#include "linear/comm.hpp"
+#include "linear/fdjr_type.hpp"
+#include "output/json/json_variables.hpp"
+#include "output/output_files.hpp"
+#include "species/spc_setup.hpp"
+#include "species/spc_variables.hpp"
+#include "thermal/htm_initial_conditions.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+const std::string rule_line = "    " + std::string(70, '=');
+
+bool console() { return keyword_is(sha_variables.consoleprint, "YES"); }
+
+void print_a74(std::string_view text) { ff::print("( A74 )", {text}); }
+
+double processor_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+// The eight date-and-time values of the system clock: year, month, day,
+// minutes from UTC, hour, minute, second, millisecond.
+void query_date_and_time() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  auto& v = sha_variables.vfecha;
+  if (!v.allocated()) v.allocate(8);
+  v(1) = local.tm_year + 1900;
+  v(2) = local.tm_mon + 1;
+  v(3) = local.tm_mday;
+  v(4) = static_cast<int>(local.tm_gmtoff / 60);
+  v(5) = local.tm_hour;
+  v(6) = local.tm_min;
+  v(7) = local.tm_sec;
+  v(8) = static_cast<int>(ms);
+  sha_variables.yr = v(1);
+  sha_variables.mon = v(2);
+  sha_variables.day = v(3);
+  sha_variables.hr = v(5);
+  sha_variables.min = v(6);
+  sha_variables.sec = v(7);
+}
+
+void print_start_banner() {
+  print_a74("");
+  print_a74("");
+  print_a74(rule_line);
+  print_a74("    ==                        STARTED SIMULATION                        ==");
+  print_a74(rule_line);
+  print_a74("");
+}
+
+// Rank 0: read the case and build the model, up to the start banner.
+void set_up_run() {
+  json_variables.json_output = nlohmann::json::object();
+  read_data();
+  dim_variables();
+  num_mesh();
+  mesh_properties();
+  initialization();
+  if (keyword_is(sha_variables.flowmodel, "BOM")) eclipse_initial_files();
+  equation_count();
+  output_files();
+  fdjr_type::fdjr_init();
+  fdjr_init_seq();
+  if (console()) print_start_banner();
+}
+
+// Rank 0, after the run mode returns: restart output, end banner, date,
+// processor time, and the closing lines every completed run prints.
+void end_of_run() {
+  print_restart();
+  if (console()) {
+    print_a74("");
+    print_a74(rule_line);
+    print_a74("    ==                 EXECUTION COMPLETED SUCCESSFULLY                 ==");
+    print_a74(rule_line);
+    print_a74("");
+  }
+  query_date_and_time();
+  if (console()) {
+    ff::print("( A33,'   ',i4,'-',i2.2,'-',i2.2,'     ',i2.2,':',i2.2,':',i2.2 )",
+              {"     Date and Time of End of Run:  ", sha_variables.yr, sha_variables.mon,
+               sha_variables.day, sha_variables.hr, sha_variables.min, sha_variables.sec});
+    print_a74("");
+  }
+  sha_variables.time_end = processor_seconds();
+  sha_variables.excution_time = sha_variables.time_end - sha_variables.time_begin;
+  if (console()) {
+    ff::print_list({"      Excution Time [sec] =", static_cast<float>(sha_variables.excution_time)});
+    ff::print_list({""});
+  }
+  ff::print("(A)", {"0"});
+  ff::print_list({"\a"});
+  std::cout.flush();
+}
+
+}  // namespace
+
+RunMode run_mode_of(std::string_view simulation) {
+  if (keyword_is(simulation, "BASECASE")) return RunMode::base_case;
+  if (keyword_is(simulation, "HISTORYMATCHING")) return RunMode::history_matching;
+  return RunMode::single;
+}
+
+void broadcast_run_choice() {
+  comm::broadcast(sha_variables.typetol, 20);
+  comm::broadcast(sha_variables.simulation, 20);
+}
+
+void equation_count() {
+  auto& sha = sha_variables;
+  if (keyword_is(sha.flowmodel, "BOM")) {
+    sha.neq = bom_variables.neqbom + com_variables.neqcom;
+  } else if (keyword_is(sha.flowmodel, "CMP")) {
+    sha.neq = cmp_variables.neqcmp + spc_variables.neqspc;
+    if (htm_variables.active_thermal != 0) sha.neq += htm_variables.neqhtm;
+  }
+}
+
+void single_simulation() {
+  sha_variables.simulation_output = "    ";
+  init_simulation(reported_measure(sha_variables.typetol));
+}
+
+void initialization() {
+  auto& sha = sha_variables;
+  if (keyword_is(sha.restart, "YES")) {
+    restart_data();
+  } else if (keyword_is(sha.restart, "NOT")) {
+    const bool black_oil = keyword_is(sha.flowmodel, "BOM");
+    const bool compositional = keyword_is(sha.flowmodel, "CMP");
+    if (black_oil) {
+      pcmp_initial_conditions();
+    } else if (compositional) {
+      cmp_initial_conditions();
+      if (htm_variables.active_thermal != 0) htm_initial_conditions();
+    }
+    if (black_oil || compositional) {
+      if (spc_variables.active_spc != 0) spc_initial_conditions();
+      sha.time = 0.0;
+    }
+  }
+  // The old and the current time level must both exist before the first step.
+  time_n();
+  time_k(0);
+}
+
+void fdjr_init_seq() {
+  if (spc_variables.active_spc != 0) {
+    spc_fdjr_init_seq();
+    if (com_variables.active_foam != 0) foam_fdjr_init_seq();
+  }
+}
+
+int main_program(StopHook run_phase_hook) {
+  sha_variables.mpiprocess = comm::rank();
+
+  // Set-up on rank 0. The other processes wait in the status broadcast below,
+  // so a case that cannot run ends them too, with the same status.
+  int status = 0;
+  if (sha_variables.mpiprocess == 0) {
+    set_stop_hook(nullptr);
+    try {
+      set_up_run();
+    } catch (const RunStopped& stop) {
+      status = stop.code() != 0 ? stop.code() : exit_run_failed;
+    } catch (const std::bad_alloc&) {
+      ff::print_list({"Not enough memory to set up the case."});
+      status = exit_run_failed;
+    } catch (const std::exception& fault) {
+      ff::print_list({std::string("Internal error while setting up the case: ") + fault.what()});
+      status = exit_run_failed;
+    }
+    std::cout.flush();
+  }
+  comm::broadcast(status);
+  if (status != 0) return status;
+
+  set_stop_hook(run_phase_hook);
+  broadcast_run_choice();
+  switch (run_mode_of(sha_variables.simulation)) {
+    case RunMode::base_case:
+      base_case_simulation();
+      break;
+    case RunMode::history_matching:
+      history_matching();
+      break;
+    case RunMode::single:
+      single_simulation();
+      break;
+  }
+
+  if (sha_variables.mpiprocess == 0) end_of_run();
+  return 0;
+}
+
+}  // namespace fimres

@@ -1,0 +1,14 @@
+// The run modes and the time loop they enter.
+#pragma once
+
+#include "driver/convergence_measures.hpp"
+
+namespace fimres {
+
+// Control intervals and time steps of one pass, with `measure` reported as error.
+void init_simulation(Measure measure);
+void base_case_simulation();  // two passes: the case's schedule, then the base schedule
+void history_matching();      // history-matching mode
+void restart_data();          // initial state from Data/Input/Restart.rst
+
+}  // namespace fimres

@@ -1,0 +1,34 @@
+// fimres: fully implicit reservoir simulator. Run from a working directory
+// holding Data/Input/Solver.json (or Solver.dat); results go to Data/Results/.
+// The only command-line arguments are PETSc options.
+#include <petscsys.h>
+
+#include <iostream>
+
+#include "common/stop.hpp"
+#include "driver/main_program.hpp"
+#include "linear/comm.hpp"
+
+namespace {
+
+// After set-up a stop may come from any point of the run, with the other
+// processes waiting in a broadcast or a solve: end them all.
+[[noreturn]] void stop_every_process(int code) { fimres::comm::abort_all(code); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (PetscInitialize(&argc, &argv, nullptr, nullptr) != 0) {
+    std::cerr << "fimres: PETSc could not be started" << std::endl;
+    return 1;
+  }
+  int status = 0;
+  try {
+    status = fimres::main_program(&stop_every_process);
+  } catch (const std::exception& fault) {
+    std::cout << " fimres: internal error: " << fault.what() << std::endl;
+    fimres::comm::abort_all(fimres::exit_run_failed);
+  }
+  PetscFinalize();
+  return status;
+}

@@ -1,0 +1,177 @@
+// Convergence measures: values on small vectors, the treatment of NaN, zero
+// and empty groups, strided variable groups, and the kind-name lookup.
+#include "driver/convergence_measures.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+
+namespace fimres {
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double lowest = -1.7976931348623157e308;  // result of a maximum over nothing
+
+// A vector a measure must not read: a maximum over it gives 1e30, a norm NaN.
+const std::vector<double> unread = {nan, 1e30};
+
+StridedView view(const std::vector<double>& v) {
+  return StridedView{v.data(), static_cast<int>(v.size()), 1};
+}
+
+struct MeasureCase {
+  const char* name;
+  Measure measure;
+  std::vector<double> dx = unread, x = unread, r = unread, r1 = unread, rprev = unread,
+                      rpp = unread;
+  double expected = 0.0;  // NaN: the result must be NaN
+};
+
+double evaluate(const MeasureCase& c) {
+  return c.measure(view(c.dx), view(c.x), view(c.r), view(c.r1), view(c.rprev), view(c.rpp),
+                   /*n=*/-99);
+}
+
+// Designated initialisers keep each case's vectors named.
+const MeasureCase measure_cases[] = {
+    {.name = "dxtol_largest_magnitude", .measure = dxtol, .dx = {3, -4}, .expected = 4},
+    {.name = "rxtol_zero_unknowns_is_infinite", .measure = rxtol, .dx = {3, -4}, .x = {0, 0},
+     .expected = inf},
+    {.name = "rxtol_ratio_of_norms", .measure = rxtol, .dx = {3, -4}, .x = {6, 8},
+     .expected = 0.5},
+    {.name = "abstol_norm", .measure = abstol, .r = {3, 4}, .expected = 5},
+    {.name = "inftol_largest_magnitude", .measure = inftol, .r = {3, 4}, .expected = 4},
+    {.name = "inftol_negative_entry", .measure = inftol, .r = {2, -7, 1}, .expected = 7},
+    // sqrt(2) * 1e200: squaring an entry would overflow.
+    {.name = "abstol_no_overflow", .measure = abstol, .r = {1e200, 1e200},
+     .expected = 1.4142135623730951e200},
+    // sqrt(2) * 1e-200: squaring an entry would underflow to 0.
+    {.name = "abstol_no_underflow", .measure = abstol, .r = {1e-200, 1e-200},
+     .expected = 1.4142135623730951e-200},
+    // Entries rising and falling in size exercise both branches of the rescaling.
+    {.name = "abstol_mixed_magnitudes", .measure = abstol, .r = {1, 2, 2, 4, 0, 0.5, 0.5},
+     .expected = std::sqrt(25.5)},
+    {.name = "abstol_zeros", .measure = abstol, .r = {0, 0, 0}, .expected = 0},
+    {.name = "reltol_zero_over_zero", .measure = reltol, .r = {0, 0, 0}, .r1 = {0, 0, 0},
+     .expected = nan},
+    {.name = "reltol_ratio_of_norms", .measure = reltol, .r = {3, 4}, .r1 = {6, 8},
+     .expected = 0.5},
+    {.name = "reltol_zero_first_residual", .measure = reltol, .r = {3, 4}, .r1 = {0, 0},
+     .expected = inf},
+    {.name = "inftol_skips_nan", .measure = inftol, .r = {1, nan, -2}, .expected = 2},
+    {.name = "inftol_all_nan", .measure = inftol, .r = {nan, nan}, .expected = nan},
+    {.name = "dxtol_skips_nan", .measure = dxtol, .dx = {nan, -0.5}, .expected = 0.5},
+    {.name = "dxtol_infinite_entry", .measure = dxtol, .dx = {1, -inf}, .expected = inf},
+    {.name = "abstol_nan_entry", .measure = abstol, .r = {1, nan, -2}, .expected = nan},
+    {.name = "abstol_nan_first_entry", .measure = abstol, .r = {nan, 5}, .expected = nan},
+    {.name = "abstol_empty", .measure = abstol, .r = {}, .expected = 0},
+    {.name = "dxtol_empty", .measure = dxtol, .dx = {}, .expected = lowest},
+    {.name = "inftol_empty", .measure = inftol, .r = {}, .expected = lowest},
+    {.name = "iutol_empty", .measure = iutol, .r = {}, .rprev = {}, .expected = lowest},
+    // A ratio over an empty group is 0 / 0.
+    {.name = "rxtol_empty", .measure = rxtol, .dx = {}, .x = {}, .expected = nan},
+    {.name = "iutol_difference", .measure = iutol, .r = {5, 1}, .rprev = {2, 4},
+     .expected = 3},
+    // The second vector is read over the extent of the first only.
+    {.name = "iutol_extent_of_first", .measure = iutol, .r = {5, 1}, .rprev = {2, 4, 1e9},
+     .expected = 3},
+    {.name = "iutol_skips_nan_difference", .measure = iutol, .r = {nan, 1}, .rprev = {0, 3},
+     .expected = 2},
+    // |R - Rprev| = |(3, 4)| = 5, |Rprev - Rpp| = |(6, 8)| = 10.
+    {.name = "stol_ratio", .measure = stol, .r = {4, 6}, .rprev = {1, 2}, .rpp = {-5, -6},
+     .expected = 0.5},
+    {.name = "stol_extent_of_first", .measure = stol, .r = {4, 6}, .rprev = {1, 2},
+     .rpp = {-5, -6, 1e9}, .expected = 0.5},
+    {.name = "stol_stalled_previous_step", .measure = stol, .r = {4, 6}, .rprev = {1, 2},
+     .rpp = {1, 2}, .expected = inf},
+};
+
+class MeasureTable : public ::testing::TestWithParam<MeasureCase> {};
+
+TEST_P(MeasureTable, GivesExpectedValue) {
+  const MeasureCase& c = GetParam();
+  const double result = evaluate(c);
+  if (std::isnan(c.expected)) {
+    EXPECT_TRUE(std::isnan(result)) << result;
+  } else if (std::isinf(c.expected) || c.expected == 0.0 || c.expected == lowest) {
+    EXPECT_EQ(result, c.expected);
+  } else {
+    EXPECT_NEAR(result, c.expected, 4e-16 * std::abs(c.expected));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ConvergenceMeasures, MeasureTable, ::testing::ValuesIn(measure_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One variable group taken out of an interleaved vector: entries 1, 4, 7 of
+// a vector with three unknowns per block are the group (3, -4, 0); the other
+// unknowns are large, so reading them instead changes every result.
+TEST(ConvergenceMeasures, StridedGroups) {
+  const std::vector<double> interleaved = {3, 1e6, -1e6, -4, 1e6, -1e6, 0, 1e6, -1e6};
+  const StridedView group{interleaved.data(), 3, 3};
+  const std::vector<double> previous = {0, 0, 1};  // contiguous, read over the group's extent
+  const StridedView prev = view(previous);
+  const StridedView none = view(unread);
+
+  EXPECT_EQ(dxtol(group, none, none, none, none, none, 3), 4);
+  EXPECT_EQ(inftol(none, none, group, none, none, none, 3), 4);
+  EXPECT_EQ(abstol(none, none, group, none, none, none, 3), 5);
+  EXPECT_EQ(iutol(none, none, group, none, prev, none, 3), 4);  // (3, -4, -1)
+  EXPECT_EQ(rxtol(group, group, none, none, none, none, 3), 1);
+  EXPECT_EQ(reltol(none, none, prev, group, none, none, 3), 0.2);
+
+  // The second group of the same vector: every entry 1e6.
+  const StridedView second{interleaved.data() + 1, 3, 3};
+  EXPECT_EQ(dxtol(second, none, none, none, none, none, 3), 1e6);
+  EXPECT_NEAR(abstol(none, none, second, none, none, none, 3), std::sqrt(3.0) * 1e6, 1e-9);
+}
+
+struct KindCase {
+  const char* kind;
+  Measure bound;     // measure_of_kind: nullptr for an unknown kind
+  Measure reported;  // reported_measure: dxtol for an unknown kind
+};
+
+const KindCase kind_cases[] = {
+    {"ABSTOL", abstol, abstol},
+    {"DXTOL", dxtol, dxtol},
+    {"INFTOL", inftol, inftol},
+    {"IUTOL", iutol, iutol},
+    {"RELTOL", reltol, reltol},
+    {"RXTOL", rxtol, rxtol},
+    {"STOL", stol, stol},
+    {"RELTOL  ", reltol, reltol},  // trailing blanks are not part of the name
+    {"L2TOL", nullptr, dxtol},
+    {"STOLX", nullptr, dxtol},
+    {" STOL", nullptr, dxtol},  // a leading blank is
+    {"", nullptr, dxtol},
+    {"     ", nullptr, dxtol},
+};
+
+TEST(ConvergenceMeasures, KindLookup) {
+  for (const KindCase& c : kind_cases) {
+    SCOPED_TRACE(std::string("kind \"") + c.kind + "\"");
+    EXPECT_EQ(measure_of_kind(c.kind), c.bound);
+    EXPECT_EQ(reported_measure(c.kind), c.reported);
+  }
+}
+
+// A tolerance record keeps its kind in a 20-character blank-padded field.
+TEST(ConvergenceMeasures, PaddedRecordKindBindsItsMeasure) {
+  const Tolvariable record{fixed_text("INFTOL", 20), 1e-6, measure_of_kind(fixed_text("INFTOL", 20))};
+  ASSERT_EQ(record.kind.size(), 20u);
+  EXPECT_EQ(record.measure, inftol);
+  const Tolvariable copy = record;
+  EXPECT_EQ(copy.kind, record.kind);
+  EXPECT_EQ(copy.value, 1e-6);
+  EXPECT_EQ(copy.measure, inftol);
+}
+
+}  // namespace
+}  // namespace fimres

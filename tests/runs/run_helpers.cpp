@@ -1,0 +1,41 @@
+#include "run_helpers.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+
+namespace fimres::testing_runs {
+
+std::string make_work_folder(const std::string& tag) {
+  static std::atomic<int> counter{0};
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("fimres_" + tag + "_" + std::to_string(::getpid()) + "_" +
+                    std::to_string(counter++));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+RunResult run_fimres(const std::string& work_folder, int processes, int time_limit_seconds) {
+  const std::string command = "cd '" + work_folder + "' && timeout " +
+                              std::to_string(time_limit_seconds) + " " FIMRES_MPIEXEC
+                              " --allow-run-as-root --oversubscribe -np " +
+                              std::to_string(processes) + " " FIMRES_BINARY " 2>&1";
+  RunResult result;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  std::array<char, 4096> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) result.output += buffer.data();
+  const int raw = ::pclose(pipe);
+  if (WIFEXITED(raw)) {
+    result.status = WEXITSTATUS(raw);
+    result.timed_out = result.status == 124;  // the status timeout gives a command it killed
+  }
+  return result;
+}
+
+}  // namespace fimres::testing_runs

@@ -1,0 +1,21 @@
+// Running the fimres program in a working folder from a test.
+#pragma once
+
+#include <string>
+
+namespace fimres::testing_runs {
+
+struct RunResult {
+  int status = -1;     // exit status of the launcher (mpirun), -1 if it did not exit
+  bool timed_out = false;
+  std::string output;  // standard output and standard error together
+};
+
+// A new empty folder under the system's temporary directory.
+std::string make_work_folder(const std::string& tag);
+
+// Runs fimres on `processes` MPI processes in `work_folder`, with a time
+// limit so that a hanging rank fails the test instead of stalling it.
+RunResult run_fimres(const std::string& work_folder, int processes, int time_limit_seconds = 120);
+
+}  // namespace fimres::testing_runs

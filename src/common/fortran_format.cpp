@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
-#include <type_traits>
 
 namespace fimres::ff {
 
@@ -22,9 +21,13 @@ namespace {
   throw std::invalid_argument("fortran format: " + what);
 }
 
-std::string stars(int w) { return std::string(static_cast<std::size_t>(w), '*'); }
+std::string stars(int w) {
+  return std::string(static_cast<std::size_t>(w), '*');
+}
 
-std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+std::string blanks(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
 
 // Right-justifies `s` in `w` columns; a text longer than `w` becomes asterisks.
 std::string fit(const std::string& s, int w) {
@@ -32,11 +35,15 @@ std::string fit(const std::string& s, int w) {
   return blanks(w - static_cast<int>(s.size())) + s;
 }
 
+// snprintf of a finite, non-negative value with the '#' flag, so the result
+// always has a radix character; that one is made '.' whatever the locale.
 std::string c_format(const char* fmt, int prec, double v) {
   const int n = std::snprintf(nullptr, 0, fmt, prec, v);
   std::string out(static_cast<std::size_t>(n) + 1, '\0');
   std::snprintf(out.data(), out.size(), fmt, prec, v);
   out.resize(static_cast<std::size_t>(n));
+  const auto point = out.find_first_not_of("0123456789");
+  if (point != std::string::npos) out[point] = '.';
   return out;
 }
 
@@ -132,14 +139,12 @@ bool is_text(const Item& item) {
 }
 
 const char* kind_name(const Item& item) {
-  switch (item.index()) {
-    case 0: return "integer";
-    case 1: return "integer(8)";
-    case 2: return "real";
-    case 3: return "real(8)";
-    case 4: return "logical";
-    default: return "character";
-  }
+  if (std::holds_alternative<int>(item)) return "integer";
+  if (std::holds_alternative<long long>(item)) return "integer(8)";
+  if (std::holds_alternative<float>(item)) return "real";
+  if (std::holds_alternative<double>(item)) return "real(8)";
+  if (std::holds_alternative<bool>(item)) return "logical";
+  return "character";
 }
 
 // ---------------------------------------------------------------------------
@@ -353,7 +358,8 @@ class Writer {
   Writer(const std::vector<Node>& top, const std::vector<Item>& items) : top_(top), items_(items) {}
 
   std::string run() {
-    if (!items_.empty() && !has_data(top_)) fail("values given to a format without data descriptors");
+    if (!items_.empty() && !has_data(top_))
+      fail("values given to a format without data descriptors");
     // Reversion restarts at the last top-level group (with its repeat count),
     // or at the start when there is none.
     std::size_t restart = 0;
@@ -405,12 +411,21 @@ class Writer {
 
   bool node(const Node& n) {
     switch (n.op) {
-      case Op::Group: return nodes(n.children, 0);
-      case Op::Literal: emit(n.text); return true;
-      case Op::X: pending_blanks_ += n.w; return true;
-      case Op::Slash: end_record(); return true;
-      case Op::Colon: return next_ < items_.size();
-      default: break;
+      case Op::Group:
+        return nodes(n.children, 0);
+      case Op::Literal:
+        emit(n.text);
+        return true;
+      case Op::X:
+        pending_blanks_ += n.w;
+        return true;
+      case Op::Slash:
+        end_record();
+        return true;
+      case Op::Colon:
+        return next_ < items_.size();
+      default:
+        break;
     }
     if (next_ >= items_.size()) return false;
     emit(edit(n, items_[next_], next_));
@@ -432,9 +447,12 @@ class Writer {
       case Op::E:
       case Op::ES: {
         double v = 0;
-        if (const auto* f = std::get_if<float>(&item)) v = *f;
-        else if (const auto* g = std::get_if<double>(&item)) v = *g;
-        else return mismatch("real");
+        if (const auto* f = std::get_if<float>(&item))
+          v = *f;
+        else if (const auto* g = std::get_if<double>(&item))
+          v = *g;
+        else
+          return mismatch("real");
         if (n.op == Op::F) return edit_f(v, n.w, n.d);
         if (n.op == Op::E) return edit_e(v, n.w, n.d, n.e);
         return edit_es(v, n.w, n.d, n.e);
@@ -448,7 +466,8 @@ class Writer {
       case Op::L:
         if (const auto* v = std::get_if<bool>(&item)) return edit_l(*v, n.w);
         return mismatch("logical");
-      default: return {};
+      default:
+        return {};
     }
   }
 };
@@ -499,8 +518,8 @@ std::string list_item(const Item& item) {
 std::string edit_i(long long v, int w, int m) {
   if (w < 0) fail("negative I width");
   const bool neg = v < 0;
-  const unsigned long long mag = neg ? 0ULL - static_cast<unsigned long long>(v)
-                                     : static_cast<unsigned long long>(v);
+  const unsigned long long mag =
+      neg ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
   // Iw.0 writes no digit at all for zero.
   std::string digits = (m == 0 && v == 0) ? "" : std::to_string(mag);
   if (m > 0 && digits.size() < static_cast<std::size_t>(m))
@@ -575,6 +594,8 @@ void print(std::string_view fmt, std::initializer_list<Item> items) {
   std::cout << format(fmt, items) << '\n';
 }
 
-void print_list(std::initializer_list<Item> items) { std::cout << list_directed(items) << '\n'; }
+void print_list(std::initializer_list<Item> items) {
+  std::cout << list_directed(items) << '\n';
+}
 
 }  // namespace fimres::ff

@@ -19,22 +19,27 @@ namespace fimres::ff {
 // because list-directed output lays out them differently: int is a 4-byte
 // integer, long long an 8-byte one, float a single-precision real, double a
 // double-precision real, bool a logical; the text kinds are character values.
-using Item = std::variant<int, long long, float, double, bool, std::string, std::string_view,
-                          const char*>;
+using Item =
+    std::variant<int, long long, float, double, bool, std::string, std::string_view, const char*>;
 
 // Single edit descriptors. A value that does not fit its width fills the
 // field with asterisks. `e` < 0 means the descriptor gave no exponent width.
-std::string edit_i(long long v, int w, int m = -1);            // Iw, Iw.m
-std::string edit_f(double v, int w, int d);                    // Fw.d
-std::string edit_e(double v, int w, int d, int e = -1);        // Ew.d, Ew.dEe
-std::string edit_es(double v, int w, int d, int e = -1);       // ESw.d, ESw.dEe
-std::string edit_a(std::string_view s, int w = -1);            // A, Aw
-std::string edit_l(bool v, int w);                             // Lw
+// w == 0 (I0, F0.d) asks for the minimal width; E and ES need w >= 1 and
+// E needs d >= 1 (std::invalid_argument otherwise).
+std::string edit_i(long long v, int w, int m = -1);       // Iw, Iw.m
+std::string edit_f(double v, int w, int d);               // Fw.d
+std::string edit_e(double v, int w, int d, int e = -1);   // Ew.d, Ew.dEe
+std::string edit_es(double v, int w, int d, int e = -1);  // ESw.d, ESw.dEe
+std::string edit_a(std::string_view s, int w = -1);       // A, Aw
+std::string edit_l(bool v, int w);                        // Lw
 
 // Renders a whole format such as "(10X,A,F5.1,A,I2)" with the given values:
 // repeat counts, nested groups, quoted literals, nX, '/', format reversion,
 // and output stopping at the first data descriptor that has no value left.
 // Records are separated by '\n'; no trailing newline is added.
+// Throws std::invalid_argument for a malformed format and for a value whose
+// kind does not suit its descriptor (I: int/long long; F, E, ES: float/double;
+// A: text; L: bool).
 std::string format(std::string_view fmt, const std::vector<Item>& items);
 inline std::string format(std::string_view fmt, std::initializer_list<Item> items) {
   return format(fmt, std::vector<Item>(items));

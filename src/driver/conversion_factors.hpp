@@ -1,4 +1,4 @@
-// Unit systems and conversion factors .
+// Unit systems and conversion factors.
 #pragma once
 
 namespace fimres {

@@ -66,8 +66,7 @@ double ourslinear_interpolation(double x, const StridedView& xt, const StridedVi
   return (xt(hi) - x) * yt(lo) / span + (x - xt(lo)) * yt(hi) / span;
 }
 
-double ourslinear_interpolation(double x, std::span<const double> xt,
-                                std::span<const double> yt) {
+double ourslinear_interpolation(double x, std::span<const double> xt, std::span<const double> yt) {
   return ourslinear_interpolation(x, contiguous_view(xt), contiguous_view(yt));
 }
 

@@ -17,8 +17,7 @@ namespace fimres::algorithms {
 // yields only its end values; a one-point table its single value, an empty
 // one NaN.
 double ourslinear_interpolation(double x, const StridedView& xt, const StridedView& yt);
-double ourslinear_interpolation(double x, std::span<const double> xt,
-                                std::span<const double> yt);
+double ourslinear_interpolation(double x, std::span<const double> xt, std::span<const double> yt);
 
 // z(x, y) in the table z(i, j) over the rising abscissae xt(1..nx) and
 // yt(1..ny): bilinear inside, a one-dimensional lookup along the nearest

@@ -91,8 +91,8 @@ double iutol(const StridedView&, const StridedView&, const StridedView& r, const
   return max_abs(r.size, difference(r, rprev));
 }
 
-double reltol(const StridedView&, const StridedView&, const StridedView& r,
-              const StridedView& r1, const StridedView&, const StridedView&, int) {
+double reltol(const StridedView&, const StridedView&, const StridedView& r, const StridedView& r1,
+              const StridedView&, const StridedView&, int) {
   return norm2(r) / norm2(r1);
 }
 
@@ -112,7 +112,7 @@ Measure measure_of_kind(std::string_view kind) {
     Measure measure;
   };
   static constexpr Binding bindings[] = {
-      {"ABSTOL", abstol}, {"DXTOL", dxtol},   {"INFTOL", inftol}, {"IUTOL", iutol},
+      {"ABSTOL", abstol}, {"DXTOL", dxtol}, {"INFTOL", inftol}, {"IUTOL", iutol},
       {"RELTOL", reltol}, {"RXTOL", rxtol}, {"STOL", stol},
   };
   for (const Binding& b : bindings) {

@@ -91,8 +91,7 @@ void lookup(double x, int n, const StridedView& xt, const StridedView& yt, int h
 
   if (before(x, xt(1))) {
     if (extrapolate && rising) {
-      y = xt(2) == xt(1) ? yt(1)
-                         : yt(1) + (x - xt(1)) * (yt(2) - yt(1)) / (xt(2) - xt(1));
+      y = xt(2) == xt(1) ? yt(1) : yt(1) + (x - xt(1)) * (yt(2) - yt(1)) / (xt(2) - xt(1));
     } else {
       y = yt(1);
     }
@@ -139,20 +138,19 @@ void lookup(double x, int n, const StridedView& xt, const StridedView& yt, int h
 
 }  // namespace
 
-void linear_interpolation(double x, int n, const StridedView& xt, const StridedView& yt,
-                          int hint, int& idx, double& y) {
+void linear_interpolation(double x, int n, const StridedView& xt, const StridedView& yt, int hint,
+                          int& idx, double& y) {
   lookup(x, n, xt, yt, hint, idx, y, /*extrapolate=*/false);
 }
 
-void linear_interpolation(double x, int n, std::span<const double> xt,
-                          std::span<const double> yt, int hint, int& idx, double& y) {
+void linear_interpolation(double x, int n, std::span<const double> xt, std::span<const double> yt,
+                          int hint, int& idx, double& y) {
   lookup(x, n, contiguous_view(xt), contiguous_view(yt), hint, idx, y, false);
 }
 
-void linear_interpolation(double x, int n, const Array<double, 1>& xt,
-                          const Array<double, 1>& yt, int hint, int& idx, double& y) {
-  lookup(x, n, contiguous_view(xt.storage()), contiguous_view(yt.storage()), hint, idx, y,
-         false);
+void linear_interpolation(double x, int n, const Array<double, 1>& xt, const Array<double, 1>& yt,
+                          int hint, int& idx, double& y) {
+  lookup(x, n, contiguous_view(xt.storage()), contiguous_view(yt.storage()), hint, idx, y, false);
 }
 
 void linear_interextrapolation(double x, int n, const StridedView& xt, const StridedView& yt,
@@ -167,8 +165,7 @@ void linear_interextrapolation(double x, int n, std::span<const double> xt,
 
 void linear_interextrapolation(double x, int n, const Array<double, 1>& xt,
                                const Array<double, 1>& yt, int hint, int& idx, double& y) {
-  lookup(x, n, contiguous_view(xt.storage()), contiguous_view(yt.storage()), hint, idx, y,
-         true);
+  lookup(x, n, contiguous_view(xt.storage()), contiguous_view(yt.storage()), hint, idx, y, true);
 }
 
 }  // namespace fimres

@@ -34,12 +34,12 @@ StridedView contiguous_view(std::span<const double> v);
 // output) or when NaN abscissae leave no interval that holds x.
 // Where two neighbouring abscissae are equal the interval gives its left
 // ordinate yt(a) instead of dividing by zero.
-void linear_interpolation(double x, int n, const StridedView& xt, const StridedView& yt,
+void linear_interpolation(double x, int n, const StridedView& xt, const StridedView& yt, int hint,
+                          int& idx, double& y);
+void linear_interpolation(double x, int n, std::span<const double> xt, std::span<const double> yt,
                           int hint, int& idx, double& y);
-void linear_interpolation(double x, int n, std::span<const double> xt,
-                          std::span<const double> yt, int hint, int& idx, double& y);
-void linear_interpolation(double x, int n, const Array<double, 1>& xt,
-                          const Array<double, 1>& yt, int hint, int& idx, double& y);
+void linear_interpolation(double x, int n, const Array<double, 1>& xt, const Array<double, 1>& yt,
+                          int hint, int& idx, double& y);
 
 // As linear_interpolation, except that a rising table searched without a
 // usable hint extrapolates along its first or last segment beyond its ends.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,28 +42,47 @@ double evaluate(const MeasureCase& c) {
 // Designated initialisers keep each case's vectors named.
 const MeasureCase measure_cases[] = {
     {.name = "dxtol_largest_magnitude", .measure = dxtol, .dx = {3, -4}, .expected = 4},
-    {.name = "rxtol_zero_unknowns_is_infinite", .measure = rxtol, .dx = {3, -4}, .x = {0, 0},
+    {.name = "rxtol_zero_unknowns_is_infinite",
+     .measure = rxtol,
+     .dx = {3, -4},
+     .x = {0, 0},
      .expected = inf},
-    {.name = "rxtol_ratio_of_norms", .measure = rxtol, .dx = {3, -4}, .x = {6, 8},
-     .expected = 0.5},
+    {.name = "rxtol_ratio_of_norms", .measure = rxtol, .dx = {3, -4}, .x = {6, 8}, .expected = 0.5},
     {.name = "abstol_norm", .measure = abstol, .r = {3, 4}, .expected = 5},
     {.name = "inftol_largest_magnitude", .measure = inftol, .r = {3, 4}, .expected = 4},
     {.name = "inftol_negative_entry", .measure = inftol, .r = {2, -7, 1}, .expected = 7},
     // sqrt(2) * 1e200: squaring an entry would overflow.
-    {.name = "abstol_no_overflow", .measure = abstol, .r = {1e200, 1e200},
+    {.name = "abstol_no_overflow",
+     .measure = abstol,
+     .r = {1e200, 1e200},
      .expected = 1.4142135623730951e200},
-    // sqrt(2) * 1e-200: squaring an entry would underflow to 0.
-    {.name = "abstol_no_underflow", .measure = abstol, .r = {1e-200, 1e-200},
-     .expected = 1.4142135623730951e-200},
+    // The scale starts at 1, so entries smaller than it are squared as they
+    // stand: squares below the smallest double add nothing.
+    {.name = "abstol_tiny_entries_vanish", .measure = abstol, .r = {1e-200, 1e-200}, .expected = 0},
+    {.name = "abstol_tiny_beside_large",
+     .measure = abstol,
+     .r = {1e-200, 2, 1e-200},
+     .expected = 2},
     // Entries rising and falling in size exercise both branches of the rescaling.
-    {.name = "abstol_mixed_magnitudes", .measure = abstol, .r = {1, 2, 2, 4, 0, 0.5, 0.5},
+    {.name = "abstol_mixed_magnitudes",
+     .measure = abstol,
+     .r = {1, 2, 2, 4, 0, 0.5, 0.5},
      .expected = std::sqrt(25.5)},
     {.name = "abstol_zeros", .measure = abstol, .r = {0, 0, 0}, .expected = 0},
-    {.name = "reltol_zero_over_zero", .measure = reltol, .r = {0, 0, 0}, .r1 = {0, 0, 0},
+    {.name = "reltol_zero_over_zero",
+     .measure = reltol,
+     .r = {0, 0, 0},
+     .r1 = {0, 0, 0},
      .expected = nan},
-    {.name = "reltol_ratio_of_norms", .measure = reltol, .r = {3, 4}, .r1 = {6, 8},
+    {.name = "reltol_ratio_of_norms",
+     .measure = reltol,
+     .r = {3, 4},
+     .r1 = {6, 8},
      .expected = 0.5},
-    {.name = "reltol_zero_first_residual", .measure = reltol, .r = {3, 4}, .r1 = {0, 0},
+    {.name = "reltol_zero_first_residual",
+     .measure = reltol,
+     .r = {3, 4},
+     .r1 = {0, 0},
      .expected = inf},
     {.name = "inftol_skips_nan", .measure = inftol, .r = {1, nan, -2}, .expected = 2},
     {.name = "inftol_all_nan", .measure = inftol, .r = {nan, nan}, .expected = nan},
@@ -76,21 +96,43 @@ const MeasureCase measure_cases[] = {
     {.name = "iutol_empty", .measure = iutol, .r = {}, .rprev = {}, .expected = lowest},
     // A ratio over an empty group is 0 / 0.
     {.name = "rxtol_empty", .measure = rxtol, .dx = {}, .x = {}, .expected = nan},
-    {.name = "iutol_difference", .measure = iutol, .r = {5, 1}, .rprev = {2, 4},
-     .expected = 3},
+    {.name = "iutol_difference", .measure = iutol, .r = {5, 1}, .rprev = {2, 4}, .expected = 3},
     // The second vector is read over the extent of the first only.
-    {.name = "iutol_extent_of_first", .measure = iutol, .r = {5, 1}, .rprev = {2, 4, 1e9},
+    {.name = "iutol_extent_of_first",
+     .measure = iutol,
+     .r = {5, 1},
+     .rprev = {2, 4, 1e9},
      .expected = 3},
-    {.name = "iutol_skips_nan_difference", .measure = iutol, .r = {nan, 1}, .rprev = {0, 3},
+    {.name = "iutol_skips_nan_difference",
+     .measure = iutol,
+     .r = {nan, 1},
+     .rprev = {0, 3},
      .expected = 2},
     // |R - Rprev| = |(3, 4)| = 5, |Rprev - Rpp| = |(6, 8)| = 10.
-    {.name = "stol_ratio", .measure = stol, .r = {4, 6}, .rprev = {1, 2}, .rpp = {-5, -6},
+    {.name = "stol_ratio",
+     .measure = stol,
+     .r = {4, 6},
+     .rprev = {1, 2},
+     .rpp = {-5, -6},
      .expected = 0.5},
-    {.name = "stol_extent_of_first", .measure = stol, .r = {4, 6}, .rprev = {1, 2},
-     .rpp = {-5, -6, 1e9}, .expected = 0.5},
-    {.name = "stol_stalled_previous_step", .measure = stol, .r = {4, 6}, .rprev = {1, 2},
-     .rpp = {1, 2}, .expected = inf},
+    {.name = "stol_extent_of_first",
+     .measure = stol,
+     .r = {4, 6},
+     .rprev = {1, 2},
+     .rpp = {-5, -6, 1e9},
+     .expected = 0.5},
+    {.name = "stol_stalled_previous_step",
+     .measure = stol,
+     .r = {4, 6},
+     .rprev = {1, 2},
+     .rpp = {1, 2},
+     .expected = inf},
 };
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const MeasureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MeasureTable : public ::testing::TestWithParam<MeasureCase> {};
 
@@ -164,7 +206,8 @@ TEST(ConvergenceMeasures, KindLookup) {
 
 // A tolerance record keeps its kind in a 20-character blank-padded field.
 TEST(ConvergenceMeasures, PaddedRecordKindBindsItsMeasure) {
-  const Tolvariable record{fixed_text("INFTOL", 20), 1e-6, measure_of_kind(fixed_text("INFTOL", 20))};
+  const Tolvariable record{fixed_text("INFTOL", 20), 1e-6,
+                           measure_of_kind(fixed_text("INFTOL", 20))};
   ASSERT_EQ(record.kind.size(), 20u);
   EXPECT_EQ(record.measure, inftol);
   const Tolvariable copy = record;

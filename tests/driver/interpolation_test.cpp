@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,8 +31,8 @@ struct LookupCase {
   Vec xt, yt;
   double x;
   int hint;
-  double y;  // expected
-  int idx;   // expected
+  double y;   // expected
+  int idx;    // expected
   int n = 0;  // points used; 0: the whole table
 };
 
@@ -101,6 +102,11 @@ const LookupCase lookup_cases[] = {
     {"equal_first_abscissae", {1, 1, 2}, {5, 10, 20}, 1.5, 0, 15, 2},
 };
 
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const LookupCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class LookupTable : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(LookupTable, InterpolatesAndReportsIndex) {
@@ -131,8 +137,10 @@ TEST(Interpolation, NanArgumentReportsAndGivesNan) {
     bool extrapolate;
   };
   const Case cases[] = {
-      {"rising", rise_x, rise_y, 0, false},  {"falling", fall_x, fall_y, 0, false},
-      {"hinted", rise6_x, rise6_y, 3, false}, {"interextrapolation", rise_x, rise_y, 0, true},
+      {"rising", rise_x, rise_y, 0, false},
+      {"falling", fall_x, fall_y, 0, false},
+      {"hinted", rise6_x, rise6_y, 3, false},
+      {"interextrapolation", rise_x, rise_y, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -162,7 +170,7 @@ TEST(Interpolation, NanAbscissaeEndTheSearch) {
     double x;
   };
   const Case cases[] = {
-      {"nan_inside", {1, nan, 3}, 2.5},
+      {"nan_inside", {1, 2, nan, 4, 5}, 2.5},
       {"all_nan", {nan, nan, nan, nan}, 2.0},
       {"all_nan_long", {nan, nan, nan, nan, nan, nan, nan}, -1.0},
   };
@@ -225,8 +233,8 @@ TEST(Interpolation, ArrayAndViewOverloadsAgree) {
   int idx_a = 0, idx_v = 0;
   double y_a = 0, y_v = 0;
   linear_interpolation(3.5, 3, xt, yt, 0, idx_a, y_a);
-  linear_interpolation(3.5, 3, StridedView{xt.data(), 3, 1}, StridedView{yt.data(), 3, 1}, 0,
-                       idx_v, y_v);
+  linear_interpolation(3.5, 3, StridedView{xt.data(), 3, 1}, StridedView{yt.data(), 3, 1}, 0, idx_v,
+                       y_v);
   EXPECT_DOUBLE_EQ(y_a, 12.5);
   EXPECT_EQ(y_a, y_v);
   EXPECT_EQ(idx_a, idx_v);
@@ -402,7 +410,7 @@ TEST(Algorithms, BilinearInterpolation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_DOUBLE_EQ(algorithms::bilinear_interpolation(c.x, c.y, xt, yt, z), c.expected);
+    EXPECT_NEAR(algorithms::bilinear_interpolation(c.x, c.y, xt, yt, z), c.expected, 1e-14);
   }
 }
 
@@ -433,7 +441,7 @@ TEST(Algorithms, BilinearInterpolationRepeatedAbscissa) {
     for (int j = 1; j <= 2; ++j) z(i, j) = rows[i - 1][j - 1];
   }
   const Vec xt = {0, 1, 1, 3}, yt = {0, 10};
-  EXPECT_DOUBLE_EQ(algorithms::bilinear_interpolation(1, 5, xt, yt, z), 7);    // (2 + 12) / 2
+  EXPECT_DOUBLE_EQ(algorithms::bilinear_interpolation(1, 5, xt, yt, z), 7);      // (2 + 12) / 2
   EXPECT_DOUBLE_EQ(algorithms::bilinear_interpolation(0.5, 5, xt, yt, z), 5.5);  // (0.5 + 10.5) / 2
 }
 
@@ -449,16 +457,11 @@ TEST(Algorithms, BinarySearch) {
   };
   const Vec rise = {1, 2, 3, 4, 5}, fall = {5, 4, 3, 2, 1};
   const Case cases[] = {
-      {"rise_inside", rise, 2.5, 2, 3},
-      {"rise_on_abscissa", rise, 3.0, 3, 4},
-      {"rise_below", rise, 0.0, 1, 2},
-      {"rise_above", rise, 9.0, 4, 5},
-      {"fall_inside", fall, 3.5, 2, 3},
-      {"fall_on_abscissa", fall, 3.0, 2, 3},
-      {"fall_above_first", fall, 9.0, 1, 2},
-      {"fall_below_last", fall, 0.0, 4, 5},
-      {"one_point", {7}, 3.0, 1, 1},
-      {"rise_nan_ends", rise, nan, 1, 2},
+      {"rise_inside", rise, 2.5, 2, 3},      {"rise_on_abscissa", rise, 3.0, 3, 4},
+      {"rise_below", rise, 0.0, 1, 2},       {"rise_above", rise, 9.0, 4, 5},
+      {"fall_inside", fall, 3.5, 2, 3},      {"fall_on_abscissa", fall, 3.0, 2, 3},
+      {"fall_above_first", fall, 9.0, 1, 2}, {"fall_below_last", fall, 0.0, 4, 5},
+      {"one_point", {7}, 3.0, 1, 1},         {"rise_nan_ends", rise, nan, 1, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,4 +1,4 @@
-// Shared state of the whole simulator (Parts 1.120 and 1.121): run switches,
+// Shared state of the whole simulator: run switches,
 // clock and step counters, numerical controls and tolerance records,
 // convergence values, unit factors, grid sizes, numbering and neighbour
 // lists, per-cell grid and rock arrays, black-oil fluid tables, rock-fluid

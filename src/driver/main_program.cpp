@@ -87,7 +87,9 @@ void set_up_run() {
   if (keyword_is(sha_variables.flowmodel, "BOM")) eclipse_initial_files();
   equation_count();
   output_files();
-  fdjr_type::fdjr_init();
+  fdjr_type::fdjr_init(sha_variables.neq, sha_variables.idv, sha_variables.le, sha_variables.lw,
+                       sha_variables.ln, sha_variables.ls, sha_variables.lt, sha_variables.lb,
+                       sha_variables.flowmodel);
   fdjr_init_seq();
   if (console()) print_start_banner();
 }

@@ -1,10 +1,125 @@
 #include "json_case/json_read.hpp"
 
+#include "addons/com_variables.hpp"
+#include "common/fortran_format.hpp"
 #include "common/stop.hpp"
+#include "common/text.hpp"
+#include "driver/sha_variables.hpp"
+#include "json_case/json_document.hpp"
+#include "json_case/sections.hpp"
+#include "species/spc_variables.hpp"
+#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 
-void json_read() { not_built("the JSON case reader (Data/Input/Solver.json)"); }
-void data_validation() { not_built("the input check (data_validation)"); }
+namespace {
+
+constexpr const char* case_file = "Data/Input/Solver.json";
+
+// Sections met in the current reading whose readers this build lacks. Lives
+// only while json_read runs; it goes away with the last of those readers.
+std::vector<std::string> unbuilt;
+
+// An optional section: a found one is read (after any pending document error
+// is reported); an absent one is left to the caller and prints nothing, and a
+// pending error stays for the next check. Returns whether it was found.
+bool optional_call(JsonDocument& json, std::string_view key, SectionReader reader, int& err) {
+  const bool found = json.exists(key);
+  if (!found) return false;
+  if (json.failed()) {
+    json.print_error();
+    err = 1;
+  } else {
+    reader(json, err);
+  }
+  return true;
+}
+
+// A required section: lookup, then the dispatch rule.
+void required_call(JsonDocument& json, std::string_view key, SectionReader reader, int& err) {
+  const bool found = json.exists(key);
+  generic_call(json, key, reader, found, err);
+}
+
+}  // namespace
+
+void generic_call(JsonDocument& json, std::string_view keyword, SectionReader reader, bool found,
+                  int& err) {
+  if (json.failed()) {
+    // Printing the document's error also clears it, so later lookups work.
+    json.print_error();
+    err = 1;
+  } else if (found) {
+    reader(json, err);
+  } else {
+    ff::print_list({std::string(trim_right(keyword)) + " keyword not found"});
+    err = 1;
+  }
+}
+
+void note_unbuilt_section(std::string_view name) {
+  unbuilt.emplace_back(name);
+}
+
+const std::vector<std::string>& unbuilt_sections() {
+  return unbuilt;
+}
+
+void json_read() {
+  unbuilt.clear();
+  int err = 0;
+  {
+    JsonDocument json;
+    json.load_file(case_file);
+
+    // "initialset" first: it sets flowmodel, simulation, consoleprint and
+    // workunits, which later sections read. "reservoir" next: it sets the
+    // unit factors and the number of flow units that later sections use.
+    required_call(json, "initialset", json_initialset, err);
+    required_call(json, "reservoir", json_reservoir, err);
+    required_call(json, "pvtmodel", json_pvtmodel, err);
+    required_call(json, "rockfluid", json_rockfluid_section, err);
+
+    htm_variables.active_thermal = 0;
+    if (!optional_call(json, "thermal", json_heat_transport, err)) {
+      sha_variables.model_form = fixed_text("IST", 20);
+    }
+
+    required_call(json, "initcond", json_initcond, err);
+    required_call(json, "numcont", json_numcont, err);
+    required_call(json, "wellcons", json_wellcons, err);
+    if (keyword_is(sha_variables.simulation, "BASECASE")) {
+      required_call(json, "wellconsbase", json_wellcons_base_case, err);
+    }
+
+    com_variables.active_com = 0;
+    optional_call(json, "com", json_com, err);
+
+    spc_variables.active_spc = 0;
+    optional_call(json, "species", spc_json, err);
+
+    // An error still pending after the last section (a value of the wrong
+    // kind read by the last reader, or one met at an absent optional section)
+    // is a fault of the case like any other: report it instead of losing it.
+    if (json.failed()) {
+      json.print_error();
+      err = 1;
+    }
+  }
+
+  if (err != 0) stop_run(exit_case_error, "");
+  if (!unbuilt.empty()) {
+    std::string names;
+    for (const std::string& name : unbuilt) {
+      if (!names.empty()) names += ", ";
+      names += name;
+    }
+    not_built("reading of the case sections " + names);
+  }
+}
+
+// The checks of the black-oil tables and initial conditions come with the PVT
+// and initial-condition readers; until then there is nothing to check.
+void data_validation() {}
 
 }  // namespace fimres

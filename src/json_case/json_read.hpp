@@ -1,9 +1,35 @@
 // JSON case-file reader and the input check that follows either case reader.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace fimres {
 
-void json_read();        // reads Data/Input/Solver.json into the shared state
-void data_validation();  // checks the black-oil tables and initial conditions
+class JsonDocument;
+
+// Reads Data/Input/Solver.json into the shared state: the sections in their
+// fixed order, every missing section or value reported, then exit status 1
+// when any fault was reported.
+void json_read();
+// Checks the black-oil tables and initial conditions.
+void data_validation();
+
+// A reader of one top-level section (see sections.hpp).
+using SectionReader = void (*)(JsonDocument& json, int& err);
+
+// Dispatch of a required section whose lookup gave `found`: a pending
+// document error is printed and sets `err`; a found section is read; an absent
+// one prints "<keyword> keyword not found" and sets `err`.
+void generic_call(JsonDocument& json, std::string_view keyword, SectionReader reader, bool found,
+                  int& err);
+
+// Called by the readers of the sections that this build cannot read yet: the
+// reading goes on, so that every fault of the case is still reported, and the
+// run stops once all sections are through.
+void note_unbuilt_section(std::string_view name);
+// The sections noted so far in the current reading, in the order met.
+const std::vector<std::string>& unbuilt_sections();
 
 }  // namespace fimres

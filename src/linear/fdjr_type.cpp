@@ -1,9 +1,248 @@
+// Jacobian objects, the registry of systems and the block part of the
+// forward-difference assembly. The step rule is stated in fdjr_type.hpp.
 #include "linear/fdjr_type.hpp"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <string>
+
+#include "common/fortran_format.hpp"
 #include "common/stop.hpp"
+#include "common/text.hpp"
 
 namespace fimres::fdjr_type {
 
-void fdjr_init() { not_built("the Jacobian assembly (fdjr_init)"); }
+namespace {
+
+// Face of the neighbour that is face k of the block, seen from the other side.
+constexpr int invfaces[7] = {0, 2, 1, 4, 3, 6, 5};
+
+[[noreturn]] void internal_stop(const std::string& what) {
+  stop_run(exit_run_failed, " Jacobian assembly: " + what);
+}
+
+}  // namespace
+
+double fd_step(double x) {
+  double s = std::fabs(x);
+  if (!(s >= 1.0)) s = 1.0;  // below 1, or not a number
+  return std::copysign(eps * s, x);
+}
+
+// ---- Module start-up ------------------------------------------------------
+
+void fdjr_init(int neq, const Array<int, 1>& idv, const Array<int, 1>& le,
+               const Array<int, 1>& lw, const Array<int, 1>& ln, const Array<int, 1>& ls,
+               const Array<int, 1>& lt, const Array<int, 1>& lb, const std::string& flowmodel) {
+  auto& s = state;
+  if (s.definedjacobians > 0 || s.idv.allocated()) {
+    internal_stop("fdjr_init was called a second time; the Jacobian module is already set up.");
+  }
+  if (neq < 1) internal_stop("fdjr_init needs at least one equation per block.");
+  s.flowmodel = std::string(trim_right(flowmodel.substr(0, std::min<std::size_t>(3, flowmodel.size()))));
+  s.nb = static_cast<int>(idv.size());
+  s.nf = static_cast<int>(le.size());
+  s.idv = idv;
+  s.le = le;
+  s.lw = lw;
+  s.ln = ln;
+  s.ls = ls;
+  s.lt = lt;
+  s.lb = lb;
+
+  s.cellblock.allocate(s.nf);
+  for (int b = 1; b <= s.nb; ++b) {
+    const int c = s.idv(b);
+    if (c < 1 || c > s.nf || s.cellblock(c) != 0) {
+      internal_stop("block " + std::to_string(b) + " has the invalid or repeated cell number " +
+                    std::to_string(c) + ".");
+    }
+    s.cellblock(c) = b;
+  }
+
+  // The block across each face, and the row stencil: the block itself, then
+  // each neighbouring block once, in face order.
+  const Array<int, 1>* lists[6] = {&s.le, &s.lw, &s.ln, &s.ls, &s.lt, &s.lb};
+  s.nbface.allocate(6, s.nb);
+  s.nfaces.allocate(s.nb);
+  s.ifaces.allocate(s.nb, 7);
+  for (int b = 1; b <= s.nb; ++b) {
+    const int c = s.idv(b);
+    s.nfaces(b) = 1;
+    s.ifaces(b, 1) = b;
+    for (int k = 1; k <= 6; ++k) {
+      const int m = (*lists[k - 1])(c);
+      const int a = (m >= 1 && m <= s.nf) ? s.cellblock(m) : 0;
+      s.nbface(k, b) = a == b ? 0 : a;
+      if (a == 0 || a == b) continue;
+      bool listed = false;
+      for (int l = 2; l <= s.nfaces(b); ++l) listed = listed || s.ifaces(b, l) == a;
+      if (!listed) s.ifaces(b, ++s.nfaces(b)) = a;
+    }
+  }
+  s.idwb.allocate(s.nb);
+  s.mymain.fdj_initr(neq);
+}
+
+void fdjr(const BlockCallback& fcnr, const WellCallback& fcnw) {
+  if (!state.mymain.ifirst.allocated()) internal_stop("fdjr was called before fdjr_init.");
+  state.mymain.fdjbase(fcnr, fcnw);
+}
+
+// ---- Set-up of one system --------------------------------------------------
+
+void Jacobian::setup_blocks(int neq_) {
+  const auto& s = state;
+  if (ifirst.allocated()) {
+    internal_stop("system " + std::to_string(ijac) + " was set up a second time.");
+  }
+  if (!s.idv.allocated()) internal_stop("a Jacobian was set up before fdjr_init.");
+  if (neq_ < 1) internal_stop("a Jacobian needs at least one unknown per block.");
+  neq = neq_;
+  ifirst.allocate(s.nb);
+  ilast.allocate(s.nb);
+  for (int b = 1; b <= s.nb; ++b) {
+    ifirst(b) = (b - 1) * neq + 1;
+    ilast(b) = b * neq;
+  }
+  flux.allocate(neq, 6, s.nb);
+  src.allocate(neq, s.nb);
+  acc.allocate(neq, s.nb);
+  fluxp.allocate(neq, 6);
+  srcp.allocate(neq);
+  accp.allocate(neq);
+  wellpart = false;
+}
+
+int Jacobian::block_capacity() const {
+  long long total = 0;
+  for (int b = 1; b <= state.nb; ++b) total += static_cast<long long>(state.nfaces(b)) * neq * neq;
+  if (total > INT_MAX) internal_stop("the system has more entries than a 32-bit index can count.");
+  return static_cast<int>(total);
+}
+
+void Jacobian::size_system(int order, int capacity) {
+  n = order;
+  for (auto* v : {&rk, &yk, &dk, &rk0, &rk1, &rk2}) v->allocate(n);
+  nnzmax = capacity;
+  nnz = 0;
+  rowind.allocate(nnzmax);
+  colind.allocate(nnzmax);
+  acoo.allocate(nnzmax);
+}
+
+void Jacobian::register_self() {
+  auto& s = state;
+  s.sequentialjacobians.push_back(Jacobian_p{this});
+  s.definedjacobians = static_cast<int>(s.sequentialjacobians.size());
+  ijac = s.definedjacobians;
+}
+
+void Jacobian::fdj_initr(int neq_) {
+  setup_blocks(neq_);
+  size_system(state.nb * neq, block_capacity());
+  register_self();
+}
+
+// ---- Assembly --------------------------------------------------------------
+
+void Jacobian::fdjbase(const BlockCallback& fcnr, const WellCallback& /*fcnw*/) {
+  rk.fill(0.0);
+  dk.fill(0.0);
+  nnz = 0;
+  resr(fcnr);
+  jrr(fcnr);
+}
+
+void Jacobian::resr(const BlockCallback& fcnr) {
+  const auto& s = state;
+  const std::size_t nflux = static_cast<std::size_t>(6 * neq);
+  for (int b = 1; b <= s.nb; ++b) {
+    double* fb = &flux(1, 1, b);
+    double* sb = &src(1, b);
+    double* ab = &acc(1, b);
+    std::fill_n(fb, nflux, 0.0);
+    std::fill_n(sb, neq, 0.0);
+    std::fill_n(ab, neq, 0.0);
+    fcnr(ijac, neq, 'N', s.idv(b), s.idwb(b),
+         std::span<const double>(&yk(ifirst(b)), static_cast<std::size_t>(neq)),
+         std::span<double>(fb, nflux), std::span<double>(sb, neq), std::span<double>(ab, neq));
+    for (int e = 1; e <= neq; ++e) {
+      double r = 0.0;
+      for (int f = 1; f <= 6; ++f) r += flux(e, f, b);
+      rk(ifirst(b) + e - 1) = r + src(e, b) - acc(e, b);
+    }
+  }
+}
+
+double Jacobian::own_change(int e, int b) const {
+  double change = 0.0;
+  for (int f = 1; f <= 6; ++f) change += fluxp(e, f) - flux(e, f, b);
+  return change + (srcp(e) - src(e, b)) - (accp(e) - acc(e, b));
+}
+
+void Jacobian::jrr(const BlockCallback& fcnr) {
+  const auto& s = state;
+  const std::size_t nflux = static_cast<std::size_t>(6 * neq);
+  const std::span<double> fp(fluxp.data(), nflux);
+  const std::span<double> sp(srcp.data(), static_cast<std::size_t>(neq));
+  const std::span<double> ap(accp.data(), static_cast<std::size_t>(neq));
+  for (int b = 1; b <= s.nb; ++b) {
+    const int c = s.idv(b);
+    const std::span<const double> x(&yk(ifirst(b)), static_cast<std::size_t>(neq));
+    for (int j = ifirst(b); j <= ilast(b); ++j) {
+      // Perturb unknown j, evaluate the block into the scratch buffers and
+      // put the unknown back exactly.
+      const double saved = yk(j);
+      yk(j) = saved + fd_step(saved);
+      const double d = yk(j) - saved;
+      fluxp.fill(0.0);
+      srcp.fill(0.0);
+      accp.fill(0.0);
+      fcnr(ijac, neq, 'R', c, s.idwb(b), x, fp, sp, ap);
+      yk(j) = saved;
+
+      // The block's own rows.
+      for (int e = 1; e <= neq; ++e) append(ifirst(b) + e - 1, j, own_change(e, b) / d);
+      // A neighbour's rows change only through the faces it shares with the
+      // block: its flux there becomes the negative of the block's.
+      for (int l = 2; l <= s.nfaces(b); ++l) {
+        const int a = s.ifaces(b, l);
+        for (int e = 1; e <= neq; ++e) {
+          double change = 0.0;
+          for (int k = 1; k <= 6; ++k) {
+            if (s.nbface(k, b) == a) change += -fluxp(e, k) - flux(e, invfaces[k], a);
+          }
+          append(ifirst(a) + e - 1, j, change / d);
+        }
+      }
+    }
+  }
+}
+
+// ---- Matrix dump -------------------------------------------------------------
+
+void Jacobian::print_matrix() const {
+  const std::string t = std::to_string(ijac);
+  const std::string names[4] = {"ROW_" + t + ".txt", "COL_" + t + ".txt", "VAL_" + t + ".txt",
+                                "RK_" + t + ".txt"};
+  std::ofstream files[4];
+  for (int f = 0; f < 4; ++f) {
+    files[f].open(names[f], std::ios::out | std::ios::trunc);
+    if (!files[f]) stop_run(exit_run_failed, " Error opening file " + names[f]);
+  }
+  for (int k = 1; k <= nnz; ++k) {
+    files[0] << ff::edit_i(rowind(k), 6) << '\n';
+    files[1] << ff::edit_i(colind(k), 6) << '\n';
+    files[2] << ff::edit_es(acoo(k), 23, 15, 3) << '\n';
+  }
+  for (int i = 1; i <= n; ++i) files[3] << ff::edit_es(rk(i), 23, 15, 3) << '\n';
+  for (int f = 0; f < 4; ++f) {
+    files[f].close();
+    if (!files[f]) stop_run(exit_run_failed, " Error writing file " + names[f]);
+  }
+}
 
 }  // namespace fimres::fdjr_type

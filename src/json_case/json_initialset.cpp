@@ -1,0 +1,222 @@
+// Section "initialset" of the JSON case file: the run switches, the start of
+// the run clock and the start banner, the phase names and the names of the
+// reservoir and well results.
+#include <chrono>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/sha_variables.hpp"
+#include "json_case/sections.hpp"
+#include "output/json/json_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+constexpr std::size_t switch_width = 20;       // run switches, and list elements as read
+constexpr std::size_t phase_name_width = 14;   // ph_name
+constexpr std::size_t result_name_width = 10;  // voutres, voutwell, all_out_res, all_out_well
+constexpr int frame_width = 66;                // text field between the "==" of a framed line
+
+const std::string rule_line = "    " + std::string(70, '=');
+
+// One fault line of the case reader; the reading goes on.
+void report(std::string_view line, int& err) {
+  ff::print_list({line});
+  err = 1;
+}
+
+void print_a74(std::string_view text) {
+  ff::print("( A74 )", {text});
+}
+
+// 4 blanks, "==", the text centred in 66 characters (the odd blank after it), "==".
+std::string framed(std::string_view text) {
+  const std::string_view cut = text.substr(0, std::min<std::size_t>(text.size(), frame_width));
+  const int before = (frame_width - static_cast<int>(cut.size())) / 2;
+  const int after = frame_width - static_cast<int>(cut.size()) - before;
+  return "    ==" + std::string(before, ' ') + std::string(cut) + std::string(after, ' ') + "==";
+}
+
+double processor_seconds() {
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
+
+// Starts the run clock: processor time, and the local date and time as the
+// eight values year, month, day, minutes from UTC, hour, minute, second,
+// millisecond.
+void start_clock() {
+  auto& sha = sha_variables;
+  sha.time_begin = processor_seconds();
+
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  auto& v = sha.vfecha;
+  if (!v.allocated()) v.allocate(8);
+  v(1) = local.tm_year + 1900;
+  v(2) = local.tm_mon + 1;
+  v(3) = local.tm_mday;
+  v(4) = static_cast<int>(local.tm_gmtoff / 60);
+  v(5) = local.tm_hour;
+  v(6) = local.tm_min;
+  v(7) = local.tm_sec;
+  v(8) = static_cast<int>(ms);
+  sha.yr = v(1);
+  sha.mon = v(2);
+  sha.day = v(3);
+  sha.hr = v(5);
+  sha.min = v(6);
+  sha.sec = v(7);
+}
+
+void print_start_banner() {
+  const std::string frame = framed("");
+  print_a74("");
+  print_a74(rule_line);
+  print_a74(rule_line);
+  print_a74(frame);
+  print_a74(framed("fimres 0.1"));
+  print_a74(framed("Fully Implicit Reservoir Simulator"));
+  print_a74(frame);
+  print_a74(framed("Grupo de Investigacion Korvel"));
+  print_a74(framed("en Flujo Subterraneo"));
+  print_a74(framed("Instituto Veltrano de Ciencias"));
+  print_a74(framed("Sede Arvoral"));
+  print_a74(frame);
+  print_a74(rule_line);
+  const auto& sha = sha_variables;
+  ff::print("( A38,'   ',I4,'-',I2.2,'-',I2.2,'     ',I2.2,':',I2.2,':',I2.2 )",
+            {"        Date and Time of Start of Run:", sha.yr, sha.mon, sha.day, sha.hr, sha.min,
+             sha.sec});
+  print_a74(rule_line);
+  print_a74("");
+}
+
+// Reads one run switch into its 20-character field; a missing one is
+// reported and leaves the field blank.
+void read_switch(JsonDocument& json, std::string_view key, std::string_view missing,
+                 std::string& field, int& err) {
+  std::string value;
+  if (!json.get("initialset." + std::string(key), value)) report(missing, err);
+  field = fixed_text(value, switch_width);
+}
+
+// A present switch that is none of the allowed keywords is a case error:
+// later sections would find no branch (flow model) or no unit factors
+// (work units) for it.
+void check_keyword(std::string_view key, const std::string& field,
+                   std::initializer_list<std::string_view> allowed, int& err) {
+  if (is_blank(field)) return;  // missing: already reported
+  for (const auto keyword : allowed) {
+    if (keyword_is(field, keyword)) return;
+  }
+  std::string names;
+  for (const auto keyword : allowed) {
+    names += (names.empty() ? "\"" : ", \"") + std::string(keyword) + "\"";
+  }
+  report("initialset." + std::string(key) + " \"" + std::string(trim_right(field)) +
+             "\" is not one of " + names,
+         err);
+}
+
+// Phase and result names become parts of result file names, so they may not
+// climb out of the results folder or name a subfolder.
+void check_file_name_part(std::string_view what, std::string_view key, std::string_view name,
+                          int& err) {
+  if (name.find('/') == std::string_view::npos && name.find("..") == std::string_view::npos) {
+    return;
+  }
+  report(std::string(what) + " \"" + std::string(trim_right(name)) + "\" of initialset." +
+             std::string(key) + " may not contain \"/\" or \"..\"",
+         err);
+}
+
+// Reads a list of texts; a missing list is reported and counts as empty.
+std::vector<std::string> read_names(JsonDocument& json, std::string_view key,
+                                    std::string_view missing, int& err) {
+  std::vector<std::string> names;
+  if (!json.get("initialset." + std::string(key), names)) {
+    report(missing, err);
+    names.clear();
+  }
+  for (auto& name : names) name = fixed_text(name, switch_width);
+  return names;
+}
+
+void read_phases(JsonDocument& json, int& err) {
+  auto& cmp = cmp_variables;
+  const auto fluid = read_names(json, "fluid_phases", "Phases Names Object not found", err);
+  const auto no_fluid = read_names(json, "no_fluid_phases", "Phases Names Object not found", err);
+  cmp.numfluidphases = static_cast<int>(fluid.size());
+  cmp.numnofluidphases = static_cast<int>(no_fluid.size());
+  cmp.n_phases = cmp.numfluidphases + cmp.numnofluidphases;
+  cmp.ph_name.allocate(cmp.n_phases);
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    cmp.ph_name(p) = fixed_text(fluid[p - 1], phase_name_width);
+    check_file_name_part("Phase name", "fluid_phases", cmp.ph_name(p), err);
+  }
+  for (int p = cmp.numfluidphases + 1; p <= cmp.n_phases; ++p) {
+    cmp.ph_name(p) = fixed_text(no_fluid[p - cmp.numfluidphases - 1], phase_name_width);
+    check_file_name_part("Phase name", "no_fluid_phases", cmp.ph_name(p), err);
+  }
+}
+
+// Fills one result-name list of the shared state and its copy in the JSON
+// results module, both sized from the case.
+void read_result_names(JsonDocument& json, std::string_view key, std::string_view missing,
+                       int& count, Array<std::string, 1>& names, int& total,
+                       Array<std::string, 1>& all_names, int& err) {
+  const auto list = read_names(json, key, missing, err);
+  count = static_cast<int>(list.size());
+  total = count;
+  names.allocate(count);
+  all_names.allocate(count);
+  for (int i = 1; i <= count; ++i) {
+    names(i) = fixed_text(list[i - 1], result_name_width);
+    all_names(i) = names(i);
+    check_file_name_part("Result name", key, names(i), err);
+  }
+}
+
+}  // namespace
+
+void json_initialset(JsonDocument& json, int& err) {
+  auto& sha = sha_variables;
+  auto& out = json_variables;
+
+  read_switch(json, "flowmodel", "flowmodel Object not found", sha.flowmodel, err);
+  check_keyword("flowmodel", sha.flowmodel, {"BOM", "CMP"}, err);
+  read_switch(json, "simulation", "simulation Object not found", sha.simulation, err);
+  read_switch(json, "consoleprint", "CONSOLEPRINT Object not found", sha.consoleprint, err);
+
+  // The clock starts whatever the console switch says; the banner follows it.
+  start_clock();
+  if (keyword_is(sha.consoleprint, "YES")) {
+    print_start_banner();
+    ff::print_list({"        Reading:    - Reservoir Simulator Settings"});
+    ff::print_list({""});
+  }
+
+  read_switch(json, "workunits", "WORKUNITS Object not found", sha.workunits, err);
+  check_keyword("workunits", sha.workunits, {"FIELD", "SI", "LAB", "LABUN"}, err);
+  read_switch(json, "restart", "RESTART Object not found", sha.restart, err);
+  read_switch(json, "matprint", "MATPRINT Object not found", sha.matprint, err);
+
+  read_phases(json, err);
+
+  read_result_names(json, "outres", "Reservoir Output variables \"OUTRES\" Object not found",
+                    sha.noutr, sha.voutres, out.total_out_res, out.all_out_res, err);
+  read_result_names(json, "outwell", "Well Output Variables \"OUTWELL\" Object not found",
+                    sha.noutw, sha.voutwell, out.total_out_well, out.all_out_well, err);
+}
+
+}  // namespace fimres

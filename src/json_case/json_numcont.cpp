@@ -1,0 +1,220 @@
+// Section "numcont" of the JSON case file: Newton iteration limits, time-step
+// limits and targets, step cuts, flash saving, the linear-solver tolerances
+// and the tolerance records that decide Newton convergence.
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/convergence_measures.hpp"
+#include "driver/sha_variables.hpp"
+#include "json_case/sections.hpp"
+#include "linear/fdjr_type.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+constexpr std::size_t kind_width = 10;  // only the first 10 characters of a "type" count
+
+constexpr double default_absolute_tolerance = 1e-10;
+constexpr double default_zero_tolerance = 1e-12;
+
+// One fault line of the case reader; the reading goes on.
+void report(std::string_view line, int& err) {
+  ff::print_list({line});
+  err = 1;
+}
+
+// Required number: a missing one is reported and leaves 0.
+template <typename T>
+void read_required(JsonDocument& json, std::string_view path, std::string_view missing, T& value,
+                   int& err) {
+  if (!json.get(path, value)) report(missing, err);
+}
+
+// Number with a default that is taken, silently, when the key is absent.
+template <typename T>
+void read_default(JsonDocument& json, std::string_view path, T fallback, T& value) {
+  if (!json.get(path, value)) value = fallback;
+}
+
+// One tolerance group while it is read: the kind as given (for messages),
+// its 10-character buffer and the value in the work units.
+struct ToleranceInput {
+  explicit ToleranceInput(std::string group_key) : key(std::move(group_key)) {}
+
+  std::string key;        // the group's key in the section ("potol", ...)
+  std::string given;      // the "type" text as found in the case
+  std::string kind;       // first 10 characters of the type, blank-padded
+  bool has_kind = false;  // the group itself gives a type
+  double value = 0.0;
+};
+
+// Messages of the iteration check of one group.
+struct IterationMessages {
+  std::string_view stol;
+  std::string_view reltol_iutol;
+};
+
+constexpr IterationMessages pressure_messages{
+    "STOL Minimum Iterations are lesser than 3 for Pressure.",
+    "RELTOL or IUTOL Minimum Iterations are lesser than 2 for Pressure."};
+constexpr IterationMessages pwf_messages{
+    "STOL Minimum Iterations are lesser than 3 for bottom hole pressure.",
+    "RELTOL or IUTOL Minimum Iterations are lesser than 2 for bottom hole pressure."};
+constexpr IterationMessages moles_messages{
+    "STOL Minimum Iterations are lesser than 3 for Components.",
+    "RELTOL or IUTOL Minimum Iterations are lesser than 2 for Components."};
+
+// The measures that compare two or three successive iterations need that many
+// iterations before they mean anything.
+void check_iterations(const ToleranceInput& group, const IterationMessages& messages, int& err) {
+  const int itmin = sha_variables.itmin;
+  if (keyword_is(group.kind, "STOL") && itmin <= 2) {
+    report(messages.stol, err);
+  } else if ((keyword_is(group.kind, "RELTOL") || keyword_is(group.kind, "IUTOL")) && itmin <= 1) {
+    report(messages.reltol_iutol, err);
+  }
+}
+
+// A kind outside the seven measures would leave the record without a measure
+// for the convergence tests to call: a case error.
+void check_kind(const ToleranceInput& group, int& err) {
+  if (!group.has_kind || measure_of_kind(group.kind) != nullptr) return;
+  report("numcont." + group.key + ".type \"" + std::string(trim_right(group.given)) +
+             "\" is not a tolerance kind (ABSTOL, DXTOL, INFTOL, IUTOL, RELTOL, RXTOL, STOL)",
+         err);
+}
+
+// Reads the "type" of a group into its buffer; false when it is absent.
+bool read_kind(JsonDocument& json, ToleranceInput& group) {
+  group.has_kind = json.get("numcont." + group.key + ".type", group.given);
+  group.kind = fixed_text(group.given, kind_width);
+  return group.has_kind;
+}
+
+// A pressure change measured as the largest Newton update ("DXTOL") is given
+// in the work pressure unit and converted like every pressure; the residual
+// and relative kinds are not pressures and keep their values.
+double pressure_tolerance(const ToleranceInput& group) {
+  return keyword_is(group.kind, "DXTOL") ? group.value / sha_variables.presconv : group.value;
+}
+
+Tolvariable record_of(const ToleranceInput& group, double value) {
+  Tolvariable record;
+  record.kind = group.kind + std::string(10, ' ');
+  record.value = value;
+  record.measure = measure_of_kind(group.kind);
+  return record;
+}
+
+}  // namespace
+
+void json_numcont(JsonDocument& json, int& err) {
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
+
+  if (keyword_is(sha.consoleprint, "YES")) {
+    ff::print_list({"                    - Numerical Control"});
+    ff::print_list({""});
+  }
+
+  read_required(json, "numcont.itmax", "ITMAX not found", sha.itmax, err);
+  read_required(json, "numcont.itmin", "ITMIN not found", sha.itmin, err);
+  read_required(json, "numcont.dtmax", "DTMAX not found", sha.dtmax, err);
+  read_required(json, "numcont.dtmin", "DTMIN not found", sha.dtmin, err);
+  read_required(json, "numcont.dtstart", "DTSTART not found", sha.dtstart, err);
+  read_required(json, "numcont.maxpre", "MAXPRE not found", sha.maxpre, err);
+  read_required(json, "numcont.maxmol", "MAXMOL not found", cmp.maxmol, err);
+  read_default(json, "numcont.errorthreshold", 0.0, cmp.errorthreshold);
+
+  const bool compositional = keyword_is(sha.flowmodel, "CMP");
+  const bool thermal = htm.active_thermal != 0;
+  if (compositional) {
+    read_default(json, "numcont.save_flash", sha.itmax + 1, cmp.countertosaveflashdata);
+    cmp.saveflashdata = sha.itmax >= cmp.countertosaveflashdata;
+  }
+  if (compositional && thermal && keyword_is(sha.model_form, "ISTH")) {
+    read_required(json, "numcont.maxtem", "MAXTEM not found", htm.maxtem, err);
+  }
+  if (compositional && thermal && keyword_is(sha.model_form, "ISH")) {
+    read_required(json, "numcont.maxenth", "MAXENTH not found", htm.maxenth, err);
+  }
+
+  read_required(json, "numcont.maxsat", "MAXSAT not found", sha.maxsat, err);
+  read_required(json, "numcont.fdt", "FDT not found", sha.fdt, err);
+  read_required(json, "numcont.ncuts", "NCUTS not found", sha.ncuts, err);
+
+  // Linear-solver tolerances, with their defaults also when "linear_solver" is absent.
+  read_default(json, "numcont.linear_solver.abstol", default_absolute_tolerance,
+               fdjr_type::state.absolute_tolerance);
+  read_default(json, "numcont.linear_solver.zerotol", default_zero_tolerance,
+               fdjr_type::state.zero_tolerance);
+
+  // Pressure group.
+  ToleranceInput pressure("potol");
+  if (read_kind(json, pressure)) {
+    check_kind(pressure, err);
+    check_iterations(pressure, pressure_messages, err);
+  } else {
+    report("Pressure Tol type not found", err);
+  }
+  read_required(json, "numcont.potol.value", "Pressure Tol value not found", pressure.value, err);
+
+  // Bottom-hole-pressure group: kind and value default to the pressure group's.
+  ToleranceInput pwf("pwftol");
+  if (read_kind(json, pwf)) {
+    check_kind(pwf, err);
+  } else {
+    // The inherited kind was checked (or reported missing) with the pressure
+    // group; only its iteration check is repeated for this group.
+    pwf.given = pressure.given;
+    pwf.kind = pressure.kind;
+  }
+  check_iterations(pwf, pwf_messages, err);
+  read_default(json, "numcont.pwftol.value", pressure.value, pwf.value);
+
+  // Components group.
+  ToleranceInput moles("moltol");
+  if (read_kind(json, moles)) {
+    check_kind(moles, err);
+    check_iterations(moles, moles_messages, err);
+  } else {
+    report("Moles Tolerance value not found", err);
+  }
+  read_required(json, "numcont.moltol.value", "Moles Tolerance value not found", moles.value, err);
+
+  // Thermal group, whatever the flow model.
+  ToleranceInput heat("htmtol");
+  if (thermal) {
+    if (read_kind(json, heat)) {
+      check_kind(heat, err);
+      check_iterations(heat, moles_messages, err);
+    } else {
+      report("Temperature/Enthalpy Tolerance type not found", err);
+    }
+    read_required(json, "numcont.htmtol.value", "Temperature/Enthalpy Tolerance value not found",
+                  heat.value, err);
+  }
+
+  // Work units to internal units, once every key has been read.
+  sha.dtmax *= sha.timeconv;
+  sha.dtmin *= sha.timeconv;
+  sha.dtstart *= sha.timeconv;
+  sha.maxpre /= sha.presconv;
+  htm.maxtem *= cmp.temperconv;
+  htm.maxenth *= htm.enthconv;
+
+  // The records; each pressure group is converted by its own kind.
+  sha.poerror = record_of(pressure, pressure_tolerance(pressure));
+  sha.pwferror = record_of(pwf, pressure_tolerance(pwf));
+  sha.cmerror = record_of(moles, moles.value);
+  if (thermal) sha.htmerror = record_of(heat, heat.value);
+}
+
+}  // namespace fimres

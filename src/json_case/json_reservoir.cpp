@@ -1,0 +1,328 @@
+// Section "reservoir" of the JSON case file: the mesh kind and size, the
+// unit factors, the block data of structured grids (block sizes, tops,
+// activity), and the order of the whole section. The rock and the derived
+// arrays are read in json_reservoir_rock.cpp and json_reservoir_derived.cpp.
+//
+// Lengths are read in the work unit and converted at the end of the section;
+// per-cell arrays are padded with one ghost layer on every side and zero
+// wherever no step writes them.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
+#include "driver/conversion_factors.hpp"
+#include "driver/sha_variables.hpp"
+#include "json_case/json_reservoir_internal.hpp"
+#include "json_case/sections.hpp"
+#include "output/vtk/vtk_writer.hpp"
+
+namespace fimres {
+
+namespace reservoir {
+
+void report(std::string_view line, int& err) {
+  ff::print_list({line});
+  err = 1;
+}
+
+void report_missing(JsonDocument& json, bool found, std::string_view message, int& err) {
+  if (json.failed()) {
+    json.print_error();
+    err = 1;
+  } else if (!found) {
+    report(message, err);
+  }
+}
+
+bool find_object(JsonDocument& json, const std::string& object, std::string_view message,
+                 int& err) {
+  const bool found = json.exists(object);
+  report_missing(json, found, message, err);
+  return found;
+}
+
+std::string object_type(JsonDocument& json, const std::string& object) {
+  std::string type;
+  json.read(object + ".type", type);
+  return type;
+}
+
+double first_value(JsonDocument& json, const std::string& object) {
+  double value = 0.0;
+  json.read(object + ".value(1)", value);
+  return value;
+}
+
+Array<double, 1> read_list(JsonDocument& json, const std::string& path, int expected, int& err) {
+  Array<double, 1> values;
+  json.read(path, values);
+  // A value of the wrong kind stays in the document and is reported at the
+  // next check; it is not counted as a short list as well.
+  if (json.failed()) return values;
+  const int found = list_size(values);
+  if (found < expected) {
+    report(path + ": " + std::to_string(expected) + " numbers expected, " + std::to_string(found) +
+               " found",
+           err);
+  }
+  return values;
+}
+
+std::string number_text(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+}  // namespace reservoir
+
+namespace {
+
+using namespace reservoir;
+
+// Grid sizes of a structured grid. The three are looked up together and
+// share one message; a size given below 1 leaves no block in its direction
+// and is a case error (taken as 0, so the padded arrays still form).
+void read_grid_sizes(JsonDocument& json, int& err) {
+  auto& sha = sha_variables;
+  const bool found_i = json.get("reservoir.mesh.i", sha.nx);
+  const bool found_j = json.get("reservoir.mesh.j", sha.ny);
+  const bool found_k = json.get("reservoir.mesh.k", sha.nz);
+  report_missing(json, found_i && found_j && found_k,
+                 "the blocks quantity in some direction was not found", err);
+
+  struct Size {
+    const char* key;
+    bool found;
+    int& n;
+  };
+  for (const Size& size :
+       {Size{"reservoir.mesh.i", found_i, sha.nx}, Size{"reservoir.mesh.j", found_j, sha.ny},
+        Size{"reservoir.mesh.k", found_k, sha.nz}}) {
+    if (size.found && size.n < 1) {
+      report(std::string(size.key) + " is " + std::to_string(size.n) +
+                 ": a grid has at least one block in each direction",
+             err);
+      size.n = 0;
+    }
+  }
+}
+
+// An unknown work unit system would leave every unit factor at 0, and the
+// values converted with them at 0 or infinite.
+void check_work_units(int& err) {
+  constexpr std::array<std::string_view, 4> systems = {"FIELD", "SI", "LAB", "LABUN"};
+  const std::string& units = sha_variables.workunits;
+  for (std::string_view name : systems) {
+    if (keyword_is(units, name)) return;
+  }
+  report("initialset.workunits \"" + std::string(trim_right(units)) +
+             "\" is not a work unit system: FIELD, SI, LAB or LABUN expected",
+         err);
+}
+
+void allocate_structured_arrays() {
+  auto& sha = sha_variables;
+  const int ni = sha.ni;
+  const int nj = sha.nj;
+  const int nk = sha.nk;
+  sha.ldx.allocate(ni);
+  sha.ldy.allocate(nj);
+  sha.ldz.allocate(nk);
+  sha.ltop.allocate(ni, nj, nk);
+  sha.lkx.allocate(ni, nj, nk);
+  sha.lky.allocate(ni, nj, nk);
+  sha.lkz.allocate(ni, nj, nk);
+  sha.lfi.allocate(ni, nj, nk);
+  sha.lib.allocate(ni, nj, nk);
+  sha.llx.allocate(ni);
+  sha.lly.allocate(nj);
+  sha.lcx.allocate(ni);
+  sha.lcy.allocate(nj);
+  sha.lcz.allocate(ni, nj, nk);
+  sha.lbot.allocate(ni, nj, nk);
+  sha.lzr.allocate(ni, nj, nk);
+  sha.lunit.allocate(ni, nj, nk);
+}
+
+// Folder and base name of the VTK files, handed to the VTK writer.
+void read_vtk_names(JsonDocument& json, int& err) {
+  std::string print_location;
+  std::string vtkfile;
+  const bool found_location = json.get("reservoir.mesh.print_location", print_location);
+  report_missing(json, found_location, "the print location for the VTK file is not present", err);
+  const bool found_file = json.get("reservoir.mesh.vtkfile", vtkfile);
+  report_missing(json, found_file, "the VTK file is not present", err);
+  set_file_loc_name(cut_text(print_location, path_width), cut_text(vtkfile, path_width));
+}
+
+// Block sizes of one direction: "CONS" one size for every block, or the
+// direction's list form with one size per index. Other types leave 0.
+void read_block_sizes(JsonDocument& json, std::string_view key, std::string_view list_type,
+                      Array<double, 1>& sizes, int n, std::string_view message, int& err) {
+  const std::string object = "reservoir.mesh." + std::string(key);
+  if (!find_object(json, object, message, err)) return;
+  const std::string type = object_type(json, object);
+  if (keyword_is(type, "CONS")) {
+    const double v = first_value(json, object);
+    for (int m = 2; m <= n + 1; ++m) sizes(m) = v;
+  } else if (keyword_is(type, list_type)) {
+    const Array<double, 1> values = read_list(json, object + ".value", n, err);
+    const int given = std::min(n, list_size(values));
+    for (int m = 1; m <= given; ++m) sizes(m + 1) = values(m);
+  }
+}
+
+// Depth of the top face of the top layer: "CONS" or "VAR" (one per column,
+// i fastest). The deeper layers are built from the thicknesses later.
+void read_tops(JsonDocument& json, int& err) {
+  auto& sha = sha_variables;
+  const std::string object = "reservoir.mesh.dtop";
+  if (!find_object(json, object, "the block top was not found", err)) return;
+  const std::string type = object_type(json, object);
+  if (keyword_is(type, "CONS")) {
+    const double v = first_value(json, object);
+    for (int j = 2; j <= sha.nj - 1; ++j) {
+      for (int i = 2; i <= sha.ni - 1; ++i) sha.ltop(i, j, 2) = v;
+    }
+  } else if (keyword_is(type, "VAR")) {
+    const Array<double, 1> values = read_list(json, object + ".value", sha.nx * sha.ny, err);
+    const int given = list_size(values);
+    for (int j = 2; j <= sha.nj - 1; ++j) {
+      for (int i = 2; i <= sha.ni - 1; ++i) {
+        const int m = (j - 2) * sha.nx + (i - 1);
+        if (m <= given) sha.ltop(i, j, 2) = values(m);
+      }
+    }
+  }
+}
+
+// The tops of the top layer as read (work units) for the VTK writer.
+void hand_tops_to_vtk_writer() {
+  const auto& sha = sha_variables;
+  Array<double, 2> tops(sha.nx, sha.ny);
+  for (int j = 1; j <= sha.ny; ++j) {
+    for (int i = 1; i <= sha.nx; ++i) tops(i, j) = sha.ltop(i + 1, j + 1, 2);
+  }
+  set_tops(tops);
+}
+
+// Activity of every block: "CONS" makes every block active; "VAR" gives one
+// number per block (i fastest, then j, then k), truncated towards zero. A
+// number that truncates to neither 0 nor 1 is a case error; its block stays
+// inactive.
+void read_active_blocks(JsonDocument& json, int& err) {
+  auto& sha = sha_variables;
+  const std::string object = "reservoir.mesh.actblocks";
+  if (!find_object(json, object, "Active blocks specification was not found", err)) return;
+  const std::string type = object_type(json, object);
+  if (keyword_is(type, "CONS")) {
+    for (int k = 2; k <= sha.nk - 1; ++k) {
+      for (int j = 2; j <= sha.nj - 1; ++j) {
+        for (int i = 2; i <= sha.ni - 1; ++i) sha.lib(i, j, k) = 1;
+      }
+    }
+  } else if (keyword_is(type, "VAR")) {
+    const Array<double, 1> values =
+        read_list(json, object + ".value", sha.nx * sha.ny * sha.nz, err);
+    const int given = list_size(values);
+    int bad = 0;
+    int first_bad = 0;
+    int m = 0;
+    for (int k = 2; k <= sha.nk - 1; ++k) {
+      for (int j = 2; j <= sha.nj - 1; ++j) {
+        for (int i = 2; i <= sha.ni - 1; ++i) {
+          if (++m > given) continue;
+          const double activity = std::trunc(values(m));
+          if (activity == 0.0 || activity == 1.0) {
+            sha.lib(i, j, k) = static_cast<int>(activity);
+          } else if (bad++ == 0) {
+            first_bad = m;
+          }
+        }
+      }
+    }
+    if (bad > 0) {
+      std::string line = object + ".value(" + std::to_string(first_bad) + ") is " +
+                         number_text(values(first_bad)) + ", not 0 (inactive) or 1 (active)";
+      if (bad > 1) line += " (" + std::to_string(bad) + " such values)";
+      report(line, err);
+    }
+  }
+}
+
+}  // namespace
+
+void json_reservoir(JsonDocument& json, int& err) {
+  auto& sha = sha_variables;
+
+  if (keyword_is(sha.consoleprint, "YES")) {
+    ff::print_list({"                    - Reservoir Description"});
+    ff::print_list({""});
+  }
+
+  std::string meshtype;
+  const bool found_type = json.get("reservoir.mesh.type", meshtype);
+  sha.meshtype = fixed_text(meshtype, switch_width);
+  report_missing(json, found_type, "Mesh Type value not found", err);
+  const bool corner_point = keyword_is(sha.meshtype, "CORNERPOINT");
+
+  if (!corner_point) read_grid_sizes(json, err);
+
+  // The unit factors exist from here on; lengconvy depends on the mesh kind.
+  conversion_factors();
+  check_work_units(err);
+
+  bool mesh_read = false;
+  if (corner_point) {
+    mesh_read = read_corner_point_mesh(json, err);
+  } else {
+    sha.ni = sha.nx + 2;
+    sha.nj = sha.ny + 2;
+    sha.nk = sha.nz + 2;
+    sha.nf = sha.ni * sha.nj * sha.nk;
+    set_mesh_conf(sha.meshtype, sha.nx, sha.ny, sha.nz);
+    allocate_structured_arrays();
+    read_vtk_names(json, err);
+
+    if (keyword_is(sha.meshtype, "CART") || keyword_is(sha.meshtype, "CORE")) {
+      read_block_sizes(json, "di", "IVAR", sha.ldx, sha.nx,
+                       "the blocks size of I direction was not found", err);
+    } else if (keyword_is(sha.meshtype, "RADIAL")) {
+      read_radial_data(json, err);
+    }
+    read_block_sizes(json, "dj", "JVAR", sha.ldy, sha.ny,
+                     "the blocks size of J direction was not found", err);
+    read_block_sizes(json, "dk", "KVAR", sha.ldz, sha.nz,
+                     "the blocks size of Z direction was not found", err);
+    read_tops(json, err);
+    hand_tops_to_vtk_writer();
+    read_active_blocks(json, err);
+  }
+
+  read_flow_units(json, err);
+  read_rock_constants(json, err);
+
+  read_perm(json, "permi", err, sha.lkx, sha.ni, sha.nj, sha.nk);
+  read_perm(json, "permj", err, sha.lky, sha.ni, sha.nj, sha.nk);
+  read_perm(json, "permk", err, sha.lkz, sha.ni, sha.nj, sha.nk);
+  read_perm(json, "por", err, sha.lfi, sha.ni, sha.nj, sha.nk);
+
+  if (corner_point) {
+    corner_point_geometry(mesh_read);
+  } else {
+    structured_geometry();
+  }
+  mask_inactive_blocks();
+  derive_flow_units(err);
+  reference_depths();
+  if (!corner_point) convert_grid_to_internal_units();
+  convert_rock_constants();
+}
+
+}  // namespace fimres

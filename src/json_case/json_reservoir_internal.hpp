@@ -1,0 +1,112 @@
+// Steps of the reservoir section reader (json_reservoir), shared by its
+// three files: json_reservoir.cpp (order of the steps, mesh kind, sizes,
+// block data), json_reservoir_rock.cpp (property objects, flow units, rock
+// constants) and json_reservoir_derived.cpp (derived grid arrays, radial
+// data, corner-point grids).
+//
+// Every fault is one line on standard output and sets the error flag to 1;
+// reading goes on, so one reading lists every fault of the section.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/array.hpp"
+#include "common/text.hpp"
+#include "json_case/json_document.hpp"
+
+namespace fimres {
+
+// Reads the property object reservoir.mesh.<name> ("permi", "permj",
+// "permk" or "por") into the interior of the padded array `values`
+// (ni, nj, nk), which is allocated and zero.
+void read_perm(JsonDocument& json, std::string_view name, int& err, Array<double, 3>& values,
+               int ni, int nj, int nk);
+
+namespace reservoir {
+
+// ---- Fault reports (json_reservoir.cpp) ----
+
+// One fault line; sets err.
+void report(std::string_view line, int& err);
+
+// The check after the lookup of a required value: an error left in the
+// document is printed (which clears it) in place of `message`, which is
+// printed when the value was not found.
+void report_missing(JsonDocument& json, bool found, std::string_view message, int& err);
+
+// Looks up the required block-data object at `object` ("reservoir.mesh.di");
+// true when it is there, otherwise `message` (or the document's error) is
+// reported.
+bool find_object(JsonDocument& json, const std::string& object, std::string_view message, int& err);
+
+// The `type` of a block-data object, read without a check of its own (a
+// missing type is empty).
+std::string object_type(JsonDocument& json, const std::string& object);
+
+// The first number of a constant-form object, read without a check of its
+// own (a missing number is 0).
+double first_value(JsonDocument& json, const std::string& object);
+
+// Reads the number list at `path` (".value" of a block-data object) when
+// the document holds no pending error. A list shorter than `expected` is a
+// case error naming the path and both counts. The list is returned as read
+// (absent: unallocated); callers use at most its first `expected` numbers.
+Array<double, 1> read_list(JsonDocument& json, const std::string& path, int expected, int& err);
+
+// Number of entries of a list read by read_list.
+inline int list_size(const Array<double, 1>& values) {
+  return values.allocated() ? values.size(1) : 0;
+}
+
+inline constexpr std::size_t switch_width = 20;  // meshtype, radialmodel
+inline constexpr std::size_t path_width = 2000;  // mesh file, VTK folder and file name
+
+// A text read into a field of `width` characters, handed on without its
+// trailing blanks.
+inline std::string cut_text(std::string_view text, std::size_t width) {
+  return std::string(trim_right(fixed_text(text, width)));
+}
+
+// A number as a short text for messages ("2.5", "1e+20").
+std::string number_text(double value);
+
+// ---- Flow units and rock constants (json_reservoir_rock.cpp) ----
+
+// Reads reservoir.mesh.flowunits into lunit and checks the unit numbers.
+void read_flow_units(JsonDocument& json, int& err);
+// Reads cpor, prpor, denmat and mwrock (work units).
+void read_rock_constants(JsonDocument& json, int& err);
+// nfunit, the layer ranges and the top and bottom depth of every unit over
+// its active blocks; after the activity is final.
+void derive_flow_units(int& err);
+// Converts the rock constants to internal units and forms rock_mol_den.
+void convert_rock_constants();
+
+// ---- Derived grid arrays, radial and corner-point grids (json_reservoir_derived.cpp) ----
+
+// Ghost sizes, layer tops and bottoms, face and centre coordinates of a
+// structured grid (work units).
+void structured_geometry();
+// Porosity-zero blocks, activity to the VTK writer, depth_first_layer,
+// masking by activity and the active-block count.
+void mask_inactive_blocks();
+// Top depth of the uppermost active block of each column.
+void reference_depths();
+// Lengths and permeabilities of a structured grid to metres and m2.
+void convert_grid_to_internal_units();
+
+// Radial model and radii of a "RADIAL" grid.
+void read_radial_data(JsonDocument& json, int& err);
+
+// Mesh file, VTK names and correction switch of a "CORNERPOINT" grid: reads
+// the mesh through the mesh layer, takes its size and allocates the arrays
+// read before the geometry. Returns true when a mesh was read.
+bool read_corner_point_mesh(JsonDocument& json, int& err);
+// Permeabilities to m2 and into the mesh layer, and the geometry arrays from
+// it; without a mesh the arrays are allocated empty.
+void corner_point_geometry(bool mesh_read);
+
+}  // namespace reservoir
+
+}  // namespace fimres

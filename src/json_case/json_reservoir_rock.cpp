@@ -1,0 +1,221 @@
+// The rock of the reservoir section: permeability and porosity objects,
+// flow units with their layer ranges and depths, and the rock constants.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/sha_variables.hpp"
+#include "json_case/json_reservoir_internal.hpp"
+
+namespace fimres {
+
+// A property object spreads its `value` list by `type`: "CONS" one number for
+// every block, "IVAR"/"JVAR"/"KVAR" one per column/row/layer, anything else
+// one per block with i fastest, then j, then k. Permeabilities stay in mD
+// here; the section converts them with the other grid arrays.
+void read_perm(JsonDocument& json, std::string_view name, int& err, Array<double, 3>& values,
+               int ni, int nj, int nk) {
+  const std::string key(trim_right(name));
+  const std::string object = "reservoir.mesh." + key;
+  if (!reservoir::find_object(json, object, key + " not found", err)) return;
+
+  const int nx = ni - 2;
+  const int ny = nj - 2;
+  const int nz = nk - 2;
+  const std::string type = reservoir::object_type(json, object);
+
+  if (keyword_is(type, "CONS")) {
+    const double v = reservoir::first_value(json, object);
+    for (int k = 2; k <= nk - 1; ++k) {
+      for (int j = 2; j <= nj - 1; ++j) {
+        for (int i = 2; i <= ni - 1; ++i) values(i, j, k) = v;
+      }
+    }
+    return;
+  }
+
+  // Position in the list of the number for interior cell (i, j, k).
+  enum class Spread { column, row, layer, cell };
+  const Spread spread = keyword_is(type, "IVAR")   ? Spread::column
+                        : keyword_is(type, "JVAR") ? Spread::row
+                        : keyword_is(type, "KVAR") ? Spread::layer
+                                                   : Spread::cell;
+  const int expected = spread == Spread::column  ? nx
+                       : spread == Spread::row   ? ny
+                       : spread == Spread::layer ? nz
+                                                 : nx * ny * nz;
+  const Array<double, 1> list = reservoir::read_list(json, object + ".value", expected, err);
+  const int given = reservoir::list_size(list);
+  for (int k = 2; k <= nk - 1; ++k) {
+    for (int j = 2; j <= nj - 1; ++j) {
+      for (int i = 2; i <= ni - 1; ++i) {
+        const int m = spread == Spread::column  ? i - 1
+                      : spread == Spread::row   ? j - 1
+                      : spread == Spread::layer ? k - 1
+                                                : (k - 2) * nx * ny + (j - 2) * nx + (i - 1);
+        if (m <= given) values(i, j, k) = list(m);
+      }
+    }
+  }
+}
+
+namespace reservoir {
+
+namespace {
+
+const std::string flowunits_object = "reservoir.mesh.flowunits";
+
+// The later sections index their per-unit tables by unit number, and the
+// grid numbers the blocks unit by unit, layer by layer, expecting the same
+// order as the plain top-down numbering. So the units of the layers, from
+// the top, must start at 1 and never decrease or skip a number: every unit
+// then takes one run of consecutive layers and every layer has a unit.
+// `units` are the truncated numbers, `given` the numbers as written.
+void check_layer_units(const std::vector<double>& units, const Array<double, 1>& given, int& err) {
+  const int nz = static_cast<int>(units.size());
+  for (int layer = 1; layer <= nz; ++layer) {
+    if (units[layer - 1] < 1.0) {
+      report(flowunits_object + ".value(" + std::to_string(layer) + ") is " +
+                 number_text(given(layer)) + ": flow units are numbered from 1",
+             err);
+      return;
+    }
+  }
+  const double highest = nz > 0 ? *std::max_element(units.begin(), units.end()) : 0.0;
+  for (int unit = 1; unit <= highest; ++unit) {
+    if (std::find(units.begin(), units.end(), static_cast<double>(unit)) == units.end()) {
+      report(flowunits_object + ": flow unit " + std::to_string(unit) +
+                 " has no layer; units run from 1 to " + number_text(highest) + " without a gap",
+             err);
+      return;
+    }
+  }
+  for (int layer = 2; layer <= nz; ++layer) {
+    if (units[layer - 1] < units[layer - 2]) {
+      report(flowunits_object + ".value(" + std::to_string(layer) + ") is " +
+                 number_text(given(layer)) + " under a layer of flow unit " +
+                 number_text(units[layer - 2]) +
+                 ": each flow unit takes consecutive layers, numbered from 1 at the top",
+             err);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+// "CONS" puts every block in unit 1; "KVAR" gives the unit of every layer
+// from the top, truncated towards zero.
+void read_flow_units(JsonDocument& json, int& err) {
+  auto& sha = sha_variables;
+  if (!find_object(json, flowunits_object, "Flow units specification was not found", err)) return;
+
+  const std::string type = object_type(json, flowunits_object);
+  std::vector<double> units;  // unit of each layer from the top
+  if (keyword_is(type, "CONS")) {
+    units.assign(std::max(0, sha.nz), 1.0);
+  } else if (keyword_is(type, "KVAR")) {
+    const Array<double, 1> list = read_list(json, flowunits_object + ".value", sha.nz, err);
+    const int given = list_size(list);
+    for (int layer = 1; layer <= std::min(sha.nz, given); ++layer) {
+      units.push_back(std::trunc(list(layer)));
+    }
+    // A short list was reported; the layers it leaves out keep unit 0.
+    if (given >= sha.nz) check_layer_units(units, list, err);
+  } else {
+    report(flowunits_object + ".type is \"" + std::string(trim_right(type)) +
+               "\": CONS or KVAR expected",
+           err);
+    return;
+  }
+
+  // Reported numbers are stored within 0..nz+1, so that nothing is sized by
+  // an arbitrary number; the case is rejected anyway.
+  const double highest = sha.nz + 1.0;
+  for (int k = 2; k <= static_cast<int>(units.size()) + 1; ++k) {
+    const int unit = static_cast<int>(std::clamp(units[k - 2], 0.0, highest));
+    for (int j = 2; j <= sha.nj - 1; ++j) {
+      for (int i = 2; i <= sha.ni - 1; ++i) sha.lunit(i, j, k) = unit;
+    }
+  }
+}
+
+// Looked up one after the other and reported together.
+void read_rock_constants(JsonDocument& json, int& err) {
+  auto& sha = sha_variables;
+  const bool found_cp = json.get("reservoir.cpor", sha.cp);
+  const bool found_prp = json.get("reservoir.prpor", sha.prp);
+  const bool found_denm = json.get("reservoir.denmat", sha.denm);
+  const bool found_mw = json.get("reservoir.mwrock", sha.mw_rock);
+  report_missing(json, found_cp && found_prp && found_denm && found_mw,
+                 "Reservoir pore compressiblity or reference pressure or matrix density were not "
+                 "found",
+                 err);
+}
+
+// The layer range of each unit is read off the first interior column (the
+// units are given per layer). A unit's top is the shallowest top and its
+// bottom the deepest bottom of the active blocks in its layers.
+void derive_flow_units(int& err) {
+  auto& sha = sha_variables;
+  int highest = 0;
+  for (int unit : sha.lunit) highest = std::max(highest, unit);
+  sha.nfunit = highest;
+  sha.funit_krange.allocate(sha.nfunit, 2);
+  sha.top.allocate(sha.nfunit);
+  sha.bottom.allocate(sha.nfunit);
+
+  for (int u = 1; u <= sha.nfunit; ++u) {
+    int first = 0;
+    int last = 0;
+    for (int k = 2; k <= sha.nk - 1; ++k) {
+      if (sha.lunit(2, 2, k) != u) continue;
+      if (first == 0) first = k;
+      last = k;
+    }
+    // A unit without a layer was reported while reading; it keeps zeros.
+    if (first == 0) continue;
+    sha.funit_krange(u, 1) = first;
+    sha.funit_krange(u, 2) = last;
+
+    double top = std::numeric_limits<double>::max();
+    double bottom = std::numeric_limits<double>::lowest();
+    bool active = false;
+    for (int k = first; k <= last; ++k) {
+      for (int j = 2; j <= sha.nj - 1; ++j) {
+        for (int i = 2; i <= sha.ni - 1; ++i) {
+          if (sha.lib(i, j, k) != 1) continue;
+          active = true;
+          top = std::min(top, sha.ltop(i, j, k));
+          bottom = std::max(bottom, sha.lbot(i, j, k));
+        }
+      }
+    }
+    if (!active) {
+      report(flowunits_object + ": flow unit " + std::to_string(u) + " has no active block", err);
+      top = 0.0;
+      bottom = 0.0;
+    }
+    sha.top(u) = top;
+    sha.bottom(u) = bottom;
+  }
+}
+
+void convert_rock_constants() {
+  auto& sha = sha_variables;
+  sha.cp = sha.cp * sha.presconv;    // 1/pressure unit to 1/bar
+  sha.prp = sha.prp / sha.presconv;  // pressure unit to bar
+  sha.mw_rock = sha.mw_rock * cmp_variables.mwconv;
+  sha.denm = sha.denm * sha.densconv;
+  // No molecular weight gives no molar density rather than an infinite one.
+  sha.rock_mol_den = sha.mw_rock != 0.0 ? sha.denm / sha.mw_rock : 0.0;
+}
+
+}  // namespace reservoir
+
+}  // namespace fimres

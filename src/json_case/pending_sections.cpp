@@ -1,0 +1,37 @@
+// Readers of the sections that this build cannot read yet. Each notes its
+// section and returns, so the reading goes on and reports every other fault
+// of the case before json_read() stops the run.
+#include "json_case/json_read.hpp"
+#include "json_case/sections.hpp"
+
+namespace fimres {
+
+void json_rockfluid_section(JsonDocument& /*json*/, int& /*err*/) {
+  note_unbuilt_section("rockfluid");
+}
+
+void json_initcond(JsonDocument& /*json*/, int& /*err*/) {
+  note_unbuilt_section("initcond");
+}
+
+void json_wellcons(JsonDocument& /*json*/, int& /*err*/) {
+  note_unbuilt_section("wellcons");
+}
+
+void json_wellcons_base_case(JsonDocument& /*json*/, int& /*err*/) {
+  note_unbuilt_section("wellconsbase");
+}
+
+void json_heat_transport(JsonDocument& /*json*/, int& /*err*/) {
+  note_unbuilt_section("thermal");
+}
+
+void json_com(JsonDocument& /*json*/, int& /*err*/) {
+  note_unbuilt_section("com");
+}
+
+void spc_json(JsonDocument& /*json*/, int& /*err*/) {
+  note_unbuilt_section("species");
+}
+
+}  // namespace fimres

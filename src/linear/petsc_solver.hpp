@@ -1,0 +1,39 @@
+// The two linear solvers, both on PETSc.
+//
+// petscsolver solves one assembled Newton system J·dk = −rk on every MPI
+// process and returns dk on rank 0. It is collective: every process calls it
+// together, once per system that rank 0 solves, in the same order; only
+// rank 0's arrays are read or written. The Krylov method, the preconditioner
+// and their tolerances come from the PETSc options database; besides, it reads
+// "-d_nz_factor" and "-o_nz_factor" (reals, default 6 and 1: the diagonal- and
+// off-diagonal-part preallocation per row as multiples of the average entries
+// per row), "-d_nz" and "-o_nz" (integers replacing those counts), and the flags
+// "-prealloc_time" and "-solver_time", which print the processor time of the
+// preallocation and of the whole call (the slowest process's).
+//
+// correctionsolver solves a small dense system with several right-hand sides,
+// A·X = B, by LU on rank 0 alone.
+#pragma once
+
+#include "common/array.hpp"
+#include "linear/fdjr_type.hpp"
+
+namespace fimres {
+
+// `n` and `nnz` are given on rank 0 and broadcast to the others. The entries
+// rowind(k), colind(k), acoo(k), k = 1..nnz, are 1-based; entries naming the
+// same position are added. rk (1..n) is the residual; dk (1..n) receives the
+// step on rank 0. The input arrays are left as they are.
+void petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, const Array<int, 1>& colind,
+                 const Array<double, 1>& acoo, const Array<double, 1>& rk, Array<double, 1>& dk);
+
+// The same for an assembled system: writes jac.dk on rank 0. On the other
+// processes jac may be empty; its n and nnz are set from rank 0's.
+void petscsolver(fdjr_type::Jacobian& jac);
+
+// Solves a(1:n,1:n)·x = b(1:n,1:m) on rank 0; any other process returns at
+// once and leaves x untouched.
+void correctionsolver(int n, int m, const Array<double, 2>& a, const Array<double, 2>& b,
+                      Array<double, 2>& x);
+
+}  // namespace fimres

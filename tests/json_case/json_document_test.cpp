@@ -1,0 +1,433 @@
+// The case document's conventions: "!" comments, repeated keys, trailing
+// blanks of keys and paths, dotted paths with (n), [n] and "$", value kinds
+// and their conversions, array targets, and what a parse fault leaves behind.
+#include "json_case/json_document.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fimres {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Collects what is written to std::cout while it lives.
+class CoutCapture {
+ public:
+  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
+  ~CoutCapture() { std::cout.rdbuf(old_); }
+  Lines lines() const {
+    Lines out;
+    std::istringstream in(buffer_.str());
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+
+ private:
+  std::ostringstream buffer_;
+  std::streambuf* old_;
+};
+
+JsonDocument loaded(std::string_view text) {
+  JsonDocument doc;
+  doc.load_text(text);
+  return doc;
+}
+
+// ---- Comments ----------------------------------------------------------------
+
+TEST(JsonDocumentComments, BangStartsACommentOutsideStringsOnly) {
+  JsonDocument doc = loaded(R"({ ! a comment: {"not": "parsed"
+  "a": 1, ! comment after a member, with a quote " and a brace {
+  "s": "x!y", ! a "!" inside a string is text
+  "e": "q\"!z",
+  "u": "http://host/a!b"
+  ! a whole-line comment
+})");
+  ASSERT_FALSE(doc.failed()) << doc.error_message();
+  int a = 0;
+  std::string s, e, u;
+  EXPECT_TRUE(doc.get("a", a));
+  EXPECT_EQ(a, 1);
+  EXPECT_TRUE(doc.get("s", s));
+  EXPECT_EQ(s, "x!y");
+  EXPECT_TRUE(doc.get("e", e));
+  EXPECT_EQ(e, "q\"!z");
+  EXPECT_TRUE(doc.get("u", u));
+  EXPECT_EQ(u, "http://host/a!b");
+  EXPECT_EQ(doc.member_names("$"), (std::vector<std::string>{"a", "s", "e", "u"}));
+}
+
+// ---- Keys ----------------------------------------------------------------------
+
+TEST(JsonDocumentKeys, FirstOfRepeatedKeysWins) {
+  JsonDocument doc = loaded(R"({"a": 1, "a": 2,
+    "o": {"x": 1}, "o": {"x": 2, "y": 3},
+    "l": [1], "l": {"deep": [1, {"a": 2}]},
+    "k ": 4, "k": 5})");
+  ASSERT_FALSE(doc.failed()) << doc.error_message();
+  int v = 0;
+  EXPECT_TRUE(doc.get("a", v));
+  EXPECT_EQ(v, 1);
+  EXPECT_TRUE(doc.get("o.x", v));
+  EXPECT_EQ(v, 1);
+  EXPECT_FALSE(doc.exists("o.y"));
+  EXPECT_EQ(doc.count("o"), 1);
+  EXPECT_EQ(doc.count("l"), 1);
+  EXPECT_FALSE(doc.exists("l.deep"));
+  // "k " and "k" are one key once its trailing blank is dropped.
+  EXPECT_TRUE(doc.get("k", v));
+  EXPECT_EQ(v, 4);
+  EXPECT_EQ(doc.member_names("$"), (std::vector<std::string>{"a", "o", "l", "k"}));
+}
+
+// ---- Paths ---------------------------------------------------------------------
+
+struct PathCase {
+  const char* path;
+  std::optional<double> value;  // nullopt: the lookup finds no real
+};
+
+class JsonDocumentPaths : public ::testing::TestWithParam<PathCase> {};
+
+constexpr const char* path_document = R"({
+  "a": {"b": [10, 20, {"c": 30}], "m": [[1, 2], [3, 4]]},
+  "1": 5,
+  "k  ": 7,
+  " lead": 8,
+  "x.y": 9
+})";
+
+TEST_P(JsonDocumentPaths, ResolvesOrMisses) {
+  JsonDocument doc = loaded(path_document);
+  ASSERT_FALSE(doc.failed()) << doc.error_message();
+  const PathCase& c = GetParam();
+  double v = -1.0;
+  EXPECT_EQ(doc.get(c.path, v), c.value.has_value()) << c.path;
+  EXPECT_DOUBLE_EQ(v, c.value.value_or(0.0)) << c.path;
+  EXPECT_FALSE(doc.failed()) << c.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonDocumentPaths,
+    ::testing::Values(PathCase{"a.b(1)", 10.0}, PathCase{"a.b(2)", 20.0}, PathCase{"a.b[2]", 20.0},
+                      PathCase{"a.b(3).c", 30.0}, PathCase{"a.b[3].c", 30.0},
+                      PathCase{"$.a.b(1)", 10.0},
+                      PathCase{"a.b(2)    ", 20.0},  // trailing blanks of the path
+                      PathCase{"a   .b(1)", 10.0},   // trailing blanks of a component
+                      PathCase{"a.b( 2 )", 20.0}, PathCase{"a.m(2)(1)", 3.0},
+                      PathCase{"a.m[2][2]", 4.0}, PathCase{"1", 5.0},
+                      PathCase{"1 ", 5.0},     // a numbered member built in a fixed-width field
+                      PathCase{"k", 7.0},      // the key's own trailing blanks do not count
+                      PathCase{" lead", 8.0},  // leading blanks count
+                      PathCase{"lead", std::nullopt}, PathCase{"A.b(1)", std::nullopt},
+                      PathCase{"a.b(4)", std::nullopt}, PathCase{"a.b(0)", std::nullopt},
+                      PathCase{"a.b(-1)", std::nullopt}, PathCase{"a.b(x)", std::nullopt},
+                      PathCase{"a.b(1", std::nullopt}, PathCase{"a.b", std::nullopt},
+                      PathCase{"a.c", std::nullopt}, PathCase{"a..b(1)", std::nullopt},
+                      PathCase{"a(1)", std::nullopt},  // an index on an object
+                      PathCase{"1.z", std::nullopt},   // a member of a number
+                      PathCase{"", std::nullopt}, PathCase{"x.y", std::nullopt}));
+
+TEST(JsonDocumentPaths, RootAndCounts) {
+  JsonDocument doc = loaded(path_document);
+  EXPECT_TRUE(doc.exists("$"));
+  EXPECT_EQ(doc.count("$"), 5);
+  EXPECT_EQ(doc.count("a.b"), 3);
+  EXPECT_EQ(doc.count("a"), 2);
+  EXPECT_EQ(doc.count("1"), 0);
+  EXPECT_EQ(doc.count("nothing"), 0);
+  EXPECT_EQ(doc.member_names("a"), (std::vector<std::string>{"b", "m"}));
+  EXPECT_TRUE(doc.member_names("a.b").empty());
+  ASSERT_NE(doc.find("a.b(3)"), nullptr);
+  EXPECT_TRUE(doc.find("a.b(3)")->is_object());
+
+  JsonDocument list = loaded("[5, [6, 7]]");
+  double v = 0.0;
+  EXPECT_TRUE(list.get("$(2)(1)", v));
+  EXPECT_EQ(v, 6.0);
+  EXPECT_TRUE(list.get("$[1]", v));
+  EXPECT_EQ(v, 5.0);
+}
+
+// ---- Value kinds ---------------------------------------------------------------
+
+constexpr const char* kinds_document = R"({
+  "i": 2, "neg": -3, "r": 2.7, "nr": -2.7, "t": true, "f": false,
+  "s": "2", "sr": " 2.5 ", "sd": "1.5d2", "word": "abc", "empty": "", "nan": "nan",
+  "n": null, "o": {}, "arr": [1, 2], "big": 3e10, "tiny": 1e-5
+})";
+
+struct KindCase {
+  const char* path;
+  std::optional<double> real;
+  std::optional<int> integer;
+  std::optional<bool> logical;
+  std::optional<std::string> text;
+};
+
+class JsonDocumentKinds : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(JsonDocumentKinds, ConvertOrReadAsAbsent) {
+  JsonDocument doc = loaded(kinds_document);
+  ASSERT_FALSE(doc.failed()) << doc.error_message();
+  const KindCase& c = GetParam();
+  double r = 99.0;
+  int i = 99;
+  bool b = true;
+  std::string s = "preset";
+  EXPECT_EQ(doc.get(c.path, r), c.real.has_value());
+  EXPECT_DOUBLE_EQ(r, c.real.value_or(0.0));
+  EXPECT_EQ(doc.get(c.path, i), c.integer.has_value());
+  EXPECT_EQ(i, c.integer.value_or(0));
+  EXPECT_EQ(doc.get(c.path, b), c.logical.has_value());
+  EXPECT_EQ(b, c.logical.value_or(false));
+  EXPECT_EQ(doc.get(c.path, s), c.text.has_value());
+  EXPECT_EQ(s, c.text.value_or(""));
+  // A lookup with a found flag never leaves an error behind.
+  EXPECT_FALSE(doc.failed()) << doc.error_message();
+}
+
+const auto none_d = std::optional<double>{};
+const auto none_i = std::optional<int>{};
+const auto none_b = std::optional<bool>{};
+const auto none_s = std::optional<std::string>{};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonDocumentKinds,
+    ::testing::Values(
+        //       path      real     integer  logical  text
+        KindCase{"i", 2.0, 2, true, "2"}, KindCase{"neg", -3.0, -3, true, "-3"},
+        KindCase{"r", 2.7, 2, true, "2.7"},  // a real is cut toward zero
+        KindCase{"nr", -2.7, -2, true, "-2.7"}, KindCase{"t", 1.0, 1, true, "true"},
+        KindCase{"f", 0.0, 0, false, "false"}, KindCase{"s", 2.0, 2, none_b, "2"},
+        KindCase{"sr", 2.5, 2, none_b, " 2.5 "}, KindCase{"sd", 150.0, 150, none_b, "1.5d2"},
+        KindCase{"word", none_d, none_i, none_b, "abc"},
+        KindCase{"empty", none_d, none_i, none_b, ""},
+        KindCase{"nan", none_d, none_i, none_b, "nan"},
+        KindCase{"n", none_d, none_i, none_b, "null"},
+        KindCase{"o", none_d, none_i, none_b, none_s},
+        KindCase{"arr", none_d, none_i, none_b, none_s},
+        KindCase{"big", 3e10, none_i, true, "30000000000.0"},  // beyond a 32-bit integer
+        KindCase{"tiny", 1e-5, 0, true, "1e-05"},
+        KindCase{"absent", none_d, none_i, none_b, none_s}));
+
+struct ReadCase {
+  const char* path;
+  double value;
+  bool leaves_error;
+};
+
+class JsonDocumentRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(JsonDocumentRead, WrongKindLeavesAnErrorAbsentDoesNot) {
+  JsonDocument doc = loaded(kinds_document);
+  const ReadCase& c = GetParam();
+  double r = 99.0;
+  doc.read(c.path, r);
+  EXPECT_EQ(r, c.value);
+  EXPECT_EQ(doc.failed(), c.leaves_error) << c.path;
+  if (!c.leaves_error) return;
+  EXPECT_NE(doc.error_message().find(c.path), std::string::npos) << doc.error_message();
+
+  // The pending error hides the document until it is printed.
+  EXPECT_FALSE(doc.exists("i"));
+  int i = 5;
+  EXPECT_FALSE(doc.get("i", i));
+  EXPECT_EQ(i, 0);
+  CoutCapture capture;
+  doc.print_error();
+  const Lines lines = capture.lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind(' ', 0), 0u) << "a free-format line starts with a blank";
+  EXPECT_FALSE(doc.failed());
+  EXPECT_TRUE(doc.get("i", i));
+  EXPECT_EQ(i, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JsonDocumentRead,
+                         ::testing::Values(ReadCase{"i", 2.0, false}, ReadCase{"s", 2.0, false},
+                                           ReadCase{"absent", 0.0, false}, ReadCase{"o", 0.0, true},
+                                           ReadCase{"arr", 0.0, true}, ReadCase{"word", 0.0, true},
+                                           ReadCase{"n", 0.0, true}));
+
+TEST(JsonDocumentRead, OtherTargets) {
+  JsonDocument doc = loaded(kinds_document);
+  CoutCapture capture;
+  int i = 7;
+  doc.read("r", i);
+  EXPECT_EQ(i, 2);
+  doc.read("o", i);
+  EXPECT_EQ(i, 0);
+  EXPECT_TRUE(doc.failed());
+  doc.print_error();
+
+  std::string s = "x";
+  doc.read("n", s);
+  EXPECT_EQ(s, "null");
+  doc.read("arr", s);
+  EXPECT_EQ(s, "");
+  EXPECT_TRUE(doc.failed());
+  doc.print_error();
+
+  Array<double, 1> values(2);
+  values = 4.0;
+  doc.read("absent", values);
+  EXPECT_FALSE(doc.failed());
+  EXPECT_EQ(values.size(), 2u);
+  doc.read("o", values);
+  EXPECT_TRUE(doc.failed());
+  EXPECT_EQ(values.size(), 2u);
+  EXPECT_EQ(values(1), 4.0);
+}
+
+// ---- Array targets --------------------------------------------------------------
+
+TEST(JsonDocumentArrays, ReplacedByTheDocumentsLengthOrLeftWhenAbsent) {
+  JsonDocument doc = loaded(R"({"v": [1, "2", 3.5, true], "e": [], "bad": [1, "x"],
+                                "s": 4, "names": ["a", 2, null, false], "obj": [{}]})");
+  Array<double, 1> values(6);
+  values = 9.0;
+
+  EXPECT_FALSE(doc.get("absent", values));
+  ASSERT_EQ(values.size(), 6u);
+  EXPECT_EQ(values(6), 9.0);
+
+  EXPECT_FALSE(doc.get("bad", values));  // an element that is no number: read as absent
+  EXPECT_EQ(values.size(), 6u);
+  EXPECT_FALSE(doc.get("s", values));  // a scalar is not an array
+  EXPECT_EQ(values.size(), 6u);
+  EXPECT_FALSE(doc.failed());
+
+  EXPECT_TRUE(doc.get("v", values));
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values.lbound(1), 1);
+  EXPECT_EQ(values(1), 1.0);
+  EXPECT_EQ(values(2), 2.0);
+  EXPECT_EQ(values(3), 3.5);
+  EXPECT_EQ(values(4), 1.0);
+
+  EXPECT_TRUE(doc.get("e", values));
+  EXPECT_TRUE(values.allocated());
+  EXPECT_EQ(values.size(), 0u);
+
+  Array<int, 1> ints;
+  EXPECT_FALSE(doc.get("absent", ints));
+  EXPECT_FALSE(ints.allocated());
+  EXPECT_TRUE(doc.get("v", ints));
+  ASSERT_EQ(ints.size(), 4u);
+  EXPECT_EQ(ints(3), 3);
+
+  std::vector<std::string> names = {"kept"};
+  EXPECT_FALSE(doc.get("absent", names));
+  EXPECT_EQ(names, (std::vector<std::string>{"kept"}));
+  EXPECT_FALSE(doc.get("obj", names));
+  EXPECT_EQ(names, (std::vector<std::string>{"kept"}));
+  EXPECT_TRUE(doc.get("names", names));
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "2", "null", "false"}));
+  EXPECT_FALSE(doc.failed());
+}
+
+// ---- Faults ----------------------------------------------------------------------
+
+TEST(JsonDocumentFaults, SyntaxErrorNamesTheLineAndKeepsCompletedSections) {
+  // The comments on lines 2 and 3 hold quotes and braces; removing them must
+  // not move the fault's line.
+  JsonDocument doc = loaded(R"({
+  "first": {"a": 1}, ! a "quoted" comment {
+  ! another one }]
+  "second": [1, 2],
+  "third": {"b": 2,, "c": 3},
+  "fourth": {"d": 4}
+})");
+  ASSERT_TRUE(doc.failed());
+  const std::string message = doc.error_message();
+  EXPECT_NE(message.find("line 5"), std::string::npos) << message;
+  EXPECT_NE(message.find("column 20"), std::string::npos) << message;
+  EXPECT_EQ(message.find("[json.exception"), std::string::npos) << message;
+
+  // While the error is pending nothing is found, not even the complete part.
+  EXPECT_FALSE(doc.exists("first"));
+
+  CoutCapture capture;
+  doc.print_error();
+  EXPECT_EQ(capture.lines(), Lines{" " + message});
+  EXPECT_FALSE(doc.failed());
+  int a = 0;
+  EXPECT_TRUE(doc.get("first.a", a));
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(doc.count("second"), 2);
+  // The section holding the fault and those after it are absent.
+  EXPECT_FALSE(doc.exists("third"));
+  EXPECT_FALSE(doc.exists("fourth"));
+}
+
+struct FaultCase {
+  const char* text;
+  const char* expected;  // part of the message
+};
+
+class JsonDocumentFaultTable : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(JsonDocumentFaultTable, IsReportedWithItsPlace) {
+  JsonDocument doc = loaded(GetParam().text);
+  ASSERT_TRUE(doc.failed());
+  EXPECT_NE(doc.error_message().find(GetParam().expected), std::string::npos)
+      << doc.error_message();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JsonDocumentFaultTable,
+    ::testing::Values(FaultCase{"", "line 1"},
+                      FaultCase{"{\"a\": 1}\n{\"b\": 2}", "line 2"},          // two documents
+                      FaultCase{"{\n\"a\": 1\n", "line 3"},                   // not closed
+                      FaultCase{"{\n\"s\": \"open\n}", "line 2, column 11"},  // string not closed
+                      FaultCase{"{\n \"x\": // no\n 1}", "line 2"},           // "//" is no comment
+                      FaultCase{"{\n\n \"big\": 1e999}", "line 3"}));         // too large a real
+
+TEST(JsonDocumentFaults, FileThatCannotBeOpened) {
+  JsonDocument doc;
+  doc.load_text(R"({"a": 1})");
+  doc.load_file("no/such/dir/Solver.json");
+  ASSERT_TRUE(doc.failed());
+  EXPECT_EQ(doc.error_message(), "could not open file no/such/dir/Solver.json");
+  CoutCapture capture;
+  doc.print_error();
+  EXPECT_FALSE(doc.exists("a")) << "loading replaces what the document held";
+}
+
+TEST(JsonDocumentFaults, FileFaultNamesTheFile) {
+  const auto path = std::filesystem::temp_directory_path() / "fimres_json_document_test.json";
+  {
+    std::ofstream out(path);
+    out << "{\n  \"a\": 1,\n  \"b\": tru\n}\n";
+  }
+  JsonDocument doc;
+  doc.load_file(path.string());
+  std::filesystem::remove(path);
+  ASSERT_TRUE(doc.failed());
+  EXPECT_EQ(doc.error_message().rfind(path.string() + ": ", 0), 0u) << doc.error_message();
+  // The bad literal ends at the line break of line 3, its 11th character.
+  EXPECT_NE(doc.error_message().find("line 3, column 11"), std::string::npos)
+      << doc.error_message();
+  CoutCapture capture;
+  doc.print_error();
+  EXPECT_TRUE(doc.exists("a"));
+}
+
+TEST(JsonDocumentFaults, PrintErrorWithoutErrorPrintsNothing) {
+  JsonDocument doc = loaded("{}");
+  CoutCapture capture;
+  doc.print_error();
+  EXPECT_TRUE(capture.lines().empty());
+}
+
+}  // namespace
+}  // namespace fimres

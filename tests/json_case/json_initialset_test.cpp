@@ -1,0 +1,429 @@
+// Section "initialset": run switches, the start banner, phase names and the
+// result-name lists, every missing key with its message, names that would
+// leave the results folder, switches outside their keywords, and the
+// reference cases.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/sha_variables.hpp"
+#include "json_case/json_document.hpp"
+#include "json_case/sections.hpp"
+#include "output/json/json_variables.hpp"
+
+namespace fimres {
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+using ordered_json = nlohmann::ordered_json;
+
+struct Outcome {
+  int err = 0;
+  Lines lines;  // what the reader printed, one entry per line
+};
+
+Lines split_lines(const std::string& text) {
+  Lines out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+Outcome read_section(JsonDocument& json) {
+  Outcome outcome;
+  testing::internal::CaptureStdout();
+  json_initialset(json, outcome.err);
+  outcome.lines = split_lines(testing::internal::GetCapturedStdout());
+  return outcome;
+}
+
+Outcome read_section(const ordered_json& document) {
+  JsonDocument json;
+  json.load_text(document.dump());
+  return read_section(json);
+}
+
+// A complete section with the console quiet.
+ordered_json complete_section() {
+  return ordered_json::parse(R"({
+    "initialset": {
+      "flowmodel": "CMP",
+      "simulation": "SINGLE",
+      "consoleprint": "NOT",
+      "workunits": "FIELD",
+      "restart": "NOT",
+      "matprint": "NOT",
+      "fluid_phases": ["OIL", "GAS", "WAT"],
+      "no_fluid_phases": ["ROCK"],
+      "outres": ["PRES", "SAT"],
+      "outwell": ["BHFP", "PHSCRATE", "PHSCAC"]
+    }
+  })");
+}
+
+std::string blanks(int n) {
+  return std::string(n, ' ');
+}
+
+// The Overview's framed line, spelt out with the blanks counted by hand.
+std::string frame(int before, const std::string& text, int after) {
+  return "    ==" + blanks(before) + text + blanks(after) + "==";
+}
+
+class JsonInitialset : public testing::Test {
+ protected:
+  void SetUp() override {
+    sha_variables = {};
+    cmp_variables = {};
+    json_variables = {};
+  }
+};
+
+TEST_F(JsonInitialset, ReadsSwitchesPhasesAndResultNamesSilently) {
+  auto document = complete_section();
+  document["initialset"]["fluid_phases"] = {"OIL", "GAS", "AQUEOUS_PHASE_1"};  // 15 characters
+  document["initialset"]["outwell"] = {"BHFP", "PHSCRATE_OIL"};                // 12 characters
+  const Outcome outcome = read_section(document);
+
+  EXPECT_EQ(outcome.err, 0);
+  EXPECT_TRUE(outcome.lines.empty());
+  const auto& sha = sha_variables;
+  EXPECT_EQ(sha.flowmodel, "CMP" + blanks(17));
+  EXPECT_EQ(sha.simulation, "SINGLE" + blanks(14));
+  EXPECT_EQ(sha.consoleprint, "NOT" + blanks(17));
+  EXPECT_EQ(sha.workunits, "FIELD" + blanks(15));
+  EXPECT_EQ(sha.restart, "NOT" + blanks(17));
+  EXPECT_EQ(sha.matprint, "NOT" + blanks(17));
+
+  // Fluid phases first, then the non-fluid ones, each cut to 14 characters.
+  const auto& cmp = cmp_variables;
+  EXPECT_EQ(cmp.numfluidphases, 3);
+  EXPECT_EQ(cmp.numnofluidphases, 1);
+  EXPECT_EQ(cmp.n_phases, 4);
+  ASSERT_EQ(cmp.ph_name.size(), 4u);
+  EXPECT_EQ(cmp.ph_name(1), "OIL" + blanks(11));
+  EXPECT_EQ(cmp.ph_name(2), "GAS" + blanks(11));
+  EXPECT_EQ(cmp.ph_name(3), "AQUEOUS_PHASE_");
+  EXPECT_EQ(cmp.ph_name(4), "ROCK" + blanks(10));
+
+  // Result names cut to 10 characters, in both lists.
+  EXPECT_EQ(sha.noutr, 2);
+  EXPECT_EQ(json_variables.total_out_res, 2);
+  ASSERT_EQ(sha.voutres.size(), 2u);
+  ASSERT_EQ(json_variables.all_out_res.size(), 2u);
+  EXPECT_EQ(sha.voutres(1), "PRES      ");
+  EXPECT_EQ(sha.voutres(2), "SAT       ");
+  EXPECT_EQ(json_variables.all_out_res(1), "PRES      ");
+  EXPECT_EQ(json_variables.all_out_res(2), "SAT       ");
+  EXPECT_EQ(sha.noutw, 2);
+  EXPECT_EQ(json_variables.total_out_well, 2);
+  ASSERT_EQ(sha.voutwell.size(), 2u);
+  ASSERT_EQ(json_variables.all_out_well.size(), 2u);
+  EXPECT_EQ(sha.voutwell(2), "PHSCRATE_O");
+  EXPECT_EQ(json_variables.all_out_well(2), "PHSCRATE_O");
+}
+
+TEST_F(JsonInitialset, SwitchesKeepTwentyCharactersAndCompareWithoutTrailingBlanks) {
+  auto document = complete_section();
+  document["initialset"]["flowmodel"] = "BOM   ";
+  document["initialset"]["simulation"] = "HISTORYMATCHING_RUN_NUMBER_2";  // 28 characters
+  const Outcome outcome = read_section(document);
+
+  EXPECT_EQ(outcome.err, 0);
+  EXPECT_EQ(sha_variables.flowmodel, "BOM" + blanks(17));
+  EXPECT_EQ(sha_variables.simulation, "HISTORYMATCHING_RUN_");
+}
+
+TEST_F(JsonInitialset, EmptyListsGiveZeroCountsWithoutMessage) {
+  auto document = complete_section();
+  document["initialset"]["no_fluid_phases"] = ordered_json::array();
+  document["initialset"]["outres"] = ordered_json::array();
+  document["initialset"]["outwell"] = ordered_json::array();
+  const Outcome outcome = read_section(document);
+
+  EXPECT_EQ(outcome.err, 0);
+  EXPECT_TRUE(outcome.lines.empty());
+  EXPECT_EQ(cmp_variables.n_phases, 3);
+  EXPECT_EQ(cmp_variables.numnofluidphases, 0);
+  EXPECT_EQ(sha_variables.noutr, 0);
+  EXPECT_EQ(sha_variables.voutres.size(), 0u);
+  EXPECT_EQ(json_variables.total_out_res, 0);
+  EXPECT_EQ(json_variables.all_out_res.size(), 0u);
+  EXPECT_EQ(sha_variables.noutw, 0);
+  EXPECT_EQ(json_variables.total_out_well, 0);
+}
+
+TEST_F(JsonInitialset, ResultListsAreSizedFromTheCase) {
+  // Longer than the hundred names a fixed list would hold.
+  ordered_json names = ordered_json::array();
+  for (int i = 1; i <= 150; ++i) names.push_back("R" + std::to_string(i));
+  auto document = complete_section();
+  document["initialset"]["outres"] = names;
+  document["initialset"]["outwell"] = names;
+  const Outcome outcome = read_section(document);
+
+  EXPECT_EQ(outcome.err, 0);
+  EXPECT_EQ(sha_variables.noutr, 150);
+  EXPECT_EQ(json_variables.total_out_res, 150);
+  ASSERT_EQ(json_variables.all_out_res.size(), 150u);
+  EXPECT_EQ(json_variables.all_out_res(150), "R150      ");
+  EXPECT_EQ(sha_variables.voutwell(101), "R101      ");
+  EXPECT_EQ(json_variables.all_out_well(150), "R150      ");
+}
+
+struct MissingKey {
+  const char* key;
+  const char* message;  // the line printed, without its leading blank
+};
+
+const MissingKey missing_keys[] = {
+    {"flowmodel", "flowmodel Object not found"},
+    {"simulation", "simulation Object not found"},
+    {"consoleprint", "CONSOLEPRINT Object not found"},
+    {"workunits", "WORKUNITS Object not found"},
+    {"restart", "RESTART Object not found"},
+    {"matprint", "MATPRINT Object not found"},
+    {"fluid_phases", "Phases Names Object not found"},
+    {"no_fluid_phases", "Phases Names Object not found"},
+    {"outres", "Reservoir Output variables \"OUTRES\" Object not found"},
+    {"outwell", "Well Output Variables \"OUTWELL\" Object not found"},
+};
+
+TEST_F(JsonInitialset, EachMissingKeyIsReportedWithItsMessage) {
+  for (const auto& missing : missing_keys) {
+    SCOPED_TRACE(missing.key);
+    SetUp();
+    auto document = complete_section();
+    document["initialset"].erase(missing.key);
+    const Outcome outcome = read_section(document);
+    EXPECT_EQ(outcome.err, 1);
+    EXPECT_EQ(outcome.lines, Lines{std::string(" ") + missing.message});
+  }
+}
+
+TEST_F(JsonInitialset, ValueOfTheWrongKindCountsAsMissing) {
+  for (const auto& missing : missing_keys) {
+    SCOPED_TRACE(missing.key);
+    SetUp();
+    auto document = complete_section();
+    document["initialset"][missing.key] = ordered_json::object({{"a", 1}});
+    const Outcome outcome = read_section(document);
+    EXPECT_EQ(outcome.err, 1);
+    EXPECT_EQ(outcome.lines, Lines{std::string(" ") + missing.message});
+  }
+}
+
+TEST_F(JsonInitialset, EmptySectionReportsEveryKeyInOrder) {
+  sha_variables.noutr = 7;  // a missing list sets its count to 0
+  const Outcome outcome = read_section(ordered_json::parse(R"({"initialset": {}})"));
+
+  Lines expected;
+  for (const auto& missing : missing_keys) expected.push_back(std::string(" ") + missing.message);
+  EXPECT_EQ(outcome.err, 1);
+  EXPECT_EQ(outcome.lines, expected);
+  EXPECT_EQ(sha_variables.flowmodel, blanks(20));
+  EXPECT_EQ(cmp_variables.n_phases, 0);
+  EXPECT_EQ(sha_variables.noutr, 0);
+  EXPECT_EQ(sha_variables.noutw, 0);
+  // The clock starts even without the console switch.
+  EXPECT_GE(sha_variables.yr, 2000);
+}
+
+TEST_F(JsonInitialset, ErrorFlagIsNeverCleared) {
+  JsonDocument json;
+  json.load_text(complete_section().dump());
+  int err = 1;
+  testing::internal::CaptureStdout();
+  json_initialset(json, err);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(err, 1);
+}
+
+TEST_F(JsonInitialset, StartBannerIsFramedAndDated) {
+  auto document = complete_section();
+  document["initialset"]["consoleprint"] = "YES";
+  const Outcome outcome = read_section(document);
+
+  EXPECT_EQ(outcome.err, 0);
+  const std::string rule = "    " + std::string(70, '=');
+  const Lines expected_before_date = {
+      blanks(74),
+      rule,
+      rule,
+      frame(33, "", 33),
+      frame(28, "fimres 0.1", 28),
+      frame(16, "Fully Implicit Reservoir Simulator", 16),
+      frame(33, "", 33),
+      frame(18, "Grupo de Investigacion Korvel", 19),
+      frame(23, "en Flujo Subterraneo", 23),
+      frame(18, "Instituto Veltrano de Ciencias", 18),
+      frame(27, "Sede Arvoral", 27),
+      frame(33, "", 33),
+      rule,
+  };
+  const Lines expected_after_date = {
+      rule,
+      blanks(74),
+      " " + blanks(8) + "Reading:    - Reservoir Simulator Settings",
+      " ",
+  };
+  ASSERT_EQ(outcome.lines.size(), expected_before_date.size() + 1 + expected_after_date.size());
+  for (std::size_t row = 0; row < expected_before_date.size(); ++row) {
+    EXPECT_EQ(outcome.lines[row], expected_before_date[row]) << "row " << row + 1;
+    EXPECT_EQ(outcome.lines[row].size(), 74u) << "row " << row + 1;
+  }
+  for (std::size_t row = 0; row < expected_after_date.size(); ++row) {
+    EXPECT_EQ(outcome.lines[expected_before_date.size() + 1 + row], expected_after_date[row]);
+  }
+
+  // Row 14: the 38-character label, 3 blanks, the date, 5 blanks, the time;
+  // the numbers are those stored from the clock.
+  const std::string& date_row = outcome.lines[expected_before_date.size()];
+  const std::regex layout(
+      R"(        Date and Time of Start of Run:   (\d{4})-(\d{2})-(\d{2})     (\d{2}):(\d{2}):(\d{2}))");
+  std::smatch parts;
+  ASSERT_TRUE(std::regex_match(date_row, parts, layout)) << date_row;
+  const auto& sha = sha_variables;
+  EXPECT_EQ(std::stoi(parts[1]), sha.yr);
+  EXPECT_EQ(std::stoi(parts[2]), sha.mon);
+  EXPECT_EQ(std::stoi(parts[3]), sha.day);
+  EXPECT_EQ(std::stoi(parts[4]), sha.hr);
+  EXPECT_EQ(std::stoi(parts[5]), sha.min);
+  EXPECT_EQ(std::stoi(parts[6]), sha.sec);
+  EXPECT_EQ(sha.vfecha(1), sha.yr);
+  EXPECT_EQ(sha.vfecha(5), sha.hr);
+  EXPECT_EQ(sha.vfecha(7), sha.sec);
+}
+
+TEST_F(JsonInitialset, BannerComesBeforeTheLaterKeysMessages) {
+  auto document = complete_section();
+  document["initialset"]["consoleprint"] = "YES";
+  document["initialset"].erase("flowmodel");
+  document["initialset"].erase("matprint");
+  const Outcome outcome = read_section(document);
+
+  ASSERT_EQ(outcome.lines.size(), 20u);
+  EXPECT_EQ(outcome.lines.front(), " flowmodel Object not found");
+  EXPECT_EQ(outcome.lines[1], blanks(74));
+  EXPECT_EQ(outcome.lines.back(), " MATPRINT Object not found");
+}
+
+struct UnsafeName {
+  const char* key;
+  const char* name;
+  const char* message;  // without the leading blank
+};
+
+TEST_F(JsonInitialset, NamesThatWouldLeaveTheResultsFolderAreCaseErrors) {
+  const UnsafeName cases[] = {
+      {"fluid_phases", "OIL/GAS",
+       "Phase name \"OIL/GAS\" of initialset.fluid_phases may not contain \"/\" or \"..\""},
+      {"no_fluid_phases", "../ROCK",
+       "Phase name \"../ROCK\" of initialset.no_fluid_phases may not contain \"/\" or \"..\""},
+      {"outres", "..PRES",
+       "Result name \"..PRES\" of initialset.outres may not contain \"/\" or \"..\""},
+      {"outwell", "/BHFP",
+       "Result name \"/BHFP\" of initialset.outwell may not contain \"/\" or \"..\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    SetUp();
+    auto document = complete_section();
+    document["initialset"][c.key].push_back(c.name);
+    const Outcome outcome = read_section(document);
+    EXPECT_EQ(outcome.err, 1);
+    EXPECT_EQ(outcome.lines, Lines{std::string(" ") + c.message});
+  }
+}
+
+TEST_F(JsonInitialset, SingleDotsInNamesAreAccepted) {
+  auto document = complete_section();
+  document["initialset"]["fluid_phases"].push_back("GAS.2");
+  document["initialset"]["outres"].push_back(".SAT");
+  const Outcome outcome = read_section(document);
+  EXPECT_EQ(outcome.err, 0);
+  EXPECT_TRUE(outcome.lines.empty());
+}
+
+TEST_F(JsonInitialset, SwitchesOutsideTheirKeywordsAreCaseErrors) {
+  struct BadSwitch {
+    const char* key;
+    const char* value;
+    const char* message;
+  };
+  const BadSwitch cases[] = {
+      {"flowmodel", "BLACKOIL", "initialset.flowmodel \"BLACKOIL\" is not one of \"BOM\", \"CMP\""},
+      {"workunits", "METRIC",
+       "initialset.workunits \"METRIC\" is not one of \"FIELD\", \"SI\", \"LAB\", \"LABUN\""},
+      {"workunits", "field",
+       "initialset.workunits \"field\" is not one of \"FIELD\", \"SI\", \"LAB\", \"LABUN\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    SetUp();
+    auto document = complete_section();
+    document["initialset"][c.key] = c.value;
+    const Outcome outcome = read_section(document);
+    EXPECT_EQ(outcome.err, 1);
+    EXPECT_EQ(outcome.lines, Lines{std::string(" ") + c.message});
+  }
+  for (const char* units : {"FIELD", "SI", "LAB", "LABUN"}) {
+    SetUp();
+    auto document = complete_section();
+    document["initialset"]["workunits"] = units;
+    EXPECT_EQ(read_section(document).err, 0) << units;
+  }
+}
+
+// The reference cases, or the test fixtures' copies of them when present.
+fs::path reference_case(const std::string& name) {
+  const fs::path in_tree = fs::path(FIMRES_SOURCE_DIR) / "tests/cases" / name;
+  if (fs::exists(in_tree / "Data/Input/Solver.json")) return in_tree / "Data/Input/Solver.json";
+  return fs::path("/work/shared/cases") / name / "Data/Input/Solver.json";
+}
+
+TEST_F(JsonInitialset, ReferenceCasesReadWithoutFault) {
+  struct Reference {
+    const char* name;
+    const char* flowmodel;
+    int noutr, noutw;
+  };
+  const Reference cases[] = {
+      {"blackoil-waterflood", "BOM", 2, 3},
+      {"blackoil-corey", "BOM", 2, 3},
+      {"compositional-gas-injection", "CMP", 3, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = reference_case(c.name);
+    if (!fs::exists(file)) GTEST_SKIP() << "reference case not found: " << file;
+    SetUp();
+    JsonDocument json;
+    json.load_file(file.string());
+    ASSERT_FALSE(json.failed()) << json.error_message();
+    const Outcome outcome = read_section(json);
+
+    EXPECT_EQ(outcome.err, 0);
+    // Console on: the banner, its date row and the two "Reading" lines only.
+    ASSERT_EQ(outcome.lines.size(), 18u);
+    EXPECT_EQ(outcome.lines[16], "         Reading:    - Reservoir Simulator Settings");
+    EXPECT_EQ(sha_variables.flowmodel, fixed_text(c.flowmodel, 20));
+    EXPECT_EQ(sha_variables.workunits, "FIELD" + blanks(15));
+    EXPECT_EQ(cmp_variables.n_phases, 4);
+    EXPECT_EQ(cmp_variables.ph_name(3), "WAT" + blanks(11));
+    EXPECT_EQ(cmp_variables.ph_name(4), "ROCK" + blanks(10));
+    EXPECT_EQ(sha_variables.noutr, c.noutr);
+    EXPECT_EQ(sha_variables.noutw, c.noutw);
+  }
+}
+
+}  // namespace
+}  // namespace fimres

@@ -1,0 +1,202 @@
+// Reservoir section: input that would otherwise pass unnoticed and break the
+// run later (zero unit factors, activity numbers other than 0 and 1, flow
+// units that index tables out of range or break the block order, short
+// number lists, empty grids) is reported as a case error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/sha_variables.hpp"
+#include "reservoir_case.hpp"
+
+namespace fimres {
+namespace {
+
+using namespace reservoir_test;
+
+TEST(JsonReservoirFaults, UnknownWorkUnitsAreACaseError) {
+  const Reading r = read_reservoir(small_case(), "MKS");
+  EXPECT_EQ(r.err, 1);
+  EXPECT_EQ(r.lines,
+            (Lines{line("initialset.workunits \"MKS\" is not a work unit system: FIELD, SI, LAB or "
+                        "LABUN expected")}));
+}
+
+TEST(JsonReservoirFaults, EveryKnownWorkUnitSystemIsAccepted) {
+  for (const char* units : {"FIELD", "SI", "LAB", "LABUN", "SI   "}) {
+    const Reading r = read_reservoir(small_case(), units);
+    EXPECT_EQ(r.err, 0) << units;
+    EXPECT_TRUE(r.lines.empty()) << units;
+    EXPECT_GT(sha_variables.lengconv, 0.0) << units;
+  }
+}
+
+TEST(JsonReservoirFaults, ActivityOtherThanZeroOrOneIsRejected) {
+  Json doc = small_case();
+  std::vector<double> activity(18, 1.0);
+  activity[1] = 2.0;
+  activity[5] = -1.0;
+  activity[6] = -0.5;  // truncates to 0: inactive
+  at(doc, "reservoir.mesh.actblocks") = block("VAR", activity);
+  const Reading r = read_reservoir(doc);
+  EXPECT_EQ(r.err, 1);
+  EXPECT_EQ(r.lines, (Lines{line("reservoir.mesh.actblocks.value(2) is 2, not 0 (inactive) or 1 "
+                                 "(active) (2 such values)")}));
+  // The rejected numbers do not count as active blocks.
+  EXPECT_EQ(sha_variables.nb, 15);
+}
+
+TEST(JsonReservoirFaults, OneBadActivityIsNamedAlone) {
+  Json doc = small_case();
+  std::vector<double> activity(18, 1.0);
+  activity[17] = 3.5;
+  at(doc, "reservoir.mesh.actblocks") = block("VAR", activity);
+  const Reading r = read_reservoir(doc);
+  EXPECT_EQ(r.lines, (Lines{line("reservoir.mesh.actblocks.value(18) is 3.5, not 0 (inactive) or "
+                                 "1 (active)")}));
+}
+
+// Flow-unit lists over the three layers of the small case that are rejected.
+struct FlowUnitFault {
+  Json flowunits;
+  std::string message;
+};
+void PrintTo(const FlowUnitFault& c, std::ostream* os) {
+  *os << c.flowunits.dump();
+}
+
+class JsonReservoirFlowUnitFaults : public ::testing::TestWithParam<FlowUnitFault> {};
+
+TEST_P(JsonReservoirFlowUnitFaults, Reported) {
+  Json doc = small_case();
+  at(doc, "reservoir.mesh.flowunits") = GetParam().flowunits;
+  const Reading r = read_reservoir(doc);
+  EXPECT_EQ(r.err, 1);
+  EXPECT_EQ(r.lines, (Lines{line(GetParam().message)}));
+  // Nothing is sized beyond the layers, whatever number was given.
+  EXPECT_LE(sha_variables.nfunit, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JsonReservoirUnitNumbers, JsonReservoirFlowUnitFaults,
+    ::testing::Values(
+        FlowUnitFault{block("KVAR", {0, 1, 1}),
+                      "reservoir.mesh.flowunits.value(1) is 0: flow units are numbered from 1"},
+        FlowUnitFault{block("KVAR", {1, -1.5, 1}),
+                      "reservoir.mesh.flowunits.value(2) is -1.5: flow units are numbered from 1"},
+        // A gap: unit 2 has no layer.
+        FlowUnitFault{block("KVAR", {1, 3, 3}),
+                      "reservoir.mesh.flowunits: flow unit 2 has no layer; units run from 1 to 3 "
+                      "without a gap"},
+        FlowUnitFault{block("KVAR", {1, 1, 1e9}),
+                      "reservoir.mesh.flowunits: flow unit 2 has no layer; units run from 1 to "
+                      "1000000000 without a gap"},
+        // Units out of depth order.
+        FlowUnitFault{block("KVAR", {2, 1, 1}),
+                      "reservoir.mesh.flowunits.value(2) is 1 under a layer of flow unit 2: each "
+                      "flow unit takes consecutive layers, numbered from 1 at the top"},
+        // Unit 1's range would take in the layer of unit 2.
+        FlowUnitFault{block("KVAR", {1, 2, 1}),
+                      "reservoir.mesh.flowunits.value(3) is 1 under a layer of flow unit 2: each "
+                      "flow unit takes consecutive layers, numbered from 1 at the top"},
+        // Every layer left without a unit.
+        FlowUnitFault{block("LAYERS", {1, 1, 1}),
+                      "reservoir.mesh.flowunits.type is \"LAYERS\": CONS or KVAR expected"},
+        FlowUnitFault{block("KVAR", {1, 1}),
+                      "reservoir.mesh.flowunits.value: 3 numbers expected, 2 found"}));
+
+TEST(JsonReservoirFaults, FlowUnitWithoutActiveBlock) {
+  Json doc = small_case();
+  at(doc, "reservoir.mesh.flowunits") = block("KVAR", {1, 1, 2});
+  std::vector<int> activity(18, 1);
+  for (int m = 12; m < 18; ++m) activity[m] = 0;  // the whole bottom layer
+  at(doc, "reservoir.mesh.actblocks") = block("VAR", activity);
+  const Reading r = read_reservoir(doc);
+  EXPECT_EQ(r.err, 1);
+  EXPECT_EQ(r.lines, (Lines{line("reservoir.mesh.flowunits: flow unit 2 has no active block")}));
+  EXPECT_EQ(sha_variables.funit_krange(2, 1), 4);
+  EXPECT_EQ(sha_variables.top(2), 0.0);
+  EXPECT_EQ(sha_variables.top(1), 1000.0);
+}
+
+// Number lists shorter than their type needs: reported with both counts,
+// and nothing is read past their end (the test build checks every index).
+struct ShortList {
+  const char* object;
+  Json value;
+  std::string message;
+};
+void PrintTo(const ShortList& c, std::ostream* os) {
+  *os << c.object << " " << c.value.dump();
+}
+
+class JsonReservoirShortLists : public ::testing::TestWithParam<ShortList> {};
+
+TEST_P(JsonReservoirShortLists, Reported) {
+  Json doc = small_case();
+  at(doc, GetParam().object) = GetParam().value;
+  const Reading r = read_reservoir(doc);
+  EXPECT_EQ(r.err, 1);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.front(), line(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JsonReservoirLists, JsonReservoirShortLists,
+    ::testing::Values(ShortList{"reservoir.mesh.di", block("IVAR", {10.0, 20.0}),
+                                "reservoir.mesh.di.value: 3 numbers expected, 2 found"},
+                      ShortList{"reservoir.mesh.dj", block("JVAR", Json::array()),
+                                "reservoir.mesh.dj.value: 2 numbers expected, 0 found"},
+                      ShortList{"reservoir.mesh.dk", Json{{"type", "KVAR"}},
+                                "reservoir.mesh.dk.value: 3 numbers expected, 0 found"},
+                      ShortList{"reservoir.mesh.dtop", block("VAR", {1000, 1000, 1000, 1000, 1000}),
+                                "reservoir.mesh.dtop.value: 6 numbers expected, 5 found"},
+                      ShortList{"reservoir.mesh.actblocks", block("VAR", std::vector<int>(17, 1)),
+                                "reservoir.mesh.actblocks.value: 18 numbers expected, 17 found"},
+                      ShortList{"reservoir.mesh.permi", block("IVAR", {100.0}),
+                                "reservoir.mesh.permi.value: 3 numbers expected, 1 found"},
+                      ShortList{"reservoir.mesh.permj", block("JVAR", {100.0}),
+                                "reservoir.mesh.permj.value: 2 numbers expected, 1 found"},
+                      ShortList{"reservoir.mesh.permk", block("KVAR", {10.0, 20.0}),
+                                "reservoir.mesh.permk.value: 3 numbers expected, 2 found"},
+                      ShortList{"reservoir.mesh.por", block("ALL", std::vector<double>(12, 0.2)),
+                                "reservoir.mesh.por.value: 18 numbers expected, 12 found"}));
+
+TEST(JsonReservoirFaults, ShortListFillsWhatItHolds) {
+  Json doc = small_case();
+  at(doc, "reservoir.mesh.permk") = block("KVAR", {10.0, 20.0});
+  read_reservoir(doc);
+  EXPECT_DOUBLE_EQ(sha_variables.lkz(2, 2, 3), 20.0 * 9.869233e-16);
+  EXPECT_EQ(sha_variables.lkz(2, 2, 4), 0.0);
+}
+
+TEST(JsonReservoirFaults, ValueOfAnotherKindIsReportedByTheDocument) {
+  Json doc = small_case();
+  at(doc, "reservoir.mesh.dk") = block("KVAR", {10.0, "thick", 30.0});
+  const Reading r = read_reservoir(doc);
+  EXPECT_EQ(r.err, 1);
+  // The document's own message, printed at the next check, in place of a
+  // short-list report.
+  ASSERT_EQ(r.lines.size(), 1u);
+  EXPECT_NE(r.lines[0].find("reservoir.mesh.dk.value"), std::string::npos);
+  EXPECT_EQ(r.lines[0].find("numbers expected"), std::string::npos);
+}
+
+TEST(JsonReservoirFaults, GridSizeBelowOneIsACaseError) {
+  Json doc = small_case();
+  at(doc, "reservoir.mesh.j") = 0;
+  at(doc, "reservoir.mesh.k") = -2;
+  const Reading r = read_reservoir(doc);
+  EXPECT_EQ(r.err, 1);
+  ASSERT_GE(r.lines.size(), 2u);
+  EXPECT_EQ(r.lines[0],
+            line("reservoir.mesh.j is 0: a grid has at least one block in each direction"));
+  EXPECT_EQ(r.lines[1],
+            line("reservoir.mesh.k is -2: a grid has at least one block in each direction"));
+  EXPECT_EQ(sha_variables.nk, 2);
+  EXPECT_EQ(sha_variables.nf, 5 * 2 * 2);
+}
+
+}  // namespace
+}  // namespace fimres

@@ -1,0 +1,125 @@
+// Shared pieces of the reservoir-section tests: a small case document, a
+// reading with fresh state modules and the console lines it printed.
+#pragma once
+
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compositional/cmp_variables.hpp"
+#include "driver/sha_variables.hpp"
+#include "json_case/json_document.hpp"
+#include "json_case/sections.hpp"
+#include "output/eclipse/eclipse_translator_variables.hpp"
+#include "output/vtk/vtk_writer.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres::reservoir_test {
+
+using Json = nlohmann::ordered_json;
+using Lines = std::vector<std::string>;
+
+// Collects what is written to std::cout while it lives.
+class CoutCapture {
+ public:
+  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
+  ~CoutCapture() { std::cout.rdbuf(old_); }
+  CoutCapture(const CoutCapture&) = delete;
+  CoutCapture& operator=(const CoutCapture&) = delete;
+  Lines lines() const {
+    Lines out;
+    std::istringstream in(buffer_.str());
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+  }
+
+ private:
+  std::ostringstream buffer_;
+  std::streambuf* old_;
+};
+
+// A block-data object.
+inline Json block(std::string_view type, Json values) {
+  return Json{{"type", type}, {"value", std::move(values)}};
+}
+
+// A 3 x 2 x 3 Cartesian grid: columns 10, 20, 30 wide, rows 5, layers 10,
+// 20, 30 thick under a top at 1000, every block active, one flow unit,
+// 100/100/10 mD, porosity 0.2.
+inline Json small_case() {
+  Json mesh = {
+      {"type", "CART"},
+      {"i", 3},
+      {"j", 2},
+      {"k", 3},
+      {"print_location", "out/"},
+      {"vtkfile", "Res"},
+      {"di", block("IVAR", {10.0, 20.0, 30.0})},
+      {"dj", block("CONS", {5.0})},
+      {"dk", block("KVAR", {10.0, 20.0, 30.0})},
+      {"dtop", block("CONS", {1000.0})},
+      {"actblocks", block("CONS", {1})},
+      {"flowunits", block("CONS", {1})},
+      {"permi", block("CONS", {100.0})},
+      {"permj", block("CONS", {100.0})},
+      {"permk", block("CONS", {10.0})},
+      {"por", block("CONS", {0.2})},
+  };
+  return Json{
+      {"reservoir",
+       {{"mesh", mesh}, {"cpor", 3e-06}, {"prpor", 14.7}, {"denmat", 165.4}, {"mwrock", 60.08}}}};
+}
+
+// The member at a dotted path ("reservoir.mesh.di"), created (null) if absent.
+inline Json& at(Json& doc, std::string_view path) {
+  Json* node = &doc;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = path.find('.', start);
+    node = &(*node)[std::string(path.substr(start, dot - start))];
+    if (dot == std::string_view::npos) return *node;
+    start = dot + 1;
+  }
+}
+
+// Removes the member at a dotted path.
+inline void erase(Json& doc, std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  at(doc, path.substr(0, dot)).erase(std::string(path.substr(dot + 1)));
+}
+
+struct Reading {
+  int err = 0;
+  Lines lines;  // console lines, each with the leading blank of a free-format line
+};
+
+// Reads the document's reservoir section into fresh state modules, with the
+// switches that the initialset section would have set.
+inline Reading read_reservoir(const Json& doc, const std::string& workunits = "SI",
+                              const std::string& consoleprint = "NOT") {
+  sha_variables = {};
+  cmp_variables = {};
+  htm_variables = {};
+  vtk_writer_state = {};
+  eclipse_translator_variables = {};
+  sha_variables.workunits = workunits;
+  sha_variables.consoleprint = consoleprint;
+
+  JsonDocument json;
+  json.load_text(doc.dump());
+  Reading reading;
+  CoutCapture capture;
+  json_reservoir(json, reading.err);
+  reading.lines = capture.lines();
+  return reading;
+}
+
+// A fault line as the reader prints it.
+inline std::string line(std::string_view text) {
+  return " " + std::string(text);
+}
+
+}  // namespace fimres::reservoir_test

@@ -1,0 +1,244 @@
+// The distributed solve on every process and the dense multi-right-hand-side
+// solve on rank 0. Run under mpirun with 1 and 2 processes: the same answer
+// is expected on both, to the Krylov tolerance (DECISIONS 17: tight rtol, a
+// stated tolerance, never bit for bit).
+#include "linear/petsc_solver.hpp"
+
+#include <gtest/gtest.h>
+#include <petscsys.h>
+
+#include <cmath>
+#include <ostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/stop.hpp"
+#include "linear/comm.hpp"
+#include "linear/fdjr_type.hpp"
+#include "linear/petsc_check.hpp"
+#include "synthetic_model.hpp"
+
+namespace fimres {
+namespace {
+
+// PETSc options for one test, cleared again when it ends (on every process).
+class ScopedOptions {
+ public:
+  explicit ScopedOptions(std::vector<std::pair<std::string, std::string>> options)
+      : options_(std::move(options)) {
+    for (const auto& [name, value] : options_) {
+      PetscOptionsSetValue(nullptr, name.c_str(), value.empty() ? nullptr : value.c_str());
+    }
+  }
+  ~ScopedOptions() {
+    for (const auto& [name, value] : options_) PetscOptionsClearValue(nullptr, name.c_str());
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> options_;
+};
+
+const std::vector<std::pair<std::string, std::string>> tight_gmres = {
+    {"-ksp_type", "gmres"}, {"-pc_type", "bjacobi"}, {"-ksp_rtol", "1e-12"}};
+
+// A 2-D five-point system on an m x m grid in coordinate form, held by rank 0:
+// 4.1 on the diagonal (given as two partial terms 3.0 + 1.1, which the solve
+// must add), −1 to each neighbour. rk = −A·x_ref, so the step is x_ref.
+struct FivePoint {
+  int n = 0;
+  int nnz = 0;
+  Array<int, 1> rowind, colind;
+  Array<double, 1> acoo, rk, dk, x_ref;
+
+  explicit FivePoint(int m) {
+    if (comm::rank() != 0) return;
+    n = m * m;
+    std::vector<int> rows, cols;
+    std::vector<double> vals;
+    auto add = [&](int r, int c, double v) {
+      rows.push_back(r);
+      cols.push_back(c);
+      vals.push_back(v);
+    };
+    for (int j = 1; j <= m; ++j) {
+      for (int i = 1; i <= m; ++i) {
+        const int r = i + m * (j - 1);
+        add(r, r, 3.0);
+        if (i > 1) add(r, r - 1, -1.0);
+        if (i < m) add(r, r + 1, -1.0);
+        if (j > 1) add(r, r - m, -1.0);
+        if (j < m) add(r, r + m, -1.0);
+        add(r, r, 1.1);
+      }
+    }
+    nnz = static_cast<int>(vals.size());
+    rowind.allocate(nnz);
+    colind.allocate(nnz);
+    acoo.allocate(nnz);
+    for (int k = 1; k <= nnz; ++k) {
+      rowind(k) = rows[k - 1];
+      colind(k) = cols[k - 1];
+      acoo(k) = vals[k - 1];
+    }
+    x_ref.allocate(n);
+    rk.allocate(n);
+    dk.allocate(n);
+    for (int i = 1; i <= n; ++i) x_ref(i) = 1.0 + std::sin(0.1 * i);
+    for (int k = 1; k <= nnz; ++k) rk(rowind(k)) -= acoo(k) * x_ref(colind(k));
+  }
+
+  double error() const {
+    double worst = 0.0;
+    for (int i = 1; i <= n; ++i) worst = std::max(worst, std::fabs(dk(i) - x_ref(i)));
+    return worst;
+  }
+};
+
+struct PreallocationCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> options;
+};
+
+void PrintTo(const PreallocationCase& c, std::ostream* os) { *os << c.name; }
+
+const PreallocationCase preallocation_cases[] = {
+    {"defaults", {}},
+    {"nothing_preallocated", {{"-d_nz", "0"}, {"-o_nz", "0"}}},
+    {"small_factors", {{"-d_nz_factor", "0.5"}, {"-o_nz_factor", "0"}}},
+    {"d_nz_given", {{"-d_nz", "12"}}},
+};
+
+class PetscSolver : public ::testing::TestWithParam<PreallocationCase> {};
+
+TEST_P(PetscSolver, FivePointSystemGivesTheReferenceStep) {
+  auto options = tight_gmres;
+  options.insert(options.end(), GetParam().options.begin(), GetParam().options.end());
+  const ScopedOptions scoped(options);
+  FivePoint s(20);
+  const Array<int, 1> rows = s.rowind;
+  const Array<int, 1> cols = s.colind;
+  petscsolver(s.n, s.nnz, s.rowind, s.colind, s.acoo, s.rk, s.dk);
+  EXPECT_EQ(s.n, 400);  // every process learns the order
+  EXPECT_EQ(s.nnz, 400 * 2 + 4 * 20 * 19);
+  if (comm::rank() == 0) {
+    EXPECT_LT(s.error(), 1e-8);
+    // The entries stay 1-based: a second solve of the same arrays agrees.
+    EXPECT_EQ(rows.storage(), s.rowind.storage());
+    EXPECT_EQ(cols.storage(), s.colind.storage());
+  }
+  s.dk.fill(0.0);
+  petscsolver(s.n, s.nnz, s.rowind, s.colind, s.acoo, s.rk, s.dk);
+  if (comm::rank() == 0) EXPECT_LT(s.error(), 1e-8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Preallocation, PetscSolver, ::testing::ValuesIn(preallocation_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PetscSolverTimes, FlagsPrintTheirLinesOnRankZero) {
+  auto options = tight_gmres;
+  options.push_back({"-prealloc_time", ""});
+  options.push_back({"-solver_time", ""});
+  const ScopedOptions scoped(options);
+  FivePoint s(6);
+  testing::internal::CaptureStdout();
+  petscsolver(s.n, s.nnz, s.rowind, s.colind, s.acoo, s.rk, s.dk);
+  const std::string out = testing::internal::GetCapturedStdout();
+  if (comm::rank() != 0) {
+    EXPECT_TRUE(out.empty()) << out;
+    return;
+  }
+  std::istringstream lines(out);
+  std::string prealloc, solver;
+  std::getline(lines, prealloc);
+  std::getline(lines, solver);
+  // "Pre-allocation time: " then F10.5; "Linear solver time: " then F7.3.
+  EXPECT_EQ(prealloc.size(), 31u) << prealloc;
+  EXPECT_TRUE(std::regex_match(prealloc, std::regex(R"(Pre-allocation time: +[0-9]+\.[0-9]{5})")))
+      << prealloc;
+  EXPECT_EQ(solver.size(), 27u) << solver;
+  EXPECT_TRUE(std::regex_match(solver, std::regex(R"(Linear solver time: +[0-9]+\.[0-9]{3})")))
+      << solver;
+}
+
+TEST(PetscSolverTimes, SilentWithoutTheFlags) {
+  const ScopedOptions scoped(tight_gmres);
+  FivePoint s(4);
+  testing::internal::CaptureStdout();
+  petscsolver(s.n, s.nnz, s.rowind, s.colind, s.acoo, s.rk, s.dk);
+  EXPECT_TRUE(testing::internal::GetCapturedStdout().empty());
+}
+
+// The Newton system of the synthetic model, assembled on rank 0 and solved
+// by every process: J·dk = −rk to the solver's tolerance.
+TEST(PetscSolverJacobian, AssembledMainSystemIsSolved) {
+  const ScopedOptions scoped(tight_gmres);
+  fdjr_type::state = {};
+  const synthetic::Grid g(4, 3, 2);
+  const synthetic::Model model(g, 3, "CMP",
+                               {synthetic::Well{.blocks = {1, 7}},
+                                synthetic::Well{.mode = "BHFP", .blocks = {20}, .pw = 13.0}});
+  auto& jac = fdjr_type::state.mymain;
+  if (comm::rank() == 0) {
+    fdjr_type::fdjr_init(3, g.idv, g.le, g.lw, g.ln, g.ls, g.lt, g.lb, "CMP");
+    model.install_wells();
+    model.pack(jac);
+    fdjr_type::fdjr(model.block_callback(), model.well_callback());
+  }
+  petscsolver(jac);
+  EXPECT_EQ(jac.n, g.nb * 3 + 1);
+  if (comm::rank() == 0) {
+    std::vector<double> r(static_cast<std::size_t>(jac.n));
+    double scale = 0.0;
+    for (int i = 1; i <= jac.n; ++i) {
+      r[i - 1] = jac.rk(i);
+      scale = std::max(scale, std::fabs(jac.rk(i)));
+    }
+    for (int k = 1; k <= jac.nnz; ++k) r[jac.rowind(k) - 1] += jac.acoo(k) * jac.dk(jac.colind(k));
+    for (int i = 1; i <= jac.n; ++i) EXPECT_LT(std::fabs(r[i - 1]), 1e-9 * scale) << "row " << i;
+  }
+  fdjr_type::state = {};
+}
+
+// 3 x 3 system, two right-hand sides, solution chosen by hand:
+// A = [4 1 0; 1 3 1; 0 1 2], X = [1 -2; 2 0.5; 3 1], B = A·X.
+TEST(PetscCorrectionSolver, SolvesThreeByThreeWithTwoRightHandSides) {
+  Array<double, 2> a(3, 3), b(3, 2), x(3, 2);
+  const double av[3][3] = {{4, 1, 0}, {1, 3, 1}, {0, 1, 2}};
+  const double xv[3][2] = {{1, -2}, {2, 0.5}, {3, 1}};
+  const double bv[3][2] = {{6, -7.5}, {10, 0.5}, {8, 2.5}};
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j) a(i, j) = av[i - 1][j - 1];
+    for (int j = 1; j <= 2; ++j) b(i, j) = bv[i - 1][j - 1];
+  }
+  x.fill(99.0);
+  correctionsolver(3, 2, a, b, x);
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 2; ++j) {
+      if (comm::rank() == 0) {
+        EXPECT_NEAR(x(i, j), xv[i - 1][j - 1], 1e-14) << i << "," << j;
+      } else {
+        EXPECT_EQ(x(i, j), 99.0);  // other processes leave x untouched
+      }
+    }
+  }
+}
+
+TEST(PetscCheck, FailingCallStopsNamingCallAndError) {
+  EXPECT_NO_THROW(petsc_check(0, "VecSet"));
+  testing::internal::CaptureStdout();
+  try {
+    petsc_check(PETSC_ERR_ARG_OUTOFRANGE, "MatSetValues");
+    ADD_FAILURE() << "no stop";
+  } catch (const RunStopped& stop) {
+    EXPECT_EQ(stop.code(), exit_run_failed);
+  }
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("PETSc call MatSetValues failed: Argument out of range"), std::string::npos)
+      << out;
+}
+
+}  // namespace
+}  // namespace fimres

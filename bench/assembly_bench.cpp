@@ -18,7 +18,8 @@ void BM_AssemblyMainJacobian(benchmark::State& run) {
   const synthetic::Model model(
       grid, neq, "CMP",
       {synthetic::Well{.blocks = {1, 401, 801, 1201, 1601}},
-       synthetic::Well{.type = "INJECTOR", .mode = "QWSC", .blocks = {400, 800, 1200, 1600, 2000}}});
+       synthetic::Well{
+           .type = "INJECTOR", .mode = "QWSC", .blocks = {400, 800, 1200, 1600, 2000}}});
   fdjr_type::fdjr_init(neq, grid.idv, grid.le, grid.lw, grid.ln, grid.ls, grid.lt, grid.lb, "CMP");
   model.install_wells();
   auto& jac = fdjr_type::state.mymain;

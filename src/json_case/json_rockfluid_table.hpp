@@ -18,8 +18,8 @@ namespace fimres {
 // Intervals of the table into which a Corey description is tabulated: the
 // saturation span of each table is cut at its end points, and every stretch
 // between them gets its share of these intervals (at least one), so a table
-// has about 21 rows and its rows lie on the curves within 1e-3 in kr for the
-// usual exponents.
+// has about 21 rows. The rows lie on the curves; linear interpolation between
+// them stays within about 1e-3 in kr of the curves for exponents up to 2.
 inline constexpr int corey_table_intervals = 20;
 
 // Reads the description "<prefix>rockfluid" (trailing blanks of the prefix
@@ -38,9 +38,8 @@ inline constexpr int corey_table_intervals = 20;
 // Every fault prints one line and sets err to 1; reading goes on.
 void json_rockfluid(JsonDocument& json, std::string_view prefix, std::string& model,
                     Array<int, 1>& outnkrgo, Array<double, 2>& outvsg, Array<double, 2>& outvkrg,
-                    Array<double, 2>& outvkrog, Array<double, 2>& outvpcgo,
-                    Array<int, 1>& outnkrwo, Array<double, 2>& outvsw, Array<double, 2>& outvkrw,
-                    Array<double, 2>& outvkrow, Array<double, 2>& outvpcow,
-                    Array<double, 3>& outparameters, int& err);
+                    Array<double, 2>& outvkrog, Array<double, 2>& outvpcgo, Array<int, 1>& outnkrwo,
+                    Array<double, 2>& outvsw, Array<double, 2>& outvkrw, Array<double, 2>& outvkrow,
+                    Array<double, 2>& outvpcow, Array<double, 3>& outparameters, int& err);
 
 }  // namespace fimres

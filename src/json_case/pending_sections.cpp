@@ -6,16 +6,8 @@
 
 namespace fimres {
 
-void json_rockfluid_section(JsonDocument& /*json*/, int& /*err*/) {
-  note_unbuilt_section("rockfluid");
-}
-
 void json_initcond(JsonDocument& /*json*/, int& /*err*/) {
   note_unbuilt_section("initcond");
-}
-
-void json_wellcons(JsonDocument& /*json*/, int& /*err*/) {
-  note_unbuilt_section("wellcons");
 }
 
 void json_wellcons_base_case(JsonDocument& /*json*/, int& /*err*/) {

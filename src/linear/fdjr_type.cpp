@@ -33,15 +33,16 @@ double fd_step(double x) {
 
 // ---- Module start-up ------------------------------------------------------
 
-void fdjr_init(int neq, const Array<int, 1>& idv, const Array<int, 1>& le,
-               const Array<int, 1>& lw, const Array<int, 1>& ln, const Array<int, 1>& ls,
-               const Array<int, 1>& lt, const Array<int, 1>& lb, const std::string& flowmodel) {
+void fdjr_init(int neq, const Array<int, 1>& idv, const Array<int, 1>& le, const Array<int, 1>& lw,
+               const Array<int, 1>& ln, const Array<int, 1>& ls, const Array<int, 1>& lt,
+               const Array<int, 1>& lb, const std::string& flowmodel) {
   auto& s = state;
   if (s.definedjacobians > 0 || s.idv.allocated()) {
     internal_stop("fdjr_init was called a second time; the Jacobian module is already set up.");
   }
   if (neq < 1) internal_stop("fdjr_init needs at least one equation per block.");
-  s.flowmodel = std::string(trim_right(flowmodel.substr(0, std::min<std::size_t>(3, flowmodel.size()))));
+  s.flowmodel =
+      std::string(trim_right(flowmodel.substr(0, std::min<std::size_t>(3, flowmodel.size()))));
   s.nb = static_cast<int>(idv.size());
   s.nf = static_cast<int>(le.size());
   s.idv = idv;

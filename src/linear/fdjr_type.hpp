@@ -150,9 +150,9 @@ class Mainjacobian : public Jacobian {
 
   // Builds the well part from the module's well set.
   virtual void fdj_initw();
-  virtual void jwr(const WellCallback& fcnw);  // well rows by block unknowns
+  virtual void jwr(const WellCallback& fcnw);   // well rows by block unknowns
   virtual void jrw(const BlockCallback& fcnr);  // block rows by well unknowns
-  virtual void jww(const WellCallback& fcnw);  // well rows by well unknowns
+  virtual void jww(const WellCallback& fcnw);   // well rows by well unknowns
   virtual void resw(const WellCallback& fcnw);  // well residual
 
   static constexpr int nslot = 3;  // most unknowns per perforation (oil, gas and water rates)
@@ -187,17 +187,17 @@ struct Jacobian_p {
 
 // Module state (rank 0). Tests reset it with `fdjr_type::state = {};`.
 struct fdjr_type_t {
-  int nb = 0;              // active blocks
-  int nf = 0;              // padded cells
-  Array<int, 1> idv;       // (nb) cell number of each block, in block order
+  int nb = 0;                            // active blocks
+  int nf = 0;                            // padded cells
+  Array<int, 1> idv;                     // (nb) cell number of each block, in block order
   Array<int, 1> le, lw, ln, ls, lt, lb;  // (nf) neighbour cells E, W, N, S, top, bottom
   Array<int, 1> cellblock;               // (nf) block position of each cell, 0 for none
   Array<int, 2> nbface;  // (6, nb) block position across each face of block b, 0 for none
   // Row stencil of block b: b itself, then each active block across one of
   // its faces, east to bottom, every block listed once (a two-sector ring's
   // neighbour meets b through two faces and is still one stencil entry).
-  Array<int, 1> nfaces;  // (nb) entries of the stencil, 1..7
-  Array<int, 2> ifaces;  // (nb, 7) block positions of the stencil
+  Array<int, 1> nfaces;   // (nb) entries of the stencil, 1..7
+  Array<int, 2> ifaces;   // (nb, 7) block positions of the stencil
   std::string flowmodel;  // "CMP" or "BOM", first three characters of the run's switch
 
   // Current well set (fdjr_well).
@@ -221,9 +221,9 @@ inline fdjr_type_t state;
 
 // Copies the numbering and sets up mymain as system 1 (rank 0, once, after
 // the equation count `neq` is fixed). A second call stops the run.
-void fdjr_init(int neq, const Array<int, 1>& idv, const Array<int, 1>& le,
-               const Array<int, 1>& lw, const Array<int, 1>& ln, const Array<int, 1>& ls,
-               const Array<int, 1>& lt, const Array<int, 1>& lb, const std::string& flowmodel);
+void fdjr_init(int neq, const Array<int, 1>& idv, const Array<int, 1>& le, const Array<int, 1>& lw,
+               const Array<int, 1>& ln, const Array<int, 1>& ls, const Array<int, 1>& lt,
+               const Array<int, 1>& lb, const std::string& flowmodel);
 
 // Assembles mymain for the current iterate.
 void fdjr(const BlockCallback& fcnr, const WellCallback& fcnw);

@@ -21,7 +21,9 @@ namespace fimres::fdjr_type {
 
 namespace {
 
-[[noreturn]] void well_stop(const std::string& what) { stop_run(exit_case_error, what); }
+[[noreturn]] void well_stop(const std::string& what) {
+  stop_run(exit_case_error, what);
+}
 
 }  // namespace
 
@@ -155,8 +157,8 @@ int Mainjacobian::well_capacity() const {
     if (nuw(i) == 0) continue;
     const long long np = s.nbpw(i);
     if (perfunknowns(i) != 0) {
-      total += np * nup(i) * neq      // jrw: block rows by each perforation unknown
-               + np * neq * nup(i)    // jwr: perforation rows by block unknowns
+      total += np * nup(i) * neq        // jrw: block rows by each perforation unknown
+               + np * neq * nup(i)      // jwr: perforation rows by block unknowns
                + np * nup(i) * nup(i);  // jww: one nup x nup block per perforation
     } else {
       long long blocks = 0;

@@ -17,7 +17,9 @@ namespace fimres {
 
 namespace {
 
-double processor_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+double processor_seconds() {
+  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 // Largest value over the processes, known on rank 0.
 double max_at_rank0(double value) {
@@ -37,8 +39,7 @@ bool option_flag(const char* name) {
 }
 
 void option_real(const char* name, PetscReal& value) {
-  petsc_check(PetscOptionsGetReal(nullptr, nullptr, name, &value, nullptr),
-              "PetscOptionsGetReal");
+  petsc_check(PetscOptionsGetReal(nullptr, nullptr, name, &value, nullptr), "PetscOptionsGetReal");
 }
 
 void option_int(const char* name, PetscInt& value) {

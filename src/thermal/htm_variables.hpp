@@ -1,11 +1,23 @@
 // State of the thermal model. Holds what the rest of the program reads of it so far.
 #pragma once
 
+#include "common/array.hpp"
+
 namespace fimres {
 
 struct htm_variables_t {
   int active_thermal = 0;  // nonzero: the energy balance is on
   int neqhtm = 0;          // thermal unknowns per block
+
+  // Thermal expansion of the pore volume: the porosity correlations subtract
+  // (T - trp) * bpt. With the energy balance off the grid sizing creates both
+  // zeroed, so the term vanishes.
+  Array<double, 1> bpt;  // (unit) 1/K, thermal expansion coefficient of the pore volume
+  Array<double, 1> trp;  // (unit) K, its reference temperature
+
+  // Phase molar enthalpies of the last flash request (created by the
+  // compositional sizing in every run, thermal or not).
+  Array<double, 1> phase_enthalpy;  // (numfluidphases)
 
   // Step targets of the thermal unknowns (numcont section).
   double maxtem = 0.0;   // K, target largest temperature change per step ("ISTH")

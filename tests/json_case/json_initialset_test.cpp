@@ -18,6 +18,8 @@
 #include "json_case/sections.hpp"
 #include "output/json/json_variables.hpp"
 
+#include "../test_cases.hpp"
+
 namespace fimres {
 namespace {
 
@@ -383,12 +385,7 @@ TEST_F(JsonInitialset, SwitchesOutsideTheirKeywordsAreCaseErrors) {
   }
 }
 
-// The reference cases, or the test fixtures' copies of them when present.
-fs::path reference_case(const std::string& name) {
-  const fs::path in_tree = fs::path(FIMRES_SOURCE_DIR) / "tests/cases" / name;
-  if (fs::exists(in_tree / "Data/Input/Solver.json")) return in_tree / "Data/Input/Solver.json";
-  return fs::path("/work/shared/cases") / name / "Data/Input/Solver.json";
-}
+using fimres::test_cases::reference_case;
 
 TEST_F(JsonInitialset, ReferenceCasesReadWithoutFault) {
   struct Reference {

@@ -21,6 +21,8 @@
 #include "linear/fdjr_type.hpp"
 #include "thermal/htm_variables.hpp"
 
+#include "../test_cases.hpp"
+
 namespace fimres {
 namespace {
 
@@ -483,12 +485,7 @@ TEST_F(JsonNumcont, RecordKindIsTheBufferOfTenFollowedByTenBlanks) {
   EXPECT_EQ(sha_variables.poerror.measure, &dxtol);
 }
 
-// The reference cases, or the test fixtures' copies of them when present.
-fs::path reference_case(const std::string& name) {
-  const fs::path in_tree = fs::path(FIMRES_SOURCE_DIR) / "tests/cases" / name;
-  if (fs::exists(in_tree / "Data/Input/Solver.json")) return in_tree / "Data/Input/Solver.json";
-  return fs::path("/work/shared/cases") / name / "Data/Input/Solver.json";
-}
+using fimres::test_cases::reference_case;
 
 TEST_F(JsonNumcont, ReferenceCasesReadWithoutFault) {
   struct Reference {

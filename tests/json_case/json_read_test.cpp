@@ -129,9 +129,9 @@ TEST_F(JsonRead, MissingSectionsAreReportedInOrderAndTheRestIsStillRead) {
   ASSERT_TRUE(initcond && numcont);
   EXPECT_LT(*initcond, *numcont);
   EXPECT_EQ(count_containing(out.lines, "keyword not found"), 2u);
-  // The sections after the missing ones were still handed to their readers.
-  EXPECT_EQ(unbuilt_sections(),
-            (std::vector<std::string>{"pvtmodel", "rockfluid", "wellcons", "com", "species"}));
+  // The sections after the missing ones were still handed to their readers:
+  // the optional sections this build cannot read yet noted themselves.
+  EXPECT_EQ(unbuilt_sections(), (std::vector<std::string>{"com", "species"}));
 }
 
 TEST_F(JsonRead, AbsentOptionalSectionsLeaveTheirModelsOff) {

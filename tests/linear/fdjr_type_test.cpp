@@ -63,7 +63,9 @@ struct StepCase {
   double step;  // expected h
 };
 
-void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const StepCase step_cases[] = {
     {"zero_steps_up", 0.0, two_m26},
@@ -130,7 +132,9 @@ struct ModelCase {
   bool repeated_perforation = false;  // a well lists one block twice
 };
 
-void PrintTo(const ModelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ModelCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<ModelCase> model_cases() {
   Well rate{.mode = "QOSC", .blocks = {1, 4}};
@@ -140,6 +144,7 @@ std::vector<ModelCase> model_cases() {
   Well bo_injector{.type = "INJECTOR", .mode = "BHFP", .blocks = {8}, .pw = 14.0};
   Well bo_rate{.mode = "QLSC", .blocks = {3, 7}};
   return {
+      {"three_blocks", 3, 1, 1, false, {}, 3, "CMP", {Well{.blocks = {3}}}},
       // Cartesian block with an inactive interior position (i=3, j=2, k=3).
       {"cartesian_compositional", 3, 2, 2, false, {{3, 2, 3}}, 3, "CMP", {rate, bhfp, shut}},
       {"cartesian_four_unknowns", 3, 2, 2, false, {}, 4, "CMP", {rate, bhfp}},
@@ -149,9 +154,25 @@ std::vector<ModelCase> model_cases() {
       {"two_sector_ring_black_oil", 3, 2, 2, true, {}, 3, "BOM", {bo_producer, bo_rate}},
       {"column", 1, 1, 4, false, {}, 3, "CMP", {Well{.blocks = {2, 3}}}},
       {"single_block", 1, 1, 1, false, {}, 3, "CMP", {Well{.blocks = {1}}}},
-      {"single_block_black_oil", 1, 1, 1, false, {}, 3, "BOM", {Well{.mode = "BHFP", .blocks = {1}}}},
-      {"rate_well_lists_a_block_twice", 3, 2, 1, false, {}, 3, "CMP",
-       {Well{.blocks = {2, 5, 2}}}, true},
+      {"single_block_black_oil",
+       1,
+       1,
+       1,
+       false,
+       {},
+       3,
+       "BOM",
+       {Well{.mode = "BHFP", .blocks = {1}}}},
+      {"rate_well_lists_a_block_twice",
+       3,
+       2,
+       1,
+       false,
+       {},
+       3,
+       "CMP",
+       {Well{.blocks = {2, 5, 2}}},
+       true},
   };
 }
 
@@ -170,7 +191,8 @@ TEST_P(JacobianAssembly, MatchesTheHandDerivedJacobian) {
 
   ASSERT_LE(jac.nnz, jac.nnzmax);
   const std::vector<double> r = model.residual(jac);
-  for (int i = 1; i <= jac.n; ++i) EXPECT_NEAR(jac.rk(i), r[i - 1], 1e-12 * (1 + std::fabs(r[i - 1]))) << i;
+  for (int i = 1; i <= jac.n; ++i)
+    EXPECT_NEAR(jac.rk(i), r[i - 1], 1e-12 * (1 + std::fabs(r[i - 1]))) << i;
 
   const std::vector<double> expected = model.jacobian(jac);
   const std::vector<double> got = dense(jac);
@@ -188,7 +210,8 @@ TEST_P(JacobianAssembly, MatchesTheHandDerivedJacobian) {
   for (int k = 1; k <= jac.nnz; ++k) ++count[{jac.rowind(k), jac.colind(k)}];
   for (int i = 1; i <= g.nb * mc.neq; ++i) EXPECT_EQ(count.count({i, i}), 1u) << "row " << i;
   for (const auto& [position, times] : count) {
-    const bool partial_well_term = position.first > g.nb * mc.neq && position.second <= g.nb * mc.neq;
+    const bool partial_well_term =
+        position.first > g.nb * mc.neq && position.second <= g.nb * mc.neq;
     if (times > 1) {
       EXPECT_TRUE(mc.repeated_perforation && partial_well_term)
           << "(" << position.first << ", " << position.second << ") emitted " << times << " times";
@@ -362,8 +385,8 @@ TEST(JacobianDump, WritesRowsColumnsValuesAndResidual) {
   jac.rowind(2) = 1234567;  // wider than the six-character field
   jac.acoo(1) = -1.0;
 
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("fimres_dump_" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("fimres_dump_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);

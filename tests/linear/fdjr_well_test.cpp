@@ -26,7 +26,9 @@ struct LayoutCase {
   std::vector<int> nuw;  // expected unknowns of each well
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const LayoutCase layout_cases[] = {
     {"compositional_pressure_wells_have_none",
@@ -159,15 +161,18 @@ struct GuardCase {
   const char* message;
 };
 
-void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GuardCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const GuardCase guard_cases[] = {
-    {"perforation_in_inactive_block", {{1, 0}},
+    {"perforation_in_inactive_block",
+     {{1, 0}},
      " Well 1: perforation 2 is not in an active block (block number 0)"},
-    {"perforation_past_the_blocks", {{7}},
+    {"perforation_past_the_blocks",
+     {{7}},
      " Well 1: perforation 1 is not in an active block (block number 7)"},
-    {"two_wells_in_one_block", {{1, 2}, {3, 2}},
-     " Wells 1 and 2 are both perforated in block 2"},
+    {"two_wells_in_one_block", {{1, 2}, {3, 2}}, " Wells 1 and 2 are both perforated in block 2"},
 };
 
 class JacobianWellGuards : public ::testing::TestWithParam<GuardCase> {};

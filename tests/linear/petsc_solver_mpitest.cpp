@@ -2,8 +2,6 @@
 // solve on rank 0. Run under mpirun with 1 and 2 processes: the same answer
 // is expected on both, to the Krylov tolerance (DECISIONS 17: tight rtol, a
 // stated tolerance, never bit for bit).
-#include "linear/petsc_solver.hpp"
-
 #include <gtest/gtest.h>
 #include <petscsys.h>
 
@@ -19,6 +17,7 @@
 #include "linear/comm.hpp"
 #include "linear/fdjr_type.hpp"
 #include "linear/petsc_check.hpp"
+#include "linear/petsc_solver.hpp"
 #include "synthetic_model.hpp"
 
 namespace fimres {
@@ -102,7 +101,9 @@ struct PreallocationCase {
   std::vector<std::pair<std::string, std::string>> options;
 };
 
-void PrintTo(const PreallocationCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PreallocationCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const PreallocationCase preallocation_cases[] = {
     {"defaults", {}},

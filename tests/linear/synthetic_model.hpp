@@ -14,7 +14,8 @@
 //       producer S_e = −r_e (e = 1..3), injector S_1 = +r_1
 //   well equation of a pressure well:   Σ_perforations WI·μ_1(x)·(x1 − pw) − target/np
 //   perforation equations of a "BHFP" black-oil well:
-//       producer r_e(1 + 0.1 r_e²) − WI·μ_e(x)·(x1 − pwf), injector r_1(1 + 0.1 r_1²) − WI·μ_1(x)·(pwf − x1)
+//       producer r_e(1 + 0.1 r_e²) − WI·μ_e(x)·(x1 − pwf), injector r_1(1 + 0.1 r_1²) −
+//       WI·μ_1(x)·(pwf − x1)
 // with μ_1 = 1 + x2² + 0.01 x1, μ_2 = 0.5 + x2(1 + x3), μ_3 = exp(0.1 x3),
 // μ_e = 1 + 0.1 x_e² (e > 3); a_1 = x1 + 0.5 x1 x2, a_2 = x2² + x3,
 // a_3 = x3 (1 + 0.2 x1), a_e = x_e + 0.05 x1 x_e (e > 3).
@@ -143,7 +144,8 @@ class Model {
       if (jac.nuw(i) == 0) continue;
       if (perforation_unknowns(i)) {
         for (int j = 1; j <= static_cast<int>(wells_[i - 1].blocks.size()); ++j) {
-          for (int e = 0; e < jac.nup(i); ++e) jac.yk(jac.pfirst(i, j) + e) = rates_[i - 1][j - 1][e];
+          for (int e = 0; e < jac.nup(i); ++e)
+            jac.yk(jac.pfirst(i, j) + e) = rates_[i - 1][j - 1][e];
         }
       } else {
         jac.yk(jac.wfirst(i)) = wells_[i - 1].pw;
@@ -172,7 +174,8 @@ class Model {
       const Well& w = wells_[iw - 1];
       if (keyword_is(w.mode, "SHUT") && !black_oil()) return;
       if (perforation_unknowns(iw)) {
-        const double* r = mode == 'W' ? x.data() : rates_[iw - 1][perforation(iw, g_.block(id))].data();
+        const double* r =
+            mode == 'W' ? x.data() : rates_[iw - 1][perforation(iw, g_.block(id))].data();
         if (keyword_is(w.type, "PRODUCER")) {
           for (int e = 1; e <= 3; ++e) src[e - 1] = -r[e - 1];
         } else {
@@ -195,7 +198,8 @@ class Model {
         return;
       }
       if (perforation_unknowns(iw)) {
-        const double* r = mode == 'W' ? x.data() : rates_[iw - 1][perforation(iw, g_.block(id))].data();
+        const double* r =
+            mode == 'W' ? x.data() : rates_[iw - 1][perforation(iw, g_.block(id))].data();
         if (keyword_is(w.type, "PRODUCER")) {
           for (int e = 1; e <= 3; ++e) {
             q2[e - 1] = r[e - 1] * (1.0 + 0.1 * r[e - 1] * r[e - 1]);
@@ -233,10 +237,10 @@ class Model {
       if (jac.nuw(i) == 0) continue;
       for (int j = 1; j <= static_cast<int>(wells_[i - 1].blocks.size()); ++j) {
         const int c = g_.idv(wells_[i - 1].blocks[j - 1]);
-        const std::vector<double> xw = perforation_unknowns(i)
-                                           ? std::vector<double>(rates_[i - 1][j - 1].begin(),
-                                                                 rates_[i - 1][j - 1].end())
-                                           : std::vector<double>{wells_[i - 1].pw};
+        const std::vector<double> xw =
+            perforation_unknowns(i)
+                ? std::vector<double>(rates_[i - 1][j - 1].begin(), rates_[i - 1][j - 1].end())
+                : std::vector<double>{wells_[i - 1].pw};
         fcnw('W', c, i, xw, q1, q2);
         for (int e = 0; e < jac.nup(i); ++e) r[jac.pfirst(i, j) + e - 1] += q2[e] - q1[e];
       }
@@ -272,7 +276,8 @@ class Model {
         }
       }
       for (int e = 1; e <= neq_; ++e) {
-        for (int k = 1; k <= neq_; ++k) at(row0 + e, row0 + k) -= g_.vol(c) * daccumulation(e, k, xb);
+        for (int k = 1; k <= neq_; ++k)
+          at(row0 + e, row0 + k) -= g_.vol(c) * daccumulation(e, k, xb);
       }
       const int i = idwb_[b];
       if (i == 0) continue;
@@ -309,9 +314,9 @@ class Model {
             const double r = rates_[i - 1][j - 1][e - 1];
             at(p + e - 1, p + e - 1) += 1.0 + 0.3 * r * r;
             for (int k = 1; k <= neq_; ++k) {
-              const double dq1 = producer
-                                     ? w.wi * (dmu(e, k, xb) * (xb[0] - w.pw) + (k == 1 ? mu(e, xb) : 0.0))
-                                     : w.wi * (dmu(e, k, xb) * (w.pw - xb[0]) - (k == 1 ? mu(e, xb) : 0.0));
+              const double dq1 =
+                  producer ? w.wi * (dmu(e, k, xb) * (xb[0] - w.pw) + (k == 1 ? mu(e, xb) : 0.0))
+                           : w.wi * (dmu(e, k, xb) * (w.pw - xb[0]) - (k == 1 ? mu(e, xb) : 0.0));
               at(p + e - 1, col0 + k) -= dq1;
             }
           }
@@ -342,34 +347,50 @@ class Model {
 
   double mu(int e, const double* x) const {
     switch (e) {
-      case 1: return 1.0 + x[1] * x[1] + 0.01 * x[0];
-      case 2: return 0.5 + x[1] * (1.0 + x[2]);
-      case 3: return std::exp(0.1 * x[2]);
-      default: return 1.0 + 0.1 * x[e - 1] * x[e - 1];
+      case 1:
+        return 1.0 + x[1] * x[1] + 0.01 * x[0];
+      case 2:
+        return 0.5 + x[1] * (1.0 + x[2]);
+      case 3:
+        return std::exp(0.1 * x[2]);
+      default:
+        return 1.0 + 0.1 * x[e - 1] * x[e - 1];
     }
   }
   double dmu(int e, int k, const double* x) const {
     switch (e) {
-      case 1: return k == 1 ? 0.01 : k == 2 ? 2.0 * x[1] : 0.0;
-      case 2: return k == 2 ? 1.0 + x[2] : k == 3 ? x[1] : 0.0;
-      case 3: return k == 3 ? 0.1 * std::exp(0.1 * x[2]) : 0.0;
-      default: return k == e ? 0.2 * x[e - 1] : 0.0;
+      case 1:
+        return k == 1 ? 0.01 : k == 2 ? 2.0 * x[1] : 0.0;
+      case 2:
+        return k == 2 ? 1.0 + x[2] : k == 3 ? x[1] : 0.0;
+      case 3:
+        return k == 3 ? 0.1 * std::exp(0.1 * x[2]) : 0.0;
+      default:
+        return k == e ? 0.2 * x[e - 1] : 0.0;
     }
   }
   double accumulation(int e, const double* x) const {
     switch (e) {
-      case 1: return x[0] + 0.5 * x[0] * x[1];
-      case 2: return x[1] * x[1] + x[2];
-      case 3: return x[2] * (1.0 + 0.2 * x[0]);
-      default: return x[e - 1] + 0.05 * x[0] * x[e - 1];
+      case 1:
+        return x[0] + 0.5 * x[0] * x[1];
+      case 2:
+        return x[1] * x[1] + x[2];
+      case 3:
+        return x[2] * (1.0 + 0.2 * x[0]);
+      default:
+        return x[e - 1] + 0.05 * x[0] * x[e - 1];
     }
   }
   double daccumulation(int e, int k, const double* x) const {
     switch (e) {
-      case 1: return k == 1 ? 1.0 + 0.5 * x[1] : k == 2 ? 0.5 * x[0] : 0.0;
-      case 2: return k == 2 ? 2.0 * x[1] : k == 3 ? 1.0 : 0.0;
-      case 3: return k == 1 ? 0.2 * x[2] : k == 3 ? 1.0 + 0.2 * x[0] : 0.0;
-      default: return k == 1 ? 0.05 * x[e - 1] : k == e ? 1.0 + 0.05 * x[0] : 0.0;
+      case 1:
+        return k == 1 ? 1.0 + 0.5 * x[1] : k == 2 ? 0.5 * x[0] : 0.0;
+      case 2:
+        return k == 2 ? 2.0 * x[1] : k == 3 ? 1.0 : 0.0;
+      case 3:
+        return k == 1 ? 0.2 * x[2] : k == 3 ? 1.0 + 0.2 * x[0] : 0.0;
+      default:
+        return k == 1 ? 0.05 * x[e - 1] : k == e ? 1.0 + 0.05 * x[0] : 0.0;
     }
   }
 
@@ -377,8 +398,8 @@ class Model {
   int neq_;
   std::string flowmodel_;
   std::vector<Well> wells_;
-  Array<double, 2> x_;                                   // (neq, nf) iterate of each cell
-  std::vector<int> idwb_;                                // (0..nb) well of each block
+  Array<double, 2> x_;                                     // (neq, nf) iterate of each cell
+  std::vector<int> idwb_;                                  // (0..nb) well of each block
   std::vector<std::vector<std::array<double, 3>>> rates_;  // perforation rates per well
 };
 

@@ -31,6 +31,27 @@ void set_tops(const Array<double, 2>& tops) {
   vtk_writer_state.dtop = tops;
 }
 
+void set_real_index(const Array<int, 3>& idm) {
+  vtk_writer_state.idm = &idm;
+}
+
+void set_cart(const Array<double, 1>& dx, const Array<double, 1>& dy, const Array<double, 1>& dz) {
+  auto& vtk = vtk_writer_state;
+  vtk.grid_ri = 0.0;
+  vtk.grid_dx = dx;
+  vtk.grid_dy = dy;
+  vtk.grid_dz = dz;
+}
+
+void set_radial(double ri, const Array<double, 1>& dr, const Array<double, 1>& dtheta,
+                const Array<double, 1>& dz) {
+  auto& vtk = vtk_writer_state;
+  vtk.grid_ri = ri;
+  vtk.grid_dx = dr;
+  vtk.grid_dy = dtheta;
+  vtk.grid_dz = dz;
+}
+
 void set_inactive(const Array<int, 3>& lib) {
   auto& vtk = vtk_writer_state;
   vtk.lib = &lib;
@@ -40,6 +61,27 @@ void set_inactive(const Array<int, 3>& lib) {
       for (int i = 2; i <= lib.ubound(1) - 1; ++i) vtk.nccor += lib(i, j, k);
     }
   }
+}
+
+void allocwellsvtk(const Array<int, 1>& ids) {
+  auto& vtk = vtk_writer_state;
+  const int n = static_cast<int>(ids.size());
+  vtk.vtkwellsarr.allocate(n);
+  for (int w = 1; w <= n; ++w) {
+    Wellwriter& writer = vtk.vtkwellsarr(w);
+    writer.id = ids(w);
+    writer.unit = ids(w) + 340;
+    writer.name = fixed_text("Well" + fixed_text(std::to_string(ids(w)), 2), 7);
+  }
+  vtk.sizeindex = n;
+  vtk.wellsset = true;
+}
+
+void setwells(const Array<int, 1>& nperf, const Array<int, 1>& iw, const Array<int, 1>& jw,
+              const Array<int, 1>& kw, const Array<double, 1>& xs, const Array<double, 1>& ys,
+              const Array<double, 3>& zs, const Array<double, 1>& dzs,
+              const Array<double, 1>& radii) {
+  vtk_writer_state.well_geometry = WellGeometry{nperf, iw, jw, kw, xs, ys, zs, dzs, radii};
 }
 
 }  // namespace fimres

@@ -1,0 +1,45 @@
+// The add-on switchboard's steps (foam and surfactant) as the driver calls
+// them, reached through the dispatchers of src/driver/dispatchers.hpp. Until
+// the add-ons are built they stop the run with "not built yet".
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "addons/foam_setup.hpp"  // foam_fdjr_init_seq
+#include "common/array.hpp"
+#include "driver/restart_reading.hpp"
+
+namespace fimres {
+
+struct foam_variables_t {
+  int neqfoam_2 = 0;  // unknowns per block of the foam system
+};
+
+inline foam_variables_t foam_variables;
+
+void com_time_n();
+void com_time_k();
+void foam_time_k();               // foam state at level k
+void com_define_variables();      // coupled add-on unknowns after the flow model's
+void com_define_variables_2();    // foam unknowns into the foam system
+void com_update_variables();
+void com_update_variables_2();
+void foamer_variables();          // foamer concentration from the species "FOAMER"
+void foam_errorbyvariable(bool& converged, std::string& report);
+void com_update_solution();
+void com_material_balance();
+void com_total_well_rate();
+void com_timestep_control();      // passes the restore after a cut to the add-on models
+void com_variable_selection(std::span<const double> x, int iw, int id, char mode);
+// Coupled add-on terms of block id: flux (neqcom, n_faces), src and acc.
+void com_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
+void com_variable_selection_2(std::span<const double> x, int iw, int id, char mode);
+// Foam-equation terms of block id: flux (neqfoam_2, n_faces), src and acc.
+void com_fcnr_2(Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
+void com_restart_data(RestartUnit& unit);
+void com_well_data(int first, int last, int nw);
+void com_int_well_constrains();
+void sur_treatment_radius();      // surfactant treatment radii on radial grids
+
+}  // namespace fimres

@@ -1,0 +1,36 @@
+// The black-oil model's steps as the driver calls them. They run only where
+// flowmodel stays "BOM" after initialization, that is for a black-oil run
+// resumed from a restart file written by the black-oil equations. Reached
+// through the dispatchers of src/driver/dispatchers.hpp; until the model is
+// built they stop the run with "not built yet".
+#pragma once
+
+#include <span>
+
+#include "common/array.hpp"
+#include "driver/restart_reading.hpp"
+
+namespace fimres {
+
+void bom_time_n();            // properties of every block at level n
+void bom_time_k();            // properties, potentials and well constraints at level k
+void bom_define_variables();  // unknown vector from level k
+void bom_update_variables();  // unknowns back into level k
+void bom_errorbyvariable(bool& converged);  // pressures and saturations; may clear `converged`
+// Judges the Newton step; on a rejection cuts dt, restores level k, sets
+// repeat_dt, counts the cut and raises "ERROR_NCUTS" at the limit.
+void bom_timestep_control();
+void bom_update_solution();
+void bom_material_balance();
+void bom_total_well_rate();
+void bom_gradient();  // oil-pressure differences across the current block
+void bom_variable_selection(std::span<const double> x, int iw, int id, char mode);
+// Black-oil terms of block id: flux (neqbom, n_faces), src and acc (neqbom).
+void bom_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
+// Terms of the well equation(s) of the current well; three of each for a
+// perforation of a "BHFP" producer, one otherwise.
+void bom_fcnw(std::span<double> out1, std::span<double> out2);
+void bom_restart_data(RestartUnit& unit);  // black-oil restart record into level n and k
+void bom_well_initialization();            // first pwfk of every current well
+
+}  // namespace fimres

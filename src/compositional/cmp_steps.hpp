@@ -1,0 +1,54 @@
+// The compositional model's steps as the driver calls them (time levels,
+// unknowns, convergence tests, step checks, residual terms, wells, restart).
+// Each is reached through the dispatchers of src/driver/dispatchers.hpp, never
+// directly. Until the model is built they stop the run with "not built yet".
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "common/array.hpp"
+#include "compositional/cmp_dim_variables.hpp"  // cmp_update_solution
+#include "driver/restart_reading.hpp"
+
+namespace fimres {
+
+// Compositional values that the driver steps write or read and that
+// cmp_variables does not hold yet; they move into cmp_variables with the
+// model's well and step code.
+struct cmp_step_variables_t {
+  Array<double, 1> pwfk;  // (nw) bar, bottom-hole pressure of each current well at level k
+  Array<double, 1> twfk;  // (nw) K, bottom-hole temperature of each current well
+  double maxmoles = 0.0;  // largest mole-fraction change of the last accepted step
+};
+
+inline cmp_step_variables_t cmp_step_variables;
+
+void cmp_time_n();                  // properties of every block at level n
+void cmp_time_k();                  // properties of every block and well at level k
+void cmp_recalculate_velocities();  // face flows and velocities at the accepted iterate
+void cmp_define_variables();        // yk of mymain from level k (blocks, then well pwf)
+void cmp_update_variables();        // yk back into level k
+// Tests pressures, moles and bottom-hole pressures; may clear `converged` and,
+// from itmax on, appends the failing groups to `report`.
+void cmp_errorbyvariable(bool& converged, std::string& report);
+// Judges the Newton step; sets bom_variables.repeat_dt to ask for a shorter step.
+void cmp_timestep_control(std::string& report);
+void cmp_material_balance();
+void cmp_total_well_rate();
+// Working values of one evaluation: mode 'R' the block from x, 'W' the well
+// from x, 'N' everything from level k.
+void cmp_variable_selection(std::span<const double> x, int iw, int id, char mode);
+// Terms of the compositional equations of block id: flux (neqcmp, n_faces),
+// src and acc (neqcmp).
+void cmp_fcnr(char mode, Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
+// The two terms of the well equation of well iw at its perforation in block id.
+void cmp_fcnw(std::span<double> out1, std::span<double> out2);
+void cmp_restart_data(RestartUnit& unit);  // compositional restart record into level n and k
+void cmp_print_summary();                  // one line of the step log
+void cmp_well_initialization();            // first pwfk of every current well (eosmodel not "PCMP")
+void pcmp_well_initialization();           // the same on the pseudo-compositional route
+void cmp_int_well_constraints();           // operating values at the step's start time
+void pcmp_pvt();  // pseudo-compositional tables of a black-oil case, from its black-oil tables
+
+}  // namespace fimres

@@ -1,0 +1,79 @@
+// Resuming a run from Data/Input/Restart.rst.
+//
+// The file is the one the restart writer produces (Data/Results/Restart.rst of
+// an earlier run): line 1 the time in seconds, line 2 a layout tag, then the
+// model blocks, one record of nb values per per-block array (each value two
+// blanks and 23 columns of "ES23.15E3", in idv order). The tag says which
+// flow model, sizes and switches wrote the file:
+//
+//   fimres-restart flowmodel=CMP eosmodel=PCMP nb=120 ncomp=3 thermal=0
+//   heatloss=0 addons=0 species=0 phases=3        (one line, one leading blank)
+//
+// It is read before the grid is sized, because a black-oil case resumes on
+// the pseudo-compositional route (file written with flowmodel=CMP) or in the
+// black-oil equations (flowmodel=BOM, or a blank tag line of an older file),
+// and those are sized differently. A tag that does not fit the case stops the
+// run naming the field; so does a case asking for a restart without the file.
+#pragma once
+
+#include <istream>
+#include <string>
+
+#include "common/array.hpp"
+#include "grid/grid_setup.hpp"
+
+namespace fimres {
+
+inline constexpr const char* restart_input_file = "Data/Input/Restart.rst";
+
+// An open restart file, read one record (line) at a time. read_restart keeps
+// the record it is reading here between calls, so that values continue on the
+// same record when a caller enters with numimp not 0.
+struct RestartUnit {
+  std::istream& in;
+  std::string name;        // file name, for messages
+  int record_number = 0;   // records taken so far (line number of `record`)
+  std::string record;      // the record being read
+  bool record_open = false;
+  std::size_t column = 0;  // first column of the next field in `record`
+};
+
+// The layout tag of line 2. `tagged` is false for a blank line.
+struct RestartTag {
+  bool tagged = false;
+  std::string flowmodel;  // "CMP" or "BOM"
+  std::string eosmodel;   // equation-of-state model of the writer, "NONE" for black oil
+  int nb = 0;             // active blocks
+  int ncomp = 0;          // components, nnoc + 1
+  int thermal = 0;        // energy balance on
+  int heatloss = 0;       // heat loss to over- and underburden on
+  int addons = 0;         // add-on components on
+  int species = 0;        // number of species
+  int phases = 0;         // n_phases
+};
+
+// Reads the tag from the text of line 2; a line that is neither blank nor a
+// complete tag stops the run (exit status 1).
+RestartTag parse_restart_tag(const std::string& line);
+
+// Rank 0, after the case is read and before the grid is sized. With restart
+// "YES": stops the run when Data/Input/Restart.rst is missing or its tag does
+// not fit the case, and says how a black-oil case is to be sized. Without a
+// restart, or for a compositional case, the answer is the pseudo-compositional
+// sizing (which dim_variables uses only for "BOM").
+BlackOilSizing restart_sizing();
+
+// Initial state from Data/Input/Restart.rst (rank 0, restart "YES"): the time,
+// then the model blocks of the active models.
+void restart_data();
+
+// Reads one array in the block-record form into array(idv(i)), i = 1..nb,
+// continuing the open record when numimp is not 0 on entry. A record too
+// short or a field that is not a number stops the run (exit status 1).
+void read_restart(RestartUnit& unit, Array<double, 1>& array);
+
+// Locates the control interval cd and the next report time cimp of the
+// restart time (rank 0, at every interval start of a resumed run).
+void restart_cd_inter();
+
+}  // namespace fimres

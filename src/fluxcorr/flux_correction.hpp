@@ -1,0 +1,51 @@
+// Non-orthogonal flux correction on corner-point meshes: the switch, the
+// correction state and the three steps the Newton iteration calls.
+//
+// The correction is on only with correction_type "FIRST_ORDER" or
+// "SECOND_ORDER". Every other value (blank in a run without a corner-point
+// mesh, "NONE", or any other word) switches it off: the flux arrays are kept
+// at zero and the residual is left as assembled. The switched-on path
+// (gradients, tangential and skew fluxes) is not built yet; a run that asks
+// for it stops with a message.
+#pragma once
+
+#include <string>
+
+#include "common/array.hpp"
+
+namespace fimres {
+
+struct flux_correction_t {
+  std::string correction_type;  // text of 12: "FIRST_ORDER", "SECOND_ORDER", "NONE" or blank
+  int num_cells = 0;            // cells of the corner-point mesh (0 without one)
+  int num_faces = 0;            // faces of the mesh, 6 per cell; 10 when the switch is unknown
+  Array<double, 2> tangential_flux;  // (num_faces, 3) tangential flux per face and phase
+  Array<double, 2> skew_flux;        // (num_faces, 3) skew flux per face and phase
+  Array<double, 3> face_mobility;    // (num_cells, 3, 6) phase mobility at each own face
+  Array<double, 2> face_rs;          // (num_cells, 6) dissolved gas-oil ratio at each face
+  Array<double, 2> face_rv;          // (num_cells, 6) vaporised oil-gas ratio at each face
+};
+
+inline flux_correction_t flux_correction;
+
+// True for "FIRST_ORDER" and "SECOND_ORDER" (trailing blanks ignored).
+bool correction_on();
+
+// Rank 0, once per run before the first time step: sizes the correction state
+// and zeroes the fluxes. A second call stops the run.
+void init_correction_arrays();
+
+// Rank 0, every Newton iteration before the assembly: zeroes the fluxes and,
+// with the correction on, computes them.
+void corrected_fluxes();
+
+// After each assembly of the main system: adds the corrections to the first
+// three rows of every block of r (n = neq·nb values); with the correction off
+// r is left as it is.
+void correct_residual(int n, int neq, Array<double, 1>& r);
+
+// Tangential-flux sum of the cell at padded position l for component phase
+// (1 oil, 2 gas, 3 water); 0 with the correction off.
+double block_tangential_flux(int l, int phase);
+
+}  // namespace fimres

@@ -1,0 +1,241 @@
+// Section "initcond" of the JSON case file: the method that sets up the
+// initial reservoir state, and its data. Black-oil cases are read here:
+// gravity-capillary equilibrium per flow unit ("GRAVCAPEQU"), or the initial
+// oil pressure and saturations position by position ("PROPARRAY").
+// Compositional cases go on to json_cmp_initcond (json_initcond_cmp.cpp).
+//
+// Property objects ("po", "sg", "sw", "temp") spread their `value` list over
+// the interior positions by `type`: "CONS" one number for all, "KVAR" one per
+// layer, anything else one per block with i fastest, then j, then k. A list
+// shorter than its form needs is a case error: nothing is read past its end.
+#include <charconv>
+#include <string>
+#include <string_view>
+
+#include "common/array.hpp"
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/sha_variables.hpp"
+#include "json_case/json_document.hpp"
+#include "json_case/sections.hpp"
+
+namespace fimres {
+
+// Compositional data of the section (json_initcond_cmp.cpp).
+void json_cmp_initcond(JsonDocument& json, int& err);
+
+// Shared with json_initcond_cmp.cpp.
+namespace initcond_input {
+
+inline constexpr std::size_t text_width = 20;  // initcond, gzso, wzso
+
+// One fault line of the case reader; the reading goes on.
+void report(std::string_view line, int& err) {
+  ff::print_list({line});
+  err = 1;
+}
+
+std::string count_text(int n) {
+  return std::to_string(n) + (n == 1 ? " number" : " numbers");
+}
+
+// The list of numbers at `path`. A list holding fewer than `expected` numbers
+// (with `exact`, any other count) is a case error naming the path and both
+// counts; an absent list counts as empty. A value that is not a list of
+// numbers is reported with the document's own message instead. The list comes
+// back as read, empty after a reported kind fault; callers take at most its
+// first `expected` numbers.
+Array<double, 1> read_numbers(JsonDocument& json, const std::string& path, int expected,
+                              bool exact, int& err) {
+  Array<double, 1> values;
+  json.read(path, values);
+  if (json.failed()) {
+    json.print_error();
+    err = 1;
+    return {};
+  }
+  const int found = values.allocated() ? values.size(1) : 0;
+  if (found < expected || (exact && found != expected)) {
+    report(path + ": " + count_text(expected) + " expected, " + std::to_string(found) + " found",
+           err);
+  }
+  return values;
+}
+
+int list_size(const Array<double, 1>& values) {
+  return values.allocated() ? values.size(1) : 0;
+}
+
+}  // namespace initcond_input
+
+namespace {
+
+using initcond_input::report;
+using initcond_input::text_width;
+
+const std::string flowunits_object = "initcond.flowunits";
+
+// The unit number that a member name of initcond.flowunits stands for, or 0
+// when the name is not a plain decimal number (no sign, no leading zero;
+// trailing blanks do not count, as in every key).
+int unit_number(std::string_view name) {
+  const std::string_view key = trim_right(name);
+  if (key.empty() || key.front() == '0') return 0;
+  int unit = 0;
+  const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), unit);
+  if (ec != std::errc() || end != key.data() + key.size()) return 0;
+  return unit;
+}
+
+// The per-unit data are looked up by unit number, so an entry under any other
+// name would be passed over without a word: a unit the reservoir does not
+// have (a case written for more flow units), "01", "one". Each such entry is
+// a case error.
+void check_flow_unit_entries(JsonDocument& json, int& err) {
+  const int nfunit = sha_variables.nfunit;
+  for (const std::string& name : json.member_names(flowunits_object)) {
+    const int unit = unit_number(name);
+    if (unit >= 1 && unit <= nfunit) continue;
+    report(flowunits_object + "." + std::string(trim_right(name)) +
+               " is not a flow unit of the reservoir: its units are numbered 1 to " +
+               std::to_string(nfunit),
+           err);
+  }
+}
+
+// Whether the method of this flow model reads initcond.flowunits.
+bool method_reads_flow_units() {
+  const auto& sha = sha_variables;
+  if (keyword_is(sha.flowmodel, "BOM")) return keyword_is(sha.initcond, "GRAVCAPEQU");
+  if (keyword_is(sha.flowmodel, "CMP")) {
+    return keyword_is(sha.initcond, "GRAVCAPEQU_WOG") ||
+           keyword_is(sha.initcond, "GRAVCAPEQU_COMPDEPTH");
+  }
+  return false;
+}
+
+// Black-oil "GRAVCAPEQU": per flow unit the transition-zone options, the
+// reference pressure and depth and the two contacts. A missing key leaves 0
+// (blanks for a text) without a message.
+void read_black_oil_equilibrium(JsonDocument& json) {
+  auto& sha = sha_variables;
+  const int nfunit = sha.nfunit;
+  for (Array<double, 1>* values : {&sha.refp, &sha.refd, &sha.dgoc, &sha.dwoc}) {
+    values->allocate(nfunit);
+  }
+  sha.gzso.allocate(nfunit);
+  sha.wzso.allocate(nfunit);
+
+  for (int u = 1; u <= nfunit; ++u) {
+    const std::string prefix = flowunits_object + "." + std::to_string(u) + ".";
+    std::string text;
+    json.get(prefix + "gzso", text);
+    sha.gzso(u) = fixed_text(text, text_width);
+    json.get(prefix + "wzso", text);
+    sha.wzso(u) = fixed_text(text, text_width);
+    json.get(prefix + "refp", sha.refp(u));
+    json.get(prefix + "refd", sha.refd(u));
+    json.get(prefix + "dgoc", sha.dgoc(u));
+    json.get(prefix + "dwoc", sha.dwoc(u));
+  }
+
+  for (double& p : sha.refp) p /= sha.presconv;
+  for (Array<double, 1>* depths : {&sha.refd, &sha.dgoc, &sha.dwoc}) {
+    for (double& d : *depths) d *= sha.lengconv;
+  }
+}
+
+}  // namespace
+
+void read_cond(JsonDocument& json, std::string_view name, int& err, Array<double, 3>& values,
+               int ni, int nj, int nk) {
+  const std::string key(trim_right(name));
+  const std::string object = "initcond." + key;
+  const bool found = json.exists(object);
+  if (json.failed()) {
+    json.print_error();
+    err = 1;
+    return;
+  }
+  if (!found) {
+    report(key + " object not found", err);
+    return;
+  }
+
+  std::string type;
+  json.get(object + ".type", type);
+
+  if (keyword_is(type, "CONS")) {
+    double v = 0.0;
+    json.get(object + ".value(1)", v);
+    for (int k = 2; k <= nk - 1; ++k) {
+      for (int j = 2; j <= nj - 1; ++j) {
+        for (int i = 2; i <= ni - 1; ++i) values(i, j, k) = v;
+      }
+    }
+    return;
+  }
+
+  const bool by_layer = keyword_is(type, "KVAR");
+  const int expected = by_layer ? nk - 2 : (ni - 2) * (nj - 2) * (nk - 2);
+  const Array<double, 1> list =
+      initcond_input::read_numbers(json, object + ".value", expected, /*exact=*/false, err);
+  const int given = initcond_input::list_size(list);
+  for (int k = 2; k <= nk - 1; ++k) {
+    for (int j = 2; j <= nj - 1; ++j) {
+      for (int i = 2; i <= ni - 1; ++i) {
+        const int m = by_layer ? k - 1 : ((k - 2) * (nj - 2) + (j - 2)) * (ni - 2) + (i - 1);
+        if (m <= given) values(i, j, k) = list(m);
+      }
+    }
+  }
+}
+
+void json_initcond(JsonDocument& json, int& err) {
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+
+  if (keyword_is(sha.consoleprint, "YES")) {
+    ff::print_list({"                    - Initial Conditions"});
+    ff::print_list({""});
+  }
+
+  for (Array<double, 3>* values : {&sha.lpo, &sha.lsg, &sha.lsw}) {
+    values->allocate(sha.ni, sha.nj, sha.nk);
+  }
+
+  const bool found = json.exists("initcond");
+  if (json.failed()) {
+    json.print_error();
+    err = 1;
+    return;
+  }
+  if (!found) {
+    report("Initial Conditions were not found", err);
+    return;
+  }
+  std::string method;
+  json.get("initcond.type", method);
+  sha.initcond = fixed_text(method, text_width);
+
+  if (method_reads_flow_units()) check_flow_unit_entries(json, err);
+
+  if (keyword_is(sha.flowmodel, "BOM")) {
+    // Filled with the black-oil temperature when the model is set up.
+    cmp.ltemperature.allocate(sha.ni, sha.nj, sha.nk);
+    cmp.nnoc = 2;
+    if (keyword_is(sha.initcond, "GRAVCAPEQU")) {
+      read_black_oil_equilibrium(json);
+    } else if (keyword_is(sha.initcond, "PROPARRAY")) {
+      read_cond(json, "po", err, sha.lpo, sha.ni, sha.nj, sha.nk);
+      read_cond(json, "sg", err, sha.lsg, sha.ni, sha.nj, sha.nk);
+      read_cond(json, "sw", err, sha.lsw, sha.ni, sha.nj, sha.nk);
+      for (double& p : sha.lpo) p /= sha.presconv;
+    }
+  } else if (keyword_is(sha.flowmodel, "CMP")) {
+    json_cmp_initcond(json, err);
+  }
+}
+
+}  // namespace fimres

@@ -1,0 +1,560 @@
+// Section "pvtmodel" of a compositional case: the equation of state and the
+// flash package version, the flash controls of the second version, the
+// hydrocarbon components of every flow unit (critical data, acentric factors,
+// molecular weights, critical volumes, heat-capacity coefficients, boiling
+// points, volume shifts, Rackett and parachor values, interaction
+// coefficients), the water component, the water tables on an even pressure
+// grid, and the viscosity models. Water is always the last component, after
+// the nnoc hydrocarbons.
+//
+// Every table is sized from the case: as many components and pressure points
+// as the case gives. What the flash packages or the tables could not use (an
+// unknown equation of state, a short component column, a name that would
+// leave the results folder, a table of fewer than two pressures) is a case
+// error.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/sha_variables.hpp"
+#include "flash/flash_variables.hpp"
+#include "json_case/json_generic_error.hpp"
+#include "json_case/sections.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+constexpr std::size_t version_width = 20;    // eosversion
+constexpr std::size_t kept_name_width = 10;  // characters of a component name that are kept
+constexpr std::size_t name_width = 14;       // cm_name
+constexpr std::size_t model_width = 3;       // viscosity model keywords
+
+constexpr int default_kvalue_sets = 6;  // numberofkvalues when the case does not give it
+
+// First pressure of every generated water table, in the case's pressure unit
+// (held as the single-precision constant).
+constexpr double first_table_pressure = static_cast<double>(14.7f);
+
+// Published Lohrenz-Bray-Clark coefficients (Lohrenz, Bray and Clark 1964),
+// held as single-precision constants.
+constexpr std::array<double, 5> lbc_defaults = {
+    static_cast<double>(0.1023f), static_cast<double>(0.023364f), static_cast<double>(0.058533f),
+    static_cast<double>(-0.040758f), static_cast<double>(0.0093324f)};
+
+// One fault line of the case reader; the reading goes on.
+void report(std::string_view line, int& err) {
+  ff::print_list({line});
+  err = 1;
+}
+
+int length(const Array<double, 1>& values) {
+  return values.allocated() ? values.size(1) : 0;
+}
+
+std::string number_text(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+std::string in_quotes(std::string_view text) {
+  std::string out(1, '"');
+  out.append(trim_right(text));
+  out.push_back('"');
+  return out;
+}
+
+// What one flow unit gives, in the case's units.
+struct UnitData {
+  bool kept = false;               // the component data are complete and used
+  std::vector<std::string> names;  // component names, first 10 characters
+  Array<double, 1> wc, pc, tc, mw, vc, vc2, s0, s1, teb, zra, parachor;
+  std::array<Array<double, 1>, 5> cp;  // CP1 .. CP5
+  bool has_parachor = false;
+  Array<double, 2> kin;  // interaction rows as read, (nnoc, nnoc) of the reading
+
+  // The water component.
+  double wc_water = 0.0, pc_water = 0.0, tc_water = 0.0, mw_water = 0.0, vc_water = 0.0;
+  Array<double, 1> cp_water;  // CP: coefficients of degree 0..4
+  Array<double, 1> shift;     // volume shift and its temperature coefficient
+  int ppoints = 0;
+  double maxpress = 0.0;
+};
+
+int count(const UnitData& unit) {
+  return static_cast<int>(unit.names.size());
+}
+
+// ---- Equation of state and flash controls -------------------------------------
+
+// The equation of state chosen by the case, checked against what the flash
+// packages provide: Peng-Robinson in both ("PR" is stored as "PENGROBINSON",
+// the name every flash branch tests), SRK in the phase-equilibrium package
+// (version "2") only. Returns whether the component data are to be read.
+bool check_eos_choice(bool found, int& err) {
+  auto& cmp = cmp_variables;
+  const bool version_1 = keyword_is(cmp.eosversion, "1");
+  const bool version_2 = keyword_is(cmp.eosversion, "2");
+  if (!version_1 && !version_2) {
+    report("pvtmodel.eosversion " + in_quotes(cmp.eosversion) + " is not one of \"1\", \"2\"", err);
+  }
+  if (!found) return false;  // already reported
+
+  if (keyword_is(cmp.eosmodel, "PR")) cmp.eosmodel = "PENGROBINSON";
+  if (keyword_is(cmp.eosmodel, "PENGROBINSON")) return true;
+  if (keyword_is(cmp.eosmodel, "SRK")) {
+    if (!version_2) {
+      report("pvtmodel.eosmodel \"SRK\" needs pvtmodel.eosversion \"2\"", err);
+    }
+    return true;
+  }
+  report("pvtmodel.eosmodel " + in_quotes(cmp.eosmodel) +
+             " is not one of \"PENGROBINSON\", \"PR\", \"SRK\"",
+         err);
+  return false;
+}
+
+// Two tolerances of the flash; given ones replace the initial values. Both
+// must be positive and finite, or the iterations they stop would never stop
+// or stop at once.
+void read_tolerances(JsonDocument& json, std::string_view key, Array<double, 1>& target, int& err) {
+  const std::string path = "pvtmodel.numerical_control." + std::string(key);
+  Array<double, 1> given;
+  const bool found = json.get(path, given);
+  if (!found && !json.exists(path)) return;  // the initial values stand
+  const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
+  if (!found || length(given) < 2 || !usable(given(1)) || !usable(given(2))) {
+    report(path + " needs two positive finite tolerances", err);
+    return;
+  }
+  target(1) = given(1);
+  target(2) = given(2);
+}
+
+// A thermal formulation solves its energy balance with the water in the
+// phase-equilibrium package's flash; without it the second version has no
+// water enthalpy. The thermal section comes later in the case, so its
+// formulation is looked up here.
+void check_thermal_water(JsonDocument& json, int& err) {
+  std::string form;
+  if (!json.get("thermal.model_form", form)) return;  // isothermal
+  if (!keyword_is(form, "ISTH") && !keyword_is(form, "ISH")) return;
+  if (cmp_variables.includewater != 0) return;
+  report("thermal.model_form " + in_quotes(form) +
+             " with pvtmodel.eosversion \"2\" needs water in the flash (pvtmodel.includewater "
+             "true)",
+         err);
+}
+
+// Keys of the case level: the model, the version and, for version "2", the
+// water options and flash controls. Returns whether the component data are
+// to be read.
+bool read_eos(JsonDocument& json, int& err) {
+  auto& cmp = cmp_variables;
+  auto& flash = flash_variables::state;
+
+  const bool model_found = json.get("pvtmodel.eosmodel", cmp.eosmodel);
+  json_reading_error(json, json.failed(), err, true, model_found, "eosmodel");
+
+  std::string version;
+  if (json.get("pvtmodel.eosversion", version)) {
+    cmp.eosversion = fixed_text(version, version_width);
+  } else if (json.failed()) {
+    json.print_error();
+    err = 1;
+  } else {
+    ff::print_list({"eosversion Object not found. EoS 1.0 selected by default"});
+    cmp.eosversion = fixed_text("1", version_width);
+  }
+
+  if (keyword_is(cmp.eosversion, "2")) {
+    bool include = false;
+    bool free = false;
+    if (json.get("pvtmodel.includewater", include)) {
+      json.get("pvtmodel.freewater", free);
+    }
+    cmp.includewater = include ? 1 : 0;
+    cmp.freewater = include && free ? 1 : 0;
+    if (!json.get("pvtmodel.numerical_control.numberOfKvalues", flash.numberofkvalues)) {
+      flash.numberofkvalues = default_kvalue_sets;
+    }
+    read_tolerances(json, "stability_analysis", flash.tolstability, err);
+    read_tolerances(json, "phase_equilibria", flash.tolequilibria, err);
+    check_thermal_water(json, err);
+  }
+
+  return check_eos_choice(model_found, err);
+}
+
+// ---- Flow units ----------------------------------------------------------------
+
+// A component column that the unit's name list is read against; it must give
+// a value for every component.
+bool covers_components(const std::string& prefix, std::string_view key,
+                       const Array<double, 1>& column, int components, int& err) {
+  if (length(column) >= components) return true;
+  report(prefix + "gasoilcomp." + std::string(key) + " has " + std::to_string(length(column)) +
+             " values, fewer than the " + std::to_string(components) + " components of comp",
+         err);
+  return false;
+}
+
+// Keys "gasoilcomp" of a unit. Sets nnoc when the component data are complete.
+void read_components(JsonDocument& json, const std::string& prefix, int i, UnitData& unit,
+                     int& err) {
+  const std::string group = prefix + "gasoilcomp.";
+  json_reading_error(json, json.failed(), err, true, json.exists(prefix + "gasoilcomp"),
+                     "gasoilcomp of unit " + std::to_string(i));
+
+  std::vector<std::string> names;
+  bool complete = json.get(group + "comp", names);
+  const struct {
+    const char* key;
+    Array<double, 1>* values;
+  } basic[] = {{"wc", &unit.wc},     {"pc_psi", &unit.pc}, {"tc_r", &unit.tc},
+               {"mw", &unit.mw},     {"vc", &unit.vc},     {"vc2", &unit.vc2},
+               {"S0", &unit.s0},     {"S1", &unit.s1},     {"CP1", &unit.cp[0]},
+               {"CP2", &unit.cp[1]}, {"CP3", &unit.cp[2]}, {"CP4", &unit.cp[3]},
+               {"CP5", &unit.cp[4]}};
+  for (const auto& key : basic) complete = json.get(group + key.key, *key.values) && complete;
+  const bool has_teb = json.get(group + "teb", unit.teb);
+  const bool has_zra = json.get(group + "ZRA", unit.zra);
+  unit.has_parachor = json.get(group + "parachor", unit.parachor);
+
+  if (json.failed()) {
+    json.print_error();
+    err = 1;
+    return;
+  }
+  if (!complete) {
+    report("A basic gasoilcomp element missing", err);
+    return;
+  }
+
+  const int components = static_cast<int>(names.size());
+  bool full = true;
+  for (const auto& key : basic) {
+    full = covers_components(prefix, key.key, *key.values, components, err) && full;
+  }
+  // Boiling points and Rackett factors are read as the basic columns are.
+  if (!has_teb) report(group + "teb not found", err);
+  if (!has_zra) report(group + "ZRA not found", err);
+  full = has_teb && covers_components(prefix, "teb", unit.teb, components, err) && full;
+  full = has_zra && covers_components(prefix, "ZRA", unit.zra, components, err) && full;
+  if (unit.has_parachor) {
+    full = covers_components(prefix, "parachor", unit.parachor, components, err) && full;
+  }
+  if (!full) return;
+
+  for (const auto& name : names) unit.names.push_back(fixed_text(name, kept_name_width));
+  unit.kept = true;
+  cmp_variables.nnoc = components;
+}
+
+// Key "interaction_coef" of a unit: one row of nnoc coefficients per component.
+void read_interactions(JsonDocument& json, const std::string& prefix, int i, UnitData& unit,
+                       int& err) {
+  const int nnoc = cmp_variables.nnoc;
+  const bool found = json.exists(prefix + "interaction_coef");
+  json_reading_error(json, json.failed(), err, true, found,
+                     "interaction_coef of unit " + std::to_string(i));
+
+  unit.kin.allocate(nnoc, nnoc);
+  for (int j = 1; j <= nnoc; ++j) {
+    const std::string path = prefix + "interaction_coef(" + std::to_string(j) + ")";
+    Array<double, 1> row;
+    json.get(path, row);
+    if (found && length(row) < nnoc) {
+      report(path + " has " + std::to_string(length(row)) + " values, fewer than the " +
+                 std::to_string(nnoc) + " components",
+             err);
+    }
+    for (int c = 1; c <= std::min(nnoc, length(row)); ++c) unit.kin(j, c) = row(c);
+  }
+}
+
+// Keys "watprop", "ppoints" and "maxpress" of a unit, in the case's units.
+void read_water(JsonDocument& json, const std::string& prefix, int i, UnitData& unit, int& err) {
+  auto& sha = sha_variables;
+  const std::string water = prefix + "watprop.";
+
+  json.get(water + "rpw", sha.rpw(i));
+  json.get(water + "bwo", sha.bwo(i));
+  json.get(water + "vwo", sha.vwo(i));
+  json.get(water + "cbw", sha.cbw(i));
+  json.get(water + "cvw", sha.cvw(i));
+  json.get(water + "denwat", sha.dwsc(i));
+  json.get(water + "wc", unit.wc_water);
+  json.get(water + "pc", unit.pc_water);
+  json.get(water + "tc", unit.tc_water);
+  json.get(water + "mww", unit.mw_water);
+  json.get(water + "vc", unit.vc_water);
+  json.get(water + "BIP", cmp_variables.waterbip);  // one list for the case: the last given stands
+  if (json.get(water + "CP", unit.cp_water) && length(unit.cp_water) < 5) {
+    report(water + "CP has " + std::to_string(length(unit.cp_water)) +
+               " values, fewer than the 5 heat-capacity coefficients",
+           err);
+  }
+  if (json.get(water + "shift", unit.shift) && length(unit.shift) < 2) {
+    report(water + "shift has " + std::to_string(length(unit.shift)) +
+               " values, fewer than the 2 volume-shift values",
+           err);
+  }
+
+  // The water table runs evenly from the first table pressure to maxpress:
+  // it needs two points and a span.
+  json.get(prefix + "ppoints", unit.ppoints);
+  json.get(prefix + "maxpress", unit.maxpress);
+  bool usable = true;
+  if (unit.ppoints < 2) {
+    report(prefix + "ppoints is " + std::to_string(unit.ppoints) +
+               ": the water table needs at least 2 pressure points",
+           err);
+    usable = false;
+  }
+  if (!(unit.maxpress > first_table_pressure)) {
+    report(prefix + "maxpress " + number_text(unit.maxpress) +
+               " is not above the first table pressure " + number_text(first_table_pressure),
+           err);
+    usable = false;
+  }
+  sha.npvt(i) = usable ? unit.ppoints : 0;
+  sha.maxpress(i) = unit.maxpress;
+}
+
+// ---- Tables in the shared state ----------------------------------------------
+
+// The pressure grid of every unit with Bw (not its reciprocal) and the water
+// viscosity on it.
+void store_water_tables() {
+  auto& sha = sha_variables;
+  const int nfunit = sha.nfunit;
+  int largest = 0;
+  for (int i = 1; i <= nfunit; ++i) largest = std::max(largest, sha.npvt(i));
+  sha.vpr.allocate(nfunit, largest);
+  sha.vbw.allocate(nfunit, largest);
+  sha.vuw.allocate(nfunit, largest);
+
+  for (int i = 1; i <= nfunit; ++i) {
+    const int n = sha.npvt(i);
+    for (int k = 1; k <= n; ++k) {
+      // Case's pressure unit, as rpw.
+      const double p =
+          (k - 1) * (sha.maxpress(i) - first_table_pressure) / (n - 1) + first_table_pressure;
+      sha.vbw(i, k) = sha.bwo(i) / ((p - sha.rpw(i)) * sha.cbw(i) + 1.0);
+      sha.vuw(i, k) = ((p - sha.rpw(i)) * sha.cvw(i) + sha.vwo(i)) * sha.viscconv;
+      sha.vpr(i, k) = p / sha.presconv;
+    }
+    sha.maxpress(i) /= sha.presconv;
+    sha.dwsc(i) *= sha.densconv;
+  }
+}
+
+// Component names become parts of result file names: they may not name a
+// folder or climb out of the results folder.
+void check_names(int& err) {
+  const auto& cmp = cmp_variables;
+  for (int c = 1; c <= cmp.nnoc; ++c) {
+    const std::string_view name = cmp.cm_name(c);
+    if (name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) {
+      report("Component name " + in_quotes(name) +
+                 " of pvtmodel.flowunits may not contain \"/\" or \"..\"",
+             err);
+    }
+  }
+}
+
+// The component arrays of the compositional model, sized with the final
+// nnoc, in internal units.
+void store_components(const std::vector<UnitData>& units, int& err) {
+  auto& cmp = cmp_variables;
+  const auto& sha = sha_variables;
+  const int nfunit = sha.nfunit;
+  const int nnoc = cmp.nnoc;
+  const int w = nnoc + 1;
+
+  for (auto* table :
+       {&cmp.wc, &cmp.pc, &cmp.tc, &cmp.vc, &cmp.vc_visc, &cmp.teb, &cmp.cp1, &cmp.cp2, &cmp.cp3,
+        &cmp.cp4, &cmp.cp5, &cmp.s0, &cmp.s1, &cmp.zra, &cmp.parachor}) {
+    table->allocate(nfunit, w);
+  }
+  cmp.mww.allocate(nfunit, nnoc + 2);
+  cmp.kin.allocate(nfunit, nnoc, nnoc);
+  cmp.cm_name.allocate(w);
+
+  const double tconv = cmp.temperconv;
+  const double enth = htm_variables.enthconv;
+  // Heat-capacity coefficient of degree k-1 (CPk): energy per temperature^k.
+  const std::array<double, 5> cp_factor = {enth / tconv, enth / std::pow(tconv, 2),
+                                           enth / std::pow(tconv, 3), enth / std::pow(tconv, 4),
+                                           enth / std::pow(tconv, 5)};
+  Array<double, 2>* cp_tables[5] = {&cmp.cp1, &cmp.cp2, &cmp.cp3, &cmp.cp4, &cmp.cp5};
+
+  const UnitData* named = nullptr;  // the first unit whose components are kept
+  for (int i = 1; i <= nfunit; ++i) {
+    const UnitData& unit = units[static_cast<std::size_t>(i - 1)];
+    if (unit.kept) {
+      if (named == nullptr) {
+        named = &unit;
+      } else if (count(unit) != count(*named)) {
+        report("pvtmodel.flowunits." + std::to_string(i) + ".gasoilcomp.comp gives " +
+                   std::to_string(count(unit)) + " components where an earlier unit gives " +
+                   std::to_string(count(*named)),
+               err);
+      }
+      for (int c = 1; c <= std::min(nnoc, count(unit)); ++c) {
+        cmp.wc(i, c) = unit.wc(c);
+        cmp.pc(i, c) = unit.pc(c) / sha.presconv;
+        cmp.tc(i, c) = unit.tc(c) * tconv;
+        cmp.mww(i, c) = unit.mw(c) * cmp.mwconv;
+        cmp.vc(i, c) = unit.vc(c) * cmp.crivolconv;
+        cmp.vc_visc(i, c) = unit.vc2(c) * cmp.crivolconv;
+        cmp.s0(i, c) = unit.s0(c);
+        cmp.s1(i, c) = unit.s1(c) / tconv;
+        for (int k = 0; k < 5; ++k) (*cp_tables[k])(i, c) = unit.cp[k](c) * cp_factor[k];
+        cmp.teb(i, c) = unit.teb(c) * tconv;
+        cmp.zra(i, c) = unit.zra(c);
+        if (unit.has_parachor) cmp.parachor(i, c) = unit.parachor(c);
+      }
+    }
+    const int rows = std::min(nnoc, unit.kin.allocated() ? unit.kin.size(1) : 0);
+    for (int j = 1; j <= rows; ++j) {
+      for (int c = 1; c <= rows; ++c) cmp.kin(i, j, c) = unit.kin(j, c);
+    }
+
+    // The water component.
+    cmp.wc(i, w) = unit.wc_water;
+    cmp.pc(i, w) = unit.pc_water / sha.presconv;
+    cmp.tc(i, w) = unit.tc_water * tconv;
+    cmp.mww(i, w) = unit.mw_water * cmp.mwconv;
+    cmp.vc(i, w) = unit.vc_water * cmp.crivolconv;
+    cmp.vc_visc(i, w) = cmp.vc(i, w);
+    for (int k = 0; k < std::min(5, length(unit.cp_water)); ++k) {
+      (*cp_tables[k])(i, w) = unit.cp_water(k + 1) * cp_factor[k];
+    }
+    if (length(unit.shift) >= 1) cmp.s0(i, w) = unit.shift(1);
+    if (length(unit.shift) >= 2) cmp.s1(i, w) = unit.shift(2) / tconv;
+
+    cmp.mww(i, nnoc + 2) = sha.mw_rock;  // already in internal units
+  }
+
+  for (int c = 1; c <= nnoc; ++c) {
+    cmp.cm_name(c) = fixed_text(named != nullptr && c <= count(*named)
+                                    ? named->names[static_cast<std::size_t>(c - 1)]
+                                    : std::string(),
+                                name_width);
+  }
+  cmp.cm_name(w) = fixed_text("Water", name_width);
+  check_names(err);
+
+  // With water in the flash its interaction coefficient with every
+  // hydrocarbon is taken from the water list.
+  if (cmp.includewater != 0 && length(cmp.waterbip) < nnoc) {
+    report("watprop.BIP has " + std::to_string(length(cmp.waterbip)) + " values, fewer than the " +
+               std::to_string(nnoc) + " components that water meets in the flash",
+           err);
+  }
+}
+
+// ---- Viscosity models ----------------------------------------------------------
+
+void read_viscosity_models(JsonDocument& json, int& err) {
+  auto& cmp = cmp_variables;
+  const auto use_lbc_defaults = [&cmp] {
+    for (int k = 1; k <= 5; ++k) cmp.visc_lbc_coefficients(k) = lbc_defaults[k - 1];
+  };
+  if (!cmp.visc_lbc_coefficients.allocated()) cmp.visc_lbc_coefficients.allocate(5);
+
+  std::string model;
+  if (json.get("pvtmodel.viscosity.hydrocarbonmodel.type", model)) {
+    cmp.hc_viscositymodel = fixed_text(model, model_width);
+    if (keyword_is(cmp.hc_viscositymodel, "LBC")) {
+      const std::string path = "pvtmodel.viscosity.hydrocarbonmodel.coefficients";
+      Array<double, 1> coefficients;
+      if (json.get(path, coefficients)) {
+        if (length(coefficients) < 5) {
+          report(path + " has " + std::to_string(length(coefficients)) +
+                     " values, fewer than the 5 coefficients",
+                 err);
+        } else {
+          for (int k = 1; k <= 5; ++k) cmp.visc_lbc_coefficients(k) = coefficients(k);
+        }
+      } else if (json.failed()) {
+        json.print_error();
+        err = 1;
+      } else {
+        use_lbc_defaults();
+      }
+    } else {
+      report("pvtmodel.viscosity.hydrocarbonmodel.type " + in_quotes(model) +
+                 " is not a hydrocarbon viscosity model (\"LBC\")",
+             err);
+    }
+  } else if (json.failed()) {
+    json.print_error();
+    err = 1;
+  } else {
+    ff::print_list(
+        {"Hydrocarbons viscosity model not found. Lohrenz-Bray-Clark model will be used"});
+    cmp.hc_viscositymodel = fixed_text("LBC", model_width);
+    use_lbc_defaults();
+  }
+
+  if (json.get("pvtmodel.viscosity.watermodel.type", model)) {
+    cmp.water_viscositymodel = fixed_text(model, model_width);
+    // The viscosity calculation knows the table ("P") and the correlation
+    // ("PT") by the first two characters.
+    const std::string_view two = std::string_view(cmp.water_viscositymodel).substr(0, 2);
+    if (!keyword_is(two, "P") && !keyword_is(two, "PT")) {
+      report("pvtmodel.viscosity.watermodel.type " + in_quotes(model) +
+                 " is not a water viscosity model (\"P\", \"PT\")",
+             err);
+    }
+  } else if (json.failed()) {
+    json.print_error();
+    err = 1;
+  } else {
+    ff::print_list({"Water viscosity model not found. Pressure dependent model will be used"});
+    cmp.water_viscositymodel = fixed_text("P", model_width);
+  }
+}
+
+}  // namespace
+
+void json_cmp_pvt(JsonDocument& json, int& err) {
+  auto& sha = sha_variables;
+
+  if (read_eos(json, err)) {
+    const int nfunit = sha.nfunit;
+    for (auto* values :
+         {&sha.rpw, &sha.bwo, &sha.vwo, &sha.cbw, &sha.cvw, &sha.dwsc, &sha.maxpress}) {
+      values->allocate(nfunit);
+    }
+    sha.npvt.allocate(nfunit);
+
+    std::vector<UnitData> units(static_cast<std::size_t>(nfunit));
+    for (int i = 1; i <= nfunit; ++i) {
+      const std::string prefix = "pvtmodel.flowunits." + std::to_string(i) + ".";
+      UnitData& unit = units[static_cast<std::size_t>(i - 1)];
+      read_components(json, prefix, i, unit, err);
+      read_interactions(json, prefix, i, unit, err);
+      read_water(json, prefix, i, unit, err);
+    }
+
+    store_water_tables();
+    store_components(units, err);
+  }
+
+  read_viscosity_models(json, err);
+}
+
+}  // namespace fimres

@@ -1,0 +1,658 @@
+// Section "wellcons" of the JSON case file: the report times, the well list,
+// the start times of the control intervals and the schedule of well entries.
+//
+// The first nw entries of the schedule define wells 1..nw at time 0; each
+// later entry changes one well from a given time on. The reader keeps one
+// state per well, closes a control interval by appending one record per well
+// (its state at that moment) and the wells' perforation rows, and finally
+// lays the record table into the schedule arrays of sha_variables
+// (json_wellcons_schedule.cpp).
+//
+// Everything that would later index an array or divide is checked here: the
+// times, the well numbers, the component indices, the names of types, modes,
+// phases and schedule kinds, the well radius and every perforated block. Each
+// fault is one line on standard output and sets the error flag; reading goes
+// on so that one reading lists every fault of the case.
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/sha_variables.hpp"
+#include "json_case/json_wellcons_internal.hpp"
+#include "json_case/sections.hpp"
+#include "output/vtk/vtk_writer.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace wellcons {
+
+void report(std::string_view line, int& err) {
+  ff::print_list({line});
+  err = 1;
+}
+
+std::string number_text(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace wellcons
+
+namespace {
+
+using wellcons::Block;
+using wellcons::number_text;
+using wellcons::RecordTable;
+using wellcons::report;
+using wellcons::WellRecord;
+
+constexpr std::size_t type_width = 8;
+constexpr std::size_t injf_width = 3;
+constexpr std::size_t wsop_width = 4;
+constexpr std::size_t sche_width = 3;
+
+// Well numbers name the VTK well files in two digits.
+constexpr int largest_well_index = 99;
+
+constexpr std::string_view well_types[] = {"PRODUCER", "INJECTOR"};
+constexpr std::string_view phases[] = {"OIL", "GAS", "WAT"};
+constexpr std::string_view operating_modes[] = {"BHFP", "SHUT", "QOSC", "QGSC", "QWSC", "QLSC",
+                                                "QTSC", "QORC", "QGRC", "QWRC", "QLRC", "QTRC"};
+constexpr std::string_view schedule_kinds[] = {"CON", "INT"};
+
+std::string block_text(const Block& b) {
+  std::string text = "(";
+  text += std::to_string(b.i);
+  text += ", ";
+  text += std::to_string(b.j);
+  text += ", ";
+  text += std::to_string(b.k);
+  text += ")";
+  return text;
+}
+
+template <std::size_t N>
+bool is_one_of(const std::string& value, const std::string_view (&names)[N]) {
+  return std::find(std::begin(names), std::end(names), trim_right(value)) != std::end(names);
+}
+
+template <std::size_t N>
+std::string name_list(const std::string_view (&names)[N]) {
+  std::string out;
+  for (const std::string_view name : names) {
+    if (!out.empty()) out += ", ";
+    out += name;
+  }
+  return out;
+}
+
+// The state of one well while the schedule is read; each entry changes it.
+struct WellState {
+  int number = 0;  // ".well" of the well's time-0 entry
+  std::string type = std::string(type_width, ' ');
+  std::string injf = std::string(injf_width, ' ');
+  double radw = 0.0;  // work length unit
+  double skin = 0.0;
+  std::string wsop = std::string(wsop_width, ' ');
+  std::string sche = std::string(sche_width, ' ');
+  double vlsp = 0.0;  // work unit of its operating mode
+  double qlty = 0.0;
+  double injt = 0.0;                // work temperature unit
+  std::vector<double> composition;  // nnoc + 1 values in compositional cases
+  std::vector<Block> perforations;  // blocks numbered as in the case file
+};
+
+// Where one entry's keys are read, and how its faults are named.
+struct Entry {
+  std::string path;  // "wellcons.schedule(n)"
+  int well = 0;      // the well the entry defines or changes
+  bool at_time0 = false;
+  double time = 0.0;  // work time unit
+  std::string head() const { return "Well " + std::to_string(well); }
+  std::string when() const { return at_time0 ? "at time 0" : "at time " + number_text(time); }
+};
+
+// A block perforated by two wells in one interval, reported once.
+struct SharedBlock {
+  int first = 0;
+  int second = 0;
+  Block block;
+  auto operator<=>(const SharedBlock&) const = default;
+};
+
+class WellsReader {
+ public:
+  WellsReader(JsonDocument& json, int& err) : json_(json), err_(err) {
+    const auto& sha = sha_variables;
+    compositional_ = keyword_is(sha.flowmodel, "CMP");
+    thermal_ = htm_variables.active_thermal != 0;
+    ncomp_ = cmp_variables.nnoc + 1;
+    grid_known_ = sha.lib.allocated() && sha.lib.size(1) >= sha.nx + 2 &&
+                  sha.lib.size(2) >= sha.ny + 2 && sha.lib.size(3) >= sha.nz + 2;
+  }
+
+  // The four top-level keys; false when the schedule cannot be read.
+  bool read_top_level();
+  // Entries 1..nw, then interval 1 is closed.
+  void read_time0_entries();
+  // Entries nw + 1, ... until one is absent.
+  void read_change_entries();
+  // Closes the open interval and completes the intervals of the time changes.
+  void finish();
+
+  int nw() const { return nw_; }
+  const RecordTable& table() const { return table_; }
+
+ private:
+  bool lookup(bool found, std::string_view missing);
+  void check_report_times();
+  void check_change_times();
+  void check_well_list();
+
+  void read_well_keys(const Entry& entry, WellState& well);
+  bool read_text(const Entry& entry, std::string_view key, std::size_t width, std::string& field);
+  bool read_number(const Entry& entry, std::string_view key, double& field);
+  void check_name(const Entry& entry, std::string_view key, const std::string& value, bool valid,
+                  std::string_view expected);
+  void read_composition(const Entry& entry, WellState& well);
+  void read_perforations(const Entry& entry, WellState& well);
+  bool check_block(const Entry& entry, const Block& block);
+
+  // Number of the interval that an entry at time t would apply from, or 0
+  // when it would start an interval beyond the time changes.
+  int interval_of(double t) const;
+  void start_interval();
+  void close_interval();
+  void check_shared_blocks();
+  std::string interval_start_text(int k) const;
+
+  JsonDocument& json_;
+  int& err_;
+  bool compositional_ = false;
+  bool thermal_ = false;
+  int ncomp_ = 1;
+  bool grid_known_ = false;
+
+  Array<int, 1> well_list_;
+  int nw_ = 0;
+  int nchange_ = 0;  // number of time changes
+
+  std::vector<WellState> wells_;
+  RecordTable table_;
+  int k_ = 0;                     // interval started last
+  double tp_ = 0.0;               // time of the change entry placed last
+  bool placed_any_ = false;       // a change entry was placed
+  bool lists_changed_ = false;    // a perforation list changed since the last close
+  std::set<SharedBlock> shared_;  // shared blocks reported so far
+};
+
+bool WellsReader::lookup(bool found, std::string_view missing) {
+  if (json_.failed()) {
+    json_.print_error();
+    err_ = 1;
+    return false;
+  }
+  if (!found) report(missing, err_);
+  return found;
+}
+
+bool WellsReader::read_top_level() {
+  auto& sha = sha_variables;
+
+  sha.timp.deallocate();
+  if (lookup(json_.get("wellcons.timeimp", sha.timp), "Print times were not found")) {
+    check_report_times();
+  }
+  sha.nimp = static_cast<int>(sha.timp.size());
+
+  const bool have_wells =
+      lookup(json_.get("wellcons.wellindex", well_list_), "Well index were not found");
+  if (have_wells) {
+    nw_ = static_cast<int>(well_list_.size());
+    check_well_list();
+    allocwellsvtk(well_list_);
+  }
+
+  sha.vtime.deallocate();
+  if (lookup(json_.get("wellcons.timechange", sha.vtime), "Time changes were not found")) {
+    check_change_times();
+  }
+  nchange_ = static_cast<int>(sha.vtime.size());
+
+  if (!lookup(json_.exists("wellcons.schedule"), "Well schedule at time 0 was not found")) {
+    return false;
+  }
+  return have_wells;
+}
+
+// Report times: at least two, the first 0, strictly increasing; the last one
+// ends the run and divides the progress percentage.
+void WellsReader::check_report_times() {
+  const auto& timp = sha_variables.timp;
+  const int n = static_cast<int>(timp.size());
+  if (n < 2) {
+    report("wellcons.timeimp needs at least two print times, the first 0", err_);
+  }
+  if (n >= 1 && timp(1) != 0.0) {
+    report("wellcons.timeimp(1) is " + number_text(timp(1)) + ": the first print time must be 0",
+           err_);
+  }
+  for (int m = 2; m <= n; ++m) {
+    if (!(timp(m) > timp(m - 1))) {
+      report("wellcons.timeimp(" + std::to_string(m) + ") is " + number_text(timp(m)) +
+                 ": print times must increase (timeimp(" + std::to_string(m - 1) + ") is " +
+                 number_text(timp(m - 1)) + ")",
+             err_);
+    }
+  }
+}
+
+// Time changes: the first 0, strictly increasing (an interval of no length
+// would divide the ramp of its operating values by zero) and each before the
+// end of the run.
+void WellsReader::check_change_times() {
+  const auto& sha = sha_variables;
+  const auto& vtime = sha.vtime;
+  const int n = static_cast<int>(vtime.size());
+  if (n < 1) {
+    report("wellcons.timechange needs at least one time, the first 0", err_);
+    return;
+  }
+  if (vtime(1) != 0.0) {
+    report(
+        "wellcons.timechange(1) is " + number_text(vtime(1)) + ": the first time change must be 0",
+        err_);
+  }
+  for (int m = 2; m <= n; ++m) {
+    if (!(vtime(m) > vtime(m - 1))) {
+      report("wellcons.timechange(" + std::to_string(m) + ") is " + number_text(vtime(m)) +
+                 ": time changes must increase (timechange(" + std::to_string(m - 1) + ") is " +
+                 number_text(vtime(m - 1)) + ")",
+             err_);
+    }
+  }
+  if (sha.nimp < 1) return;
+  const double last = sha.timp(sha.nimp);
+  for (int m = 1; m <= n; ++m) {
+    if (!(vtime(m) < last)) {
+      report("wellcons.timechange(" + std::to_string(m) + ") is " + number_text(vtime(m)) +
+                 ": time changes must lie before the last print time " + number_text(last),
+             err_);
+    }
+  }
+}
+
+void WellsReader::check_well_list() {
+  for (int m = 1; m <= nw_; ++m) {
+    const int id = well_list_(m);
+    if (id < 1 || id > largest_well_index) {
+      report("wellcons.wellindex(" + std::to_string(m) + ") is " + std::to_string(id) +
+                 ": well indices run from 1 to " + std::to_string(largest_well_index),
+             err_);
+    }
+  }
+}
+
+void WellsReader::read_time0_entries() {
+  WellState initial;
+  if (compositional_) initial.composition.assign(static_cast<std::size_t>(ncomp_), 0.0);
+  wells_.assign(static_cast<std::size_t>(nw_), initial);
+
+  for (int n = 1; n <= nw_; ++n) {
+    Entry entry{"wellcons.schedule(" + std::to_string(n) + ")", n, true, 0.0};
+    WellState& well = wells_[static_cast<std::size_t>(n - 1)];
+    if (!json_.get(entry.path + ".well", well.number)) {
+      report("Well index at time 0 was not found", err_);
+      break;
+    }
+    // Well n is the n-th entry: the records, the result files and the VTK
+    // well writers all address it by that number.
+    if (well.number != n) {
+      report("Schedule entry " + std::to_string(n) + " at time 0 gives well index " +
+                 std::to_string(well.number) + ": the wells at time 0 must be listed as 1 to " +
+                 std::to_string(nw_) + " in order",
+             err_);
+    }
+    read_well_keys(entry, well);
+  }
+  k_ = 1;
+  close_interval();
+}
+
+void WellsReader::read_change_entries() {
+  for (int n = nw_ + 1;; ++n) {
+    const std::string path = "wellcons.schedule(" + std::to_string(n) + ")";
+    if (json_.failed()) {
+      json_.print_error();
+      err_ = 1;
+      return;
+    }
+    if (!json_.exists(path)) return;
+
+    int w = 0;
+    if (!json_.get(path + ".well", w)) {
+      report("Well index in next schedule was not found", err_);
+      return;
+    }
+    double t = 0.0;
+    if (!json_.get(path + ".time", t)) {
+      report("Time index in next schedule was not found", err_);
+      return;
+    }
+
+    const std::string entry_text = "Schedule entry " + std::to_string(n);
+    if (w < 1 || w > nw_) {
+      report(entry_text + " changes well " + std::to_string(w) + ": wells run from 1 to " +
+                 std::to_string(nw_),
+             err_);
+      continue;
+    }
+    const std::string of_well = entry_text + " of well " + std::to_string(w);
+    if (!(t > 0.0)) {
+      report(of_well + " is at time " + number_text(t) +
+                 ": changes come after the wells at time 0, at a time greater than 0",
+             err_);
+      continue;
+    }
+    if (placed_any_ && t < tp_) {
+      report(of_well + " is at time " + number_text(t) + ", before the time " + number_text(tp_) +
+                 " of the change before it",
+             err_);
+      continue;
+    }
+    const int target = interval_of(t);
+    if (target == 0) {
+      // Without time changes their absence has been reported already.
+      if (nchange_ > 0) {
+        report(of_well + " at time " + number_text(t) + " starts a control interval beyond the " +
+                   std::to_string(nchange_) + " times of wellcons.timechange",
+               err_);
+      }
+      continue;
+    }
+
+    // An entry at a new time starts a new interval (closing the one before it
+    // unless that is interval 1, closed already); it then applies from the
+    // first interval start that is not earlier than its time, the intervals
+    // passed on the way repeating the wells' states.
+    if (!placed_any_ || t != tp_) {
+      if (placed_any_) close_interval();
+      start_interval();
+      tp_ = t;
+      placed_any_ = true;
+    }
+    while (k_ < target) {
+      close_interval();
+      start_interval();
+    }
+
+    Entry entry{path, w, false, t};
+    read_well_keys(entry, wells_[static_cast<std::size_t>(w - 1)]);
+  }
+}
+
+int WellsReader::interval_of(double t) const {
+  const auto& vtime = sha_variables.vtime;
+  int k = k_;
+  if (!placed_any_ || t != tp_) ++k;
+  while (k <= nchange_ && t > vtime(k)) ++k;
+  return k <= nchange_ ? k : 0;
+}
+
+void WellsReader::finish() {
+  if (placed_any_) close_interval();
+  while (k_ < nchange_) {
+    start_interval();
+    close_interval();
+  }
+}
+
+void WellsReader::start_interval() {
+  ++k_;
+}
+
+// Appends the records of interval k_ (one per well, its state now) and their
+// perforation rows in record order, and keeps the interval's last record and
+// last row.
+void WellsReader::close_interval() {
+  for (int w = 1; w <= nw_; ++w) {
+    const WellState& well = wells_[static_cast<std::size_t>(w - 1)];
+    WellRecord record;
+    record.well = k_ == 1 ? well.number : w;
+    record.type = well.type;
+    record.injf = well.injf;
+    record.radw = well.radw;
+    record.skin = well.skin;
+    record.wsop = well.wsop;
+    record.sche = well.sche;
+    record.vlsp = well.vlsp;
+    record.qlty = well.qlty;
+    record.injt = well.injt;
+    record.composition = well.composition;
+    record.nperf = static_cast<int>(well.perforations.size());
+    table_.records.push_back(std::move(record));
+  }
+  for (const WellState& well : wells_) {
+    table_.rows.insert(table_.rows.end(), well.perforations.begin(), well.perforations.end());
+  }
+  table_.last_record.push_back(static_cast<int>(table_.records.size()));
+  table_.last_row.push_back(static_cast<int>(table_.rows.size()));
+  if (lists_changed_) {
+    check_shared_blocks();
+    lists_changed_ = false;
+  }
+}
+
+// Two wells perforated in one block would meet in one Jacobian entry twice:
+// a case error, reported once for each pair of wells and block.
+void WellsReader::check_shared_blocks() {
+  std::map<Block, int> owner;
+  for (int w = 1; w <= nw_; ++w) {
+    for (const Block& block : wells_[static_cast<std::size_t>(w - 1)].perforations) {
+      const auto [it, inserted] = owner.emplace(block, w);
+      if (inserted || it->second == w) continue;
+      const SharedBlock shared{it->second, w, block};
+      if (!shared_.insert(shared).second) continue;
+      report("Wells " + std::to_string(shared.first) + " and " + std::to_string(w) +
+                 " are both perforated in block " + block_text(block) + " from time " +
+                 interval_start_text(k_),
+             err_);
+    }
+  }
+}
+
+std::string WellsReader::interval_start_text(int k) const {
+  const auto& vtime = sha_variables.vtime;
+  return k <= static_cast<int>(vtime.size()) ? number_text(vtime(k)) : "0";
+}
+
+// The keys of one entry in their order. At time 0 each is required (its
+// missing line names the well); a change entry keeps every field whose key
+// it does not give.
+void WellsReader::read_well_keys(const Entry& entry, WellState& well) {
+  if (read_text(entry, "type", type_width, well.type)) {
+    check_name(entry, "type", well.type, is_one_of(well.type, well_types), name_list(well_types));
+  }
+  if (read_text(entry, "injf", injf_width, well.injf)) {
+    check_name(entry, "injf", well.injf, is_one_of(well.injf, phases), name_list(phases));
+  }
+  if (read_number(entry, "radw", well.radw) && !(well.radw > 0.0)) {
+    report(entry.head() + " radw " + entry.when() + " is " + number_text(well.radw) +
+               ": the wellbore radius must be positive",
+           err_);
+  }
+  read_number(entry, "skin", well.skin);
+  if (read_text(entry, "wsop", wsop_width, well.wsop)) {
+    check_name(entry, "wsop", well.wsop, is_one_of(well.wsop, operating_modes),
+               name_list(operating_modes));
+  }
+  const bool injector = well.type == "INJECTOR";
+  if (thermal_ && injector) {
+    read_number(entry, "qlty", well.qlty);
+    read_number(entry, "injt", well.injt);
+  }
+  if (read_text(entry, "sche", sche_width, well.sche)) {
+    check_name(entry, "sche", well.sche, is_one_of(well.sche, schedule_kinds),
+               name_list(schedule_kinds));
+  }
+  read_number(entry, "vlsp", well.vlsp);
+  if (compositional_ && injector) read_composition(entry, well);
+  read_perforations(entry, well);
+}
+
+bool WellsReader::read_text(const Entry& entry, std::string_view key, std::size_t width,
+                            std::string& field) {
+  std::string value;
+  const bool found = json_.get(entry.path + "." + std::string(key), value);
+  if (found) {
+    field = fixed_text(value, width);
+  } else if (entry.at_time0) {
+    const std::string_view name = key == "injf" ? "INJF" : key;
+    report(entry.head() + " " + std::string(name) + " at time 0 was not found", err_);
+  }
+  return found;
+}
+
+bool WellsReader::read_number(const Entry& entry, std::string_view key, double& field) {
+  double value = 0.0;
+  const bool found = json_.get(entry.path + "." + std::string(key), value);
+  if (found) {
+    field = value;
+  } else if (entry.at_time0) {
+    report(entry.head() + " " + std::string(key) + " at time 0 was not found", err_);
+  }
+  return found;
+}
+
+void WellsReader::check_name(const Entry& entry, std::string_view key, const std::string& value,
+                             bool valid, std::string_view expected) {
+  if (valid) return;
+  report(entry.head() + " " + std::string(key) + " " + entry.when() + " is \"" +
+             std::string(trim_right(value)) + "\": expected one of " + std::string(expected),
+         err_);
+}
+
+// The injected composition: zeros except the listed components (1..nnoc+1,
+// water last).
+void WellsReader::read_composition(const Entry& entry, WellState& well) {
+  Array<int, 1> index;
+  if (!json_.get(entry.path + ".indexcomp", index)) {
+    if (entry.at_time0) report(entry.head() + " indexcomp at time 0 was not found", err_);
+    return;
+  }
+  Array<double, 1> values;
+  if (!json_.get(entry.path + ".vifc", values)) {
+    if (entry.at_time0) {
+      report(entry.head() + " vifc at time 0 was not found", err_);
+      std::fill(well.composition.begin(), well.composition.end(), 0.0);
+    } else {
+      ff::print_list(
+          {"Expecting vifc for well", entry.well, "at time", entry.time, "was not found"});
+      err_ = 1;
+    }
+    return;
+  }
+
+  const int nindex = static_cast<int>(index.size());
+  const int nvalues = static_cast<int>(values.size());
+  if (nindex != nvalues) {
+    report(entry.head() + " " + entry.when() + " gives " + std::to_string(nindex) +
+               " indexcomp and " + std::to_string(nvalues) + " vifc values",
+           err_);
+  }
+  std::fill(well.composition.begin(), well.composition.end(), 0.0);
+  for (int m = 1; m <= std::min(nindex, nvalues); ++m) {
+    const int c = index(m);
+    if (c < 1 || c > ncomp_) {
+      report(entry.head() + " indexcomp " + entry.when() + " lists component " + std::to_string(c) +
+                 ": components run from 1 to " + std::to_string(ncomp_),
+             err_);
+      continue;
+    }
+    well.composition[static_cast<std::size_t>(c - 1)] = values(m);
+  }
+}
+
+// The perforation list: numperf elements of "perf" with keys "i", "j", "k"
+// (a missing index reads as 0). At least one perforation, each in an active
+// block of the grid and listed once.
+void WellsReader::read_perforations(const Entry& entry, WellState& well) {
+  int numperf = 0;
+  if (!json_.get(entry.path + ".numperf", numperf)) {
+    if (entry.at_time0) report(entry.head() + " perforations at time 0 were not found", err_);
+    return;
+  }
+  lists_changed_ = true;
+  well.perforations.clear();
+  if (numperf < 1) {
+    report(entry.head() + " numperf " + entry.when() + " is " + std::to_string(numperf) +
+               ": a well needs at least one perforation",
+           err_);
+    return;
+  }
+  const std::string perf = entry.path + ".perf";
+  const int listed = json_.count(perf);
+  if (numperf > listed) {
+    report(entry.head() + " numperf " + entry.when() + " is " + std::to_string(numperf) +
+               ", but perf lists " + std::to_string(listed) + " perforations",
+           err_);
+  }
+  std::set<Block> seen;
+  for (int p = 1; p <= std::min(numperf, listed); ++p) {
+    const std::string element = perf + "(" + std::to_string(p) + ")";
+    Block block;
+    json_.get(element + ".i", block.i);
+    json_.get(element + ".j", block.j);
+    json_.get(element + ".k", block.k);
+    if (check_block(entry, block) && !seen.insert(block).second) {
+      report(entry.head() + " lists block " + block_text(block) + " twice " + entry.when(), err_);
+    }
+    well.perforations.push_back(block);
+  }
+}
+
+// True when the block lies in the grid and is active.
+bool WellsReader::check_block(const Entry& entry, const Block& block) {
+  if (!grid_known_) return true;
+  const auto& sha = sha_variables;
+  const std::string line = entry.head() + " perforation " + block_text(block) + " " + entry.when();
+  if (block.i < 1 || block.i > sha.nx || block.j < 1 || block.j > sha.ny || block.k < 1 ||
+      block.k > sha.nz) {
+    report(line + " is outside the " + std::to_string(sha.nx) + " x " + std::to_string(sha.ny) +
+               " x " + std::to_string(sha.nz) + " grid",
+           err_);
+    return false;
+  }
+  if (sha.lib(block.i + 1, block.j + 1, block.k + 1) == 0) {
+    report(line + " is in an inactive block", err_);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void json_wellcons(JsonDocument& json, int& err) {
+  if (keyword_is(sha_variables.consoleprint, "YES")) {
+    ff::print_list({"                    - Well Constraints"});
+    ff::print_list({""});
+  }
+
+  WellsReader reader(json, err);
+  if (!reader.read_top_level()) return;
+  reader.read_time0_entries();
+  reader.read_change_entries();
+  reader.finish();
+  wellcons::lay_out_schedule(reader.table(), reader.nw());
+}
+
+}  // namespace fimres

@@ -1,0 +1,46 @@
+// The chemical species model's steps as the driver calls them, reached
+// through the dispatchers of src/driver/dispatchers.hpp, and the numbering of
+// its sequentially solved systems. Until the model is built the steps stop
+// the run with "not built yet".
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "common/array.hpp"
+#include "species/spc_setup.hpp"  // spc_fdjr_init_seq
+
+namespace fimres {
+
+// Numbering of the species and of their sequential systems.
+struct numerical_control_t {
+  int n_spc = 0;              // number of species; sequential system n_spc + 1 is the foam one
+  Array<int, 1> neqperspc;    // (n_spc) unknowns per block of each species' sequential system
+  Array<int, 1> jacmaptospc;  // (systems) the species each sequential system solves
+};
+
+inline numerical_control_t numerical_control;
+
+void spc_time_n();
+void spc_time_k(int k);            // k = 0 coupled species, 1 sequential species
+void spc_define_variables(int k);  // species unknowns into yk (k = 0) or the sequential systems
+void spc_update_variables(int k);
+void spc_errorbyvariable(bool& converged, int k, std::string& report);
+void spc_update_solution();
+void spc_material_balance();
+void spc_total_well_rate();
+void spc_timestep_control();  // restores the species' level k when repeat_dt is set
+// Species unknowns of one evaluation: species s (flag 1, sequential) or all
+// coupled species (s = 0, flag 0); x holds `count` values per block.
+void spc_variable_selection(int s, int count, std::span<const double> x, int iw, int id,
+                            char mode, int flag);
+// Coupled species terms of block id: flux (neqspc, n_faces), src and acc.
+void spc_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
+// Terms of sequential species s: flux (neqperspc(s), n_faces), src and acc.
+void spc_fcnr_seq(int s, Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
+void spc_restart_data();  // copies the species' level n onto level k
+// Species injection values of the current wells, records first..last.
+void spc_well_data(int first, int last, int nw);
+void spc_int_well_constrains();  // species injection values at the step's start time
+
+}  // namespace fimres

@@ -1,0 +1,845 @@
+// Section "wellcons": the reference cases, the record table of a schedule
+// with changes (entries at equal times, a change between interval starts, a
+// change of perforations), the interval end values, the unit conversions by
+// operating mode, the thermal and compositional columns, the VTK well
+// geometry, a case without wells, the missing-value lines, and the case
+// errors for times, well numbers, names, radii, components and perforations.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/conversion_factors.hpp"
+#include "driver/sha_variables.hpp"
+#include "json_case/json_document.hpp"
+#include "json_case/sections.hpp"
+#include "output/vtk/vtk_writer.hpp"
+#include "thermal/htm_variables.hpp"
+
+#include "../test_cases.hpp"
+
+namespace fimres {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+using Lines = std::vector<std::string>;
+
+// FIELD factors of conversion_factors: m3 per bbl, m3 per unit of gas
+// volume, psi per bar, m per ft; the time unit is the day.
+constexpr double m3_per_bbl = 0.15898723900318146;
+constexpr double m3_per_gas_unit = 28316.836804151535;
+constexpr double psi_per_bar = 14.50377368927002;
+constexpr double m_per_ft = 0.30480000376701355;
+constexpr double s_per_day = 86400.0;
+
+struct Outcome {
+  int err = 0;
+  Lines lines;
+};
+
+Lines split_lines(const std::string& text) {
+  Lines out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+Outcome read_section(JsonDocument& json) {
+  Outcome outcome;
+  testing::internal::CaptureStdout();
+  json_wellcons(json, outcome.err);
+  outcome.lines = split_lines(testing::internal::GetCapturedStdout());
+  return outcome;
+}
+
+Outcome read_section(const Json& document) {
+  JsonDocument json;
+  json.load_text(document.dump());
+  return read_section(json);
+}
+
+// A fault line as the reader prints it (free format: one leading blank).
+std::string line(const std::string& text) {
+  return " " + text;
+}
+
+struct CaseSetUp {
+  std::string flowmodel = "BOM";
+  std::string workunits = "SI";
+  int nnoc = 2;
+  int thermal = 0;
+};
+
+// What the earlier sections leave: switches, unit factors, a 3 x 3 x 2
+// Cartesian grid of 10 x 20 x 5 m blocks, all active, and the component count.
+void set_up_case(const CaseSetUp& c = {}) {
+  sha_variables = {};
+  cmp_variables = {};
+  htm_variables = {};
+  vtk_writer_state = {};
+  auto& sha = sha_variables;
+  sha.flowmodel = fixed_text(c.flowmodel, 20);
+  sha.workunits = fixed_text(c.workunits, 20);
+  sha.consoleprint = fixed_text("NOT", 20);
+  sha.meshtype = fixed_text("CART", 20);
+  conversion_factors();
+  cmp_variables.nnoc = c.nnoc;
+  htm_variables.active_thermal = c.thermal;
+
+  sha.nx = 3;
+  sha.ny = 3;
+  sha.nz = 2;
+  sha.ni = sha.nx + 2;
+  sha.nj = sha.ny + 2;
+  sha.nk = sha.nz + 2;
+  sha.nf = sha.ni * sha.nj * sha.nk;
+  sha.lib.allocate(sha.ni, sha.nj, sha.nk);
+  sha.ldx.allocate(sha.ni);
+  sha.ldy.allocate(sha.nj);
+  sha.ldz.allocate(sha.nk);
+  sha.lcx.allocate(sha.ni);
+  sha.lcy.allocate(sha.nj);
+  sha.lcz.allocate(sha.ni, sha.nj, sha.nk);
+  sha.ldx.fill(10.0);
+  sha.ldy.fill(20.0);
+  sha.ldz.fill(5.0);
+  for (int i = 1; i <= sha.ni; ++i) sha.lcx(i) = 10.0 * (i - 2) + 5.0;
+  for (int j = 1; j <= sha.nj; ++j) sha.lcy(j) = 20.0 * (j - 2) + 10.0;
+  for (int k = 1; k <= sha.nk; ++k) {
+    for (int j = 1; j <= sha.nj; ++j) {
+      for (int i = 1; i <= sha.ni; ++i) {
+        sha.lcz(i, j, k) = 1000.0 + 5.0 * (k - 2) + 2.5;
+        if (i >= 2 && i <= sha.ni - 1 && j >= 2 && j <= sha.nj - 1 && k >= 2 && k <= sha.nk - 1) {
+          sha.lib(i, j, k) = 1;
+        }
+      }
+    }
+  }
+}
+
+Json perf(int i, int j, int k) {
+  return Json{{"i", i}, {"j", j}, {"k", k}};
+}
+
+// A time-0 entry with every key.
+Json well_entry(int n, const std::string& type, const std::string& injf, const std::string& wsop,
+                double vlsp, Json perfs, const std::string& sche = "CON") {
+  const int numperf = static_cast<int>(perfs.size());
+  return Json{{"well", n},          {"type", type},
+              {"injf", injf},       {"radw", 0.1},
+              {"skin", 0.0},        {"wsop", wsop},
+              {"sche", sche},       {"vlsp", vlsp},
+              {"numperf", numperf}, {"perf", std::move(perfs)}};
+}
+
+// Two wells over one interval: an injector at 100 m3/d of water in (1,1,2)
+// and a producer at 20000 kPa in (3,3,1); reports at 0, 10 and 30 days.
+Json two_wells() {
+  Json schedule = Json::array();
+  schedule.push_back(well_entry(1, "INJECTOR", "WAT", "QWSC", 100.0, {perf(1, 1, 2)}));
+  schedule.push_back(well_entry(2, "PRODUCER", "OIL", "BHFP", 20000.0, {perf(3, 3, 1)}));
+  return Json{{"wellcons",
+               {{"timeimp", {0.0, 10.0, 30.0}},
+                {"wellindex", {1, 2}},
+                {"timechange", {0.0}},
+                {"schedule", std::move(schedule)}}}};
+}
+
+Json& schedule_entry(Json& doc, int n) {
+  return doc["wellcons"]["schedule"][static_cast<std::size_t>(n - 1)];
+}
+
+std::vector<int> int_values(const Array<int, 1>& a) {
+  return {a.begin(), a.end()};
+}
+
+std::vector<double> real_values(const Array<double, 1>& a) {
+  return {a.begin(), a.end()};
+}
+
+using fimres::test_cases::reference_case;
+
+// Reads a reference case's reservoir section (grid, activity, unit factors)
+// and then its wells section.
+Outcome read_reference(const std::string& name, const std::string& flowmodel, int nnoc) {
+  const fs::path file = reference_case(name);
+  if (!fs::exists(file)) return Outcome{-1, {}};
+  JsonDocument json;
+  json.load_file(file.string());
+  EXPECT_FALSE(json.failed()) << json.error_message();
+  sha_variables = {};
+  cmp_variables = {};
+  htm_variables = {};
+  vtk_writer_state = {};
+  std::string workunits;
+  EXPECT_TRUE(json.get("initialset.workunits", workunits));
+  sha_variables.flowmodel = fixed_text(flowmodel, 20);
+  sha_variables.workunits = fixed_text(workunits, 20);
+  sha_variables.consoleprint = fixed_text("NOT", 20);
+  int reservoir_err = 0;
+  testing::internal::CaptureStdout();
+  json_reservoir(json, reservoir_err);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(reservoir_err, 0);
+  cmp_variables.nnoc = nnoc;
+  sha_variables.consoleprint = fixed_text("YES", 20);
+  return read_section(json);
+}
+
+const Lines banner = {"                     - Well Constraints", " "};
+
+TEST(JsonWellcons, BlackOilWaterfloodReference) {
+  const Outcome outcome = read_reference("blackoil-waterflood", "BOM", 2);
+  if (outcome.err < 0) GTEST_SKIP() << "reference case not found";
+  const auto& sha = sha_variables;
+  EXPECT_EQ(outcome.err, 0);
+  EXPECT_EQ(outcome.lines, banner);
+
+  EXPECT_EQ(sha.nimp, 5);
+  EXPECT_EQ(real_values(sha.timp), (std::vector<double>{0.0, 30.0 * s_per_day, 91.0 * s_per_day,
+                                                        182.0 * s_per_day, 365.0 * s_per_day}));
+  EXPECT_EQ(sha.ntime, 1);
+  EXPECT_EQ(real_values(sha.vtime), std::vector<double>{0.0});
+  EXPECT_EQ(sha.nwsop, 2);
+  EXPECT_EQ(sha.nwells, 2);
+  EXPECT_EQ(int_values(sha.andt), std::vector<int>{1});
+  EXPECT_EQ(int_values(sha.bndt), std::vector<int>{2});
+  EXPECT_EQ(int_values(sha.anpt), std::vector<int>{1});
+  EXPECT_EQ(int_values(sha.bnpt), std::vector<int>{2});
+  EXPECT_EQ(int_values(sha.vwell), (std::vector<int>{1, 2}));
+  EXPECT_EQ(sha.vtypew(1), "INJECTOR");
+  EXPECT_EQ(sha.vtypew(2), "PRODUCER");
+  EXPECT_EQ(sha.vinjf(1), "WAT ");
+  EXPECT_EQ(sha.vwsop(1), "QWSC");
+  EXPECT_EQ(sha.vwsop(2), "BHFP");
+  EXPECT_EQ(sha.vsche(1), "CON");
+
+  // 10000 bbl/d of water and 4200 psia.
+  const double injection = 10000.0 * m3_per_bbl / s_per_day;
+  const double producer_pressure = 4200.0 / psi_per_bar;
+  EXPECT_DOUBLE_EQ(sha.vvsop(1), injection);
+  EXPECT_DOUBLE_EQ(sha.vvsop(2), producer_pressure);
+  EXPECT_EQ(real_values(sha.vvsop1), real_values(sha.vvsop));
+  EXPECT_EQ(real_values(sha.vvsop2), real_values(sha.vvsop));
+  EXPECT_DOUBLE_EQ(sha.vrwell(1), 0.25 * m_per_ft);
+
+  // (1,1,3) and (10,10,1) with the ghost layer.
+  EXPECT_EQ(int_values(sha.vnbpw), (std::vector<int>{1, 1}));
+  EXPECT_EQ(int_values(sha.viw), (std::vector<int>{2, 11}));
+  EXPECT_EQ(int_values(sha.vjw), (std::vector<int>{2, 11}));
+  EXPECT_EQ(int_values(sha.vkw), (std::vector<int>{4, 2}));
+
+  // Black-oil phase indicators: the injector injects water.
+  EXPECT_EQ(real_values(sha.vvifc), (std::vector<double>{0, 0, 1, 0, 0, 0}));
+  EXPECT_EQ(real_values(sha.vvifc1), real_values(sha.vvifc));
+  EXPECT_EQ(real_values(sha.vvifc2), real_values(sha.vvifc));
+
+  // One VTK well writer per listed well.
+  const auto& vtk = vtk_writer_state;
+  EXPECT_TRUE(vtk.wellsset);
+  ASSERT_EQ(vtk.sizeindex, 2);
+  EXPECT_EQ(vtk.vtkwellsarr(1).name, "Well1  ");
+  EXPECT_EQ(vtk.vtkwellsarr(2).unit, 342);
+  EXPECT_EQ(int_values(vtk.well_geometry.nperf), (std::vector<int>{1, 1}));
+}
+
+TEST(JsonWellcons, CompositionalGasInjectionReference) {
+  const Outcome outcome = read_reference("compositional-gas-injection", "CMP", 4);
+  if (outcome.err < 0) GTEST_SKIP() << "reference case not found";
+  const auto& sha = sha_variables;
+  EXPECT_EQ(outcome.err, 0);
+  EXPECT_EQ(outcome.lines, banner);
+
+  // C1, C3, C6 injected; C10 and water not.
+  const std::vector<double> injected = {0.77, 0.20, 0.03, 0.0, 0.0};
+  const std::vector<double> produced(5, 0.0);
+  std::vector<double> both = injected;
+  both.insert(both.end(), produced.begin(), produced.end());
+  EXPECT_EQ(real_values(sha.vvifc), both);
+  EXPECT_EQ(real_values(sha.vvifc1), both);
+  EXPECT_EQ(real_values(sha.vvifc2), both);
+
+  // 5 MMscf/d of gas, 3000 psia.
+  EXPECT_DOUBLE_EQ(sha.vvsop(1), 5.0 * m3_per_gas_unit / s_per_day);
+  EXPECT_DOUBLE_EQ(sha.vvsop(2), 3000.0 / psi_per_bar);
+  EXPECT_EQ(int_values(sha.viw), (std::vector<int>{2, 8}));
+  EXPECT_EQ(int_values(sha.vkw), (std::vector<int>{2, 4}));
+}
+
+// Three wells over the time changes 0, 10, 20, 30, 40 (days). Changes: wells
+// 2 and 1 at day 10 (equal times, one interval, well order reversed), well 3
+// at day 25 (between two starts: applies from day 30, interval 3 repeats
+// interval 2) with two perforations and well 1 at day 25 with a new block,
+// then well 1 at day 40. Well 2 is interpolated ("INT") throughout.
+Json placement_case() {
+  Json schedule = Json::array();
+  schedule.push_back(well_entry(1, "PRODUCER", "OIL", "BHFP", 100.0, {perf(1, 1, 1)}));
+  schedule.push_back(well_entry(2, "INJECTOR", "WAT", "QWSC", 50.0, {perf(3, 3, 2)}, "INT"));
+  schedule.push_back(well_entry(3, "PRODUCER", "OIL", "BHFP", 300.0, {perf(2, 2, 1)}));
+  schedule.push_back({{"well", 2}, {"time", 10.0}, {"vlsp", 60.0}});
+  schedule.push_back({{"well", 1}, {"time", 10.0}, {"vlsp", 110.0}});
+  schedule.push_back(
+      {{"well", 3}, {"time", 25.0}, {"numperf", 2}, {"perf", {perf(2, 2, 1), perf(2, 3, 1)}}});
+  schedule.push_back(
+      {{"well", 1}, {"time", 25.0}, {"vlsp", 120.0}, {"numperf", 1}, {"perf", {perf(1, 2, 1)}}});
+  schedule.push_back({{"well", 1}, {"time", 40.0}, {"vlsp", 130.0}});
+  schedule.push_back({{"well", 2}, {"time", 40.0}, {"vlsp", 70.0}});
+  return Json{{"wellcons",
+               {{"timeimp", {0.0, 50.0}},
+                {"wellindex", {1, 2, 3}},
+                {"timechange", {0.0, 10.0, 20.0, 30.0, 40.0}},
+                {"schedule", std::move(schedule)}}}};
+}
+
+TEST(JsonWellcons, PlacementBuildsTheRecordTable) {
+  set_up_case();
+  const Outcome outcome = read_section(placement_case());
+  ASSERT_EQ(outcome.err, 0) << testing::PrintToString(outcome.lines);
+  const auto& sha = sha_variables;
+
+  EXPECT_EQ(sha.ntime, 5);
+  EXPECT_EQ(sha.nwsop, 15);
+  EXPECT_EQ(sha.nwells, 3);
+  EXPECT_EQ(int_values(sha.andt), (std::vector<int>{1, 4, 7, 10, 13}));
+  EXPECT_EQ(int_values(sha.bndt), (std::vector<int>{3, 6, 9, 12, 15}));
+  EXPECT_EQ(int_values(sha.anpt), (std::vector<int>{1, 4, 7, 10, 14}));
+  EXPECT_EQ(int_values(sha.bnpt), (std::vector<int>{3, 6, 9, 13, 17}));
+  EXPECT_EQ(int_values(sha.vwell), (std::vector<int>{1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3, 1, 2, 3}));
+  EXPECT_EQ(int_values(sha.vnbpw), (std::vector<int>{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 2}));
+
+  // Operating values in the work units, record by record (interval by row).
+  const double day = s_per_day;
+  const double bar = 100.0;                         // kPa per bar
+  const std::vector<double> work = {100, 50, 300,   // interval 1, day 0
+                                    110, 60, 300,   // interval 2, day 10
+                                    110, 60, 300,   // interval 3, day 20: repeats
+                                    120, 60, 300,   // interval 4, day 30
+                                    130, 70, 300};  // interval 5, day 40
+  for (int r = 1; r <= 15; ++r) {
+    const double expected = sha.vwell(r) == 2 ? work[r - 1] / day : work[r - 1] / bar;
+    EXPECT_DOUBLE_EQ(sha.vvsop(r), expected) << "record " << r;
+  }
+
+  // Perforation rows in record order, with the ghost layer.
+  struct Row {
+    int i, j, k;
+  };
+  const std::vector<Row> rows = {{1, 1, 1}, {3, 3, 2}, {2, 2, 1},              // interval 1
+                                 {1, 1, 1}, {3, 3, 2}, {2, 2, 1},              // interval 2
+                                 {1, 1, 1}, {3, 3, 2}, {2, 2, 1},              // interval 3
+                                 {1, 2, 1}, {3, 3, 2}, {2, 2, 1}, {2, 3, 1},   // interval 4
+                                 {1, 2, 1}, {3, 3, 2}, {2, 2, 1}, {2, 3, 1}};  // interval 5
+  ASSERT_EQ(sha.viw.size(), rows.size());
+  for (int q = 1; q <= static_cast<int>(rows.size()); ++q) {
+    EXPECT_EQ(sha.viw(q), rows[q - 1].i + 1) << "row " << q;
+    EXPECT_EQ(sha.vjw(q), rows[q - 1].j + 1) << "row " << q;
+    EXPECT_EQ(sha.vkw(q), rows[q - 1].k + 1) << "row " << q;
+  }
+
+  // Well 2 ("INT") runs to its value of the next interval; "CON" records
+  // hold; the last interval has no next record and is held as "CON".
+  for (int r = 1; r <= 15; ++r) {
+    const bool interpolated = sha.vwell(r) == 2 && r < 14;
+    EXPECT_DOUBLE_EQ(sha.vvsop1(r), sha.vvsop(r)) << "record " << r;
+    EXPECT_DOUBLE_EQ(sha.vvsop2(r), interpolated ? sha.vvsop(r + 3) : sha.vvsop(r))
+        << "record " << r;
+  }
+  EXPECT_EQ(sha.vsche(11), "INT");
+  EXPECT_EQ(sha.vsche(14), "CON");
+  EXPECT_EQ(real_values(sha.vtime),
+            (std::vector<double>{0, 10 * day, 20 * day, 30 * day, 40 * day}));
+}
+
+TEST(JsonWellcons, IntervalsWithoutChangesRepeatTheWells) {
+  set_up_case();
+  Json doc = two_wells();
+  doc["wellcons"]["timechange"] = {0.0, 5.0, 20.0};
+  ASSERT_EQ(read_section(doc).err, 0);
+  const auto& sha = sha_variables;
+  EXPECT_EQ(sha.ntime, 3);
+  EXPECT_EQ(int_values(sha.andt), (std::vector<int>{1, 3, 5}));
+  EXPECT_EQ(int_values(sha.bndt), (std::vector<int>{2, 4, 6}));
+  EXPECT_EQ(int_values(sha.anpt), (std::vector<int>{1, 3, 5}));
+  EXPECT_EQ(int_values(sha.viw), (std::vector<int>{2, 4, 2, 4, 2, 4}));
+}
+
+// Operating values by mode in FIELD units: gas rates by the gas volume
+// factor, every other rate by the liquid one, pressures divided, "SHUT" kept.
+TEST(JsonWellcons, OperatingValuesConvertByMode) {
+  struct ModeCase {
+    const char* wsop;
+    double expected;  // internal unit, from 7
+  };
+  const ModeCase cases[] = {
+      {"QGSC", 7 * m3_per_gas_unit / s_per_day},
+      {"QGRC", 7 * m3_per_gas_unit / s_per_day},
+      {"QOSC", 7 * m3_per_bbl / s_per_day},
+      {"QWSC", 7 * m3_per_bbl / s_per_day},
+      {"QLSC", 7 * m3_per_bbl / s_per_day},
+      {"QTSC", 7 * m3_per_bbl / s_per_day},
+      {"QORC", 7 * m3_per_bbl / s_per_day},
+      {"QWRC", 7 * m3_per_bbl / s_per_day},
+      {"QLRC", 7 * m3_per_bbl / s_per_day},
+      {"QTRC", 7 * m3_per_bbl / s_per_day},
+      {"BHFP", 7 / psi_per_bar},
+      {"SHUT", 7.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wsop);
+    set_up_case({.workunits = "FIELD"});
+    Json doc = two_wells();
+    schedule_entry(doc, 1)["wsop"] = c.wsop;
+    schedule_entry(doc, 1)["vlsp"] = 7.0;
+    ASSERT_EQ(read_section(doc).err, 0);
+    EXPECT_DOUBLE_EQ(sha_variables.vvsop(1), c.expected);
+  }
+}
+
+TEST(JsonWellcons, BlackOilPhaseIndicators) {
+  struct PhaseCase {
+    const char* type;
+    const char* injf;
+    std::vector<double> indicators;
+  };
+  const PhaseCase cases[] = {{"INJECTOR", "OIL", {1, 0, 0}},
+                             {"INJECTOR", "GAS", {0, 1, 0}},
+                             {"INJECTOR", "WAT", {0, 0, 1}},
+                             {"PRODUCER", "GAS", {0, 0, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.injf);
+    set_up_case();
+    Json doc = two_wells();
+    schedule_entry(doc, 1)["type"] = c.type;
+    schedule_entry(doc, 1)["injf"] = c.injf;
+    ASSERT_EQ(read_section(doc).err, 0);
+    const std::vector<double> first(sha_variables.vvifc.begin(), sha_variables.vvifc.begin() + 3);
+    EXPECT_EQ(first, c.indicators);
+  }
+}
+
+TEST(JsonWellcons, ThermalColumnsOfInjectorsOnly) {
+  set_up_case({.workunits = "FIELD", .thermal = 1});
+  Json doc = two_wells();
+  schedule_entry(doc, 1)["qlty"] = 0.7;
+  schedule_entry(doc, 1)["injt"] = 450.0;
+  schedule_entry(doc, 2)["qlty"] = 0.3;  // a producer's are not read
+  schedule_entry(doc, 2)["injt"] = 100.0;
+  ASSERT_EQ(read_section(doc).err, 0);
+  const auto& sha = sha_variables;
+  EXPECT_EQ(real_values(sha.vqlty), (std::vector<double>{0.7, 0.0}));
+  EXPECT_DOUBLE_EQ(sha.vinjt(1), 450.0 * cmp_variables.temperconv);
+  EXPECT_EQ(sha.vinjt(2), 0.0);
+  EXPECT_EQ(real_values(sha.vvqlty1), real_values(sha.vqlty));
+  EXPECT_EQ(real_values(sha.vvinjt2), real_values(sha.vinjt));
+}
+
+TEST(JsonWellcons, ThermalInjectorNeedsQualityAndTemperature) {
+  set_up_case({.thermal = 1});
+  const Outcome outcome = read_section(two_wells());
+  EXPECT_EQ(outcome.err, 1);
+  EXPECT_EQ(outcome.lines, (Lines{line("Well 1 qlty at time 0 was not found"),
+                                  line("Well 1 injt at time 0 was not found")}));
+}
+
+TEST(JsonWellcons, CompositionChangesWithItsEntry) {
+  set_up_case({.flowmodel = "CMP", .nnoc = 3});
+  Json doc = two_wells();
+  schedule_entry(doc, 1)["indexcomp"] = {4, 1};
+  schedule_entry(doc, 1)["vifc"] = {0.25, 0.75};
+  doc["wellcons"]["timechange"] = {0.0, 10.0};
+  doc["wellcons"]["schedule"].push_back(
+      {{"well", 1}, {"time", 10.0}, {"indexcomp", {2}}, {"vifc", {1.0}}});
+  ASSERT_EQ(read_section(doc).err, 0);
+  EXPECT_EQ(real_values(sha_variables.vvifc),
+            (std::vector<double>{0.75, 0, 0, 0.25, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST(JsonWellcons, VtkWellGeometryInWorkUnits) {
+  set_up_case({.workunits = "FIELD"});
+  Json doc = two_wells();
+  schedule_entry(doc, 2)["radw"] = 0.4;  // the widest well
+  ASSERT_EQ(read_section(doc).err, 0);
+  const WellGeometry& g = vtk_writer_state.well_geometry;
+  EXPECT_EQ(int_values(g.iw), (std::vector<int>{2, 4}));
+  EXPECT_DOUBLE_EQ(g.xs(2), 5.0 / m_per_ft);
+  EXPECT_DOUBLE_EQ(g.ys(3), 30.0 / m_per_ft);
+  EXPECT_DOUBLE_EQ(g.zs(2, 2, 3), 1007.5 / m_per_ft);
+  EXPECT_DOUBLE_EQ(g.dzs(2), 5.0 / m_per_ft);
+  // The widest well spans the smallest block size (10 m); the others in proportion.
+  ASSERT_EQ(g.radii.size(), 2u);
+  EXPECT_DOUBLE_EQ(g.radii(1), 2.5);
+  EXPECT_DOUBLE_EQ(g.radii(2), 10.0);
+}
+
+TEST(JsonWellcons, CaseWithoutWells) {
+  set_up_case();
+  Json doc = two_wells();
+  doc["wellcons"]["wellindex"] = Json::array();
+  doc["wellcons"]["schedule"] = Json::array();
+  doc["wellcons"]["timechange"] = {0.0, 10.0};
+  const Outcome outcome = read_section(doc);
+  EXPECT_EQ(outcome.err, 0);
+  EXPECT_TRUE(outcome.lines.empty()) << testing::PrintToString(outcome.lines);
+  const auto& sha = sha_variables;
+  EXPECT_EQ(sha.nwells, 0);
+  EXPECT_EQ(sha.nwsop, 0);
+  EXPECT_EQ(sha.ntime, 2);
+  EXPECT_EQ(int_values(sha.andt), (std::vector<int>{1, 1}));
+  EXPECT_EQ(int_values(sha.bndt), (std::vector<int>{0, 0}));
+  EXPECT_TRUE(vtk_writer_state.wellsset);
+  EXPECT_EQ(vtk_writer_state.sizeindex, 0);
+}
+
+// ---- Missing values ----------------------------------------------------------
+
+struct Missing {
+  const char* key;  // removed from the first time-0 entry, or a top-level key
+  bool top_level;
+  Lines lines;
+};
+void PrintTo(const Missing& c, std::ostream* os) {
+  *os << c.key;
+}
+
+class JsonWellconsMissing : public ::testing::TestWithParam<Missing> {};
+
+TEST_P(JsonWellconsMissing, Reported) {
+  set_up_case();
+  Json doc = two_wells();
+  if (GetParam().top_level) {
+    doc["wellcons"].erase(GetParam().key);
+  } else {
+    schedule_entry(doc, 1).erase(GetParam().key);
+  }
+  const Outcome outcome = read_section(doc);
+  EXPECT_EQ(outcome.err, 1);
+  EXPECT_EQ(outcome.lines, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, JsonWellconsMissing,
+    ::testing::Values(
+        Missing{"timeimp", true, {line("Print times were not found")}},
+        Missing{"wellindex", true, {line("Well index were not found")}},
+        Missing{"timechange", true, {line("Time changes were not found")}},
+        Missing{"schedule", true, {line("Well schedule at time 0 was not found")}},
+        // Without its ".well" the entry and those after it at time 0 are not
+        // read, so the other well never gets its perforation either.
+        Missing{"well", false, {line("Well index at time 0 was not found")}},
+        Missing{"type", false, {line("Well 1 type at time 0 was not found")}},
+        Missing{"injf", false, {line("Well 1 INJF at time 0 was not found")}},
+        Missing{"radw", false, {line("Well 1 radw at time 0 was not found")}},
+        Missing{"skin", false, {line("Well 1 skin at time 0 was not found")}},
+        Missing{"wsop", false, {line("Well 1 wsop at time 0 was not found")}},
+        Missing{"sche", false, {line("Well 1 sche at time 0 was not found")}},
+        Missing{"vlsp", false, {line("Well 1 vlsp at time 0 was not found")}},
+        Missing{"numperf", false, {line("Well 1 perforations at time 0 were not found")}}));
+
+TEST(JsonWellcons, MissingScheduleEndsTheSection) {
+  set_up_case();
+  Json doc = two_wells();
+  doc["wellcons"].erase("schedule");
+  read_section(doc);
+  EXPECT_EQ(sha_variables.ntime, 0);
+  EXPECT_FALSE(sha_variables.vwell.allocated());
+}
+
+TEST(JsonWellcons, MissingChangeKeysEndTheSchedule) {
+  set_up_case();
+  Json doc = two_wells();
+  doc["wellcons"]["timechange"] = {0.0, 10.0};
+  doc["wellcons"]["schedule"].push_back({{"time", 10.0}, {"vlsp", 1.0}});
+  doc["wellcons"]["schedule"].push_back({{"well", 1}, {"time", 10.0}, {"vlsp", 2.0}});
+  Outcome outcome = read_section(doc);
+  EXPECT_EQ(outcome.lines, (Lines{line("Well index in next schedule was not found")}));
+  // The entry after it is not read.
+  EXPECT_DOUBLE_EQ(sha_variables.vvsop(3), sha_variables.vvsop(1));
+
+  set_up_case();
+  doc["wellcons"]["schedule"][2] = {{"well", 1}, {"vlsp", 1.0}};
+  outcome = read_section(doc);
+  EXPECT_EQ(outcome.lines, (Lines{line("Time index in next schedule was not found")}));
+}
+
+TEST(JsonWellcons, CompositionChangeWithoutValues) {
+  set_up_case({.flowmodel = "CMP", .nnoc = 2});
+  Json doc = two_wells();
+  schedule_entry(doc, 1)["indexcomp"] = {1};
+  schedule_entry(doc, 1)["vifc"] = {1.0};
+  doc["wellcons"]["timechange"] = {0.0, 12.0};
+  doc["wellcons"]["schedule"].push_back({{"well", 1}, {"time", 10.5}, {"indexcomp", {2}}});
+  const Outcome outcome = read_section(doc);
+  EXPECT_EQ(outcome.err, 1);
+  EXPECT_EQ(
+      outcome.lines,
+      (Lines{ff::list_directed({"Expecting vifc for well", 1, "at time", 10.5, "was not found"})}));
+  // The composition is kept.
+  EXPECT_EQ(sha_variables.vvifc(7), 1.0);
+}
+
+// ---- Report and change times ---------------------------------------------------
+
+struct TimesFault {
+  std::vector<double> timeimp;
+  std::vector<double> timechange;
+  Lines lines;
+};
+void PrintTo(const TimesFault& c, std::ostream* os) {
+  *os << Json(c.timeimp).dump() << " " << Json(c.timechange).dump();
+}
+
+class JsonWellconsTimes : public ::testing::TestWithParam<TimesFault> {};
+
+TEST_P(JsonWellconsTimes, Rejected) {
+  set_up_case();
+  Json doc = two_wells();
+  doc["wellcons"]["timeimp"] = GetParam().timeimp;
+  doc["wellcons"]["timechange"] = GetParam().timechange;
+  const Outcome outcome = read_section(doc);
+  EXPECT_EQ(outcome.err, 1);
+  EXPECT_EQ(outcome.lines, GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonWellconsTimes,
+    ::testing::Values(
+        // A single report time would end the run at its start and divide
+        // the progress by zero.
+        TimesFault{{0.0},
+                   {0.0},
+                   {line("wellcons.timeimp needs at least two print times, the first 0"),
+                    line("wellcons.timechange(1) is 0: time changes must lie before the last "
+                         "print time 0")}},
+        TimesFault{
+            {5.0, 10.0}, {0.0}, {line("wellcons.timeimp(1) is 5: the first print time must be 0")}},
+        TimesFault{{0.0, 10.0, 10.0},
+                   {0.0},
+                   {line("wellcons.timeimp(3) is 10: print times must increase (timeimp(2) is "
+                         "10)")}},
+        TimesFault{{0.0, 30.0, 20.0},
+                   {0.0},
+                   {line("wellcons.timeimp(3) is 20: print times must increase (timeimp(2) is "
+                         "30)")}},
+        TimesFault{
+            {0.0, 30.0}, {}, {line("wellcons.timechange needs at least one time, the first 0")}},
+        TimesFault{{0.0, 30.0},
+                   {2.5},
+                   {line("wellcons.timechange(1) is 2.5: the first time change must be 0")}},
+        // A control interval of no length would divide the well ramp by zero.
+        TimesFault{{0.0, 30.0},
+                   {0.0, 10.0, 10.0},
+                   {line("wellcons.timechange(3) is 10: time changes must increase "
+                         "(timechange(2) is 10)")}},
+        TimesFault{{0.0, 30.0},
+                   {0.0, 20.0, 10.0},
+                   {line("wellcons.timechange(3) is 10: time changes must increase "
+                         "(timechange(2) is 20)")}},
+        // An interval starting at or after the end of the run would read the
+        // report times past their end.
+        TimesFault{{0.0, 30.0},
+                   {0.0, 30.0},
+                   {line("wellcons.timechange(2) is 30: time changes must lie before the last "
+                         "print time 30")}}));
+
+// ---- Wells, names, components and perforations ---------------------------------
+
+struct WellFault {
+  const char* name;
+  void (*edit)(Json& doc);
+  Lines lines;
+};
+void PrintTo(const WellFault& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class JsonWellconsFaults : public ::testing::TestWithParam<WellFault> {};
+
+TEST_P(JsonWellconsFaults, Reported) {
+  set_up_case({.flowmodel = "CMP", .nnoc = 2});
+  Json doc = two_wells();
+  doc["wellcons"]["timechange"] = {0.0, 10.0, 20.0};
+  schedule_entry(doc, 1)["indexcomp"] = {3};  // water
+  schedule_entry(doc, 1)["vifc"] = {1.0};
+  GetParam().edit(doc);
+  const Outcome outcome = read_section(doc);
+  EXPECT_EQ(outcome.err, 1);
+  EXPECT_EQ(outcome.lines, GetParam().lines);
+  // The reading went on to the end: the schedule arrays exist.
+  EXPECT_EQ(sha_variables.ntime, 3);
+}
+
+void add_change(Json& doc, Json entry) {
+  doc["wellcons"]["schedule"].push_back(std::move(entry));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, JsonWellconsFaults,
+    ::testing::Values(
+        WellFault{"UnknownType",
+                  [](Json& d) { schedule_entry(d, 2)["type"] = "PRODUCR"; },
+                  {line("Well 2 type at time 0 is \"PRODUCR\": expected one of PRODUCER, "
+                        "INJECTOR")}},
+        WellFault{"LowerCaseType",
+                  [](Json& d) { schedule_entry(d, 2)["type"] = "producer"; },
+                  {line("Well 2 type at time 0 is \"producer\": expected one of PRODUCER, "
+                        "INJECTOR")}},
+        WellFault{"UnknownInjectedFluid",
+                  [](Json& d) { schedule_entry(d, 2)["injf"] = "H2O"; },
+                  {line("Well 2 injf at time 0 is \"H2O\": expected one of OIL, GAS, WAT")}},
+        WellFault{"UnknownOperatingMode",
+                  [](Json& d) { schedule_entry(d, 2)["wsop"] = "QXSC"; },
+                  {line("Well 2 wsop at time 0 is \"QXSC\": expected one of BHFP, SHUT, QOSC, "
+                        "QGSC, QWSC, QLSC, QTSC, QORC, QGRC, QWRC, QLRC, QTRC")}},
+        WellFault{"UnknownScheduleKind",
+                  [](Json& d) { schedule_entry(d, 2)["sche"] = "LIN"; },
+                  {line("Well 2 sche at time 0 is \"LIN\": expected one of CON, INT")}},
+        WellFault{"ZeroRadius",
+                  [](Json& d) { schedule_entry(d, 1)["radw"] = 0.0; },
+                  {line("Well 1 radw at time 0 is 0: the wellbore radius must be positive")}},
+        WellFault{"NegativeRadiusInAChange",
+                  [](Json& d) {
+                    add_change(d, {{"well", 2}, {"time", 10.0}, {"radw", -0.5}});
+                  },
+                  {line("Well 2 radw at time 10 is -0.5: the wellbore radius must be "
+                        "positive")}},
+        WellFault{"UnknownModeInAChange",
+                  [](Json& d) {
+                    add_change(d, {{"well", 1}, {"time", 15.0}, {"wsop", "OPEN"}});
+                  },
+                  {line("Well 1 wsop at time 15 is \"OPEN\": expected one of BHFP, SHUT, QOSC, "
+                        "QGSC, QWSC, QLSC, QTSC, QORC, QGRC, QWRC, QLRC, QTRC")}},
+        WellFault{"NoPerforations",
+                  [](Json& d) {
+                    schedule_entry(d, 2)["numperf"] = 0;
+                    schedule_entry(d, 2)["perf"] = Json::array();
+                  },
+                  {line("Well 2 numperf at time 0 is 0: a well needs at least one "
+                        "perforation")}},
+        WellFault{"PerforationsRemovedByAChange",
+                  [](Json& d) {
+                    add_change(d, {{"well", 1}, {"time", 10.0}, {"numperf", 0}});
+                  },
+                  {line("Well 1 numperf at time 10 is 0: a well needs at least one "
+                        "perforation")}},
+        WellFault{"FewerPerforationsThanNumperf",
+                  [](Json& d) { schedule_entry(d, 2)["numperf"] = 3; },
+                  {line("Well 2 numperf at time 0 is 3, but perf lists 1 perforations")}},
+        WellFault{"PerforationOutsideTheGrid",
+                  [](Json& d) { schedule_entry(d, 2)["perf"][0] = perf(4, 1, 1); },
+                  {line("Well 2 perforation (4, 1, 1) at time 0 is outside the 3 x 3 x 2 "
+                        "grid")}},
+        WellFault{"MissingPerforationIndexReadsAsZero",
+                  [](Json& d) { schedule_entry(d, 2)["perf"][0].erase("k"); },
+                  {line("Well 2 perforation (3, 3, 0) at time 0 is outside the 3 x 3 x 2 "
+                        "grid")}},
+        WellFault{"PerforationOutsideTheGridInAChange",
+                  [](Json& d) {
+                    add_change(
+                        d,
+                        {{"well", 2}, {"time", 10.0}, {"numperf", 1}, {"perf", {perf(1, 1, 3)}}});
+                  },
+                  {line("Well 2 perforation (1, 1, 3) at time 10 is outside the 3 x 3 x 2 "
+                        "grid")}},
+        WellFault{"PerforationInAnInactiveBlock",
+                  [](Json& d) {
+                    sha_variables.lib(3, 3, 2) = 0;
+                    schedule_entry(d, 2)["perf"][0] = perf(2, 2, 1);
+                  },
+                  {line("Well 2 perforation (2, 2, 1) at time 0 is in an inactive block")}},
+        WellFault{"OneWellListsABlockTwice",
+                  [](Json& d) {
+                    schedule_entry(d, 2)["numperf"] = 2;
+                    schedule_entry(d, 2)["perf"] = {perf(3, 3, 1), perf(3, 3, 1)};
+                  },
+                  {line("Well 2 lists block (3, 3, 1) twice at time 0")}},
+        WellFault{"TwoWellsInOneBlock",
+                  [](Json& d) { schedule_entry(d, 2)["perf"][0] = perf(1, 1, 2); },
+                  {line("Wells 1 and 2 are both perforated in block (1, 1, 2) from time 0")}},
+        // Reported once, though the wells share the block in all three intervals.
+        WellFault{"TwoWellsInOneBlockAfterAChange",
+                  [](Json& d) {
+                    add_change(
+                        d,
+                        {{"well", 1}, {"time", 10.0}, {"numperf", 1}, {"perf", {perf(3, 3, 1)}}});
+                  },
+                  {line("Wells 1 and 2 are both perforated in block (3, 3, 1) from time 10")}},
+        WellFault{"WellListedOutOfOrderAtTimeZero",
+                  [](Json& d) { schedule_entry(d, 2)["well"] = 5; },
+                  {line("Schedule entry 2 at time 0 gives well index 5: the wells at time 0 "
+                        "must be listed as 1 to 2 in order")}},
+        WellFault{"WellIndexTooLargeForTheWellFiles",
+                  [](Json& d) {
+                    d["wellcons"]["wellindex"] = {1, 100};
+                  },
+                  {line("wellcons.wellindex(2) is 100: well indices run from 1 to 99")}},
+        WellFault{"ChangeOfAnUnknownWell",
+                  [](Json& d) {
+                    add_change(d, {{"well", 3}, {"time", 10.0}, {"vlsp", 1.0}});
+                  },
+                  {line("Schedule entry 3 changes well 3: wells run from 1 to 2")}},
+        WellFault{"ChangeAtTimeZero",
+                  [](Json& d) {
+                    add_change(d, {{"well", 1}, {"time", 0.0}, {"vlsp", 1.0}});
+                  },
+                  {line("Schedule entry 3 of well 1 is at time 0: changes come after the "
+                        "wells at time 0, at a time greater than 0")}},
+        WellFault{"ChangesOutOfOrder",
+                  [](Json& d) {
+                    add_change(d, {{"well", 1}, {"time", 20.0}, {"vlsp", 1.0}});
+                    add_change(d, {{"well", 2}, {"time", 10.0}, {"vlsp", 1.0}});
+                  },
+                  {line("Schedule entry 4 of well 2 is at time 10, before the time 20 of the "
+                        "change before it")}},
+        WellFault{"ChangeAfterTheLastTimeChange",
+                  [](Json& d) {
+                    add_change(d, {{"well", 1}, {"time", 25.0}, {"vlsp", 1.0}});
+                  },
+                  {line("Schedule entry 3 of well 1 at time 25 starts a control interval "
+                        "beyond the 3 times of wellcons.timechange")}},
+        // Each new change time starts an interval: three times need three starts.
+        WellFault{"MoreChangeTimesThanIntervals",
+                  [](Json& d) {
+                    add_change(d, {{"well", 1}, {"time", 5.0}, {"vlsp", 1.0}});
+                    add_change(d, {{"well", 1}, {"time", 6.0}, {"vlsp", 2.0}});
+                    add_change(d, {{"well", 1}, {"time", 7.0}, {"vlsp", 3.0}});
+                  },
+                  {line("Schedule entry 5 of well 1 at time 7 starts a control interval "
+                        "beyond the 3 times of wellcons.timechange")}},
+        WellFault{"ComponentOutsideTheComposition",
+                  [](Json& d) {
+                    schedule_entry(d, 1)["indexcomp"] = {1, 4};
+                    schedule_entry(d, 1)["vifc"] = {0.5, 0.5};
+                  },
+                  {line("Well 1 indexcomp at time 0 lists component 4: components run from 1 "
+                        "to 3")}},
+        WellFault{"ComponentZero",
+                  [](Json& d) {
+                    schedule_entry(d, 1)["indexcomp"] = {0};
+                    schedule_entry(d, 1)["vifc"] = {1.0};
+                  },
+                  {line("Well 1 indexcomp at time 0 lists component 0: components run from 1 "
+                        "to 3")}},
+        WellFault{"MoreCompositionValuesThanComponents",
+                  [](Json& d) {
+                    schedule_entry(d, 1)["indexcomp"] = {1, 2};
+                    schedule_entry(d, 1)["vifc"] = {0.5, 0.25, 0.25};
+                  },
+                  {line("Well 1 at time 0 gives 2 indexcomp and 3 vifc values")}},
+        WellFault{"TwoFaultsBothReported",
+                  [](Json& d) {
+                    schedule_entry(d, 1)["radw"] = -1.0;
+                    schedule_entry(d, 2)["sche"] = "XYZ";
+                  },
+                  {line("Well 1 radw at time 0 is -1: the wellbore radius must be positive"),
+                   line("Well 2 sche at time 0 is \"XYZ\": expected one of CON, INT")}}),
+    [](const ::testing::TestParamInfo<WellFault>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace fimres

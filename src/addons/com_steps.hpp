@@ -14,6 +14,7 @@ namespace fimres {
 
 struct foam_variables_t {
   int neqfoam_2 = 0;  // unknowns per block of the foam system
+  Array<double, 1> ftextk;  // (cell) foam texture at the current iterate (kro_int reads it)
 };
 
 inline foam_variables_t foam_variables;

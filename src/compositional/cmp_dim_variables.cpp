@@ -3,6 +3,7 @@
 #include "blackoil/bom_variables.hpp"
 #include "common/allocate.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/eos_variables.hpp"
 #include "driver/sha_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -128,6 +129,11 @@ void allocate_working_values(int nc, int nfp, int nph, int nfaces) {
   allocate_new(cmp.zj_comp, "zj_comp", nfp);
   allocate_new(cmp.phase_molden_sc, "phase_molden_sc", nph);
   allocate_new(htm_variables.phase_enthalpy, "phase_enthalpy", nfp);
+  // Work arrays of the first Peng-Robinson flash, present in every run.
+  const int nnoc = cmp.nnoc;
+  allocate_new(eos_variables.alpha, "alpha", nnoc);
+  allocate_new(eos_variables.apsum, "apsum", nnoc);
+  allocate_new(eos_variables.aa, "aa", nnoc, nnoc);
 
   allocate_new(cmp.pressure, "pressure", nfp);
   allocate_new(cmp.mol_i, "mol_i", nc);

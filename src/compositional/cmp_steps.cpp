@@ -37,6 +37,5 @@ void pcmp_well_initialization() {
 void cmp_int_well_constraints() {
   not_built("the compositional wells (cmp_int_well_constraints)");
 }
-void pcmp_pvt() { not_built("the pseudo-compositional tables (pcmp_pvt)"); }
 
 }  // namespace fimres

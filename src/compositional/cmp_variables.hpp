@@ -33,6 +33,16 @@ struct cmp_variables_t {
   Array<double, 2> zo_initial;  // (unit, nnoc + 1) oil-zone (or reference) composition
   Array<double, 2> zg_initial;  // (unit, nnoc + 1) gas-zone composition
   Array<double, 2> phase_mol_den_sc;  // (unit, nph) mol/m3, molar densities at standard conditions
+  double l_mol = 0.0;  // liquid (oil) mole fraction of the hydrocarbons in the last flash
+
+  // Pseudo-compositional tables of a black-oil case (pcmp_pvt), (unit, PVT
+  // row) at the row pressure vpr(unit, row); rows past a unit's npvt are 0.
+  Array<double, 2> v_x_oil;     // OIL fraction of the saturated oil phase
+  Array<double, 2> v_y_gas;     // GAS fraction of the saturated gas phase
+  Array<double, 2> vz_oilcomp;  // OIL fraction of the liquid whose bubble point this is
+  Array<double, 2> vz_gascomp;  // GAS fraction of the vapour whose dew point this is
+  Array<double, 2> v_oil_mol_den, v_gas_mol_den, v_wat_mol_den;  // mol/m3, phase molar densities
+  Array<double, 2> vzfactoroil, vzfactorgas;  // oil and gas compressibility factors at 350 K
 
   // A. Primary state. Unknowns of block b, cell c = idv(b): press_phase_k(1, c),
   // then mol_i_k(1..w, c).

@@ -1,25 +1,188 @@
 #include "driver/dispatchers.hpp"
 
-#include "common/stop.hpp"
+#include "addons/com_variables.hpp"
 #include "common/text.hpp"
+#include "driver/model_steps.hpp"
 #include "driver/sha_variables.hpp"
+#include "species/spc_variables.hpp"
+#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 
 namespace {
-// With no flow model set (the processes other than 0, which hold no case)
-// a dispatcher has nothing to do.
-bool flow_model_set() {
-  return keyword_is(sha_variables.flowmodel, "BOM") || keyword_is(sha_variables.flowmodel, "CMP");
-}
+
+bool thermal_on() { return htm_variables.active_thermal != 0; }
+bool species_on() { return spc_variables.active_spc != 0; }
+bool addons_on() { return com_variables.active_com != 0; }
+// Foam rides on the species model: both switches must be on.
+bool foam_on() { return species_on() && com_variables.active_foam != 0; }
+
 }  // namespace
 
-void time_n() {
-  if (flow_model_set()) not_built("the model properties at the old level (time_n)");
+FlowModel flow_model() {
+  if (keyword_is(sha_variables.flowmodel, "BOM")) return FlowModel::black_oil;
+  if (keyword_is(sha_variables.flowmodel, "CMP")) return FlowModel::compositional;
+  return FlowModel::none;
 }
 
-void time_k(int /*mode*/) {
-  if (flow_model_set()) not_built("the model properties at the iterate (time_k)");
+void time_n() {
+  auto& m = models();
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      m.bom.time_n();
+      if (addons_on()) m.com.time_n();
+      if (species_on()) m.spc.time_n();
+      break;
+    case FlowModel::compositional:
+      m.cmp.time_n();
+      if (thermal_on()) m.htm.time_n();
+      if (addons_on()) m.com.time_n();
+      if (species_on()) m.spc.time_n();
+      break;
+    case FlowModel::none:
+      if (species_on()) m.spc.time_n();
+      break;
+  }
+}
+
+void time_k(int k) {
+  auto& m = models();
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      m.bom.time_k();
+      if (addons_on()) m.com.time_k();
+      break;
+    case FlowModel::compositional:
+      m.cmp.time_k();
+      if (k != 0) m.cmp.recalculate_velocities();
+      if (thermal_on()) m.htm.time_k();
+      if (species_on()) m.spc.time_k(k);
+      if (foam_on() && k != 0) m.com.foam_time_k();
+      break;
+    case FlowModel::none:
+      break;
+  }
+}
+
+void define_variables(int k) {
+  auto& m = models();
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      m.bom.define_variables();
+      if (addons_on()) m.com.define_variables();
+      break;
+    case FlowModel::compositional:
+      if (k == 0) {
+        m.cmp.define_variables();
+        if (thermal_on()) m.htm.define_variables();
+      }
+      if (species_on()) m.spc.define_variables(k);
+      if (foam_on() && k != 0) m.com.define_variables_2();
+      break;
+    case FlowModel::none:
+      break;
+  }
+}
+
+void update_variables(int k) {
+  auto& m = models();
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      m.bom.update_variables();
+      if (addons_on()) m.com.update_variables();
+      break;
+    case FlowModel::compositional:
+      if (k == 0) {
+        m.cmp.update_variables();
+        if (thermal_on()) m.htm.update_variables();
+      }
+      if (species_on()) m.spc.update_variables(k);
+      if (foam_on()) m.com.foamer_variables();
+      if (foam_on() && k != 0) m.com.update_variables_2();
+      break;
+    case FlowModel::none:
+      break;
+  }
+}
+
+void errorbyvariable(bool& converged, int k, std::string& report) {
+  auto& m = models();
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      m.bom.errorbyvariable(converged);
+      break;
+    case FlowModel::compositional:
+      if (k == 0) {
+        m.cmp.errorbyvariable(converged, report);
+        if (thermal_on()) m.htm.errorbyvariable(converged, report);
+      }
+      if (species_on()) m.spc.errorbyvariable(converged, k, report);
+      if (foam_on() && k != 0) m.com.foam_errorbyvariable(converged, report);
+      break;
+    case FlowModel::none:
+      break;
+  }
+}
+
+void update_solution() {
+  auto& m = models();
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      m.bom.update_solution();
+      if (addons_on()) m.com.update_solution();
+      break;
+    case FlowModel::compositional:
+      m.cmp.update_solution();
+      if (thermal_on()) m.htm.update_solution();
+      if (species_on()) m.spc.update_solution();
+      if (foam_on()) m.com.update_solution();
+      break;
+    case FlowModel::none:
+      break;
+  }
+}
+
+void material_balance() {
+  auto& m = models();
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      m.bom.material_balance();
+      if (addons_on()) m.com.material_balance();
+      break;
+    case FlowModel::compositional:
+      m.cmp.material_balance();
+      if (thermal_on()) m.htm.energy_balance();
+      if (species_on()) m.spc.material_balance();
+      if (foam_on()) m.com.material_balance();
+      break;
+    case FlowModel::none:
+      break;
+  }
+}
+
+void total_well_rate() {
+  auto& m = models();
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      m.bom.total_well_rate();
+      if (addons_on()) m.com.total_well_rate();
+      break;
+    case FlowModel::compositional:
+      m.cmp.total_well_rate();
+      if (species_on()) m.spc.total_well_rate();
+      if (foam_on()) m.com.total_well_rate();
+      break;
+    case FlowModel::none:
+      break;
+  }
+}
+
+// Not tied to the flow model: the sequential systems are the species' and
+// the foam's own.
+void fdjr_init_seq() {
+  auto& m = models();
+  if (species_on()) m.spc.fdjr_init_seq();
+  if (foam_on()) m.com.foam_fdjr_init_seq();
 }
 
 }  // namespace fimres

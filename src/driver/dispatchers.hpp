@@ -1,9 +1,36 @@
 // Generic steps that reach every active model in a fixed order.
+//
+// The driver never calls a physical model directly: each step of the time
+// loop has one dispatcher here that calls the active models' procedures
+// (through the registry of model_steps.hpp), chosen by the flow model
+// flowmodel ("BOM" black oil, "CMP" compositional) and the switches of the
+// thermal, species, add-on and foam models. With any other flowmodel (the
+// processes other than 0, which hold no case) a dispatcher does nothing,
+// except that time_n still runs the species step when species are on.
+//
+// `k` is 0 for the main system and 1 for the sequentially solved systems;
+// the dispatchers only test whether it is 0. Rank 0 only.
 #pragma once
+
+#include <string>
 
 namespace fimres {
 
-void time_n();          // properties of the old time level
-void time_k(int mode);  // properties of the current Newton iterate
+enum class FlowModel { black_oil, compositional, none };
+
+// The flow model named by sha_variables.flowmodel.
+FlowModel flow_model();
+
+void time_n();                // properties of the old time level
+void time_k(int k);           // properties of the current Newton iterate
+void define_variables(int k); // unknowns of the systems from the current level
+void update_variables(int k); // solved unknowns back into the models' state
+// The models' convergence tests; each may clear `converged` and append the
+// failing variable groups to `report`.
+void errorbyvariable(bool& converged, int k, std::string& report);
+void update_solution();   // the accepted level k becomes level n
+void material_balance();  // balance errors of the converged step
+void total_well_rate();   // well rates and cumulatives of the converged step
+void fdjr_init_seq();     // Jacobians of the sequentially solved systems
 
 }  // namespace fimres

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "addons/com_variables.hpp"
-#include "addons/foam_setup.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
@@ -15,6 +14,7 @@
 #include "compositional/initial_conditions.hpp"
 #include "driver/convergence_measures.hpp"
 #include "driver/dispatchers.hpp"
+#include "driver/restart_reading.hpp"
 #include "driver/run_modes.hpp"
 #include "driver/sha_variables.hpp"
 #include "grid/grid_setup.hpp"
@@ -80,7 +80,7 @@ void print_start_banner() {
 void set_up_run() {
   json_variables.json_output = nlohmann::json::object();
   read_data();
-  dim_variables();
+  dim_variables(restart_sizing());
   num_mesh();
   mesh_properties();
   initialization();
@@ -172,13 +172,6 @@ void initialization() {
   // The old and the current time level must both exist before the first step.
   time_n();
   time_k(0);
-}
-
-void fdjr_init_seq() {
-  if (spc_variables.active_spc != 0) {
-    spc_fdjr_init_seq();
-    if (com_variables.active_foam != 0) foam_fdjr_init_seq();
-  }
 }
 
 int main_program(StopHook run_phase_hook) {

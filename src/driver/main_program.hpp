@@ -30,6 +30,5 @@ void equation_count();
 
 void single_simulation();  // the ordinary run mode
 void initialization();     // initial state from the case or the restart file (rank 0)
-void fdjr_init_seq();      // Jacobians of the sequentially solved systems (rank 0)
 
 }  // namespace fimres

@@ -8,7 +8,7 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "driver/sha_variables.hpp"
-#include "linear/fdjr_int.hpp"
+#include "linear/fdjr_type.hpp"
 
 namespace fimres {
 
@@ -85,9 +85,10 @@ void report_ncuts(std::string_view text) {
     put_empty();
     put_empty();
   } else {
-    // Changes of the block at which the black-oil step check stopped: dk of
-    // that block starts after offset t. Entries outside dk print as 0.
-    const auto& dk = fdjr_int::dk;
+    // Changes of the block at which the black-oil step check stopped: the
+    // Newton step of the main system for that block starts after offset t.
+    // Entries outside dk print as 0.
+    const auto& dk = fdjr_type::state.mymain.dk;
     auto step = [&](int n) {
       const int idx = sha.t + n;
       if (!dk.allocated() || idx < dk.lbound(1) || idx > dk.ubound(1)) return 0.0;

@@ -18,6 +18,7 @@
 
 #include <istream>
 #include <string>
+#include <utility>
 
 #include "common/array.hpp"
 #include "grid/grid_setup.hpp"
@@ -30,6 +31,9 @@ inline constexpr const char* restart_input_file = "Data/Input/Restart.rst";
 // the record it is reading here between calls, so that values continue on the
 // same record when a caller enters with numimp not 0.
 struct RestartUnit {
+  RestartUnit(std::istream& stream, std::string file_name)
+      : in(stream), name(std::move(file_name)) {}
+
   std::istream& in;
   std::string name;        // file name, for messages
   int record_number = 0;   // records taken so far (line number of `record`)

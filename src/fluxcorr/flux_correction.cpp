@@ -31,9 +31,12 @@ void init_correction_arrays() {
     allocate_new(fc.tangential_flux, "tangential_flux", fc.num_faces, 3);
     allocate_new(fc.skew_flux, "skew_flux", fc.num_faces, 3);
   }
-  allocate_new(fc.face_mobility, "face_mobility", fc.num_cells, 3, 6);
-  allocate_new(fc.face_rs, "face_rs", fc.num_cells, 6);
-  allocate_new(fc.face_rv, "face_rv", fc.num_cells, 6);
+  // A second pass of the run (base-case mode) keeps the arrays of the first.
+  if (!fc.face_mobility.allocated()) {
+    allocate_new(fc.face_mobility, "face_mobility", fc.num_cells, 3, 6);
+    allocate_new(fc.face_rs, "face_rs", fc.num_cells, 6);
+    allocate_new(fc.face_rv, "face_rv", fc.num_cells, 6);
+  }
   fc.tangential_flux = 0.0;
   fc.skew_flux = 0.0;
 }
@@ -47,11 +50,6 @@ void corrected_fluxes() {
 
 void correct_residual(int /*n*/, int /*neq*/, Array<double, 1>& /*r*/) {
   if (correction_on()) correction_not_built("correct_residual");
-}
-
-double block_tangential_flux(int /*l*/, int /*phase*/) {
-  if (correction_on()) correction_not_built("block_tangential_flux");
-  return 0.0;
 }
 
 }  // namespace fimres

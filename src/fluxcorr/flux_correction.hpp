@@ -31,8 +31,8 @@ inline flux_correction_t flux_correction;
 // True for "FIRST_ORDER" and "SECOND_ORDER" (trailing blanks ignored).
 bool correction_on();
 
-// Rank 0, once per run before the first time step: sizes the correction state
-// and zeroes the fluxes. A second call stops the run.
+// Rank 0, before the first time step of every pass: sizes the correction
+// state (the first time) and zeroes the fluxes.
 void init_correction_arrays();
 
 // Rank 0, every Newton iteration before the assembly: zeroes the fluxes and,
@@ -43,9 +43,5 @@ void corrected_fluxes();
 // three rows of every block of r (n = neq·nb values); with the correction off
 // r is left as it is.
 void correct_residual(int n, int neq, Array<double, 1>& r);
-
-// Tangential-flux sum of the cell at padded position l for component phase
-// (1 oil, 2 gas, 3 water); 0 with the correction off.
-double block_tangential_flux(int l, int phase);
 
 }  // namespace fimres

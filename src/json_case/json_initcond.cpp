@@ -28,8 +28,6 @@ void json_cmp_initcond(JsonDocument& json, int& err);
 // Shared with json_initcond_cmp.cpp.
 namespace initcond_input {
 
-inline constexpr std::size_t text_width = 20;  // initcond, gzso, wzso
-
 // One fault line of the case reader; the reading goes on.
 void report(std::string_view line, int& err) {
   ff::print_list({line});
@@ -46,8 +44,8 @@ std::string count_text(int n) {
 // numbers is reported with the document's own message instead. The list comes
 // back as read, empty after a reported kind fault; callers take at most its
 // first `expected` numbers.
-Array<double, 1> read_numbers(JsonDocument& json, const std::string& path, int expected,
-                              bool exact, int& err) {
+Array<double, 1> read_numbers(JsonDocument& json, const std::string& path, int expected, bool exact,
+                              int& err) {
   Array<double, 1> values;
   json.read(path, values);
   if (json.failed()) {
@@ -72,7 +70,8 @@ int list_size(const Array<double, 1>& values) {
 namespace {
 
 using initcond_input::report;
-using initcond_input::text_width;
+
+constexpr std::size_t text_width = 20;  // initcond, gzso, wzso
 
 const std::string flowunits_object = "initcond.flowunits";
 
@@ -148,6 +147,9 @@ void read_black_oil_equilibrium(JsonDocument& json) {
 
 }  // namespace
 
+// Reads the property object initcond.<name> into the interior positions of
+// `values` (ni, nj, nk), created by the caller; the ghost positions keep what
+// they hold. No unit conversion: the caller converts.
 void read_cond(JsonDocument& json, std::string_view name, int& err, Array<double, 3>& values,
                int ni, int nj, int nk) {
   const std::string key(trim_right(name));

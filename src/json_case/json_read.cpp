@@ -118,8 +118,4 @@ void json_read() {
   }
 }
 
-// The checks of the black-oil tables and initial conditions come with the PVT
-// and initial-condition readers; until then there is nothing to check.
-void data_validation() {}
-
 }  // namespace fimres

@@ -20,7 +20,7 @@
 #include "common/text.hpp"
 #include "driver/conversion_factors.hpp"
 #include "driver/sha_variables.hpp"
-#include "linear/fdjr_int.hpp"
+#include "linear/fdjr_type.hpp"
 
 namespace fimres {
 namespace {
@@ -56,7 +56,7 @@ Lines print(std::string_view key, const std::array<double, 4>& well, std::string
 
 void set_up(const std::string& workunits, const std::string& consoleprint = "YES") {
   sha_variables = {};
-  fdjr_int::dk.deallocate();
+  fdjr_type::state.mymain.dk.deallocate();
   sha_variables.workunits = workunits;
   sha_variables.meshtype = "CART";
   conversion_factors();
@@ -335,10 +335,10 @@ TEST(MessageNcuts, PrintedEvenWhenConsoleIsOff) {
 TEST(MessageNcuts, BlackOilReportsTheStepOfTheStoppedBlock) {
   set_up_ncuts("BOM");
   sha_variables.t = 3;  // block 2 with neq = 3
-  fdjr_int::dk.allocate(6);
-  fdjr_int::dk(4) = -2.0;    // pressure [bar] -> 29.0075 psi
-  fdjr_int::dk(5) = -0.125;  // gas saturation
-  fdjr_int::dk(6) = 0.0625;  // water saturation
+  fdjr_type::state.mymain.dk.allocate(6);
+  fdjr_type::state.mymain.dk(4) = -2.0;    // pressure [bar] -> 29.0075 psi
+  fdjr_type::state.mymain.dk(5) = -0.125;  // gas saturation
+  fdjr_type::state.mymain.dk(6) = 0.0625;  // water saturation
   const Lines expected_lines = {
       "",
       ncuts_header,
@@ -357,7 +357,7 @@ TEST(MessageNcuts, BlackOilReportsTheStepOfTheStoppedBlock) {
   };
   // The failure text is not part of the black-oil report.
   EXPECT_EQ(print_ncuts("Pressure failed"), expected_lines);
-  fdjr_int::dk.deallocate();
+  fdjr_type::state.mymain.dk.deallocate();
 }
 
 TEST(MessageNcuts, BlackOilWithoutStepPrintsZeros) {
@@ -374,15 +374,15 @@ TEST(MessageNcuts, BlackOilWithoutStepPrintsZeros) {
 
   set_up_ncuts("BOM");  // dk too short: the entries past its end print 0
   sha_variables.t = 3;
-  fdjr_int::dk.allocate(5);
-  fdjr_int::dk(4) = -2.0;
-  fdjr_int::dk(5) = -0.125;
+  fdjr_type::state.mymain.dk.allocate(5);
+  fdjr_type::state.mymain.dk(4) = -2.0;
+  fdjr_type::state.mymain.dk(5) = -0.125;
   lines = print_ncuts("");
   ASSERT_EQ(lines.size(), 14u);
   EXPECT_EQ(lines[7], "         MAXPR =   29.0075474    ");
   EXPECT_EQ(lines[8], "         MAXSG =  0.125000000    ");
   EXPECT_EQ(lines[9], zero_sw);
-  fdjr_int::dk.deallocate();
+  fdjr_type::state.mymain.dk.deallocate();
 }
 
 TEST(MessageNcuts, OtherFlowModelPrintsNothingButStillStops) {

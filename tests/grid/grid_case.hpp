@@ -10,6 +10,7 @@
 #include "blackoil/bom_variables.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/eos_variables.hpp"
 #include "driver/sha_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "thermal/htm_variables.hpp"
@@ -29,6 +30,7 @@ struct GridSpec {
 inline void reset_state() {
   sha_variables = {};
   cmp_variables = {};
+  eos_variables = {};
   bom_variables = {};
   htm_variables = {};
   vtk_writer_state = {};

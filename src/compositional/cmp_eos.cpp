@@ -1,0 +1,163 @@
+#include "compositional/cmp_eos.hpp"
+
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/eos_variables.hpp"
+#include "compositional/peng_robinson_flash.hpp"
+#include "compositional/pseudo_compositional.hpp"
+#include "driver/linear_interpolation.hpp"
+#include "driver/sha_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+void size_to(Array<double, 1>& a, int n) {
+  if (!a.allocated() || a.size(1) != n) a.allocate(n);
+}
+
+// The composition table of a flash, zeroed; its storage is kept from one
+// flash to the next.
+void shape_compositions(Array<double, 2>& mol_frac, int rows, int phases) {
+  if (mol_frac.allocated() && mol_frac.size(1) == rows && mol_frac.size(2) == phases) {
+    mol_frac.fill(0.0);
+  } else {
+    mol_frac.allocate(rows, phases);
+  }
+}
+
+}  // namespace
+
+bool cmp_eos(int unit, double p, double& t, [[maybe_unused]] double& h, const Array<double, 1>& z,
+             Array<double, 2>& mol_frac, Array<double, 1>& phase_frac, Array<double, 1>& phase_z,
+             [[maybe_unused]] Array<double, 1>& phase_h, std::string_view kind) {
+  const auto& cmp = cmp_variables;
+  shape_compositions(mol_frac, cmp.nnoc + 1, cmp.numfluidphases);
+
+  if (keyword_is(kind, "ISH")) {
+    not_built("the isenthalpic flash of the phase-equilibrium package (flash::cmp_isenthalpic)");
+  }
+  if (keyword_is(kind, "IST")) return isothermal_eos(unit, p, t, z, mol_frac, phase_frac, phase_z);
+  if (keyword_is(kind, "ISTH")) {
+    const bool converged = isothermal_eos(unit, p, t, z, mol_frac, phase_frac, phase_z);
+    if (keyword_is(cmp.eosversion, "1")) {
+      not_built("the phase enthalpies of the thermal model (enthalpy)");
+    } else if (keyword_is(cmp.eosversion, "2")) {
+      not_built(
+          "the system enthalpy of the phase-equilibrium package "
+          "(phase_properties::calculatesystementhalpy)");
+    }
+    return converged;
+  }
+  return true;
+}
+
+bool isothermal_eos(int unit, double p, double t, const Array<double, 1>& z,
+                    Array<double, 2>& mol_frac, Array<double, 1>& phase_frac,
+                    Array<double, 1>& phase_z) {
+  auto& cmp = cmp_variables;
+  auto& eos = eos_variables;
+  const int nnoc = cmp.nnoc;
+  const int water = nnoc + 1;
+  shape_compositions(mol_frac, water, cmp.numfluidphases);
+  auto& x = eos.x_liq;
+  auto& y = eos.y_vap;
+  auto& zn = eos.z_hc;
+  size_to(x, nnoc);
+  size_to(y, nnoc);
+  size_to(zn, nnoc);
+  x.fill(0.0);
+  y.fill(0.0);
+
+  double s = 0.0;
+  for (int i = 1; i <= nnoc; ++i) s += z(i);
+
+  if (cmp.includewater != 0) {
+    not_built(
+        "the isothermal flash with water of the phase-equilibrium package "
+        "(flash::cmp_isothermal)");
+  }
+
+  bool converged = true;
+  if (!(s > 0.0)) {
+    // No hydrocarbons: the water phase alone, whatever the model.
+    for (int i = 1; i <= nnoc; ++i) {
+      x(i) = z(i);
+      y(i) = z(i);
+    }
+    cmp.l_mol = 0.0;
+    for (int ph = 1; ph <= cmp.numfluidphases; ++ph) phase_z(ph) = 1.0;
+  } else {
+    for (int i = 1; i <= nnoc; ++i) zn(i) = z(i) / s;
+    if (keyword_is(cmp.eosmodel, "PCMP")) {
+      pcmp_eos(unit, p, zn, x, y, cmp.l_mol, phase_z);
+    } else if (keyword_is(cmp.eosversion, "1") && keyword_is(cmp.eosmodel, "PENGROBINSON")) {
+      converged = pengrobinson(unit, p, t, zn, x, y, cmp.l_mol, phase_z);
+    } else if (keyword_is(cmp.eosversion, "2")) {
+      not_built("the isothermal flash of the phase-equilibrium package (flash::cmp_isothermal)");
+    }
+  }
+
+  // The water phase is pure water and holds all the water; the hydrocarbon
+  // phases hold none.
+  water_eos(unit, p, t, phase_z(3), "LINEAR");
+  phase_frac(1) = s * cmp.l_mol;
+  phase_frac(2) = s * (1.0 - cmp.l_mol);
+  phase_frac(3) = z(water);
+  for (int i = 1; i <= nnoc; ++i) {
+    mol_frac(i, 1) = x(i);
+    mol_frac(i, 2) = y(i);
+    mol_frac(i, 3) = 0.0;
+  }
+  mol_frac(water, 1) = 0.0;
+  mol_frac(water, 2) = 0.0;
+  mol_frac(water, 3) = 1.0;
+  return converged;
+}
+
+void water_eos(int unit, double p, double t, double& z_water, std::string_view method) {
+  const auto& cmp = cmp_variables;
+  double bw = 0.0;
+  cmp_bw_int(unit, p, bw, method);
+  const double mw_water = cmp.mww(unit, cmp.nnoc + 1);
+  const double rho_sc = sha_variables.dwsc(unit);
+  z_water = p * mw_water / ((rho_sc / bw) * cmp.r_un * t);
+}
+
+void cmp_bw_int(int unit, double p, double& bw, std::string_view method) {
+  if (!keyword_is(method, "LINEAR")) return;
+  const auto& sha = sha_variables;
+  int idx = 0;
+  linear_interpolation(p, sha.npvt(unit), table_row(sha.vpr, unit), table_row(sha.vbw, unit), 0,
+                       idx, bw);
+}
+
+double mol_den_mixture(double p, double t, double z) {
+  return p / (z * cmp_variables.r_un * t);
+}
+
+void mol_den_mixture(double p, double t, double z, double& rho) {
+  rho = mol_den_mixture(p, t, z);
+}
+
+void mol_weight(int unit, const Array<double, 1>& x, double& mw) {
+  const auto& cmp = cmp_variables;
+  mw = 0.0;
+  for (int i = 1; i <= cmp.nnoc + 1; ++i) mw += x(i) * cmp.mww(unit, i);
+}
+
+void mol_weight(int unit, const Array<double, 2>& x, int phase, double& mw) {
+  const auto& cmp = cmp_variables;
+  mw = 0.0;
+  for (int i = 1; i <= cmp.nnoc + 1; ++i) mw += x(i, phase) * cmp.mww(unit, i);
+}
+
+void isenthalpic(int, double, double&, double, Array<double, 1>&, Array<double, 2>&,
+                 Array<double, 1>&, Array<double, 1>&, Array<double, 1>&) {
+  not_built(
+      "the isenthalpic search over the steam quality (isenthalpic), which needs the "
+      "thermal model's steam table and enthalpies");
+}
+
+}  // namespace fimres

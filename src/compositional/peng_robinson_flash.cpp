@@ -1,0 +1,507 @@
+#include "compositional/peng_robinson_flash.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "common/allocate.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/eos_variables.hpp"
+#include "driver/sha_variables.hpp"
+#include "flash/fluid_setup.hpp"
+
+namespace fimres {
+
+namespace {
+
+// Constants of the cubic as the package holds them: single-precision values
+// of 1/3, 2 pi/3, 4 pi/3, 1 + sqrt(2), sqrt(2) - 1, 2 sqrt(2) and 5.3727.
+constexpr double third = 0.3333333432674408;
+constexpr double two_pi_3 = 2.094395160675049;
+constexpr double four_pi_3 = 4.188790321350098;
+constexpr double d1 = 2.4142136573791504;
+constexpr double d2 = 0.41421353816986084;
+constexpr double two_sqrt2 = 2.8284270763397217;
+constexpr double wilson = 5.372700214385986;
+
+constexpr double pa_per_bar = 1e5;
+constexpr double smallest_fraction = 1e-20;  // feed fractions are raised to at least this
+
+// Rachford-Rice: tolerance (single-precision 1e-12) and iteration counts.
+constexpr double rr_tolerance = 9.999999960041972e-13;
+constexpr int rr_newton_limit = 201;
+constexpr int rr_limit = 400;
+
+// Trial phases: convergence of the correction, trivial solution, and the cap.
+constexpr double trial_tolerance = 1e-6;
+constexpr double trivial_after_convergence = 0.1;
+constexpr int trial_limit = 10000;
+// The feed is unstable when a trial's mole numbers sum above 1 + this.
+constexpr double stability_margin = 1e-6;
+
+// Fugacity iteration: convergence of sum ln^2(f_V/f_L), the evaluation
+// limit, and the largest step lambda g_i before the step factor is reset.
+constexpr double fugacity_tolerance = 1e-12;
+constexpr int fugacity_limit = 1001;
+constexpr double largest_step = 6.0;
+
+void size_to(Array<double, 1>& a, int n) {
+  if (!a.allocated() || a.size(1) != n) a.allocate(n);
+}
+
+// The work arrays of one flash, sized on the first flash.
+void size_work_arrays(int n) {
+  auto& eos = eos_variables;
+  for (auto* a :
+       {&eos.feed, &eos.kvalues, &eos.k_liq, &eos.k_vap, &eos.f_feed, &eos.f_liq, &eos.f_vap,
+        &eos.g, &eos.g_prev, &eos.trial_mol, &eos.trial_frac, &eos.f_trial, &eos.correction}) {
+    size_to(*a, n);
+  }
+}
+
+// Rachford-Rice function F(v) and the sum F2 = -dF/dv.
+double rachford_rice(const Array<double, 1>& z, const Array<double, 1>& k, double v, int n,
+                     double& f2) {
+  double f = 0.0;
+  f2 = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    const double km1 = k(i) - 1.0;
+    const double d = 1.0 + v * km1;
+    f += z(i) * km1 / d;
+    f2 += z(i) * km1 * km1 / (d * d);
+  }
+  return f;
+}
+
+double rachford_rice(const Array<double, 1>& z, const Array<double, 1>& k, double v, int n) {
+  double f2 = 0.0;
+  return rachford_rice(z, k, v, n, f2);
+}
+
+}  // namespace
+
+double cubr(double x) {
+  return x < 0.0 ? -std::pow(-x, third) : std::pow(x, third);
+}
+
+void eos_invariableproperties() {
+  auto& fluid = flash_variables::state.oilmixture;
+  flash_variables::initializemixture(fluid);
+
+  auto& eos = eos_variables;
+  const int nfunit = sha_variables.nfunit;
+  const int nnoc = cmp_variables.nnoc;
+  allocate_new(eos.lambda, "lambda", nfunit, nnoc);
+  allocate_new(eos.bp, "bp", nfunit, nnoc);
+  allocate_new(eos.aa_factor, "aa_factor", nfunit, nnoc, nnoc);
+
+  // The fluid holds L/mol and bar L2/mol2: /1000 gives m3/mol, /10 Pa m6/mol2.
+  const auto& par = fluid.parameters;
+  for (int u = 1; u <= nfunit; ++u) {
+    for (int i = 1; i <= nnoc; ++i) {
+      eos.lambda(u, i) = fluid.eos.m(i);
+      eos.bp(u, i) = par.b(i) / 1000.0;
+      for (int j = 1; j <= nnoc; ++j) eos.aa_factor(u, i, j) = par.aijc(i, j) / 10.0;
+    }
+  }
+}
+
+void eos_parameters(int unit, double t, double p, const Array<double, 1>& x, double& bm, double& b,
+                    double& a, double& am, Array<double, 1>& apsum) {
+  auto& eos = eos_variables;
+  const auto& cmp = cmp_variables;
+  const int n = cmp.nnoc;
+  for (int i = 1; i <= n; ++i) {
+    const double s = 1.0 + eos.lambda(unit, i) * (1.0 - std::sqrt(t / cmp.tc(unit, i)));
+    eos.alpha(i) = s * s;
+  }
+  for (int j = 1; j <= n; ++j) {
+    for (int i = j; i <= n; ++i) {
+      eos.aa(i, j) = std::sqrt(eos.alpha(i) * eos.alpha(j)) * eos.aa_factor(unit, i, j);
+      eos.aa(j, i) = eos.aa(i, j);
+    }
+  }
+  am = 0.0;
+  bm = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    double sum = 0.0;
+    for (int j = 1; j <= n; ++j) sum += x(j) * eos.aa(i, j);
+    apsum(i) = sum;
+    am += x(i) * sum;
+    bm += x(i) * eos.bp(unit, i);
+  }
+  const double rr = cmp.rr;
+  a = am * (pa_per_bar * p) / (rr * rr * t * t);
+  b = bm * (pa_per_bar * p) / (rr * t);
+}
+
+void z_compressibility(int unit, double t, double p, const Array<double, 1>& x, double& z,
+                       Phaselike& root, double& bm, double& b, double& a, double& am,
+                       Array<double, 1>& apsum) {
+  eos_parameters(unit, t, p, x, bm, b, a, am, apsum);
+  const double c2 = b - 1.0;
+  const double c1 = a - 2.0 * b - 3.0 * b * b;
+  const double c0 = -(a * b - b * b - b * b * b);
+  z_root_selection(c2, c1, c0, a, b, z, root);
+}
+
+void z_root_selection(double c2, double c1, double c0, double a, double b, double& z,
+                      Phaselike& root) {
+  // Depressed cubic t^3 + p t + q = 0 with Z = t - s.
+  const double s = c2 / 3.0;
+  const double p = c1 - c2 * c2 / 3.0;
+  const double q = c0 + 2.0 * c2 * c2 * c2 / 27.0 - c1 * c2 / 3.0;
+  const double d = q * q / 4.0 + p * p * p / 27.0;
+
+  double z_vap = 0.0;
+  double z_liq = 0.0;
+  if (d > 0.0) {
+    const double sd = std::sqrt(d);
+    z = cubr(-q / 2.0 + sd) + cubr(-q / 2.0 - sd) - s;
+    return;
+  } else if (d == 0.0) {
+    if (p == 0.0) {
+      // Triple root (q is 0 too).
+      z_vap = -s;
+      z_liq = -s;
+    } else {
+      z_vap = 3.0 * q / p - s;
+      z_liq = -3.0 * q / (2.0 * p) - s;
+    }
+  } else if (d < 0.0) {
+    const double r = 2.0 * std::sqrt(-p / 3.0);
+    // Rounding can carry the argument just past +-1 near a triple root.
+    const double arg = std::clamp((-q / 2.0) * std::sqrt(-27.0 / (p * p * p)), -1.0, 1.0);
+    const double theta = third * std::acos(arg);
+    const double roots[3] = {r * std::cos(theta) - s, r * std::cos(theta + two_pi_3) - s,
+                             r * std::cos(theta + four_pi_3) - s};
+    z_vap = -std::numeric_limits<double>::infinity();
+    z_liq = std::numeric_limits<double>::infinity();
+    for (const double zr : roots) {
+      if (std::isnan(zr)) continue;
+      z_vap = std::max(z_vap, zr);
+      z_liq = std::min(z_liq, zr);
+    }
+  } else {
+    // Coefficients that are not numbers: so is the root.
+    z = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
+
+  // Gibbs energy of the vapour root minus that of the liquid root.
+  const double dg =
+      (z_vap - z_liq) + std::log((z_liq - b) / (z_vap - b)) -
+      a / (two_sqrt2 * b) *
+          std::log((z_liq - d2 * b) / (z_liq + d1 * b) * (z_vap + d1 * b) / (z_vap - d2 * b));
+  if (dg > 0.0) {
+    z = z_liq;
+    root = Phaselike::liquid;
+  } else {
+    z = z_vap;
+    root = Phaselike::vapour;
+  }
+}
+
+void fugacities(int unit, const Array<double, 1>& x, double z, double p, Array<double, 1>& f,
+                double bm, double b, double a, double am, const Array<double, 1>& apsum) {
+  const auto& eos = eos_variables;
+  const int n = cmp_variables.nnoc;
+  size_to(f, n);
+  const double log_z_b = std::log(z - b);
+  const double attraction = a / (two_sqrt2 * b) * std::log((z + d1 * b) / (z - d2 * b));
+  for (int i = 1; i <= n; ++i) {
+    const double bi_bm = eos.bp(unit, i) / bm;
+    const double ln_phi = (z - 1.0) * bi_bm - log_z_b - attraction * (2.0 * apsum(i) / am - bi_bm);
+    f(i) = x(i) * std::exp(ln_phi) * p;
+    if (f(i) == 0.0) f(i) = 1e-12;  // keeps ln(f_V / f_L) finite for a vanishing component
+  }
+}
+
+void wilson_ki_correlation(int unit, double t, double p, Array<double, 1>& k) {
+  const auto& cmp = cmp_variables;
+  const int n = cmp.nnoc;
+  size_to(k, n);
+  for (int i = 1; i <= n; ++i) {
+    k(i) = (cmp.pc(unit, i) / p) *
+           std::exp(wilson * (1.0 + cmp.wc(unit, i)) * (1.0 - cmp.tc(unit, i) / t));
+  }
+}
+
+void vapor_fraction(const Array<double, 1>& z, const Array<double, 1>& k, double& v) {
+  const int n = cmp_variables.nnoc;
+
+  // Start and the poles of F nearest to [0, 1].
+  double sum_k = 0.0;
+  double sum_inv = 0.0;
+  double k_max = -std::numeric_limits<double>::infinity();
+  double k_min = std::numeric_limits<double>::infinity();
+  for (int i = 1; i <= n; ++i) {
+    sum_k += z(i) * (k(i) - 1.0);
+    sum_inv += z(i) * (1.0 / k(i) - 1.0);
+    if (std::isnan(k(i))) continue;
+    k_max = std::max(k_max, k(i));
+    k_min = std::min(k_min, k(i));
+  }
+  const double v_min = 1.0 / (1.0 - k_max);
+  const double v_max = 1.0 / (1.0 - k_min);
+  v = sum_k / (sum_k + sum_inv);
+  if (v < v_min || v > v_max) v = 0.5;
+
+  // Newton.
+  int count = 1;
+  bool newton_converged = false;
+  while (true) {
+    double f2 = 0.0;
+    const double f = rachford_rice(z, k, v, n, f2);
+    if (std::abs(f) < rr_tolerance) {
+      newton_converged = true;
+      break;
+    }
+    if (count == rr_newton_limit) break;
+    v += f / f2;
+    ++count;
+    if (v < v_min || v > v_max) count = rr_newton_limit;  // one more evaluation, then bisection
+  }
+  if (newton_converged && v >= 0.0 && v <= 1.0) return;
+
+  // Bisection on [0, 1]. F falls with v there (all K > 0), so without a
+  // sign change the root lies beyond an end: all liquid when F(0) <= 0,
+  // all vapour when F(1) >= 0.
+  double lower = 0.0;
+  double upper = 1.0;
+  double f_lower = rachford_rice(z, k, lower, n);
+  if (f_lower <= 0.0) {
+    v = 0.0;
+    return;
+  }
+  if (rachford_rice(z, k, upper, n) >= 0.0) {
+    v = 1.0;
+    return;
+  }
+  while (true) {
+    const double h = 0.5 * (lower + upper);
+    const double f_h = rachford_rice(z, k, h, n);
+    if (std::abs(f_h) < rr_tolerance || count > rr_limit) {
+      v = h;
+      return;
+    }
+    ++count;
+    if (f_h * f_lower < 0.0) {
+      upper = h;
+    } else {
+      lower = h;
+      f_lower = f_h;
+    }
+  }
+}
+
+bool phase_like(int unit, Phaselike kind, Array<double, 1>& k, const Array<double, 1>& z,
+                const Array<double, 1>& fz, double t, double p, double& s, bool& trivial) {
+  auto& eos = eos_variables;
+  const int n = cmp_variables.nnoc;
+  const bool vapour = kind == Phaselike::vapour;
+  size_work_arrays(n);
+  auto& w_mol = eos.trial_mol;
+  auto& w = eos.trial_frac;
+  auto& fw = eos.f_trial;
+  auto& r = eos.correction;
+
+  for (int iteration = 1; iteration <= trial_limit; ++iteration) {
+    s = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      w_mol(i) = vapour ? z(i) * k(i) : z(i) / k(i);
+      s += w_mol(i);
+    }
+    for (int i = 1; i <= n; ++i) w(i) = w_mol(i) / s;
+
+    double zw = 0.0;
+    Phaselike root = kind;
+    z_compressibility(unit, t, p, w, zw, root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+    fugacities(unit, w, zw, p, fw, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+
+    double u = 0.0;
+    double v = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      r(i) = vapour ? fz(i) / (fw(i) * s) : fw(i) * s / fz(i);
+      u += (r(i) - 1.0) * (r(i) - 1.0);
+      const double ln_k = std::log(k(i));
+      v += ln_k * ln_k;
+      k(i) *= r(i);
+    }
+    if (u < trial_tolerance) {
+      trivial = v < trivial_after_convergence;
+      return true;
+    }
+    if (v < trial_tolerance) {
+      trivial = true;
+      return true;
+    }
+  }
+  // Not converged within the cap: the caller treats the trial as finding no
+  // second phase and reports the flash as not converged.
+  trivial = true;
+  return false;
+}
+
+bool stability_test(int unit, double t, double p, const Array<double, 1>& z, double& l, double& zl,
+                    double& zv, Array<double, 1>& x, Array<double, 1>& y, Array<double, 1>& k,
+                    bool& stable) {
+  auto& eos = eos_variables;
+  const auto& cmp = cmp_variables;
+  const int n = cmp.nnoc;
+  size_work_arrays(n);
+  size_to(x, n);
+  size_to(y, n);
+
+  double z_feed = 0.0;
+  Phaselike root = Phaselike::liquid;
+  z_compressibility(unit, t, p, z, z_feed, root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+  fugacities(unit, z, z_feed, p, eos.f_feed, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+
+  auto& k_liq = eos.k_liq;
+  auto& k_vap = eos.k_vap;
+  for (int i = 1; i <= n; ++i) {
+    k_liq(i) = k(i);
+    k_vap(i) = k(i);
+  }
+  double s_liq = 0.0;
+  double s_vap = 0.0;
+  bool trivial_liq = true;
+  bool trivial_vap = true;
+  const bool liq_converged =
+      phase_like(unit, Phaselike::liquid, k_liq, z, eos.f_feed, t, p, s_liq, trivial_liq);
+  const bool vap_converged =
+      phase_like(unit, Phaselike::vapour, k_vap, z, eos.f_feed, t, p, s_vap, trivial_vap);
+  const bool converged = liq_converged && vap_converged;
+
+  // A trial that did not converge finds no second phase.
+  const bool liq_stable = !liq_converged || s_liq - 1.0 <= stability_margin;
+  const bool vap_stable = !vap_converged || s_vap - 1.0 <= stability_margin;
+  stable = liq_stable && vap_stable;
+
+  if (stable) {
+    // One phase, named by the pseudo-critical temperature (Kay's rule with
+    // critical-volume weights); at or below it, or without one, a liquid.
+    double num = 0.0;
+    double den = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      num += z(i) * cmp.vc(unit, i) * cmp.tc(unit, i);
+      den += z(i) * cmp.vc(unit, i);
+    }
+    const double tpc = num / den;
+    const bool vapour = t > tpc;
+    l = vapour ? 0.0 : 1.0;
+    const auto& k_phase = vapour ? k_vap : k_liq;
+    for (int i = 1; i <= n; ++i) {
+      k(i) = k_phase(i);
+      x(i) = z(i);
+      y(i) = z(i);
+    }
+    zl = z_feed;
+    zv = z_feed;
+    return converged;
+  }
+
+  // Unstable: continue from a non-trivial trial, the vapour-like one first.
+  if (!trivial_vap) {
+    for (int i = 1; i <= n; ++i) k(i) = k_vap(i);
+  } else if (!trivial_liq) {
+    for (int i = 1; i <= n; ++i) k(i) = k_liq(i);
+  }
+  return converged;
+}
+
+bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array<double, 1>& x,
+                  Array<double, 1>& y, double& l, Array<double, 1>& z_phase) {
+  auto& eos = eos_variables;
+  const int n = cmp_variables.nnoc;
+  size_work_arrays(n);
+  size_to(x, n);
+  size_to(y, n);
+
+  // Absent components take a trace amount, so every logarithm stays finite.
+  auto& feed = eos.feed;
+  double sum = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    feed(i) = std::max(z(i), smallest_fraction);
+    sum += feed(i);
+  }
+  for (int i = 1; i <= n; ++i) feed(i) /= sum;
+
+  auto& k = eos.kvalues;
+  wilson_ki_correlation(unit, t, p, k);
+  bool stable = true;
+  double zl = 0.0;
+  double zv = 0.0;
+  const bool trials_converged = stability_test(unit, t, p, feed, l, zl, zv, x, y, k, stable);
+  if (stable) {
+    z_phase(1) = zl;
+    z_phase(2) = zv;
+    return trials_converged;
+  }
+
+  // Successive substitution on ln K with the step factor lambda adapted from
+  // the last two steps.
+  auto& g = eos.g;
+  auto& g_prev = eos.g_prev;
+  auto& f_liq = eos.f_liq;
+  auto& f_vap = eos.f_vap;
+  double lambda = 1.0;
+  for (int iteration = 1;; ++iteration) {
+    double v = 0.0;
+    vapor_fraction(feed, k, v);
+    l = 1.0 - v;
+    for (int i = 1; i <= n; ++i) {
+      const double d = l + v * k(i);
+      x(i) = feed(i) / d;
+      y(i) = k(i) * feed(i) / d;
+    }
+    Phaselike root = Phaselike::liquid;
+    z_compressibility(unit, t, p, x, z_phase(1), root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam,
+                      eos.apsum);
+    fugacities(unit, x, z_phase(1), p, f_liq, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+    root = Phaselike::vapour;
+    z_compressibility(unit, t, p, y, z_phase(2), root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam,
+                      eos.apsum);
+    fugacities(unit, y, z_phase(2), p, f_vap, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+
+    double residual = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      g(i) = std::log(f_vap(i) / f_liq(i));
+      residual += g(i) * g(i);
+    }
+    if (residual < fugacity_tolerance) return trials_converged;
+    if (iteration == fugacity_limit) return false;
+
+    if (iteration >= 2) {
+      // h = M g_prev with M_ij = V L c_i (c_j / U + delta_ij), c_i = x_i y_i / z_i.
+      double sum_c = 0.0;
+      double sum_cg = 0.0;
+      for (int i = 1; i <= n; ++i) {
+        const double c = x(i) * y(i) / feed(i);
+        sum_c += c;
+        sum_cg += c * g_prev(i);
+      }
+      const double u = 1.0 - sum_c;
+      double num = 0.0;
+      double den = 0.0;
+      for (int i = 1; i <= n; ++i) {
+        const double c = x(i) * y(i) / feed(i);
+        const double h = v * l * c * (sum_cg / u + g_prev(i));
+        num += h * g_prev(i);
+        den += h * (g_prev(i) - g(i));
+      }
+      if (den != 0.0) lambda *= std::abs(num / den);
+      double largest = 0.0;
+      for (int i = 1; i <= n; ++i) largest = std::max(largest, std::abs(lambda * g(i)));
+      if (largest > largest_step) lambda = 1.0;
+    }
+
+    for (int i = 1; i <= n; ++i) {
+      g_prev(i) = g(i);
+      k(i) *= std::exp(-lambda * g(i));
+    }
+  }
+}
+
+}  // namespace fimres

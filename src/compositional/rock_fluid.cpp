@@ -1,0 +1,268 @@
+// Rock-fluid properties of the compositional model (Corey and table
+// systems, two-system blend, Stone's model, porosity and permeability).
+#include "compositional/rock_fluid.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/text.hpp"
+#include "compositional/blackoil_tables.hpp"  // stone_second_model
+#include "compositional/cmp_variables.hpp"
+#include "driver/linear_interpolation.hpp"
+#include "driver/sha_variables.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+// Saturations and results by phase: oil, gas, water.
+constexpr int oil = 0;
+constexpr int gas = 1;
+constexpr int water = 2;
+
+bool is_corey(int system) {
+  return keyword_is(cmp_variables.kr_type(system), "COREY");
+}
+bool is_table(int system) {
+  return keyword_is(cmp_variables.kr_type(system), "TAB");
+}
+
+// y(x) in rows 1..n of the table (unit, system) of the columns xt -> yt.
+double table_lookup(double x, int n, const Array<double, 3>& xt, const Array<double, 3>& yt,
+                    int unit, int system, int hint, int& idx) {
+  double y = 0.0;
+  linear_interpolation(x, n, table_row(xt, unit, system), table_row(yt, unit, system), hint, idx,
+                       y);
+  return y;
+}
+
+// A Corey value capped at its end point and raised to 0 if negative.
+double end_point_capped(double kr, double end_point) {
+  return std::max(0.0, std::min(kr, end_point));
+}
+
+// Blending weight of system 1 of a pair: ((X - p1) / (p2 - p1))^e in [0, 1].
+double system1_weight(double x, double p1, double p2, double e) {
+  // Equal reference values leave no range to blend over: the whole weight
+  // goes to system 2, as for X = p1.
+  if (p2 == p1) return 0.0;
+  const double ratio = (x - p1) / (p2 - p1);
+  double w = std::pow(ratio, e);
+  // X beyond p1, away from p2, with a fractional exponent: the power has no
+  // real value; the weight is the clip's lower end rather than a NaN.
+  if (std::isnan(w) && ratio < 0.0) w = 0.0;
+  return std::clamp(w, 0.0, 1.0);
+}
+
+}  // namespace
+
+// ---- One system -----------------------------------------------------------
+
+void cmp_kow(int unit, int system, std::span<const double> S, double& krocw, double& krow,
+             double& krw) {
+  const auto& c = cmp_variables;
+  const int u = unit;
+  const int k = system;
+  const double sw = S[water];
+  krw = 0.0;
+  krow = 0.0;
+  if (is_corey(k)) {
+    const double swr = c.corey_swr_wo(u, k), soir = c.corey_soir_wo(u, k);
+    const double sor = c.corey_sor_wo(u, k), swir = c.corey_swir_wo(u, k);
+    const double krwmax = c.corey_krwmax_wo(u, k), kromax = c.corey_kromax_wo(u, k);
+    if (sw > swr) krw = krwmax * std::pow((sw - swr) / (1.0 - swr - soir), c.corey_expw_wo(u, k));
+    if (sor < 1.0 - sw) {
+      krow = kromax * std::pow((1.0 - sw - sor) / (1.0 - swir - sor), c.corey_expo_wo(u, k));
+    }
+    krw = end_point_capped(krw, krwmax);
+    krow = end_point_capped(krow, kromax);
+    krocw = kromax;
+  } else if (is_table(k)) {
+    const int n = c.rf_points_ow(u, k);
+    int idx = 0;
+    int unused = 0;
+    krw = table_lookup(sw, n, c.rf_satw_ow, c.rf_krw_ow, u, k, 0, idx);
+    krow = table_lookup(sw, n, c.rf_satw_ow, c.rf_kro_ow, u, k, idx, unused);
+    krocw = c.rf_kro_ow(u, k, 1);
+  }
+}
+
+void cmp_kgo(int unit, int system, std::span<const double> S, double& krog, double& krg) {
+  const auto& c = cmp_variables;
+  const int u = unit;
+  const int k = system;
+  const double sg = S[gas];
+  krog = 0.0;
+  krg = 0.0;
+  if (is_corey(k)) {
+    const double slr = c.corey_slr_go(u, k), sgir = c.corey_sgir_go(u, k);
+    const double sgr = c.corey_sgr_go(u, k), slir = c.corey_slir_go(u, k);
+    const double kromax = c.corey_kromax_go(u, k), krgmax = c.corey_krgmax_go(u, k);
+    if (slr < 1.0 - sg) {
+      krog = kromax * std::pow((1.0 - sg - slr) / (1.0 - sgir - slr), c.corey_expo_go(u, k));
+    }
+    if (sg > sgr) krg = krgmax * std::pow((sg - sgr) / (1.0 - sgr - slir), c.corey_expg_go(u, k));
+    krog = end_point_capped(krog, kromax);
+    krg = end_point_capped(krg, krgmax);
+  } else if (is_table(k)) {
+    const int n = c.rf_points_og(u, k);
+    int idx = 0;
+    int unused = 0;
+    krg = table_lookup(sg, n, c.rf_satg_go, c.rf_krg_og, u, k, 0, idx);
+    krog = table_lookup(sg, n, c.rf_satg_go, c.rf_kro_og, u, k, idx, unused);
+  }
+}
+
+void cmp_pcow(int unit, int system, double /*P*/, double /*T*/, std::span<const double> S,
+              double& pcow) {
+  const auto& c = cmp_variables;
+  const int u = unit;
+  const int k = system;
+  const double sw = S[water];
+  pcow = 0.0;
+  if (is_corey(k)) {
+    const double soir = c.corey_soir_wo(u, k), swir = c.corey_swir_wo(u, k);
+    const double pcmax = c.corey_pcowmax_wo(u, k);
+    if (soir > 1.0 - sw) {
+      pcow = 0.0;
+    } else if (sw < swir) {
+      pcow = pcmax;
+    } else {
+      pcow = pcmax * std::pow((1.0 - sw - soir) / (1.0 - swir - soir), c.corey_exppc_wo(u, k));
+    }
+  } else if (is_table(k)) {
+    int idx = 0;
+    pcow = table_lookup(sw, c.rf_points_ow(u, k), c.rf_satw_ow, c.rf_pc_ow, u, k, 0, idx);
+  }
+}
+
+void cmp_pcgo(int unit, int system, double /*P*/, double /*T*/, std::span<const double> S,
+              double& pcgo) {
+  const auto& c = cmp_variables;
+  const int u = unit;
+  const int k = system;
+  const double sg = S[gas];
+  pcgo = 0.0;
+  if (is_corey(k)) {
+    const double sgir = c.corey_sgir_go(u, k), slir = c.corey_slir_go(u, k);
+    const double pcmax = c.corey_pcgomax_go(u, k);
+    if (slir > 1.0 - sg) {
+      pcgo = pcmax;
+    } else if (sg < sgir) {
+      pcgo = 0.0;
+    } else {
+      pcgo = pcmax * std::pow((sg - sgir) / (1.0 - sgir - slir), c.corey_exppc_go(u, k));
+    }
+  } else if (is_table(k)) {
+    int idx = 0;
+    pcgo = table_lookup(sg, c.rf_points_og(u, k), c.rf_satg_go, c.rf_pc_og, u, k, 0, idx);
+  }
+}
+
+void cmp_ko_stone(double krocw, double krg, double krog, double krw, double krow, double& kro) {
+  kro = stone_second_model(krocw, krg, krog, krw, krow);
+  if (kro < 0.0) kro = 0.0;
+}
+
+// ---- Block properties -----------------------------------------------------
+
+void cmp_relative_permeability(int unit, double P, double T, const Array<double, 2>& x,
+                               std::span<const double> S, std::span<const double> rho,
+                               std::span<double> kr, std::span<double> pc) {
+  const auto& c = cmp_variables;
+  const int u = unit;
+
+  if (c.numkrsystems < 2) {
+    double krocw = 0.0, krow = 0.0, krw = 0.0, krog = 0.0, krg = 0.0;
+    cmp_kow(u, 1, S, krocw, krow, krw);
+    cmp_kgo(u, 1, S, krog, krg);
+    cmp_pcgo(u, 1, P, T, S, pc[0]);
+    cmp_pcow(u, 1, P, T, S, pc[1]);
+    kr[gas] = krg;
+    kr[water] = krw;
+    cmp_ko_stone(krocw, krg, krog, krw, krow, kr[oil]);
+    return;
+  }
+
+  // Two systems: each one's values, then blended pair by pair.
+  double krocw[2] = {}, krow[2] = {}, krw[2] = {}, krog[2] = {}, krg[2] = {};
+  double pcgo[2] = {}, pcow[2] = {};
+  for (int k = 1; k <= 2; ++k) {
+    cmp_kow(u, k, S, krocw[k - 1], krow[k - 1], krw[k - 1]);
+    cmp_kgo(u, k, S, krog[k - 1], krg[k - 1]);
+    cmp_pcgo(u, k, P, T, S, pcgo[k - 1]);
+    cmp_pcow(u, k, P, T, S, pcow[k - 1]);
+  }
+
+  // Blending variable of the gas-oil pair; an unknown keyword blends as
+  // "NONE" (X = p1, the whole weight on system 2).
+  double x_go = c.krog_interpolation_param(1);
+  if (keyword_is(c.interpolator_kog, "IFT")) {
+    cmp_ift_og(u, x, rho, x_go);
+  } else if (keyword_is(c.interpolator_kog, "TEMP")) {
+    x_go = T;
+  }
+  // That of the oil-water pair; "IFT" takes the gas-oil pair's value.
+  double x_ow = c.krow_interpolation_param(1);
+  if (keyword_is(c.interpolator_kow, "IFT")) {
+    x_ow = x_go;
+  } else if (keyword_is(c.interpolator_kow, "TEMP")) {
+    x_ow = T;
+  }
+
+  const double w1_go = system1_weight(x_go, c.krog_interpolation_param(1),
+                                      c.krog_interpolation_param(2), c.interp_exponent(1));
+  const double w1_ow = system1_weight(x_ow, c.krow_interpolation_param(1),
+                                      c.krow_interpolation_param(2), c.interp_exponent(2));
+  const double w2_go = 1.0 - w1_go;
+  const double w2_ow = 1.0 - w1_ow;
+
+  const double krg_b = w1_go * krg[0] + w2_go * krg[1];
+  const double krog_b = w1_go * krog[0] + w2_go * krog[1];
+  pc[0] = w1_go * pcgo[0] + w2_go * pcgo[1];
+  const double krw_b = w1_ow * krw[0] + w2_ow * krw[1];
+  const double krow_b = w1_ow * krow[0] + w2_ow * krow[1];
+  const double krocw_b = w1_ow * krocw[0] + w2_ow * krocw[1];
+  pc[1] = w1_ow * pcow[0] + w2_ow * pcow[1];
+
+  kr[gas] = krg_b;
+  kr[water] = krw_b;
+  cmp_ko_stone(krocw_b, krg_b, krog_b, krw_b, krow_b, kr[oil]);
+}
+
+void cmp_ift_og(int unit, const Array<double, 2>& x, std::span<const double> rho, double& sigma) {
+  const auto& c = cmp_variables;
+  double s = 0.0;
+  // Molar densities in mol/m3; the parachor rule wants mol/cm3.
+  for (int i = 1; i <= c.nnoc; ++i) {
+    s += c.parachor(unit, i) * (x(i, 1) * rho[oil] - x(i, 2) * rho[gas]) * 1e-6;
+  }
+  sigma = s > 0.0 ? c.iftconv * ((s * s) * (s * s)) : 0.0;
+}
+
+void k_t(int block, double phi, double& kx, double& ky, double& kz) {
+  const auto& sha = sha_variables;
+  kx = sha.kxb(block);
+  ky = sha.kyb(block);
+  kz = sha.kzb(block);
+  if (htm_variables.active_thermal == 0) return;
+  // Kozeny-Carman: permeability follows the porosity change.
+  const double phi_b = sha.fib(block);
+  const double ratio = phi / phi_b;
+  const double solid = (1.0 - phi_b) / (1.0 - phi);
+  const double scale = ratio * ratio * ratio * (solid * solid);
+  kx *= scale;
+  ky *= scale;
+  kz *= scale;
+}
+
+void phi_int_t(int unit, int block, double P, double T, double& phi) {
+  const auto& sha = sha_variables;
+  phi = sha.fib(block) * (1.0 + sha.cp * (P - sha.prp));
+  if (htm_variables.active_thermal != 0) {
+    phi -= (T - htm_variables.trp(unit)) * htm_variables.bpt(unit);
+  }
+}
+
+}  // namespace fimres

@@ -1,0 +1,56 @@
+// Rock-fluid properties of a compositional block: relative permeabilities
+// and capillary pressures from one or two rock-fluid systems per flow unit,
+// each in Corey form ("COREY") or as tables ("TAB"), two systems blended by
+// the gas-oil interfacial tension, the temperature or a fixed value; the oil
+// relative permeability of three-phase flow by Stone's second model; the
+// porosity at pressure and temperature and the permeabilities at a porosity.
+//
+// Phases run oil, gas, water: saturations S = (So, Sg, Sw), relative
+// permeabilities kr = (kro, krg, krw), capillary pressures pc = (Pcgo, Pcow)
+// in bar. The rock-fluid data are those of cmp_variables, indexed
+// (unit, system) and (unit, system, row).
+#pragma once
+
+#include <span>
+
+#include "common/array.hpp"
+
+namespace fimres {
+
+// kr (3) and pc (2) of a block of flow unit `unit` at temperature T (K) with
+// saturations S (3 or more), phase compositions x (components, phases;
+// column 1 oil, column 2 gas) and phase molar densities rho (mol/m3; oil and
+// gas read). P is not used. x and rho are read only for an "IFT" blend.
+void cmp_relative_permeability(int unit, double P, double T, const Array<double, 2>& x,
+                               std::span<const double> S, std::span<const double> rho,
+                               std::span<double> kr, std::span<double> pc);
+
+// Relative permeabilities of one system at the saturations S. krocw is the
+// oil relative permeability at connate water; a kr_type other than "COREY"
+// and "TAB" gives zeros and leaves krocw as it was.
+void cmp_kgo(int unit, int system, std::span<const double> S, double& krog, double& krg);
+void cmp_kow(int unit, int system, std::span<const double> S, double& krocw, double& krow,
+             double& krw);
+// Capillary pressures (bar) of one system at the saturations S; P and T are
+// not used.
+void cmp_pcgo(int unit, int system, double P, double T, std::span<const double> S, double& pcgo);
+void cmp_pcow(int unit, int system, double P, double T, std::span<const double> S, double& pcow);
+
+// Stone's second model clipped below at 0 only (0 when krocw = 0).
+void cmp_ko_stone(double krocw, double krg, double krog, double krw, double krow, double& kro);
+
+// Gas-oil interfacial tension by the parachor rule, in the case's unit
+// (iftconv): s = sum_i parachor(u, i) (x(i, 1) rho(1) - x(i, 2) rho(2)) 1e-6
+// over the hydrocarbons; sigma = iftconv * s^4 when s > 0, else 0.
+void cmp_ift_og(int unit, const Array<double, 2>& x, std::span<const double> rho, double& sigma);
+
+// Permeabilities (m2) of the cell at porosity phi: the base values, scaled
+// with the thermal model on by (phi/phi_b)^3 ((1 - phi_b)/(1 - phi))^2
+// (Kozeny-Carman), phi_b = fib(block).
+void k_t(int block, double phi, double& kx, double& ky, double& kz);
+
+// Porosity of the cell at P (bar) and T (K): fib (1 + cp (P - prp)), less
+// (T - trp(unit)) bpt(unit) with the thermal model on.
+void phi_int_t(int unit, int block, double P, double T, double& phi);
+
+}  // namespace fimres

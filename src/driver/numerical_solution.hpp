@@ -1,0 +1,28 @@
+// Newton iteration of one time step.
+#pragma once
+
+#include "driver/convergence_measures.hpp"
+
+namespace fimres {
+
+// Solves the step of length dt from `time` by Newton iteration on the main
+// system (blocks and wells), then, when species or foam are solved
+// sequentially, on each sequential system in the same iteration. Returns
+// when the models' tests pass and at least itmin iterations were made; a
+// rejected update cuts dt and starts the step again inside. `measure` is the
+// one reported as `error` (chosen by typetol).
+//
+// Collective: every process calls it once per step. Rank 0 evaluates,
+// assembles and tests; every process joins each linear solve, and the loop
+// decisions reach the other processes by broadcast (the step-repeat flag
+// after each main solve; error, iter, itmin and the converged flag after the
+// tests; the number of sequential systems; the repeat and converged flags
+// again after the sequential systems).
+void numerical_solution(Measure measure);
+
+// The header of the failure report written at the last allowed iteration;
+// the models append the variable groups that fail.
+inline constexpr const char* convergence_report_header =
+    "The variables which convergence is failing are: ";
+
+}  // namespace fimres

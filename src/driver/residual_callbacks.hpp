@@ -1,0 +1,27 @@
+// The residual callbacks that the Jacobian assembly (linear/fdjr_type.hpp)
+// calls once per evaluation of a block or a well. They set the shared
+// evaluation indices (id, iw, the neighbours and idface) and hand the
+// evaluation to the active models, each model writing its own rows of the
+// block's equations: flow model, then thermal, then coupled species
+// (compositional); flow model, then add-ons (black oil). Rank 0 only; not
+// reentrant, since the models read the evaluation through shared scalars.
+#pragma once
+
+#include <span>
+
+namespace fimres {
+
+// Block evaluation of the main system (fdjr_type::BlockCallback).
+void fcnr(int ijac, int neq_j, char mode, int id, int iw, std::span<const double> x,
+          std::span<double> flux, std::span<double> src, std::span<double> acc);
+
+// Block evaluation of sequential system ijac: a species or the foam system.
+void fcnr_seq(int ijac, int neq_j, char mode, int id, int iw, std::span<const double> x,
+              std::span<double> flux, std::span<double> src, std::span<double> acc);
+
+// Well evaluation at the perforation of well iw in block id
+// (fdjr_type::WellCallback).
+void fcnw(char mode, int id, int iw, std::span<const double> x, std::span<double> out1,
+          std::span<double> out2);
+
+}  // namespace fimres

@@ -1,0 +1,301 @@
+#include "driver/restart_reading.hpp"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "addons/com_variables.hpp"
+#include "common/fortran_format.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/dispatchers.hpp"
+#include "driver/model_steps.hpp"
+#include "driver/sha_variables.hpp"
+#include "species/spc_steps.hpp"
+#include "species/spc_variables.hpp"
+#include "thermal/htm_steps.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+constexpr std::string_view tag_word = "fimres-restart";
+constexpr int field_width = 25;  // "(2X, ES23.15E3)": two blanks, then 23 columns
+constexpr int value_width = 23;
+
+[[noreturn]] void restart_stop(const std::string& what) {
+  stop_run(exit_case_error, " Restart file " + std::string(restart_input_file) + ": " + what);
+}
+
+// A real as Fortran reads it: blanks around it ignored, a "D" exponent taken
+// as "E". Returns false for anything else.
+bool parse_real(std::string_view field, double& value) {
+  std::string text(trim(field));
+  if (text.empty()) return false;
+  for (char& c : text) {
+    if (c == 'D' || c == 'd') c = 'E';
+  }
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
+}
+
+bool parse_int(std::string_view text, int& value) {
+  const std::string s(text);
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (end != s.c_str() + s.size()) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool next_record(RestartUnit& unit) {
+  if (!std::getline(unit.in, unit.record)) return false;
+  if (!unit.record.empty() && unit.record.back() == '\r') unit.record.pop_back();
+  unit.record_number += 1;
+  unit.column = 0;
+  return true;
+}
+
+struct CaseLayout {
+  std::string flowmodel;
+  int nb = 0, ncomp = 0, thermal = 0, heatloss = 0, addons = 0, species = 0, phases = 0;
+};
+
+// What a restart file of this case must hold, from the case as read.
+CaseLayout case_layout() {
+  const auto& sha = sha_variables;
+  CaseLayout c;
+  c.flowmodel = std::string(trim(sha.flowmodel));
+  c.nb = sha.nb;
+  // A black-oil case has oil, gas and water on both of its routes.
+  c.ncomp = keyword_is(sha.flowmodel, "BOM") ? 3 : cmp_variables.nnoc + 1;
+  c.thermal = htm_variables.active_thermal != 0 ? 1 : 0;
+  c.heatloss = c.thermal != 0 && htm_step_variables.heat_losses != 0 ? 1 : 0;
+  c.addons = com_variables.active_com != 0 ? 1 : 0;
+  c.species = spc_variables.active_spc != 0 ? numerical_control.n_spc : 0;
+  c.phases = cmp_variables.n_phases;
+  return c;
+}
+
+// Stops the run when the tag does not fit the case, naming the field.
+void check_tag(const RestartTag& tag) {
+  const CaseLayout c = case_layout();
+  if (keyword_is(c.flowmodel, "CMP") && keyword_is(tag.flowmodel, "BOM")) {
+    restart_stop("it was written by the black-oil equations (flowmodel=BOM) and cannot resume "
+                 "a compositional case.");
+  }
+  auto field = [](const char* name, int file, int here) {
+    if (file != here) {
+      restart_stop("its " + std::string(name) + "=" + std::to_string(file) +
+                   " does not fit the case, which has " + name + "=" + std::to_string(here) +
+                   ".");
+    }
+  };
+  field("nb", tag.nb, c.nb);
+  field("ncomp", tag.ncomp, c.ncomp);
+  field("thermal", tag.thermal, c.thermal);
+  field("heatloss", tag.heatloss, c.heatloss);
+  field("addons", tag.addons, c.addons);
+  field("species", tag.species, c.species);
+  field("phases", tag.phases, c.phases);
+}
+
+// Opens the restart file and reads its time line and tag line.
+struct OpenedRestart {
+  std::ifstream file;
+  double time = 0.0;
+  RestartTag tag;
+};
+
+void open_restart(OpenedRestart& opened, RestartUnit& unit) {
+  if (!opened.file) {
+    restart_stop("the case asks for a restart (restart = \"YES\") but the file cannot be read.");
+  }
+  if (!next_record(unit)) restart_stop("the file is empty; line 1 must hold the time.");
+  const auto first = trim(unit.record);
+  if (!parse_real(first.substr(0, first.find(' ')), opened.time)) {
+    restart_stop("line 1 must hold the time in seconds, not \"" + std::string(first) + "\".");
+  }
+  if (!next_record(unit)) restart_stop("line 2, the layout tag, is missing.");
+  opened.tag = parse_restart_tag(unit.record);
+}
+
+}  // namespace
+
+RestartTag parse_restart_tag(const std::string& line) {
+  RestartTag tag;
+  if (is_blank(line)) return tag;
+  std::istringstream words(line);
+  std::string word;
+  words >> word;
+  if (word != tag_word) {
+    restart_stop("line 2 is not a restart layout tag (it should start with \"" +
+                 std::string(tag_word) + "\").");
+  }
+  std::map<std::string, std::string> values;
+  while (words >> word) {
+    const auto eq = word.find('=');
+    if (eq == std::string::npos) restart_stop("layout tag item \"" + word + "\" has no value.");
+    values[word.substr(0, eq)] = word.substr(eq + 1);
+  }
+  auto text = [&](const char* name) {
+    const auto it = values.find(name);
+    if (it == values.end()) {
+      restart_stop("the layout tag has no \"" + std::string(name) + "\".");
+    }
+    return it->second;
+  };
+  auto number = [&](const char* name) {
+    int v = 0;
+    if (!parse_int(text(name), v)) {
+      restart_stop("the layout tag's " + std::string(name) + " is not a whole number.");
+    }
+    return v;
+  };
+  tag.tagged = true;
+  tag.flowmodel = text("flowmodel");
+  if (tag.flowmodel != "CMP" && tag.flowmodel != "BOM") {
+    restart_stop("the layout tag's flowmodel must be CMP or BOM, not \"" + tag.flowmodel + "\".");
+  }
+  tag.eosmodel = text("eosmodel");
+  tag.nb = number("nb");
+  tag.ncomp = number("ncomp");
+  tag.thermal = number("thermal");
+  tag.heatloss = number("heatloss");
+  tag.addons = number("addons");
+  tag.species = number("species");
+  tag.phases = number("phases");
+  return tag;
+}
+
+BlackOilSizing restart_sizing() {
+  const auto& sha = sha_variables;
+  if (!keyword_is(sha.restart, "YES")) return BlackOilSizing::pseudo_compositional;
+  if (!std::filesystem::exists(restart_input_file)) {
+    restart_stop("the case asks for a restart (restart = \"YES\") but the file does not exist.");
+  }
+  OpenedRestart opened;
+  opened.file.open(restart_input_file);
+  RestartUnit unit{opened.file, restart_input_file};
+  open_restart(opened, unit);
+  if (opened.tag.tagged) check_tag(opened.tag);
+  // A black-oil case resumes in the black-oil equations unless the file was
+  // written on the pseudo-compositional route.
+  return opened.tag.tagged && opened.tag.flowmodel == "CMP"
+             ? BlackOilSizing::pseudo_compositional
+             : BlackOilSizing::black_oil_equations;
+}
+
+void restart_data() {
+  auto& sha = sha_variables;
+  auto& m = models();
+  if (!std::filesystem::exists(restart_input_file)) {
+    restart_stop("the case asks for a restart (restart = \"YES\") but the file does not exist.");
+  }
+  ff::print_list({""});
+  ff::print_list({"    Reading restart data file: Data/Input/Restart.rst "});
+  ff::print_list({""});
+
+  OpenedRestart opened;
+  opened.file.open(restart_input_file);
+  RestartUnit unit{opened.file, restart_input_file};
+  open_restart(opened, unit);
+  sha.time = opened.time;
+  if (!opened.tag.tagged && (spc_variables.active_spc != 0 ||
+                             (htm_variables.active_thermal != 0 &&
+                              htm_step_variables.heat_losses != 0))) {
+    ff::print_list({"    The restart file has no layout tag: heat loss and species start afresh."});
+  }
+  sha.numimp = 0;
+
+  // A black-oil case whose file was written on the pseudo-compositional route
+  // resumes on that route: it reads the compositional record.
+  if (flow_model() == FlowModel::black_oil && opened.tag.tagged &&
+      opened.tag.flowmodel == "CMP") {
+    cmp_variables.eosmodel = fixed_text("PCMP", 20);
+    sha.flowmodel = fixed_text("CMP", 20);
+    m.cmp.pcmp_pvt();
+  }
+
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      m.bom.restart_data(unit);
+      if (com_variables.active_com != 0) m.com.restart_data(unit);
+      break;
+    case FlowModel::compositional:
+      m.cmp.restart_data(unit);
+      if (htm_variables.active_thermal != 0) m.htm.restart_data(unit);
+      if (com_variables.active_com != 0) m.com.restart_data(unit);
+      if (spc_variables.active_spc != 0) m.spc.restart_data();
+      break;
+    case FlowModel::none:
+      break;
+  }
+}
+
+void read_restart(RestartUnit& unit, Array<double, 1>& array) {
+  auto& sha = sha_variables;
+  for (int i = 1; i <= sha.nb; ++i) {
+    const int b = sha.idv(i);
+    sha.numimp += 1;
+    if (!unit.record_open) {
+      if (!next_record(unit)) {
+        restart_stop("the file ends before all records were read (after line " +
+                     std::to_string(unit.record_number) + ").");
+      }
+      unit.record_open = true;
+    }
+    const std::size_t start = unit.column + (field_width - value_width);
+    if (unit.record.size() <= start) {
+      restart_stop("line " + std::to_string(unit.record_number) + " is too short: it ends before value " +
+                   std::to_string(unit.column / field_width + 1) + ".");
+    }
+    const std::string_view field = std::string_view(unit.record).substr(start, value_width);
+    double value = 0.0;
+    if (!parse_real(field, value)) {
+      restart_stop("line " + std::to_string(unit.record_number) + ", value " +
+                   std::to_string(unit.column / field_width + 1) + " is not a number: \"" +
+                   std::string(trim(field)) + "\".");
+    }
+    array(b) = value;
+    unit.column += field_width;
+    if (sha.numimp % sha.nb == 0) {
+      sha.numimp = 0;
+      unit.record_open = false;
+    }
+  }
+}
+
+void restart_cd_inter() {
+  auto& sha = sha_variables;
+  if (sha.ntime > 1) {
+    if (sha.time > sha.vtime(sha.ntime)) {
+      sha.cd = sha.ntime;
+    } else {
+      sha.cd = sha.ntime;
+      for (int k = 1; k <= sha.ntime - 1; ++k) {
+        if (sha.vtime(k) <= sha.time && sha.time < sha.vtime(k + 1)) {
+          sha.cd = k;
+          break;
+        }
+      }
+    }
+  }
+  if (sha.nimp > 1) {
+    for (int k = 1; k <= sha.nimp - 1; ++k) {
+      if (sha.timp(k) <= sha.time && sha.time < sha.timp(k + 1)) {
+        sha.cimp = k + 1;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace fimres

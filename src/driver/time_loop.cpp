@@ -1,0 +1,275 @@
+#include "driver/time_loop.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <string>
+
+#include "addons/com_variables.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "common/fortran_format.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_steps.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/dispatchers.hpp"
+#include "driver/model_steps.hpp"
+#include "driver/numerical_solution.hpp"
+#include "driver/rank0_work.hpp"
+#include "driver/restart_reading.hpp"
+#include "driver/run_modes.hpp"
+#include "driver/sha_variables.hpp"
+#include "driver/well_schedule.hpp"
+#include "fluxcorr/flux_correction.hpp"
+#include "linear/comm.hpp"
+#include "thermal/htm_steps.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+bool console() { return keyword_is(sha_variables.consoleprint, "YES"); }
+
+// Running maximum with the rules of a maximum over an array: entries that
+// are not a number are passed over, all of them not a number gives not a
+// number, none gives the most negative real.
+class Maximum {
+ public:
+  void add(double v) {
+    ++count_;
+    if (std::isnan(v)) return;
+    any_number_ = true;
+    value_ = std::max(value_, v);
+  }
+  double value() const {
+    if (count_ > 0 && !any_number_) return std::numeric_limits<double>::quiet_NaN();
+    return value_;
+  }
+
+ private:
+  double value_ = -std::numeric_limits<double>::max();
+  int count_ = 0;
+  bool any_number_ = false;
+};
+
+double largest_change(const Array<double, 1>& k, const Array<double, 1>& n) {
+  Maximum m;
+  for (std::size_t i = 0; i < k.size(); ++i) m.add(std::abs(k.data()[i] - n.data()[i]));
+  return m.value();
+}
+
+// Growth factor: the smallest of the limits, a limit that is not a number
+// never winning against a number.
+double growth(std::initializer_list<double> limits) {
+  double f = std::numeric_limits<double>::quiet_NaN();
+  for (double v : limits) f = std::fmin(f, v);
+  return f;
+}
+
+void black_oil_step_growth() {
+  auto& sha = sha_variables;
+  auto& bo = bom_variables;
+  bo.maxpo = largest_change(bo.pok, bo.pon);
+  bo.maxsg = largest_change(bo.sgk, bo.sgn);
+  bo.maxsw = largest_change(bo.swk, bo.swn);
+  models().output.print_summary();
+  models().output.print_tolsummary();
+  // Only a step whose changes all stayed below their targets grows, and only
+  // then is it capped.
+  if (bo.maxpo < sha.maxpre && bo.maxsg < sha.maxsat && bo.maxsw < sha.maxsat) {
+    sha.dt *= growth({sha.fdt, sha.maxpre / bo.maxpo, sha.maxsat / bo.maxsg,
+                      sha.maxsat / bo.maxsw});
+    if (sha.dt > sha.dtmax) sha.dt = sha.dtmax;
+  }
+}
+
+void compositional_step_growth() {
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& bo = bom_variables;
+  auto& steps = cmp_step_variables;
+
+  Maximum pressure;
+  for (int i = 1; i <= sha.nb; ++i) {
+    const int b = sha.idv(i);
+    pressure.add(std::abs(cmp.press_phase_k(1, b) - cmp.press_phase_n(1, b)));
+  }
+  bo.maxpo = pressure.value();
+
+  // Largest change of a mole fraction in any block.
+  steps.maxmoles = 0.0;
+  const int nc = cmp.nnoc + 1;
+  for (int i = 1; i <= sha.nb; ++i) {
+    const int b = sha.idv(i);
+    double total_k = 0.0;
+    double total_n = 0.0;
+    for (int c = 1; c <= nc; ++c) {
+      total_k += cmp.mol_i_k(c, b);
+      total_n += cmp.mol_i_n(c, b);
+    }
+    Maximum block;
+    for (int c = 1; c <= nc; ++c) {
+      block.add(std::abs(cmp.mol_i_k(c, b) / total_k - cmp.mol_i_n(c, b) / total_n));
+    }
+    if (block.value() > steps.maxmoles) steps.maxmoles = block.value();
+  }
+
+  htm_step_variables.maxtemperature_k =
+      htm_variables.active_thermal != 0 ? largest_change(cmp.temperature_k, cmp.temperature_n)
+                                        : 0.0;
+
+  models().cmp.print_summary();
+  models().output.print_tolsummary();
+  if (bo.maxpo < sha.maxpre && steps.maxmoles < cmp.maxmol) {
+    sha.dt *= growth({sha.fdt, sha.maxpre / bo.maxpo, cmp.maxmol / steps.maxmoles});
+  }
+  if (sha.dt > sha.dtmax) sha.dt = sha.dtmax;
+}
+
+// Rank 0, once per pass: the flux-correction set-up.
+void prepare_flux_correction() {
+  if (keyword_is(sha_variables.meshtype, "CORNERPOINT")) {
+    not_built("the corner-point flux correction set-up (fill_mls_matrix_cell, shape_factors)");
+  }
+  init_correction_arrays();
+}
+
+// A step shortened to end on the next report time ends exactly on it, not on
+// time + dt, which can fall a rounding short of it.
+struct ReportClip {
+  bool active = false;
+  double dt = 0.0;        // the shortened step
+  double report = 0.0;    // the report time it ends on
+};
+
+// Rank 0: shortens dt to the time left to the next report time.
+void clip_to_report(ReportClip& clip) {
+  auto& sha = sha_variables;
+  sha.dtf = sha.timp(sha.cimp) - sha.time;
+  clip.active = sha.dt >= sha.dtf;
+  if (clip.active) {
+    sha.dt = sha.dtf;
+    clip.dt = sha.dt;
+    clip.report = sha.timp(sha.cimp);
+  }
+}
+
+// Rank 0: end of the interval, first step, the interval's wells.
+void start_interval(ReportClip& clip) {
+  auto& sha = sha_variables;
+  sha.tend = sha.cd == sha.ntime ? sha.timp(sha.nimp) : sha.vtime(sha.cd + 1);
+  sha.dt = std::min({sha.timp(sha.cimp) - sha.timp(sha.cimp - 1), sha.dtstart, sha.dtmax});
+  well_constrains();
+  // The first step of an interval never passes the next report time either.
+  clip_to_report(clip);
+}
+
+// Rank 0: the step line, the step counter and the wells' operating values.
+void start_step() {
+  auto& sha = sha_variables;
+  if (console()) {
+    ff::print("(A,F18.10,A,F18.10,A,F18.10)",
+              {"Simulating interval [", sha.time / sha.timeconv, ":",
+               (sha.time + sha.dt) / sha.timeconv, "] --->  Dt =", sha.dt / sha.timeconv});
+  }
+  sha.it += 1;
+  int_well_constrains();
+}
+
+void write_progress_file(int percent) {
+  const std::string name = progress_file_name();
+  std::ofstream out(name, std::ios::trunc);
+  out << ff::list_directed({percent}) << '\n';
+  if (!out) stop_run(exit_run_failed, " The progress file " + name + " cannot be written.");
+}
+
+// Rank 0, after the converged step: clock, progress, logs and growth, output,
+// and the accepted level becomes the old one.
+void end_step(const ReportClip& clip, int& last_percent) {
+  auto& sha = sha_variables;
+  auto& m = models();
+  sha.time = clip.active && sha.dt == clip.dt ? clip.report : sha.time + sha.dt;
+  const double end = sha.timp(sha.nimp);
+  const int percent = static_cast<int>(sha.time * 100.0 / end);
+  write_progress_file(percent);
+  if (percent != last_percent) {
+    last_percent = static_cast<int>(100.0 * sha.time / end);
+    if (console()) ff::print("(A21,I3,A1)", {"Simulation advance: ", last_percent, "%"});
+  }
+  time_step();
+  if (com_variables.active_sur != 0 && keyword_is(sha.meshtype, "RADIAL")) {
+    m.com.sur_treatment_radius();
+  }
+  m.output.print_vtk(sha.time);
+  m.output.print_results(3001);
+  m.output.print_restart();
+  update_solution();
+}
+
+}  // namespace
+
+std::string progress_file_name() {
+  return "Data/Results/Percentage" + std::string(trim(sha_variables.simulation_output)) + ".dat";
+}
+
+void time_step() {
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      black_oil_step_growth();
+      break;
+    case FlowModel::compositional:
+      compositional_step_growth();
+      break;
+    case FlowModel::none:
+      break;
+  }
+}
+
+void init_simulation(Measure measure) {
+  auto& sha = sha_variables;
+  comm::broadcast(sha.ntime);
+  on_rank0(prepare_flux_correction);
+
+  const int intervals = sha.ntime;  // taken once for the whole pass
+  int last_percent = 0;
+  ReportClip clip;
+  sha.cd = 1;
+  bool run_over = intervals < 1;
+  while (!run_over) {
+    // Interval start. A resumed run locates its interval and report time
+    // from the clock; a run at or past its last report time is over.
+    on_rank0([&] {
+      if (keyword_is(sha.restart, "YES")) restart_cd_inter();
+      run_over = sha.time >= sha.timp(sha.nimp);
+    });
+    comm::broadcast(run_over);
+    comm::broadcast(sha.cd);
+    if (run_over) break;
+    on_rank0([&] { start_interval(clip); });
+
+    bool interval_over = false;
+    while (!interval_over) {
+      on_rank0(start_step);
+      numerical_solution(measure);
+      on_rank0([&] {
+        end_step(clip, last_percent);
+        run_over = sha.time >= sha.timp(sha.nimp);
+      });
+      comm::broadcast(sha.time);
+      comm::broadcast(sha.tend);
+      comm::broadcast(run_over);
+      interval_over = run_over || sha.time >= sha.tend;
+      if (!interval_over) {
+        on_rank0([&] { clip_to_report(clip); });
+      }
+    }
+    sha.cd += 1;
+    if (sha.cd > intervals) run_over = true;
+  }
+
+  on_rank0([] { models().output.json_print(); });
+}
+
+}  // namespace fimres

@@ -1,0 +1,122 @@
+#include "flash/numerical_functions.hpp"
+
+#include "common/stop.hpp"
+#include "common/text.hpp"
+
+namespace fimres {
+
+namespace numericalopts {
+
+void setnumericalfunctions() {
+  auto& fv = flash_variables::state;
+  const int nkv = fv.numberofkvalues;
+  const bool free_water = fv.includefreewater != 0;
+
+  fv.materialbalancefunction = fixed_text("Convex", 20);
+  fv.equilibriummethod = fixed_text("Steffensen", 20);
+
+  fv.solvetwophaseflash = two_phase_flash::solvetwophaseflashbfgs;
+
+  if (nkv <= 2) {
+    fv.calculateinitialkvalues = stability::liquidgaskvalues;
+  } else if (nkv <= 4) {
+    fv.calculateinitialkvalues = stability::liquidliquidgaskvalues;
+  } else if (nkv == 5) {
+    fv.calculateinitialkvalues = stability::llgwaterkvalues;
+  } else if (nkv == 6) {
+    fv.calculateinitialkvalues = stability::calculatesixkvalues;
+  } else {
+    fv.calculateinitialkvalues = stability::calculateallkvalues;
+  }
+
+  // Any other phase count leaves the trial-phase choice as it was.
+  if (fv.maximumnumberofphases == 2) {
+    fv.selectcorrecttpd = stability::selecttpdoilgas;
+  } else if (fv.maximumnumberofphases == 3) {
+    fv.selectcorrecttpd = stability::selecttpdoilgaswater;
+  }
+
+  if (free_water) {
+    fv.solvemultiphaseflash = flash::solvemultiphasefreewaterflash;
+    fv.solvetwophasematerialbalance = material_balance_2p::solvefreewater;
+    fv.makesimplifiedtp = flash::makesimplifiedfreewatertp;
+    fv.isenthalpicof = flash::isenthalpicoffreewater;
+  } else {
+    fv.solvemultiphaseflash = flash::solvemultiphaseflashfull;
+    fv.solvetwophasematerialbalance = material_balance_2p::solveconvex;
+    fv.makesimplifiedtp = flash::makesimplifiedisothermalflash;
+    fv.isenthalpicof = flash::isenthalpicoffull;
+  }
+}
+
+}  // namespace numericalopts
+
+// ---- Procedures of the package that are not built yet ------------------------
+
+namespace stability {
+void liquidgaskvalues(Array<double, 2>&, const Array<double, 1>&, int) {
+  not_built("stability::liquidgaskvalues of the phase-equilibrium package");
+}
+void liquidliquidgaskvalues(Array<double, 2>&, const Array<double, 1>&, int) {
+  not_built("stability::liquidliquidgaskvalues of the phase-equilibrium package");
+}
+void llgwaterkvalues(Array<double, 2>&, const Array<double, 1>&, int) {
+  not_built("stability::llgwaterkvalues of the phase-equilibrium package");
+}
+void calculatesixkvalues(Array<double, 2>&, const Array<double, 1>&, int) {
+  not_built("stability::calculatesixkvalues of the phase-equilibrium package");
+}
+void calculateallkvalues(Array<double, 2>&, const Array<double, 1>&, int) {
+  not_built("stability::calculateallkvalues of the phase-equilibrium package");
+}
+void selecttpdoilgas(const Array<double, 2>&, const Array<double, 2>&, const Array<double, 1>&,
+                     Array<int, 1>&, Array<double, 2>&, Array<double, 1>&) {
+  not_built("stability::selecttpdoilgas of the phase-equilibrium package");
+}
+void selecttpdoilgaswater(const Array<double, 2>&, const Array<double, 2>&, const Array<double, 1>&,
+                          Array<int, 1>&, Array<double, 2>&, Array<double, 1>&) {
+  not_built("stability::selecttpdoilgaswater of the phase-equilibrium package");
+}
+}  // namespace stability
+
+namespace two_phase_flash {
+void solvetwophaseflashbfgs(flash_variables::Fluid&, const Array<double, 1>&,
+                            flash_variables::Materialbalance&) {
+  not_built("two_phase_flash::solvetwophaseflashbfgs of the phase-equilibrium package");
+}
+}  // namespace two_phase_flash
+
+namespace material_balance_2p {
+double solveconvex(const Array<double, 1>&, const Array<double, 1>&, const std::array<double, 2>&) {
+  not_built("material_balance_2p::solveconvex of the phase-equilibrium package");
+}
+double solvefreewater(const Array<double, 1>&, const Array<double, 1>&,
+                      const std::array<double, 2>&) {
+  not_built("material_balance_2p::solvefreewater of the phase-equilibrium package");
+}
+}  // namespace material_balance_2p
+
+namespace flash {
+void solvemultiphaseflashfull(flash_variables::Fluid&, flash_variables::Stabilityresults&,
+                              flash_variables::Flashresults&) {
+  not_built("flash::solvemultiphaseflashfull of the phase-equilibrium package");
+}
+void solvemultiphasefreewaterflash(flash_variables::Fluid&, flash_variables::Stabilityresults&,
+                                   flash_variables::Flashresults&) {
+  not_built("flash::solvemultiphasefreewaterflash of the phase-equilibrium package");
+}
+void makesimplifiedisothermalflash(flash_variables::Fluid&, flash_variables::Flashresults&) {
+  not_built("flash::makesimplifiedisothermalflash of the phase-equilibrium package");
+}
+void makesimplifiedfreewatertp(flash_variables::Fluid&, flash_variables::Flashresults&) {
+  not_built("flash::makesimplifiedfreewatertp of the phase-equilibrium package");
+}
+double isenthalpicoffull(double) {
+  not_built("flash::isenthalpicoffull of the phase-equilibrium package");
+}
+double isenthalpicoffreewater(double) {
+  not_built("flash::isenthalpicoffreewater of the phase-equilibrium package");
+}
+}  // namespace flash
+
+}  // namespace fimres

@@ -1,0 +1,217 @@
+// Initial conditions of a compositional case (section "initcond"), after
+// json_initcond has stored the method and created lpo, lsg and lsw:
+// - "GRAVCAPEQU_WOG": equilibrium per flow unit with gas, oil and water zones;
+//   each unit gives its contacts, reference pressure, temperature and depth,
+//   temperature gradient, and the overall compositions of its oil zone (zo)
+//   and gas zone (zg);
+// - "GRAVCAPEQU_COMPDEPTH": equilibrium per flow unit without a gas-oil
+//   contact; the unit's reference composition is a "CONS" composition object;
+// - "PROPARRAY": overall composition, oil pressure, water saturation and
+//   temperature position by position.
+//
+// A composition holds exactly nnoc hydrocarbon mole fractions per position it
+// describes (water is not given); any other count is a case error, since a
+// longer list cannot be meant for this fluid and a shorter one leaves
+// components without a value.
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "common/array.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/sha_variables.hpp"
+#include "json_case/json_document.hpp"
+
+namespace fimres {
+
+// Defined in json_initcond.cpp.
+void read_cond(JsonDocument& json, std::string_view name, int& err, Array<double, 3>& values,
+               int ni, int nj, int nk);
+
+namespace initcond_input {
+void report(std::string_view line, int& err);
+Array<double, 1> read_numbers(JsonDocument& json, const std::string& path, int expected, bool exact,
+                              int& err);
+int list_size(const Array<double, 1>& values);
+}  // namespace initcond_input
+
+namespace {
+
+using initcond_input::list_size;
+using initcond_input::read_numbers;
+using initcond_input::report;
+
+constexpr std::size_t option_width = 20;  // gzso, wzso
+
+enum class Method { wog, compdepth };
+
+// The composition object at `object` (known to exist): its `type` decides
+// how `value` fills lzi at the interior positions:
+//   "CONS" one composition for every position;
+//   "KVAR" one composition per layer, layers from the top;
+//   "ALL"  one composition per block, i fastest, then j, then k;
+// components fastest within a composition. Any other type (a missing one
+// included) stores nothing. Returns the type and, for "CONS", the composition.
+struct Composition {
+  std::string type;
+  Array<double, 1> values;  // "CONS": the nnoc mole fractions as read
+};
+
+Composition read_composition(JsonDocument& json, const std::string& object, int& err) {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  const int nnoc = cmp.nnoc;
+  const int ni = sha.ni;
+  const int nj = sha.nj;
+  const int nk = sha.nk;
+
+  Composition composition;
+  json.get(object + ".type", composition.type);
+  const std::string& type = composition.type;
+  const bool cons = keyword_is(type, "CONS");
+  const bool kvar = keyword_is(type, "KVAR");
+  const bool all = keyword_is(type, "ALL");
+  if (!cons && !kvar && !all) return composition;
+
+  const int positions = cons ? 1 : kvar ? nk - 2 : (ni - 2) * (nj - 2) * (nk - 2);
+  const Array<double, 1> list =
+      read_numbers(json, object + ".value", positions * nnoc, /*exact=*/true, err);
+  const int given = list_size(list);
+  for (int k = 2; k <= nk - 1; ++k) {
+    for (int j = 2; j <= nj - 1; ++j) {
+      for (int i = 2; i <= ni - 1; ++i) {
+        // Offset of this position's composition in the list.
+        const int base = cons   ? 0
+                         : kvar ? (k - 2) * nnoc
+                                : (((k - 2) * (nj - 2) + (j - 2)) * (ni - 2) + (i - 2)) * nnoc;
+        for (int c = 1; c <= nnoc; ++c) {
+          if (base + c <= given) cmp.lzi(i, j, k, c) = list(base + c);
+        }
+      }
+    }
+  }
+  if (cons) composition.values = list;
+  return composition;
+}
+
+// Row u of a (unit, nnoc + 1) composition table from the first nnoc values.
+void store_row(Array<double, 2>& table, int u, const Array<double, 1>& values) {
+  const int n = std::min(cmp_variables.nnoc, list_size(values));
+  for (int c = 1; c <= n; ++c) table(u, c) = values(c);
+}
+
+// "GRAVCAPEQU_WOG" and "GRAVCAPEQU_COMPDEPTH": the per-unit values, read unit
+// by unit and converted once all are read. A missing number or text leaves 0
+// or blanks without a message; the compositions are checked.
+void read_equilibrium(JsonDocument& json, Method method, int& err) {
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  const int nfunit = sha.nfunit;
+  const int nnoc = cmp.nnoc;
+  const bool wog = method == Method::wog;
+
+  for (Array<double, 1>* values : {&sha.refp, &sha.reft, &sha.tgrd, &sha.refd, &sha.dwoc}) {
+    values->allocate(nfunit);
+  }
+  if (wog) sha.dgoc.allocate(nfunit);
+  sha.gzso.allocate(nfunit);
+  sha.wzso.allocate(nfunit);
+  cmp.zo_initial.allocate(nfunit, nnoc + 1);
+  if (wog) cmp.zg_initial.allocate(nfunit, nnoc + 1);
+
+  for (int u = 1; u <= nfunit; ++u) {
+    const std::string prefix = "initcond.flowunits." + std::to_string(u) + ".";
+    std::string text;
+    json.get(prefix + "gzso", text);
+    sha.gzso(u) = fixed_text(text, option_width);
+    json.get(prefix + "wzso", text);
+    sha.wzso(u) = fixed_text(text, option_width);
+    json.get(prefix + "refp", sha.refp(u));
+    json.get(prefix + "reft", sha.reft(u));
+    json.get(prefix + "tgrd", sha.tgrd(u));
+    json.get(prefix + "refd", sha.refd(u));
+    if (wog) json.get(prefix + "dgoc", sha.dgoc(u));
+    json.get(prefix + "dwoc", sha.dwoc(u));
+
+    if (wog) {
+      store_row(cmp.zo_initial, u, read_numbers(json, prefix + "zo", nnoc, /*exact=*/true, err));
+      store_row(cmp.zg_initial, u, read_numbers(json, prefix + "zg", nnoc, /*exact=*/true, err));
+      continue;
+    }
+
+    const std::string object = prefix + "zi";
+    const bool found = json.exists(object);
+    if (json.failed()) {
+      json.print_error();
+      err = 1;
+      continue;
+    }
+    if (!found) {
+      report("zi object not found", err);
+      continue;
+    }
+    const Composition zi = read_composition(json, object, err);
+    if (keyword_is(zi.type, "CONS")) {
+      store_row(cmp.zo_initial, u, zi.values);
+    } else {
+      // The depth method starts from the unit's reference composition, which
+      // only a constant composition gives.
+      report(object + ".type is \"" + std::string(trim_right(zi.type)) +
+                 "\": the reference composition of a flow unit is a CONS composition",
+             err);
+    }
+  }
+
+  for (double& p : sha.refp) p /= sha.presconv;
+  for (double& d : sha.refd) d *= sha.lengconv;
+  if (wog) {
+    for (double& d : sha.dgoc) d *= sha.lengconv;
+  }
+  for (double& d : sha.dwoc) d *= sha.lengconv;
+  for (double& g : sha.tgrd) g = g / sha.lengconv * cmp.temperconv;
+  for (double& t : sha.reft) t *= cmp.temperconv;
+}
+
+// "PROPARRAY": the composition object initcond.zi, then the property objects
+// po, sw and temp, whatever became of zi.
+void read_property_arrays(JsonDocument& json, int& err) {
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+
+  const bool found = json.exists("initcond.zi");
+  if (json.failed()) {
+    json.print_error();
+    err = 1;
+  } else if (!found) {
+    report("zi object not found", err);
+  } else {
+    read_composition(json, "initcond.zi", err);
+  }
+
+  read_cond(json, "po", err, sha.lpo, sha.ni, sha.nj, sha.nk);
+  read_cond(json, "sw", err, sha.lsw, sha.ni, sha.nj, sha.nk);
+  read_cond(json, "temp", err, cmp.ltemperature, sha.ni, sha.nj, sha.nk);
+  for (double& p : sha.lpo) p /= sha.presconv;
+  for (double& t : cmp.ltemperature) t *= cmp.temperconv;
+}
+
+}  // namespace
+
+void json_cmp_initcond(JsonDocument& json, int& err) {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+
+  cmp.ltemperature.allocate(sha.ni, sha.nj, sha.nk);
+  cmp.lzi.allocate(sha.ni, sha.nj, sha.nk, std::max(cmp.nnoc, 0));
+
+  if (keyword_is(sha.initcond, "GRAVCAPEQU_WOG")) {
+    read_equilibrium(json, Method::wog, err);
+  } else if (keyword_is(sha.initcond, "GRAVCAPEQU_COMPDEPTH")) {
+    read_equilibrium(json, Method::compdepth, err);
+  } else if (keyword_is(sha.initcond, "PROPARRAY")) {
+    read_property_arrays(json, err);
+  }
+}
+
+}  // namespace fimres

@@ -1,0 +1,263 @@
+// Equation-of-state dispatch: a block without hydrocarbons, the Peng-Robinson
+// split with its water phase (fractions summing to 1, water only in the water
+// phase, its Z from the water table), the routes that belong to parts not
+// built yet, an unknown formulation, storage reuse of the composition table,
+// the phase density and molar mass, and the bubble point of the reference
+// compositional fluid.
+#include "compositional/cmp_eos.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "blackoil/bom_variables.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/eos_variables.hpp"
+#include "compositional/peng_robinson_flash.hpp"
+#include "driver/conversion_factors.hpp"
+#include "driver/sha_variables.hpp"
+#include "flash/flash_variables.hpp"
+#include "json_case/json_document.hpp"
+#include "json_case/sections.hpp"
+#include "pr_fluid.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+namespace {
+
+using pr_fluid::composition;
+
+constexpr double r_un = 8.31447219848633e-05;  // bar m3/(mol K)
+constexpr double mw_water = 0.018015;          // kg/mol, as pr_fluid sets it
+
+// C1/nC4 with a water table: Bw 1.02 at 10 bar falling to 1.00 at 210 bar,
+// water 1000 kg/m3 at standard conditions.
+void set_up_fluid_with_water() {
+  pr_fluid::set_up({pr_fluid::methane, pr_fluid::n_butane});
+  auto& sha = sha_variables;
+  sha.npvt.allocate(1);
+  sha.npvt(1) = 2;
+  sha.vpr.allocate(1, 2);
+  sha.vbw.allocate(1, 2);
+  sha.vpr(1, 1) = 10.0;
+  sha.vpr(1, 2) = 210.0;
+  sha.vbw(1, 1) = 1.02;
+  sha.vbw(1, 2) = 1.00;
+  sha.dwsc.allocate(1);
+  sha.dwsc(1) = 1000.0;
+}
+
+// Z of water such that p / (Z r T) = rho_sc / (Bw Mw).
+double water_z(double p, double t, double bw) {
+  return p * mw_water / ((1000.0 / bw) * r_un * t);
+}
+
+struct Flash {
+  Array<double, 2> mol_frac;
+  Array<double, 1> frac = Array<double, 1>(3);
+  Array<double, 1> z = Array<double, 1>(3);
+  Array<double, 1> h = Array<double, 1>(3);
+  double t = 350.0;  // K
+  double enthalpy = 0.0;
+  bool converged = false;
+
+  void run(double p, const Array<double, 1>& feed, std::string_view kind = "IST") {
+    converged = cmp_eos(1, p, t, enthalpy, feed, mol_frac, frac, z, h, kind);
+  }
+};
+
+TEST(CmpEosDispatch, BlockWithoutHydrocarbonsIsAllWater) {
+  for (const char* model : {"PENGROBINSON", "PCMP"}) {
+    set_up_fluid_with_water();
+    cmp_variables.eosmodel = model;
+    cmp_variables.l_mol = 0.7;
+    Flash f;
+    f.run(110.0, composition({0.0, 0.0, 1.0}));
+    EXPECT_TRUE(f.converged);
+    EXPECT_EQ(f.frac(1), 0.0) << model;
+    EXPECT_EQ(f.frac(2), 0.0);
+    EXPECT_EQ(f.frac(3), 1.0);
+    EXPECT_EQ(f.z(1), 1.0);
+    EXPECT_EQ(f.z(2), 1.0);
+    EXPECT_DOUBLE_EQ(f.z(3), water_z(110.0, 350.0, 1.01));
+    EXPECT_EQ(cmp_variables.l_mol, 0.0);
+    EXPECT_EQ(f.mol_frac(3, 3), 1.0);
+    EXPECT_EQ(f.mol_frac(1, 1), 0.0);
+    EXPECT_EQ(f.mol_frac(3, 1), 0.0);
+  }
+}
+
+TEST(CmpEosDispatch, PengRobinsonSplitWithItsWaterPhase) {
+  set_up_fluid_with_water();
+  // 60 % of the moles are C1/nC4 at 0.3/0.7 (two-phase at 350 K, 50 bar).
+  const Array<double, 1> feed = composition({0.18, 0.42, 0.4});
+  Flash f;
+  f.run(50.0, feed);
+  EXPECT_TRUE(f.converged);
+  const double l = cmp_variables.l_mol;
+  ASSERT_GT(l, 0.0);
+  ASSERT_LT(l, 1.0);
+  EXPECT_NEAR(f.frac(1) + f.frac(2) + f.frac(3), 1.0, 1e-14);
+  EXPECT_DOUBLE_EQ(f.frac(1), 0.6 * l);
+  EXPECT_EQ(f.frac(3), 0.4);
+  EXPECT_DOUBLE_EQ(f.z(3), water_z(50.0, 350.0, 1.02 - 0.02 * 40.0 / 200.0));
+  EXPECT_LT(f.z(1), f.z(2));
+  // Water lives in the water phase only; each hydrocarbon phase sums to 1.
+  EXPECT_EQ(f.mol_frac(3, 1), 0.0);
+  EXPECT_EQ(f.mol_frac(3, 2), 0.0);
+  EXPECT_EQ(f.mol_frac(1, 3), 0.0);
+  EXPECT_EQ(f.mol_frac(3, 3), 1.0);
+  EXPECT_NEAR(f.mol_frac(1, 1) + f.mol_frac(2, 1), 1.0, 1e-12);
+  EXPECT_NEAR(f.mol_frac(1, 2) + f.mol_frac(2, 2), 1.0, 1e-12);
+  // Component balance over the three phases.
+  for (int c = 1; c <= 3; ++c) {
+    double total = 0.0;
+    for (int ph = 1; ph <= 3; ++ph) total += f.frac(ph) * f.mol_frac(c, ph);
+    EXPECT_NEAR(total, feed(c), 1e-12);
+  }
+}
+
+TEST(CmpEosDispatch, CompositionTableStorageIsReused) {
+  set_up_fluid_with_water();
+  Flash f;
+  f.run(50.0, composition({0.18, 0.42, 0.4}));
+  const double* storage = f.mol_frac.data();
+  f.run(30.0, composition({0.5, 0.3, 0.2}));
+  EXPECT_EQ(f.mol_frac.data(), storage);
+  EXPECT_EQ(f.mol_frac.size(1), 3);
+  EXPECT_EQ(f.mol_frac.size(2), 3);
+}
+
+TEST(CmpEosDispatch, UnknownFormulationComputesNothing) {
+  set_up_fluid_with_water();
+  Flash f;
+  f.frac.fill(-1.0);
+  f.z.fill(-1.0);
+  f.run(50.0, composition({0.18, 0.42, 0.4}), "XYZ");
+  EXPECT_TRUE(f.converged);
+  ASSERT_TRUE(f.mol_frac.allocated());
+  EXPECT_EQ(f.mol_frac.size(1), 3);
+  EXPECT_EQ(f.mol_frac(1, 1), 0.0);
+  EXPECT_EQ(f.frac(1), -1.0);
+  EXPECT_EQ(f.z(3), -1.0);
+}
+
+// Routes of the phase-equilibrium package and of the thermal model end the
+// run with a "not built yet" message until those parts exist.
+TEST(CmpEosDispatch, RoutesNotBuiltYetEndTheRun) {
+  struct Route {
+    const char* kind;
+    const char* version;
+    int includewater;
+  };
+  for (const Route r :
+       {Route{"ISH", "1", 0}, Route{"ISTH", "1", 0}, Route{"IST", "2", 0}, Route{"IST", "2", 1}}) {
+    set_up_fluid_with_water();
+    cmp_variables.eosversion = fixed_text(r.version, 20);
+    cmp_variables.includewater = r.includewater;
+    Flash f;
+    testing::internal::CaptureStdout();
+    try {
+      f.run(50.0, composition({0.18, 0.42, 0.4}), r.kind);
+      ADD_FAILURE() << r.kind << " version " << r.version << " returned";
+    } catch (const RunStopped& stop) {
+      EXPECT_NE(std::string(stop.what()).find("not built yet"), std::string::npos) << r.kind;
+    }
+    testing::internal::GetCapturedStdout();
+  }
+}
+
+TEST(CmpEosPhaseRoutines, DensityMolarMassAndWaterTable) {
+  set_up_fluid_with_water();
+  EXPECT_DOUBLE_EQ(mol_den_mixture(100.0, 400.0, 0.8), 100.0 / (0.8 * r_un * 400.0));
+  double rho = 0.0;
+  mol_den_mixture(100.0, 400.0, 0.8, rho);
+  EXPECT_EQ(rho, mol_den_mixture(100.0, 400.0, 0.8));
+
+  double mw = 0.0;
+  mol_weight(1, composition({0.25, 0.25, 0.5}), mw);
+  EXPECT_DOUBLE_EQ(mw, 0.25 * 0.016043 + 0.25 * 0.058123 + 0.5 * mw_water);
+  Array<double, 2> x(3, 3);
+  x(3, 3) = 1.0;
+  mol_weight(1, x, 3, mw);
+  EXPECT_DOUBLE_EQ(mw, mw_water);
+
+  // Bw is held at the end rows outside the table; other methods write nothing.
+  double bw = -1.0;
+  cmp_bw_int(1, 1.0, bw, "LINEAR");
+  EXPECT_EQ(bw, 1.02);
+  cmp_bw_int(1, 500.0, bw, "LINEAR");
+  EXPECT_EQ(bw, 1.00);
+  cmp_bw_int(1, 100.0, bw, "SPLINE");
+  EXPECT_EQ(bw, 1.00);
+  double zw = 0.0;
+  water_eos(1, 500.0, 350.0, zw, "LINEAR");
+  EXPECT_DOUBLE_EQ(mol_den_mixture(500.0, 350.0, zw), 1000.0 / (1.00 * mw_water));
+}
+
+// The reference compositional fluid (tests/cases/compositional-gas-injection:
+// SPE5 reduced to C1, C3, C6, C10 with 0.5, 0.03, 0.07, 0.4) at 160 F has its
+// bubble point near 2190 psia by an independent Peng-Robinson estimate (the
+// case folder's README). Bisection on the stability verdict of the flash;
+// 1 % covers the estimate's rounding.
+TEST(CmpEosReferenceFluid, BubblePointAt160F) {
+  sha_variables = {};
+  cmp_variables = {};
+  eos_variables = {};
+  bom_variables = {};
+  htm_variables = {};
+  flash_variables::state = {};
+  auto& sha = sha_variables;
+  sha.flowmodel = fixed_text("CMP", 20);
+  sha.workunits = fixed_text("FIELD", 20);
+  sha.consoleprint = fixed_text("NOT", 20);
+  sha.nfunit = 1;
+  sha.mw_rock = 0.06008;
+  conversion_factors();
+  const std::filesystem::path file =
+      std::filesystem::path(FIMRES_SOURCE_DIR) /
+      "tests/cases/compositional-gas-injection/Data/Input/Solver.json";
+  JsonDocument json;
+  json.load_file(file.string());
+  ASSERT_FALSE(json.failed()) << json.error_message();
+  int err = 0;
+  testing::internal::CaptureStdout();
+  json_pvtmodel(json, err);
+  const std::string lines = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(err, 0) << lines;
+  ASSERT_EQ(cmp_variables.nnoc, 4);
+
+  sha.nf = 1;
+  sha.nwells = 0;
+  cmp_variables.numfluidphases = 3;
+  cmp_variables.n_phases = 4;
+  cmp_dim_variables();
+  eos_invariableproperties();
+
+  constexpr double psi_per_bar = 14.50377368927002;
+  const double t = 619.67 * 5.0 / 9.0;  // K (160 F)
+  const Array<double, 1> z = composition({0.5, 0.03, 0.07, 0.4});
+  Array<double, 1> x, y, zp(3);
+  auto two_phase = [&](double p_psia) {
+    double l = 0.0;
+    EXPECT_TRUE(pengrobinson(1, p_psia / psi_per_bar, t, z, x, y, l, zp));
+    return l < 1.0;
+  };
+  double low = 1000.0;   // psia
+  double high = 4000.0;  // psia
+  ASSERT_TRUE(two_phase(low));
+  ASSERT_FALSE(two_phase(high));
+  while (high - low > 0.01) {
+    const double mid = 0.5 * (low + high);
+    (two_phase(mid) ? low : high) = mid;
+  }
+  EXPECT_NEAR(low, 2190.0, 0.01 * 2190.0);
+}
+
+}  // namespace
+}  // namespace fimres

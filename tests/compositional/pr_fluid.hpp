@@ -1,0 +1,88 @@
+// A hydrocarbon fluid for the first Peng-Robinson flash, set up the way a
+// compositional run does it (component tables of flow unit 1, the Peng-
+// Robinson work arrays, then eos_invariableproperties), without a case file.
+// Shared by the flash tests and bench/flash_bench.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/eos_variables.hpp"
+#include "compositional/peng_robinson_flash.hpp"
+#include "driver/sha_variables.hpp"
+#include "flash/flash_variables.hpp"
+
+namespace fimres::pr_fluid {
+
+struct Component {
+  double tc;     // K
+  double pc;     // bar
+  double omega;  // acentric factor
+  double vc;     // critical volume (any unit: only ratios are used)
+  double mw;     // kg/mol
+};
+
+// Critical data from Poling, Prausnitz and O'Connell, "The Properties of
+// Gases and Liquids", 5th ed. (2001), Appendix A; vc in cm3/mol.
+inline constexpr Component methane{190.56, 45.99, 0.011, 98.6, 0.016043};
+inline constexpr Component propane{369.83, 42.48, 0.152, 200.0, 0.044097};
+inline constexpr Component n_butane{425.12, 37.96, 0.200, 255.0, 0.058123};
+
+// The reduced SPE5 fluid of tests/cases/compositional-gas-injection (C1, C3,
+// C6, C10; Killough and Kossack 1987), converted from its FIELD values
+// (psia / 14.50377368927002, R * 5/9 as the case reader does).
+inline std::vector<Component> spe5_fluid() {
+  constexpr double psi_per_bar = 14.50377368927002;
+  constexpr double k_per_r = 0.5555555702727522;
+  return {{343.0 * k_per_r, 667.8 / psi_per_bar, 0.013, 1.5985, 0.01604},
+          {665.7 * k_per_r, 616.3 / psi_per_bar, 0.1524, 3.2109, 0.0441},
+          {913.4 * k_per_r, 436.9 / psi_per_bar, 0.3007, 5.9231, 0.08618},
+          {1111.8 * k_per_r, 304.0 / psi_per_bar, 0.4885, 10.0867, 0.14229}};
+}
+
+// Resets the state modules of the flash and sets up `components` (one flow
+// unit, all interaction coefficients `kij`, water after the hydrocarbons).
+inline void set_up(const std::vector<Component>& components, double kij = 0.0) {
+  sha_variables = {};
+  cmp_variables = {};
+  eos_variables = {};
+  flash_variables::state = {};
+  auto& cmp = cmp_variables;
+  const int n = static_cast<int>(components.size());
+  sha_variables.nfunit = 1;
+  cmp.nnoc = n;
+  cmp.numfluidphases = 3;
+  cmp.n_phases = 4;
+  cmp.eosmodel = "PENGROBINSON";
+  cmp.eosversion = fixed_text("1", 20);
+  cmp.rr = static_cast<double>(8.314472f);
+  cmp.r_un = cmp.rr * 1e-5;
+  for (auto* t : {&cmp.tc, &cmp.pc, &cmp.wc, &cmp.vc}) t->allocate(1, n + 1);
+  cmp.mww.allocate(1, n + 2);
+  cmp.kin.allocate(1, n, n);
+  for (int i = 1; i <= n; ++i) {
+    const Component& c = components[static_cast<std::size_t>(i - 1)];
+    cmp.tc(1, i) = c.tc;
+    cmp.pc(1, i) = c.pc;
+    cmp.wc(1, i) = c.omega;
+    cmp.vc(1, i) = c.vc;
+    cmp.mww(1, i) = c.mw;
+    for (int j = 1; j <= n; ++j) cmp.kin(1, i, j) = i == j ? 0.0 : kij;
+  }
+  cmp.mww(1, n + 1) = 0.018015;  // water
+  // The Peng-Robinson work arrays, as the compositional sizing creates them.
+  eos_variables.alpha.allocate(n);
+  eos_variables.apsum.allocate(n);
+  eos_variables.aa.allocate(n, n);
+  eos_invariableproperties();
+}
+
+inline Array<double, 1> composition(const std::vector<double>& z) {
+  Array<double, 1> a(static_cast<int>(z.size()));
+  for (std::size_t i = 0; i < z.size(); ++i) a(static_cast<int>(i) + 1) = z[i];
+  return a;
+}
+
+}  // namespace fimres::pr_fluid

@@ -1,0 +1,308 @@
+// The time loop on every process with a fake diffusion model
+// (fake_diffusion.hpp) and the real distributed solve: the steps of a
+// 365-day run end exactly on the report times 0/30/91/182/365 days, grow by
+// fdt or by the pressure-change target up to dtmax, leave the progress file
+// at 100, print the progress line only when the whole percentage changes,
+// and give the same step list on 1 and 2 processes (DECISIONS 17: the
+// reference list below, to a relative 1e-8). Rejected steps are cut to a
+// third, a non-finite residual cuts the step too, and at the cut limit every
+// process stops with the same failure status.
+//
+// PETSc options of these tests, also the documented set for whole runs:
+//   -ksp_type gmres -pc_type bjacobi -sub_pc_type ilu -ksp_rtol 1e-12 -ksp_max_it 1000
+#include <gtest/gtest.h>
+#include <petscsys.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "addons/com_variables.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_steps.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/convergence_measures.hpp"
+#include "driver/run_modes.hpp"
+#include "driver/sha_variables.hpp"
+#include "fake_diffusion.hpp"
+#include "fluxcorr/flux_correction.hpp"
+#include "linear/comm.hpp"
+#include "linear/fdjr_type.hpp"
+#include "recording_models.hpp"
+#include "species/spc_variables.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+namespace {
+
+using testing_models::day;
+using testing_models::FakeDiffusion;
+using testing_models::ModelsGuard;
+using testing_models::StepRecord;
+
+const std::vector<std::pair<std::string, std::string>> solver_options = {
+    {"-ksp_type", "gmres"},  {"-pc_type", "bjacobi"},   {"-sub_pc_type", "ilu"},
+    {"-ksp_rtol", "1e-12"}, {"-ksp_max_it", "1000"}};
+
+[[noreturn]] void throwing_hook(int code) { throw RunStopped(code, "stopped in the run phase"); }
+
+// A run of init_simulation on every process in a fresh working folder (rank 0
+// writes there), with the solver options set and the standard output of the
+// run kept.
+class TimeLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& [name, value] : solver_options) {
+      PetscOptionsSetValue(nullptr, name.c_str(), value.c_str());
+    }
+    previous_ = std::filesystem::current_path();
+    if (comm::rank() == 0) {
+      folder_ = std::filesystem::temp_directory_path() /
+                ("fimres_time_loop_" + std::to_string(::getpid()));
+      std::filesystem::create_directories(folder_ / "Data" / "Results");
+      std::filesystem::current_path(folder_);
+    }
+  }
+  void TearDown() override {
+    for (const auto& option : solver_options) PetscOptionsClearValue(nullptr, option.first.c_str());
+    set_stop_hook(nullptr);
+    std::filesystem::current_path(previous_);
+    if (comm::rank() == 0) std::filesystem::remove_all(folder_);
+  }
+
+  // Runs the loop from fresh state; returns the exit status of a stop (0 when
+  // it completed).
+  int run(FakeDiffusion& model) {
+    sha_variables = {};
+    cmp_variables = {};
+    bom_variables = {};
+    htm_variables = {};
+    spc_variables = {};
+    com_variables = {};
+    cmp_step_variables = {};
+    flux_correction = {};
+    fdjr_type::state = {};
+    models() = ModelSteps{};
+    model.install();
+    testing::internal::CaptureStdout();
+    int status = 0;
+    try {
+      init_simulation(&dxtol);
+    } catch (const RunStopped& stop) {
+      status = stop.code();
+    }
+    output_ = testing::internal::GetCapturedStdout();
+    return status;
+  }
+
+  // Lines of the run's output that start with `prefix`.
+  std::vector<std::string> lines_starting(const std::string& prefix) const {
+    std::vector<std::string> found;
+    std::istringstream in(output_);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind(prefix, 0) == 0) found.push_back(line);
+    }
+    return found;
+  }
+
+  ModelsGuard guard_;
+  std::string output_;
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path folder_;
+};
+
+// dt of every step of the 365-day run, days: the reference step list for
+// every process count (computed on one process; 2 and 3 processes give the
+// same list).
+const std::vector<double> reference_steps = {
+    1.0,  1.2271982060071662, 1.8290973331097191, 2.5352380343008845, 3.3108492963220635,
+    4.1702771100361158, 5.1906670958922243, 6.5317031325957133, 4.2049697917361133,
+    8.4099395834722266, 13.852597295081779, 1.0, 2.0, 4.0, 8.0, 16.0, 7.7374631214459937,
+    15.474926242891987, 20.0, 20.0, 20.0, 15.525073757108013, 20.0, 20.0, 20.0, 20.0, 20.0,
+    20.0, 20.0, 20.0, 20.0, 3.0};
+
+bool passes(const StepRecord& s, double t) { return s.start < t && t < s.end; }
+
+TEST_F(TimeLoop, StepsEndOnTheReportTimesAndGrowToTheCap) {
+  FakeDiffusion model;
+  ASSERT_EQ(run(model), 0);
+  if (comm::rank() != 0) {
+    EXPECT_TRUE(output_.empty()) << output_;
+    return;
+  }
+  const auto& steps = model.steps;
+  ASSERT_EQ(steps.size(), reference_steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_NEAR(steps[i].dt / day, reference_steps[i], 1e-8 * reference_steps[i]) << "step " << i;
+  }
+
+  // Every report time is the exact end of a step, and no step passes one.
+  for (double report : model.report_days) {
+    if (report == 0.0) continue;
+    const double t = report * day;
+    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [&](const auto& s) { return s.end == t; }))
+        << report << " days";
+    for (const auto& s : steps) EXPECT_FALSE(passes(s, t)) << report << " days";
+  }
+  EXPECT_EQ(model.reports, (std::vector<int>{2, 3, 4, 5}));
+  EXPECT_EQ(model.json_prints, 1);
+  EXPECT_EQ(steps.back().end, 365.0 * day);
+  EXPECT_EQ(sha_variables.it, static_cast<int>(steps.size()));
+
+  // The change time at 45 days is no report time: a step passes it, and the
+  // second interval starts after that step with dtstart.
+  const auto passing = std::find_if(steps.begin(), steps.end(),
+                                    [](const auto& s) { return passes(s, 45.0 * day); });
+  ASSERT_NE(passing, steps.end());
+  EXPECT_EQ((passing + 1)->planned_dt, model.dtstart);
+
+  // Growth: at most fdt a step (an interval's first step starts from
+  // dtstart), never above dtmax, and the cap is reached.
+  double largest = 0.0;
+  for (std::size_t i = 1; i < steps.size(); ++i) {
+    const bool first_of_interval = steps[i].planned_dt == model.dtstart;
+    if (!first_of_interval) {
+      EXPECT_LE(steps[i].planned_dt, model.fdt * steps[i - 1].dt * (1.0 + 1e-12)) << "step " << i;
+    }
+    EXPECT_LE(steps[i].dt, model.dtmax) << "step " << i;
+    largest = std::max(largest, steps[i].dt);
+  }
+  EXPECT_EQ(largest, model.dtmax);
+  // The pressure rose towards its steady profile.
+  EXPECT_GT(model.pressure(1), model.pressure(model.nx));
+
+  // The progress file holds 100; the progress line appears once for each
+  // new whole percentage.
+  std::ifstream progress("Data/Results/Percentage.dat");
+  std::string content((std::istreambuf_iterator<char>(progress)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(trim(trim_right(content.substr(0, content.find('\n')))), "100") << content;
+  std::vector<int> expected_percent;
+  for (const auto& s : steps) {
+    const int p = static_cast<int>(s.end * 100.0 / (365.0 * day));
+    if (p != (expected_percent.empty() ? 0 : expected_percent.back())) expected_percent.push_back(p);
+  }
+  std::vector<int> printed;
+  for (const auto& line : lines_starting(" Simulation advance: ")) {
+    EXPECT_EQ(line.back(), '%') << line;
+    printed.push_back(std::stoi(line.substr(21, 3)));
+  }
+  EXPECT_EQ(printed, expected_percent);
+  EXPECT_EQ(lines_starting("Simulating interval [").size(), steps.size());
+  EXPECT_TRUE(lines_starting("Time step will be repeated!").empty());
+}
+
+// A step shortened from far before the report time (less than half of it):
+// time + dt would fall a rounding short of the report time, leaving that
+// report unwritten and a next step of a few nanoseconds. The times are
+// chosen so that this happens in binary floating point.
+TEST_F(TimeLoop, StepShortenedFarFromTheReportTimeEndsExactlyOnIt) {
+  const double start = 13663130.07464377;  // s
+  const double report = 32368878.21308985;  // s
+  ASSERT_NE(start + (report - start), report);
+  FakeDiffusion model;
+  model.start_time = start;
+  model.report_days = {0.0, report / day, report / day + 10.0};
+  model.change_days = {0.0};
+  model.dtstart = model.dtmax = 400.0 * day;
+  ASSERT_EQ(run(model), 0);
+  if (comm::rank() != 0) return;
+  ASSERT_EQ(model.steps.size(), 2u);
+  EXPECT_EQ(model.steps[0].end, report);
+  EXPECT_EQ(model.steps[1].end, report + 10.0 * day);
+  EXPECT_EQ(model.reports, (std::vector<int>{2, 3}));
+}
+
+// A pass that starts at its last report time, or has no control interval,
+// takes no step (there is no next report time to size a step against) and
+// still writes the JSON results.
+TEST_F(TimeLoop, NothingLeftToRunTakesNoStep) {
+  struct Case {
+    double start_days;
+    std::vector<double> change_days;
+  };
+  const Case cases[] = {{10.0, {0.0}}, {12.0, {0.0, 5.0}}, {0.0, {}}};
+  for (const auto& c : cases) {
+    FakeDiffusion model;
+    model.start_time = c.start_days * day;
+    model.report_days = {0.0, 10.0};
+    model.change_days = c.change_days;
+    ASSERT_EQ(run(model), 0);
+    if (comm::rank() != 0) continue;
+    EXPECT_TRUE(model.steps.empty()) << c.start_days;
+    EXPECT_EQ(model.json_prints, 1) << c.start_days;
+  }
+}
+
+// A 10-day run whose third step is rejected twice.
+TEST_F(TimeLoop, TwoRejectionsCutTheStepToANinthOrTheFloor) {
+  for (double dtmin_days : {0.001, 0.5}) {
+    FakeDiffusion model;
+    model.report_days = {0.0, 10.0};
+    model.change_days = {0.0};
+    model.dtmin = dtmin_days * day;
+    model.reject_step = 3;
+    model.rejections = 2;
+    ASSERT_EQ(run(model), 0);
+    if (comm::rank() != 0) continue;
+    const auto& step = model.steps.at(2);
+    EXPECT_EQ(step.cuts, 2);
+    if (dtmin_days < 0.01) {
+      EXPECT_DOUBLE_EQ(step.dt, step.planned_dt / 9.0);
+    } else {
+      ASSERT_LT(step.planned_dt / 9.0, model.dtmin);
+      EXPECT_EQ(step.dt, model.dtmin);
+    }
+    EXPECT_EQ(lines_starting("   Time step will be repeated!").size(), 2u) << output_;
+    EXPECT_EQ(lines_starting("New sim. interval [").size(), 2u) << output_;
+    EXPECT_EQ(model.steps.back().end, 10.0 * day);
+  }
+}
+
+TEST_F(TimeLoop, NonFiniteResidualCutsTheStep) {
+  FakeDiffusion model;
+  model.report_days = {0.0, 10.0};
+  model.change_days = {0.0};
+  model.nan_step = 2;
+  ASSERT_EQ(run(model), 0);
+  if (comm::rank() != 0) return;
+  const auto& step = model.steps.at(1);
+  EXPECT_EQ(step.cuts, 1);
+  EXPECT_DOUBLE_EQ(step.dt, step.planned_dt / 3.0);
+  EXPECT_EQ(lines_starting("   Time step will be repeated!").size(), 1u) << output_;
+  EXPECT_EQ(model.steps.back().end, 10.0 * day);
+}
+
+// At the cut limit rank 0 prints the "ERROR_NCUTS" report and every process
+// ends with the failure status instead of waiting for rank 0.
+TEST_F(TimeLoop, CutLimitStopsEveryProcess) {
+  set_stop_hook(&throwing_hook);
+  FakeDiffusion model;
+  model.report_days = {0.0, 10.0};
+  model.change_days = {0.0};
+  model.reject_always = true;
+  model.ncuts = 3;
+  EXPECT_EQ(run(model), exit_run_failed);
+  if (comm::rank() != 0) {
+    EXPECT_TRUE(output_.empty()) << output_;
+    return;
+  }
+  EXPECT_EQ(lines_starting("   Time step will be repeated!").size(), 2u) << output_;
+  EXPECT_EQ(lines_starting("         The allowed number of cut has been exceeded!").size(), 1u)
+      << output_;
+  EXPECT_EQ(lines_starting("         Dt [days] =").size(), 1u) << output_;
+  EXPECT_TRUE(model.reports.empty());
+  EXPECT_FALSE(std::filesystem::exists("Data/Results/Percentage.dat"));
+}
+
+}  // namespace
+}  // namespace fimres

@@ -13,7 +13,7 @@
 namespace fimres {
 
 struct foam_variables_t {
-  int neqfoam_2 = 0;  // unknowns per block of the foam system
+  int neqfoam_2 = 0;        // unknowns per block of the foam system
   Array<double, 1> ftextk;  // (cell) foam texture at the current iterate (kro_int reads it)
 };
 
@@ -21,17 +21,17 @@ inline foam_variables_t foam_variables;
 
 void com_time_n();
 void com_time_k();
-void foam_time_k();               // foam state at level k
-void com_define_variables();      // coupled add-on unknowns after the flow model's
-void com_define_variables_2();    // foam unknowns into the foam system
+void foam_time_k();             // foam state at level k
+void com_define_variables();    // coupled add-on unknowns after the flow model's
+void com_define_variables_2();  // foam unknowns into the foam system
 void com_update_variables();
 void com_update_variables_2();
-void foamer_variables();          // foamer concentration from the species "FOAMER"
+void foamer_variables();  // foamer concentration from the species "FOAMER"
 void foam_errorbyvariable(bool& converged, std::string& report);
 void com_update_solution();
 void com_material_balance();
 void com_total_well_rate();
-void com_timestep_control();      // passes the restore after a cut to the add-on models
+void com_timestep_control();  // passes the restore after a cut to the add-on models
 void com_variable_selection(std::span<const double> x, int iw, int id, char mode);
 // Coupled add-on terms of block id: flux (neqcom, n_faces), src and acc.
 void com_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
@@ -41,6 +41,6 @@ void com_fcnr_2(Array<double, 2>& flux, std::span<double> src, std::span<double>
 void com_restart_data(RestartUnit& unit);
 void com_well_data(int first, int last, int nw);
 void com_int_well_constrains();
-void sur_treatment_radius();      // surfactant treatment radii on radial grids
+void sur_treatment_radius();  // surfactant treatment radii on radial grids
 
 }  // namespace fimres

@@ -4,21 +4,33 @@
 
 namespace fimres {
 
-void cmp_time_n() { not_built("the compositional model (cmp_time_n)"); }
-void cmp_time_k() { not_built("the compositional model (cmp_time_k)"); }
+void cmp_time_n() {
+  not_built("the compositional model (cmp_time_n)");
+}
+void cmp_time_k() {
+  not_built("the compositional model (cmp_time_k)");
+}
 void cmp_recalculate_velocities() {
   not_built("the compositional model (cmp_recalculate_velocities)");
 }
-void cmp_define_variables() { not_built("the compositional model (cmp_define_variables)"); }
-void cmp_update_variables() { not_built("the compositional model (cmp_update_variables)"); }
+void cmp_define_variables() {
+  not_built("the compositional model (cmp_define_variables)");
+}
+void cmp_update_variables() {
+  not_built("the compositional model (cmp_update_variables)");
+}
 void cmp_errorbyvariable(bool&, std::string&) {
   not_built("the compositional model (cmp_errorbyvariable)");
 }
 void cmp_timestep_control(std::string&) {
   not_built("the compositional model (cmp_timestep_control)");
 }
-void cmp_material_balance() { not_built("the compositional model (cmp_material_balance)"); }
-void cmp_total_well_rate() { not_built("the compositional model (cmp_total_well_rate)"); }
+void cmp_material_balance() {
+  not_built("the compositional model (cmp_material_balance)");
+}
+void cmp_total_well_rate() {
+  not_built("the compositional model (cmp_total_well_rate)");
+}
 void cmp_variable_selection(std::span<const double>, int, int, char) {
   not_built("the compositional model (cmp_variable_selection)");
 }
@@ -28,9 +40,15 @@ void cmp_fcnr(char, Array<double, 2>&, std::span<double>, std::span<double>) {
 void cmp_fcnw(std::span<double>, std::span<double>) {
   not_built("the compositional model (cmp_fcnw)");
 }
-void cmp_restart_data(RestartUnit&) { not_built("the compositional restart record (cmp_restart_data)"); }
-void cmp_print_summary() { not_built("the compositional step log (cmp_print_summary)"); }
-void cmp_well_initialization() { not_built("the compositional wells (cmp_well_initialization)"); }
+void cmp_restart_data(RestartUnit&) {
+  not_built("the compositional restart record (cmp_restart_data)");
+}
+void cmp_print_summary() {
+  not_built("the compositional step log (cmp_print_summary)");
+}
+void cmp_well_initialization() {
+  not_built("the compositional wells (cmp_well_initialization)");
+}
 void pcmp_well_initialization() {
   not_built("the pseudo-compositional wells (pcmp_well_initialization)");
 }

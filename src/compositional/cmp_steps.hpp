@@ -13,17 +13,6 @@
 
 namespace fimres {
 
-// Compositional values that the driver steps write or read and that
-// cmp_variables does not hold yet; they move into cmp_variables with the
-// model's well and step code.
-struct cmp_step_variables_t {
-  Array<double, 1> pwfk;  // (nw) bar, bottom-hole pressure of each current well at level k
-  Array<double, 1> twfk;  // (nw) K, bottom-hole temperature of each current well
-  double maxmoles = 0.0;  // largest mole-fraction change of the last accepted step
-};
-
-inline cmp_step_variables_t cmp_step_variables;
-
 void cmp_time_n();                  // properties of every block at level n
 void cmp_time_k();                  // properties of every block and well at level k
 void cmp_recalculate_velocities();  // face flows and velocities at the accepted iterate

@@ -13,6 +13,11 @@ struct cmp_variables_t {
   int nnoc = 0;     // hydrocarbon components; water is component nnoc + 1
   int n_faces = 6;  // faces per block, columns of the flux rows
 
+  // ---- Current wells and step values -------------------------------------
+  Array<double, 1> pwfk;  // (nw) bar, bottom-hole pressure of each current well at level k
+  Array<double, 1> twfk;  // (nw) K, bottom-hole temperature of each current well
+  double maxmoles = 0.0;  // largest mole-fraction change of the last accepted step
+
   // ---- Sizing of the compositional state (cmp_dim_variables) --------------
   // Extents: w = nnoc + 1 components (water last), nfp = numfluidphases,
   // nph = n_phases, nf cells (ghost and inactive included), nwells wells of

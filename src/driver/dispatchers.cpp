@@ -11,11 +11,19 @@ namespace fimres {
 
 namespace {
 
-bool thermal_on() { return htm_variables.active_thermal != 0; }
-bool species_on() { return spc_variables.active_spc != 0; }
-bool addons_on() { return com_variables.active_com != 0; }
+bool thermal_on() {
+  return htm_variables.active_thermal != 0;
+}
+bool species_on() {
+  return spc_variables.active_spc != 0;
+}
+bool addons_on() {
+  return com_variables.active_com != 0;
+}
 // Foam rides on the species model: both switches must be on.
-bool foam_on() { return species_on() && com_variables.active_foam != 0; }
+bool foam_on() {
+  return species_on() && com_variables.active_foam != 0;
+}
 
 }  // namespace
 

@@ -21,10 +21,10 @@ enum class FlowModel { black_oil, compositional, none };
 // The flow model named by sha_variables.flowmodel.
 FlowModel flow_model();
 
-void time_n();                // properties of the old time level
-void time_k(int k);           // properties of the current Newton iterate
-void define_variables(int k); // unknowns of the systems from the current level
-void update_variables(int k); // solved unknowns back into the models' state
+void time_n();                 // properties of the old time level
+void time_k(int k);            // properties of the current Newton iterate
+void define_variables(int k);  // unknowns of the systems from the current level
+void update_variables(int k);  // solved unknowns back into the models' state
 // The models' convergence tests; each may clear `converged` and append the
 // failing variable groups to `report`.
 void errorbyvariable(bool& converged, int k, std::string& report);

@@ -84,8 +84,7 @@ struct SpcSteps {
                      int flag)>
       variable_selection;
   Terms fcnr;
-  std::function<void(int s, Array<double, 2>& flux, std::span<double> src,
-                     std::span<double> acc)>
+  std::function<void(int s, Array<double, 2>& flux, std::span<double> src, std::span<double> acc)>
       fcnr_seq;
   Step restart_data, fdjr_init_seq;
   WellData well_data;

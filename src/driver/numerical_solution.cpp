@@ -21,7 +21,9 @@ namespace fimres {
 
 namespace {
 
-bool console() { return keyword_is(sha_variables.consoleprint, "YES"); }
+bool console() {
+  return keyword_is(sha_variables.consoleprint, "YES");
+}
 
 bool all_finite(const Array<double, 1>& v) {
   for (double x : v) {
@@ -46,7 +48,7 @@ void print_repeat_lines() {
   if (!console()) return;
   ff::print("(A30)", {"Time step will be repeated!"});
   ff::print("(A19,F18.10,A1,F18.10,A1)", {"New sim. interval [", sha.time / sha.timeconv, "-",
-                                           (sha.time + sha.dt) / sha.timeconv, "]"});
+                                          (sha.time + sha.dt) / sha.timeconv, "]"});
 }
 
 // Rank 0, after the main solve: an update that is not finite (or comes from a

@@ -158,7 +158,7 @@ void fcnw(char mode, int id, int iw, std::span<const double> x, std::span<double
   switch (flow_model()) {
     case FlowModel::black_oil: {
       auto& bo = bom_variables;
-      const auto& pwfk = cmp_step_variables.pwfk;
+      const auto& pwfk = cmp_variables.pwfk;
       if (mode == 'R') {
         bo.po = x[0];
         bo.sg = x[1];

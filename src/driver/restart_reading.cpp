@@ -88,14 +88,14 @@ CaseLayout case_layout() {
 void check_tag(const RestartTag& tag) {
   const CaseLayout c = case_layout();
   if (keyword_is(c.flowmodel, "CMP") && keyword_is(tag.flowmodel, "BOM")) {
-    restart_stop("it was written by the black-oil equations (flowmodel=BOM) and cannot resume "
-                 "a compositional case.");
+    restart_stop(
+        "it was written by the black-oil equations (flowmodel=BOM) and cannot resume "
+        "a compositional case.");
   }
   auto field = [](const char* name, int file, int here) {
     if (file != here) {
       restart_stop("its " + std::string(name) + "=" + std::to_string(file) +
-                   " does not fit the case, which has " + name + "=" + std::to_string(here) +
-                   ".");
+                   " does not fit the case, which has " + name + "=" + std::to_string(here) + ".");
     }
   };
   field("nb", tag.nb, c.nb);
@@ -188,9 +188,8 @@ BlackOilSizing restart_sizing() {
   if (opened.tag.tagged) check_tag(opened.tag);
   // A black-oil case resumes in the black-oil equations unless the file was
   // written on the pseudo-compositional route.
-  return opened.tag.tagged && opened.tag.flowmodel == "CMP"
-             ? BlackOilSizing::pseudo_compositional
-             : BlackOilSizing::black_oil_equations;
+  return opened.tag.tagged && opened.tag.flowmodel == "CMP" ? BlackOilSizing::pseudo_compositional
+                                                            : BlackOilSizing::black_oil_equations;
 }
 
 void restart_data() {
@@ -208,17 +207,16 @@ void restart_data() {
   RestartUnit unit{opened.file, restart_input_file};
   open_restart(opened, unit);
   sha.time = opened.time;
-  if (!opened.tag.tagged && (spc_variables.active_spc != 0 ||
-                             (htm_variables.active_thermal != 0 &&
-                              htm_step_variables.heat_losses != 0))) {
+  if (!opened.tag.tagged &&
+      (spc_variables.active_spc != 0 ||
+       (htm_variables.active_thermal != 0 && htm_step_variables.heat_losses != 0))) {
     ff::print_list({"    The restart file has no layout tag: heat loss and species start afresh."});
   }
   sha.numimp = 0;
 
   // A black-oil case whose file was written on the pseudo-compositional route
   // resumes on that route: it reads the compositional record.
-  if (flow_model() == FlowModel::black_oil && opened.tag.tagged &&
-      opened.tag.flowmodel == "CMP") {
+  if (flow_model() == FlowModel::black_oil && opened.tag.tagged && opened.tag.flowmodel == "CMP") {
     cmp_variables.eosmodel = fixed_text("PCMP", 20);
     sha.flowmodel = fixed_text("CMP", 20);
     m.cmp.pcmp_pvt();
@@ -254,7 +252,8 @@ void read_restart(RestartUnit& unit, Array<double, 1>& array) {
     }
     const std::size_t start = unit.column + (field_width - value_width);
     if (unit.record.size() <= start) {
-      restart_stop("line " + std::to_string(unit.record_number) + " is too short: it ends before value " +
+      restart_stop("line " + std::to_string(unit.record_number) +
+                   " is too short: it ends before value " +
                    std::to_string(unit.column / field_width + 1) + ".");
     }
     const std::string_view field = std::string_view(unit.record).substr(start, value_width);

@@ -35,9 +35,9 @@ struct RestartUnit {
       : in(stream), name(std::move(file_name)) {}
 
   std::istream& in;
-  std::string name;        // file name, for messages
-  int record_number = 0;   // records taken so far (line number of `record`)
-  std::string record;      // the record being read
+  std::string name;       // file name, for messages
+  int record_number = 0;  // records taken so far (line number of `record`)
+  std::string record;     // the record being read
   bool record_open = false;
   std::size_t column = 0;  // first column of the next field in `record`
 };

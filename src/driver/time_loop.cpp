@@ -30,7 +30,9 @@ namespace fimres {
 
 namespace {
 
-bool console() { return keyword_is(sha_variables.consoleprint, "YES"); }
+bool console() {
+  return keyword_is(sha_variables.consoleprint, "YES");
+}
 
 // Running maximum with the rules of a maximum over an array: entries that
 // are not a number are passed over, all of them not a number gives not a
@@ -79,8 +81,8 @@ void black_oil_step_growth() {
   // Only a step whose changes all stayed below their targets grows, and only
   // then is it capped.
   if (bo.maxpo < sha.maxpre && bo.maxsg < sha.maxsat && bo.maxsw < sha.maxsat) {
-    sha.dt *= growth({sha.fdt, sha.maxpre / bo.maxpo, sha.maxsat / bo.maxsg,
-                      sha.maxsat / bo.maxsw});
+    sha.dt *=
+        growth({sha.fdt, sha.maxpre / bo.maxpo, sha.maxsat / bo.maxsg, sha.maxsat / bo.maxsw});
     if (sha.dt > sha.dtmax) sha.dt = sha.dtmax;
   }
 }
@@ -89,7 +91,7 @@ void compositional_step_growth() {
   auto& sha = sha_variables;
   auto& cmp = cmp_variables;
   auto& bo = bom_variables;
-  auto& steps = cmp_step_variables;
+  auto& steps = cmp_variables;
 
   Maximum pressure;
   for (int i = 1; i <= sha.nb; ++i) {
@@ -116,9 +118,9 @@ void compositional_step_growth() {
     if (block.value() > steps.maxmoles) steps.maxmoles = block.value();
   }
 
-  htm_step_variables.maxtemperature_k =
-      htm_variables.active_thermal != 0 ? largest_change(cmp.temperature_k, cmp.temperature_n)
-                                        : 0.0;
+  htm_step_variables.maxtemperature_k = htm_variables.active_thermal != 0
+                                            ? largest_change(cmp.temperature_k, cmp.temperature_n)
+                                            : 0.0;
 
   models().cmp.print_summary();
   models().output.print_tolsummary();
@@ -140,8 +142,8 @@ void prepare_flux_correction() {
 // time + dt, which can fall a rounding short of it.
 struct ReportClip {
   bool active = false;
-  double dt = 0.0;        // the shortened step
-  double report = 0.0;    // the report time it ends on
+  double dt = 0.0;      // the shortened step
+  double report = 0.0;  // the report time it ends on
 };
 
 // Rank 0: shortens dt to the time left to the next report time.

@@ -39,7 +39,7 @@ void copy_records(int a, int nw) {
   sha.vsop.allocate(nw);
   sha.vsop1.allocate(nw);
   sha.vsop2.allocate(nw);
-  cmp_step_variables.pwfk.allocate(nw);
+  cmp_variables.pwfk.allocate(nw);
   for (int w = 1; w <= nw; ++w) {
     const int r = a + w - 1;
     sha.well(w) = sha.vwell(r);
@@ -72,7 +72,7 @@ void black_oil_thermal_records(int a, int nw) {
 void compositional_records(int a, int nw) {
   auto& sha = sha_variables;
   const int nc = cmp_variables.nnoc + 1;
-  cmp_step_variables.twfk.allocate(nw);
+  cmp_variables.twfk.allocate(nw);
   if (htm_variables.active_thermal != 0) {
     sha.qlty.allocate(nw);
     sha.qlty1.allocate(nw);
@@ -158,8 +158,8 @@ void well_data() {
     if (com_variables.active_com != 0) m.com.well_data(a, b, sha.nw);
   } else {
     compositional_records(a, sha.nw);
-    cmp_step_variables.pwfk = 0.0;
-    cmp_step_variables.twfk = 0.0;
+    cmp_variables.pwfk = 0.0;
+    cmp_variables.twfk = 0.0;
     if (spc_variables.active_spc != 0) m.spc.well_data(a, b, sha.nw);
   }
   perforations(sha.nw);

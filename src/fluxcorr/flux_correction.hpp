@@ -16,9 +16,9 @@
 namespace fimres {
 
 struct flux_correction_t {
-  std::string correction_type;  // text of 12: "FIRST_ORDER", "SECOND_ORDER", "NONE" or blank
-  int num_cells = 0;            // cells of the corner-point mesh (0 without one)
-  int num_faces = 0;            // faces of the mesh, 6 per cell; 10 when the switch is unknown
+  std::string correction_type;       // text of 12: "FIRST_ORDER", "SECOND_ORDER", "NONE" or blank
+  int num_cells = 0;                 // cells of the corner-point mesh (0 without one)
+  int num_faces = 0;                 // faces of the mesh, 6 per cell; 10 when the switch is unknown
   Array<double, 2> tangential_flux;  // (num_faces, 3) tangential flux per face and phase
   Array<double, 2> skew_flux;        // (num_faces, 3) skew flux per face and phase
   Array<double, 3> face_mobility;    // (num_cells, 3, 6) phase mobility at each own face

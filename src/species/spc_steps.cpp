@@ -4,17 +4,33 @@
 
 namespace fimres {
 
-void spc_time_n() { not_built("the species model (spc_time_n)"); }
-void spc_time_k(int) { not_built("the species model (spc_time_k)"); }
-void spc_define_variables(int) { not_built("the species model (spc_define_variables)"); }
-void spc_update_variables(int) { not_built("the species model (spc_update_variables)"); }
+void spc_time_n() {
+  not_built("the species model (spc_time_n)");
+}
+void spc_time_k(int) {
+  not_built("the species model (spc_time_k)");
+}
+void spc_define_variables(int) {
+  not_built("the species model (spc_define_variables)");
+}
+void spc_update_variables(int) {
+  not_built("the species model (spc_update_variables)");
+}
 void spc_errorbyvariable(bool&, int, std::string&) {
   not_built("the species model (spc_errorbyvariable)");
 }
-void spc_update_solution() { not_built("the species model (spc_update_solution)"); }
-void spc_material_balance() { not_built("the species model (spc_material_balance)"); }
-void spc_total_well_rate() { not_built("the species model (spc_total_well_rate)"); }
-void spc_timestep_control() { not_built("the species model (spc_timestep_control)"); }
+void spc_update_solution() {
+  not_built("the species model (spc_update_solution)");
+}
+void spc_material_balance() {
+  not_built("the species model (spc_material_balance)");
+}
+void spc_total_well_rate() {
+  not_built("the species model (spc_total_well_rate)");
+}
+void spc_timestep_control() {
+  not_built("the species model (spc_timestep_control)");
+}
 void spc_variable_selection(int, int, std::span<const double>, int, int, char, int) {
   not_built("the species model (spc_variable_selection)");
 }
@@ -24,8 +40,14 @@ void spc_fcnr(Array<double, 2>&, std::span<double>, std::span<double>) {
 void spc_fcnr_seq(int, Array<double, 2>&, std::span<double>, std::span<double>) {
   not_built("the species model (spc_fcnr_seq)");
 }
-void spc_restart_data() { not_built("the species model (spc_restart_data)"); }
-void spc_well_data(int, int, int) { not_built("the species model (spc_well_data)"); }
-void spc_int_well_constrains() { not_built("the species model (spc_int_well_constrains)"); }
+void spc_restart_data() {
+  not_built("the species model (spc_restart_data)");
+}
+void spc_well_data(int, int, int) {
+  not_built("the species model (spc_well_data)");
+}
+void spc_int_well_constrains() {
+  not_built("the species model (spc_int_well_constrains)");
+}
 
 }  // namespace fimres

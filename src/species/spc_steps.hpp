@@ -32,8 +32,8 @@ void spc_total_well_rate();
 void spc_timestep_control();  // restores the species' level k when repeat_dt is set
 // Species unknowns of one evaluation: species s (flag 1, sequential) or all
 // coupled species (s = 0, flag 0); x holds `count` values per block.
-void spc_variable_selection(int s, int count, std::span<const double> x, int iw, int id,
-                            char mode, int flag);
+void spc_variable_selection(int s, int count, std::span<const double> x, int iw, int id, char mode,
+                            int flag);
 // Coupled species terms of block id: flux (neqspc, n_faces), src and acc.
 void spc_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
 // Terms of sequential species s: flux (neqperspc(s), n_faces), src and acc.

@@ -4,22 +4,38 @@
 
 namespace fimres {
 
-void htm_time_n() { not_built("the thermal model (htm_time_n)"); }
-void htm_time_k() { not_built("the thermal model (htm_time_k)"); }
-void htm_define_variables() { not_built("the thermal model (htm_define_variables)"); }
-void htm_update_variables() { not_built("the thermal model (htm_update_variables)"); }
+void htm_time_n() {
+  not_built("the thermal model (htm_time_n)");
+}
+void htm_time_k() {
+  not_built("the thermal model (htm_time_k)");
+}
+void htm_define_variables() {
+  not_built("the thermal model (htm_define_variables)");
+}
+void htm_update_variables() {
+  not_built("the thermal model (htm_update_variables)");
+}
 void htm_errorbyvariable(bool&, std::string&) {
   not_built("the thermal model (htm_errorbyvariable)");
 }
-void htm_timestep_control() { not_built("the thermal model (htm_timestep_control)"); }
-void htm_update_solution() { not_built("the thermal model (htm_update_solution)"); }
-void htm_energy_balance() { not_built("the thermal model (htm_energy_balance)"); }
+void htm_timestep_control() {
+  not_built("the thermal model (htm_timestep_control)");
+}
+void htm_update_solution() {
+  not_built("the thermal model (htm_update_solution)");
+}
+void htm_energy_balance() {
+  not_built("the thermal model (htm_energy_balance)");
+}
 void htm_variable_selection(std::span<const double>, int, int, char) {
   not_built("the thermal model (htm_variable_selection)");
 }
 void htm_fcnr(Array<double, 2>&, std::span<double>, std::span<double>) {
   not_built("the thermal model (htm_fcnr)");
 }
-void htm_restart_data(RestartUnit&) { not_built("the thermal restart record (htm_restart_data)"); }
+void htm_restart_data(RestartUnit&) {
+  not_built("the thermal restart record (htm_restart_data)");
+}
 
 }  // namespace fimres

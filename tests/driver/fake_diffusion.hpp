@@ -61,7 +61,7 @@ class FakeDiffusion {
   double dtstart = 1.0 * day, dtmin = 0.01 * day, dtmax = 20.0 * day;
   double fdt = 2.0;
   double start_time = 0.0;  // s, time of the initial state
-  double maxpre = 10.0;  // bar
+  double maxpre = 10.0;     // bar
   int ncuts = 6;
 
   // Rejections: the step checks reject step `reject_step` (counted by `it`)

@@ -19,9 +19,9 @@ struct SwitchCase {
 
 TEST(FluxCorrectionOff, ArraysAreSizedAndZero) {
   const SwitchCase cases[] = {
-      {"", 0, 0, 10},                // no corner-point mesh: blank switch
-      {"NONE        ", 4, 24, 24},   // a corner-point mesh without correction
-      {"first_order", 4, 24, 10},    // an unknown word counts as no correction
+      {"", 0, 0, 10},               // no corner-point mesh: blank switch
+      {"NONE        ", 4, 24, 24},  // a corner-point mesh without correction
+      {"first_order", 4, 24, 10},   // an unknown word counts as no correction
   };
   for (const auto& c : cases) {
     flux_correction = {};

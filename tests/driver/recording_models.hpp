@@ -28,11 +28,11 @@ class RecordingModels : public ModelsGuard {
 
   RecordingModels() {
     auto& m = models();
-    auto step = [this](const char* name) {
-      return [this, name] { calls.emplace_back(name); };
-    };
+    auto step = [this](const char* name) { return [this, name] { calls.emplace_back(name); }; };
     auto level = [this](const char* name) {
-      return [this, name](int k) { calls.push_back(std::string(name) + "(" + std::to_string(k) + ")"); };
+      return [this, name](int k) {
+        calls.push_back(std::string(name) + "(" + std::to_string(k) + ")");
+      };
     };
     auto selection = [this](const char* name) {
       return [this, name](std::span<const double>, int, int, char) { calls.emplace_back(name); };

@@ -35,7 +35,7 @@ void reset_state() {
   htm_variables = {};
   spc_variables = {};
   com_variables = {};
-  cmp_step_variables = {};
+  cmp_variables = {};
   numerical_control = {};
   foam_variables = {};
   auto& sha = sha_variables;
@@ -191,8 +191,8 @@ TEST(Fcnw, CompositionalPressureAndShutWellsHaveNoRateEquation) {
     };
     std::vector<double> x = {150.0}, q1 = {-1.0}, q2 = {-1.0};
     fcnw('W', cell, 1, x, q1, q2);
-    EXPECT_EQ(fakes.take(), c.model_called ? "cmp_variable_selection cmp_fcnw"
-                                           : "cmp_variable_selection")
+    EXPECT_EQ(fakes.take(),
+              c.model_called ? "cmp_variable_selection cmp_fcnw" : "cmp_variable_selection")
         << c.wsop;
     EXPECT_EQ(q1[0], c.model_called ? 7.0 : 0.0) << c.wsop;
     EXPECT_EQ(q2[0], c.model_called ? 8.0 : 0.0) << c.wsop;
@@ -238,8 +238,8 @@ TEST(Fcnw, BlackOilLoadsTheWorkingValues) {
     bo.qok(cell) = 1.0;
     bo.qgk(cell) = 2.0;
     bo.qwk(cell) = 3.0;
-    cmp_step_variables.pwfk.allocate(1);
-    cmp_step_variables.pwfk(1) = 150.0;
+    cmp_variables.pwfk.allocate(1);
+    cmp_variables.pwfk(1) = 150.0;
     std::vector<double> x = {7.0, 8.0, 9.0}, q1(3), q2(3);
     fcnw(c.mode, cell, 1, x, q1, q2);
     const std::string what = std::string(1, c.mode) + " " + c.wsop + " " + c.type + " " + c.fluid;
@@ -264,9 +264,9 @@ TEST(FcnrSeq, ReachesTheSpeciesOrTheFoamSystem) {
   const Case cases[] = {
       {2, 1, 0, "spc_variable_selection spc_fcnr_seq", 1},
       {3, 1, 0, "spc_variable_selection spc_fcnr_seq", 2},
-      {3, 0, 1, "", 0},                                  // species off
+      {3, 0, 1, "", 0},                                     // species off
       {4, 1, 1, "com_variable_selection_2 com_fcnr_2", 3},  // the foam system
-      {4, 1, 0, "", 0},                                  // foam off
+      {4, 1, 0, "", 0},                                     // foam off
   };
   for (const auto& c : cases) {
     RecordingModels fakes;

@@ -136,9 +136,9 @@ TEST(RestartCdInter, LocatesTheIntervalAndTheNextReportTime) {
   };
   // Intervals start at 0, 10, 20, 30; report times 0, 5, 15, 25, 40.
   const Case cases[] = {
-      {0.0, 1, 2},  {12.0, 2, 3}, {20.0, 3, 4},   // an interval start time belongs to it
-      {35.0, 4, 5}, {-1.0, 4, 0},                  // before the first interval: the last one
-      {40.0, 4, 0}, {45.0, 4, 0},                  // at or past the last report time
+      {0.0, 1, 2},  {12.0, 2, 3}, {20.0, 3, 4},  // an interval start time belongs to it
+      {35.0, 4, 5}, {-1.0, 4, 0},                // before the first interval: the last one
+      {40.0, 4, 0}, {45.0, 4, 0},                // at or past the last report time
   };
   for (const auto& c : cases) {
     reset_state();
@@ -346,8 +346,10 @@ TEST_F(RestartFolder, ModelBlocksAreReadInTheirOrder) {
   const Case cases[] = {
       {"CMP", full_tag, "cmp_restart_data htm_restart_data com_restart_data spc_restart_data",
        "CMP"},
-      {"BOM", full_tag, "pcmp_pvt cmp_restart_data htm_restart_data com_restart_data "
-                        "spc_restart_data", "CMP"},
+      {"BOM", full_tag,
+       "pcmp_pvt cmp_restart_data htm_restart_data com_restart_data "
+       "spc_restart_data",
+       "CMP"},
       {"BOM", " ", "bom_restart_data com_restart_data", "BOM"},
   };
   for (const auto& c : cases) {
@@ -360,8 +362,7 @@ TEST_F(RestartFolder, ModelBlocksAreReadInTheirOrder) {
     EXPECT_EQ(fakes.take(), c.calls) << c.flowmodel << " " << c.tag;
     EXPECT_TRUE(keyword_is(sha_variables.flowmodel, c.flowmodel_after));
     EXPECT_EQ(sha_variables.time, 2592000.0);
-    EXPECT_NE(out.find("    Reading restart data file: Data/Input/Restart.rst "),
-              std::string::npos)
+    EXPECT_NE(out.find("    Reading restart data file: Data/Input/Restart.rst "), std::string::npos)
         << out;
     if (keyword_is(c.flowmodel_after, "CMP") && keyword_is(c.flowmodel, "BOM")) {
       EXPECT_TRUE(keyword_is(cmp_variables.eosmodel, "PCMP"));

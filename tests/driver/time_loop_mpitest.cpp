@@ -48,11 +48,15 @@ using testing_models::FakeDiffusion;
 using testing_models::ModelsGuard;
 using testing_models::StepRecord;
 
-const std::vector<std::pair<std::string, std::string>> solver_options = {
-    {"-ksp_type", "gmres"},  {"-pc_type", "bjacobi"},   {"-sub_pc_type", "ilu"},
-    {"-ksp_rtol", "1e-12"}, {"-ksp_max_it", "1000"}};
+const std::vector<std::pair<std::string, std::string>> solver_options = {{"-ksp_type", "gmres"},
+                                                                         {"-pc_type", "bjacobi"},
+                                                                         {"-sub_pc_type", "ilu"},
+                                                                         {"-ksp_rtol", "1e-12"},
+                                                                         {"-ksp_max_it", "1000"}};
 
-[[noreturn]] void throwing_hook(int code) { throw RunStopped(code, "stopped in the run phase"); }
+[[noreturn]] void throwing_hook(int code) {
+  throw RunStopped(code, "stopped in the run phase");
+}
 
 // A run of init_simulation on every process in a fresh working folder (rank 0
 // writes there), with the solver options set and the standard output of the
@@ -87,7 +91,7 @@ class TimeLoop : public ::testing::Test {
     htm_variables = {};
     spc_variables = {};
     com_variables = {};
-    cmp_step_variables = {};
+    cmp_variables = {};
     flux_correction = {};
     fdjr_type::state = {};
     models() = ModelSteps{};
@@ -124,14 +128,42 @@ class TimeLoop : public ::testing::Test {
 // dt of every step of the 365-day run, days: the reference step list for
 // every process count (computed on one process; 2 and 3 processes give the
 // same list).
-const std::vector<double> reference_steps = {
-    1.0,  1.2271982060071662, 1.8290973331097191, 2.5352380343008845, 3.3108492963220635,
-    4.1702771100361158, 5.1906670958922243, 6.5317031325957133, 4.2049697917361133,
-    8.4099395834722266, 13.852597295081779, 1.0, 2.0, 4.0, 8.0, 16.0, 7.7374631214459937,
-    15.474926242891987, 20.0, 20.0, 20.0, 15.525073757108013, 20.0, 20.0, 20.0, 20.0, 20.0,
-    20.0, 20.0, 20.0, 20.0, 3.0};
+const std::vector<double> reference_steps = {1.0,
+                                             1.2271982060071662,
+                                             1.8290973331097191,
+                                             2.5352380343008845,
+                                             3.3108492963220635,
+                                             4.1702771100361158,
+                                             5.1906670958922243,
+                                             6.5317031325957133,
+                                             4.2049697917361133,
+                                             8.4099395834722266,
+                                             13.852597295081779,
+                                             1.0,
+                                             2.0,
+                                             4.0,
+                                             8.0,
+                                             16.0,
+                                             7.7374631214459937,
+                                             15.474926242891987,
+                                             20.0,
+                                             20.0,
+                                             20.0,
+                                             15.525073757108013,
+                                             20.0,
+                                             20.0,
+                                             20.0,
+                                             20.0,
+                                             20.0,
+                                             20.0,
+                                             20.0,
+                                             20.0,
+                                             20.0,
+                                             3.0};
 
-bool passes(const StepRecord& s, double t) { return s.start < t && t < s.end; }
+bool passes(const StepRecord& s, double t) {
+  return s.start < t && t < s.end;
+}
 
 TEST_F(TimeLoop, StepsEndOnTheReportTimesAndGrowToTheCap) {
   FakeDiffusion model;
@@ -161,8 +193,8 @@ TEST_F(TimeLoop, StepsEndOnTheReportTimesAndGrowToTheCap) {
 
   // The change time at 45 days is no report time: a step passes it, and the
   // second interval starts after that step with dtstart.
-  const auto passing = std::find_if(steps.begin(), steps.end(),
-                                    [](const auto& s) { return passes(s, 45.0 * day); });
+  const auto passing =
+      std::find_if(steps.begin(), steps.end(), [](const auto& s) { return passes(s, 45.0 * day); });
   ASSERT_NE(passing, steps.end());
   EXPECT_EQ((passing + 1)->planned_dt, model.dtstart);
 
@@ -189,7 +221,8 @@ TEST_F(TimeLoop, StepsEndOnTheReportTimesAndGrowToTheCap) {
   std::vector<int> expected_percent;
   for (const auto& s : steps) {
     const int p = static_cast<int>(s.end * 100.0 / (365.0 * day));
-    if (p != (expected_percent.empty() ? 0 : expected_percent.back())) expected_percent.push_back(p);
+    if (p != (expected_percent.empty() ? 0 : expected_percent.back()))
+      expected_percent.push_back(p);
   }
   std::vector<int> printed;
   for (const auto& line : lines_starting(" Simulation advance: ")) {
@@ -206,7 +239,7 @@ TEST_F(TimeLoop, StepsEndOnTheReportTimesAndGrowToTheCap) {
 // report unwritten and a next step of a few nanoseconds. The times are
 // chosen so that this happens in binary floating point.
 TEST_F(TimeLoop, StepShortenedFarFromTheReportTimeEndsExactlyOnIt) {
-  const double start = 13663130.07464377;  // s
+  const double start = 13663130.07464377;   // s
   const double report = 32368878.21308985;  // s
   ASSERT_NE(start + (report - start), report);
   FakeDiffusion model;

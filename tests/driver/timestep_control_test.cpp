@@ -37,7 +37,7 @@ void reset_state() {
   htm_variables = {};
   spc_variables = {};
   com_variables = {};
-  cmp_step_variables = {};
+  cmp_variables = {};
   htm_step_variables = {};
 }
 
@@ -81,11 +81,10 @@ struct CutCase {
 
 TEST(TimestepControl, RejectionCutsToAThirdWithTheFloorAndTheLimit) {
   const CutCase cases[] = {
-      {9.0, 1.0, 0, 5, 3.0, false},
-      {10.0, 5.0, 0, 5, 5.0, false},  // the floor wins over a third
-      {9.0, 1.0, 1, 3, 3.0, false},   // the second cut of three allowed
-      {9.0, 1.0, 2, 3, 0.0, true},    // the third rejection ends the run
-      {9.0, 1.0, 0, 1, 0.0, true},    // ncuts = 1: the first rejection ends it
+      {9.0, 1.0, 0, 5, 3.0, false}, {10.0, 5.0, 0, 5, 5.0, false},  // the floor wins over a third
+      {9.0, 1.0, 1, 3, 3.0, false},  // the second cut of three allowed
+      {9.0, 1.0, 2, 3, 0.0, true},   // the third rejection ends the run
+      {9.0, 1.0, 0, 1, 0.0, true},   // ncuts = 1: the first rejection ends it
   };
   for (const auto& c : cases) {
     RecordingModels fakes;
@@ -221,8 +220,7 @@ TEST(RejectStep, CutsAndRestoresWithoutAskingTheModels) {
     EXPECT_EQ(bo.pok(2), 200.0);
     EXPECT_EQ(bo.sgk(1), 0.1);
     EXPECT_EQ(bo.swk(1), 0.2);
-    EXPECT_EQ(fakes.take(),
-              "com_timestep_control bom_time_k com_time_k bom_well_initialization");
+    EXPECT_EQ(fakes.take(), "com_timestep_control bom_time_k com_time_k bom_well_initialization");
   }
 }
 
@@ -236,12 +234,12 @@ struct GrowthCase {
 
 TEST(TimeStep, CompositionalGrowthAndCap) {
   const GrowthCase cases[] = {
-      {0.0, 0.0, 1.0, 3.0},     // no change: fdt = 3
-      {5.0, 0.0, 1.0, 2.0},     // maxpre/maxpo = 10/5 limits
-      {2.0, 0.0, 4.0, 12.0},    // 3·4 = 12 below dtmax
-      {2.0, 0.0, 6.0, 15.0},    // 18 capped at dtmax = 15
-      {10.0, 0.0, 4.0, 4.0},    // maxpo reaches maxpre: no growth
-      {10.0, 0.0, 20.0, 15.0},  // no growth, but the cap still holds
+      {0.0, 0.0, 1.0, 3.0},           // no change: fdt = 3
+      {5.0, 0.0, 1.0, 2.0},           // maxpre/maxpo = 10/5 limits
+      {2.0, 0.0, 4.0, 12.0},          // 3·4 = 12 below dtmax
+      {2.0, 0.0, 6.0, 15.0},          // 18 capped at dtmax = 15
+      {10.0, 0.0, 4.0, 4.0},          // maxpo reaches maxpre: no growth
+      {10.0, 0.0, 20.0, 15.0},        // no growth, but the cap still holds
       {std::nan(""), 0.0, 1.0, 3.0},  // a change that is not a number is passed over
   };
   for (const auto& c : cases) {
@@ -276,7 +274,7 @@ TEST(TimeStep, MoleFractionChangeLimitsGrowth) {
   cmp_variables.mol_i_k(1, 1) = 60.0;
   cmp_variables.mol_i_k(2, 1) = 40.0;
   time_step();
-  EXPECT_DOUBLE_EQ(cmp_step_variables.maxmoles, 0.1);
+  EXPECT_DOUBLE_EQ(cmp_variables.maxmoles, 0.1);
   EXPECT_DOUBLE_EQ(sha.dt, 2.0 * day);  // maxmol/maxmoles = 2
   EXPECT_EQ(bom_variables.maxpo, 0.0);
   EXPECT_EQ(htm_step_variables.maxtemperature_k, 0.0);
@@ -288,12 +286,12 @@ TEST(TimeStep, BlackOilGrowsOnlyBelowEveryTarget) {
     double dt, expected;
   };
   const Case cases[] = {
-      {0.0, 0.0, 0.0, 1.0, 2.0},     // fdt = 2
-      {4.0, 0.0, 0.0, 1.0, 2.0},     // 10/4 = 2.5, fdt smaller
+      {0.0, 0.0, 0.0, 1.0, 2.0},                // fdt = 2
+      {4.0, 0.0, 0.0, 1.0, 2.0},                // 10/4 = 2.5, fdt smaller
       {0.0, 0.05, 0.0, 1.0, 1.0 * 0.1 / 0.05},  // maxsat/maxsg = 2
-      {0.0, 0.0, 0.08, 1.0, 1.25},   // maxsat/maxsw = 1.25
-      {0.0, 0.0, 0.0, 9.0, 10.0},    // capped at dtmax
-      {0.0, 0.1, 0.0, 30.0, 30.0},   // a change at its target: unchanged, not even capped
+      {0.0, 0.0, 0.08, 1.0, 1.25},              // maxsat/maxsw = 1.25
+      {0.0, 0.0, 0.0, 9.0, 10.0},               // capped at dtmax
+      {0.0, 0.1, 0.0, 30.0, 30.0},  // a change at its target: unchanged, not even capped
   };
   for (const auto& c : cases) {
     RecordingModels fakes;

@@ -29,13 +29,15 @@ using testing_models::RecordingModels;
 // A row of 4 blocks (nx = 4): padded index space 6 x 3 x 3, blocks at i = 2..5
 // of j = 2, k = 2, cells 26..29, active numbers 1..4.
 constexpr int nx = 4;
-int cell_of(int i) { return i + 6 + 18; }
+int cell_of(int i) {
+  return i + 6 + 18;
+}
 
 // Interval cd, well w: perforated columns i of each perforation.
 const std::vector<std::vector<std::vector<int>>> perforated = {
-    {{2}, {4, 5}},      // interval 1: 1 and 2 perforations
-    {{2, 3}, {5}},      // interval 2: 2 and 1
-    {{2, 3, 4}, {5}},   // interval 3: 3 and 1
+    {{2}, {4, 5}},     // interval 1: 1 and 2 perforations
+    {{2, 3}, {5}},     // interval 2: 2 and 1
+    {{2, 3, 4}, {5}},  // interval 3: 3 and 1
 };
 
 void reset_state() {
@@ -44,7 +46,7 @@ void reset_state() {
   htm_variables = {};
   spc_variables = {};
   com_variables = {};
-  cmp_step_variables = {};
+  cmp_variables = {};
   fdjr_type::state = {};
 }
 
@@ -156,8 +158,8 @@ TEST(WellConstrains, EachIntervalHasItsOwnWellsPerforationsAndJacobianWells) {
   const auto& jac = fdjr_type::state;
   for (int cd = 1; cd <= 3; ++cd) {
     sha.cd = cd;
-    cmp_step_variables.pwfk.allocate(5);
-    cmp_step_variables.pwfk = 99.0;  // a previous interval's values are not kept
+    cmp_variables.pwfk.allocate(5);
+    cmp_variables.pwfk = 99.0;  // a previous interval's values are not kept
     well_constrains();
     const std::string at = "interval " + std::to_string(cd);
     EXPECT_EQ(fakes.take(), "cmp_well_initialization") << at;
@@ -200,9 +202,9 @@ TEST(WellConstrains, EachIntervalHasItsOwnWellsPerforationsAndJacobianWells) {
     }
     EXPECT_EQ(sha.wi.size(), static_cast<std::size_t>(q)) << at;
     EXPECT_EQ(jac.nw, 2) << at;
-    ASSERT_EQ(cmp_step_variables.pwfk.size(), 2u) << at;
-    EXPECT_EQ(cmp_step_variables.pwfk(1), 0.0) << at;
-    EXPECT_EQ(cmp_step_variables.twfk(2), 0.0) << at;
+    ASSERT_EQ(cmp_variables.pwfk.size(), 2u) << at;
+    EXPECT_EQ(cmp_variables.pwfk(1), 0.0) << at;
+    EXPECT_EQ(cmp_variables.twfk(2), 0.0) << at;
     EXPECT_EQ(sha.id_allocated, 1) << at;
     // Block 3 (i = 4) is well 2's in interval 1 only.
     EXPECT_EQ(sha.idwb(3), cd == 2 ? 0 : cd == 1 ? 2 : 1) << at;
@@ -297,8 +299,8 @@ void set_ramp_interval() {
   sha.vtime(3) = 300.0;
   sha.tend = 300.0;
   sha.nw = 2;
-  for (auto* a : {&sha.vsop, &sha.vsop1, &sha.vsop2, &sha.qlty, &sha.qlty1, &sha.qlty2,
-                  &sha.injt, &sha.injt1, &sha.injt2}) {
+  for (auto* a : {&sha.vsop, &sha.vsop1, &sha.vsop2, &sha.qlty, &sha.qlty1, &sha.qlty2, &sha.injt,
+                  &sha.injt1, &sha.injt2}) {
     a->allocate(2);
   }
   sha.vsop1(1) = sha.vsop2(1) = 25.0;

@@ -67,5 +67,8 @@ void com_int_well_constrains() {
 void sur_treatment_radius() {
   not_built("the surfactant model (sur_treatment_radius)");
 }
+void foam_modificators(int, double&, double&) {
+  not_built("the foam model (foam_modificators)");
+}
 
 }  // namespace fimres

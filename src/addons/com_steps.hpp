@@ -42,5 +42,7 @@ void com_restart_data(RestartUnit& unit);
 void com_well_data(int first, int last, int nw);
 void com_int_well_constrains();
 void sur_treatment_radius();  // surfactant treatment radii on radial grids
+// Foam's change of the gas viscosity and gas relative permeability of a cell.
+void foam_modificators(int cell, double& mu_gas, double& kr_gas);
 
 }  // namespace fimres

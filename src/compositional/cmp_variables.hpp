@@ -123,6 +123,7 @@ struct cmp_variables_t {
   // J. The cell under evaluation.
   Array<double, 1> pressure;                 // (nfp) bar: oil, oil + Pcgo, oil - Pcow
   Array<double, 1> mol_i;                    // (w) mol/m3 of bulk volume
+  double temperature = 0.0;                  // K
   Array<double, 1> capillarypressures;       // (nfp - 1) bar: gas-oil, oil-water
   Array<double, 1> saturation;               // (nfp)
   Array<double, 1> phase_mol_den;            // (nph) mol/m3

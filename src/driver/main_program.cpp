@@ -1,7 +1,5 @@
 #include "driver/main_program.hpp"
 
-#include <chrono>
-#include <ctime>
 #include <iostream>
 #include <new>
 #include <string>
@@ -15,6 +13,7 @@
 #include "driver/convergence_measures.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/restart_reading.hpp"
+#include "driver/run_clock.hpp"
 #include "driver/run_modes.hpp"
 #include "driver/sha_variables.hpp"
 #include "grid/grid_setup.hpp"
@@ -37,35 +36,6 @@ const std::string rule_line = "    " + std::string(70, '=');
 bool console() { return keyword_is(sha_variables.consoleprint, "YES"); }
 
 void print_a74(std::string_view text) { ff::print("( A74 )", {text}); }
-
-double processor_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
-// The eight date-and-time values of the system clock: year, month, day,
-// minutes from UTC, hour, minute, second, millisecond.
-void query_date_and_time() {
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  auto& v = sha_variables.vfecha;
-  if (!v.allocated()) v.allocate(8);
-  v(1) = local.tm_year + 1900;
-  v(2) = local.tm_mon + 1;
-  v(3) = local.tm_mday;
-  v(4) = static_cast<int>(local.tm_gmtoff / 60);
-  v(5) = local.tm_hour;
-  v(6) = local.tm_min;
-  v(7) = local.tm_sec;
-  v(8) = static_cast<int>(ms);
-  sha_variables.yr = v(1);
-  sha_variables.mon = v(2);
-  sha_variables.day = v(3);
-  sha_variables.hr = v(5);
-  sha_variables.min = v(6);
-  sha_variables.sec = v(7);
-}
 
 void print_start_banner() {
   print_a74("");

@@ -1,8 +1,6 @@
 // Section "initialset" of the JSON case file: the run switches, the start of
 // the run clock and the start banner, the phase names and the names of the
 // reservoir and well results.
-#include <chrono>
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "driver/run_clock.hpp"
 #include "driver/sha_variables.hpp"
 #include "json_case/sections.hpp"
 #include "output/json/json_variables.hpp"
@@ -43,39 +42,10 @@ std::string framed(std::string_view text) {
   return "    ==" + std::string(before, ' ') + std::string(cut) + std::string(after, ' ') + "==";
 }
 
-double processor_seconds() {
-  return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
-}
-
-// Starts the run clock: processor time, and the local date and time as the
-// eight values year, month, day, minutes from UTC, hour, minute, second,
-// millisecond.
+// Starts the run clock: processor time and the local date and time.
 void start_clock() {
-  auto& sha = sha_variables;
-  sha.time_begin = processor_seconds();
-
-  const auto now = std::chrono::system_clock::now();
-  const std::time_t t = std::chrono::system_clock::to_time_t(now);
-  std::tm local{};
-  localtime_r(&t, &local);
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  auto& v = sha.vfecha;
-  if (!v.allocated()) v.allocate(8);
-  v(1) = local.tm_year + 1900;
-  v(2) = local.tm_mon + 1;
-  v(3) = local.tm_mday;
-  v(4) = static_cast<int>(local.tm_gmtoff / 60);
-  v(5) = local.tm_hour;
-  v(6) = local.tm_min;
-  v(7) = local.tm_sec;
-  v(8) = static_cast<int>(ms);
-  sha.yr = v(1);
-  sha.mon = v(2);
-  sha.day = v(3);
-  sha.hr = v(5);
-  sha.min = v(6);
-  sha.sec = v(7);
+  sha_variables.time_begin = processor_seconds();
+  query_date_and_time();
 }
 
 void print_start_banner() {

@@ -49,5 +49,10 @@ void spc_well_data(int, int, int) {
 void spc_int_well_constrains() {
   not_built("the species model (spc_int_well_constrains)");
 }
+void spc_properties(char, int, int, std::span<const double>, std::span<double>, double&, double&,
+                    double&, double&, double&, double&, std::span<double>, double, double,
+                    const Array<double, 2>&, std::span<const double>, std::span<double>, double&) {
+  not_built("the species model (spc_properties)");
+}
 
 }  // namespace fimres

@@ -42,5 +42,15 @@ void spc_restart_data();  // copies the species' level n onto level k
 // Species injection values of the current wells, records first..last.
 void spc_well_data(int first, int last, int nw);
 void spc_int_well_constrains();  // species injection values at the step's start time
+// Species modifiers of one cell: mode 'I' the cell under evaluation, 'K' the
+// stored iterate. May change the porosity phi, the permeabilities, the
+// relative permeabilities kr (and krog, krow) and the viscosities mu; sets the
+// component generation rates gen (mol/(m3 s)) and the reaction heat. S, mu,
+// kr run over the phases, x is (component, phase), phase_mol per phase.
+void spc_properties(char mode, int unit, int cell, std::span<const double> S,
+                    std::span<double> kr, double& krog, double& krow, double& kx, double& ky,
+                    double& kz, double& phi, std::span<double> mu, double P, double T,
+                    const Array<double, 2>& x, std::span<const double> phase_mol,
+                    std::span<double> gen, double& rxn_heat);
 
 }  // namespace fimres

@@ -19,6 +19,14 @@ struct htm_variables_t {
   // compositional sizing in every run, thermal or not).
   Array<double, 1> phase_enthalpy;  // (numfluidphases)
 
+  // Enthalpies of the cell under evaluation: total enthalpy per unit bulk
+  // volume (loaded by the thermal selection), the molar total enthalpy handed
+  // to and returned by the flash, and the copy of the phase molar enthalpies.
+  double total_h = 0.0;
+  double total_enthalpy = 0.0;
+  Array<double, 1> mol_ph_h;  // (numfluidphases)
+  double htm_rxn_heat = 0.0;  // reaction heat set by the species model
+
   // Step targets of the thermal unknowns (numcont section).
   double maxtem = 0.0;   // K, target largest temperature change per step ("ISTH")
   double maxenth = 0.0;  // target largest specific-enthalpy change per step ("ISH")

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,22 @@ class CornerPointMesh {
                                                      Array<double, 1>& lcy, Array<double, 3>& top,
                                                      Array<double, 3>& bot, Array<double, 3>& lcz,
                                                      Array<int, 3>& lib) = 0;
+
+  // What the flow models read of the mesh geometry. Mesh faces come six per
+  // mesh block m, at 6m-5 .. 6m, in the order top, bottom, north, south,
+  // east, west. A layer without a mesh has none of them.
+  // The mesh block of padded cell number `cell`.
+  virtual int mapping(int /*cell*/) const { no_geometry(); }
+  // Two-point geometric factor of every mesh face (m3): positive on interior
+  // faces, 0 on boundary faces.
+  virtual const Array<double, 1>& alpha_f() const { no_geometry(); }
+  // Area of every mesh face (m2).
+  virtual const Array<double, 1>& face_area() const { no_geometry(); }
+
+ private:
+  [[noreturn]] static void no_geometry() {
+    throw std::logic_error("the corner-point mesh geometry was read without a mesh");
+  }
 };
 
 namespace nomesh {
@@ -65,6 +82,12 @@ CornerPointMesh& layer();
 // Puts `mesh_layer` in place of the current layer (it must outlive its use);
 // nullptr restores the default layer.
 void install(CornerPointMesh* mesh_layer);
+
+// The mesh block of padded cell number `cell`, and the per-face factors and
+// areas of the mesh (see CornerPointMesh).
+inline int mapping(int cell) { return layer().mapping(cell); }
+inline const Array<double, 1>& alpha_f() { return layer().alpha_f(); }
+inline const Array<double, 1>& face_area() { return layer().face_area(); }
 
 }  // namespace nomesh
 

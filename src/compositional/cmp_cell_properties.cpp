@@ -1,0 +1,185 @@
+#include "compositional/cmp_cell_properties.hpp"
+
+#include <span>
+
+#include "addons/com_steps.hpp"
+#include "addons/com_variables.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "common/array.hpp"
+#include "common/text.hpp"
+#include "compositional/blackoil_tables.hpp"
+#include "compositional/cmp_eos.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/pseudo_compositional.hpp"
+#include "compositional/rock_fluid.hpp"
+#include "compositional/viscosity.hpp"
+#include "driver/linear_interpolation.hpp"
+#include "driver/sha_variables.hpp"
+#include "flash/flash_variables.hpp"
+#include "species/spc_steps.hpp"
+#include "species/spc_variables.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+std::span<double> all(Array<double, 1>& a) {
+  return {a.data(), a.size()};
+}
+std::span<const double> all(const Array<double, 1>& a) {
+  return {a.data(), a.size()};
+}
+// Column `col` of a (rows, columns) table: contiguous in column-major order.
+std::span<const double> column(const Array<double, 2>& a, int col) {
+  return {&a(1, col), static_cast<std::size_t>(a.size(1))};
+}
+
+// Copies column `cell` of a stored (entry, cell) table into `to`, sized to
+// the stored length.
+void copy_column(const Array<double, 2>& from, int cell, Array<double, 1>& to) {
+  const int n = from.size(1);
+  if (!to.allocated() || to.size(1) != n) to.allocate(n);
+  for (int i = 1; i <= n; ++i) to(i) = from(i, cell);
+}
+
+// On the pseudo-compositional route the oil and gas viscosities are read
+// from the unit's black-oil table. Below the saturation pressure (and for a two-phase
+// mixture) the table is entered at the oil pressure; an undersaturated
+// mixture that the flash left all liquid or all vapour enters it at its oil
+// or gas component fraction, against the composition of the saturated phase
+// at each table pressure. The water viscosity is read at the water pressure.
+void pcmp_table_viscosities(int unit) {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  const double p_oil = cmp.pressure(1);
+
+  double hydrocarbons = 0.0;
+  for (int i = 1; i <= cmp.nnoc; ++i) hydrocarbons += cmp.z_comp(i);
+
+  double psat = 0.0;
+  pcmp_satpressure(unit, p_oil, cmp.z_comp, psat);
+
+  double abscissa = p_oil;
+  const Array<double, 2>* abscissae = &sha.vpr;
+  // A cell without hydrocarbons has no component fraction to enter by; its
+  // oil and gas phases are absent, so the pressure column serves.
+  if (p_oil > psat && hydrocarbons > 0.0) {
+    if (cmp.l_mol == 1.0) {
+      abscissa = cmp.z_comp(1) / hydrocarbons;
+      abscissae = &cmp.vz_oilcomp;
+    } else if (cmp.l_mol == 0.0) {
+      abscissa = cmp.z_comp(2) / hydrocarbons;
+      abscissae = &cmp.vz_gascomp;
+    }
+  }
+
+  const int rows = sha.npvt(unit);
+  int idx = 0;
+  linear_interpolation(abscissa, rows, table_row(*abscissae, unit), table_row(sha.vuo, unit), 0,
+                       idx, cmp.phase_visc(1));
+  linear_interpolation(abscissa, rows, table_row(*abscissae, unit), table_row(sha.vug, unit), 0,
+                       idx, cmp.phase_visc(2));
+  uw_int(unit, cmp.pressure(3), cmp.phase_visc(3), "LINEAR");
+}
+
+}  // namespace
+
+void cmp_flash_warm_start(int cell) {
+  const auto& cmp = cmp_variables;
+  if (!cmp.saveflashdata) return;
+  auto& options = flash_variables::state.oilmixture.options;
+  const int phases = cmp.numberofphases_k(cell);
+  if (phases == 1) {
+    // A single-phase cell skips the split search from the first iteration on.
+    options.fullflash = false;
+    options.nphases = 1;
+  } else if (sha_variables.iter > cmp.countertosaveflashdata) {
+    options.fullflash = false;
+    options.nphases = phases;
+    options.beta = {cmp.phase_fraction_k(1, cell), cmp.phase_fraction_k(2, cell)};
+    copy_column(cmp.kvalue1_k, cell, options.kvalue1);
+    copy_column(cmp.kvalue2_k, cell, options.kvalue2);
+  }
+}
+
+void cmp_properties_block() {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  auto& htm = htm_variables;
+  const int id = sha.id;
+  const int unit = sha.funit(id);
+  const int ncomp = cmp.nnoc + 1;
+  const int nfp = cmp.numfluidphases;
+  const bool thermal = htm.active_thermal != 0;
+  const bool pseudo = keyword_is(cmp.eosmodel, "PCMP");
+
+  // Overall composition, water included.
+  double total = 0.0;
+  for (int i = 1; i <= ncomp; ++i) total += cmp.mol_i(i);
+  for (int i = 1; i <= ncomp; ++i) cmp.z_comp(i) = cmp.mol_i(i) / total;
+  if (thermal) htm.total_enthalpy = htm.total_h / total;
+
+  // Phase split at the oil pressure. An unconverged flash keeps its last
+  // iterate; the sweep over the stored iterate reports such cells.
+  cmp_flash_warm_start(id);
+  cmp_eos(unit, cmp.pressure(1), cmp.temperature, htm.total_enthalpy, cmp.z_comp,
+          cmp.molar_fractions, cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, sha.model_form);
+  cmp.mol_frac = cmp.molar_fractions;
+  flash_variables::state.oilmixture.options.fullflash = true;
+
+  // Amounts, densities, gradients and viscosities of the fluid phases; the
+  // fluid volume per unit bulk volume sums their volumes.
+  double fluid_volume = 0.0;
+  for (int p = 1; p <= nfp; ++p) {
+    cmp.phase_mol(p) = total * cmp.phase_frac(p);
+    mol_den_mixture(cmp.pressure(1), cmp.temperature, cmp.zj_comp(p), cmp.phase_mol_den(p));
+    mol_weight(unit, cmp.mol_frac, p, cmp.phase_mw(p));
+    const double mass_density = cmp.phase_mol_den(p) * cmp.phase_mw(p);  // kg/m3
+    cmp.phase_gradient(p) = mass_density * sha.g * 1e-5;                 // bar/m
+    if (!pseudo) {
+      cmp_viscosity(unit, p, cmp.pressure(1), cmp.temperature, mass_density,
+                    column(cmp.mol_frac, p), cmp.phase_visc(p));
+    }
+    fluid_volume += cmp.phase_mol(p) / cmp.phase_mol_den(p);
+  }
+  // The non-fluid phases are the rock (read by the thermal model).
+  for (int p = nfp + 1; p <= cmp.n_phases; ++p) {
+    cmp.phase_mol_den(p) = sha.rock_mol_den;
+    cmp.phase_mol(p) = sha.mol_rock(id);
+  }
+  for (int p = 1; p <= nfp; ++p) {
+    cmp.saturation(p) = (cmp.phase_mol(p) / cmp.phase_mol_den(p)) / fluid_volume;
+  }
+
+  // Rock at the cell's pressure and temperature, then the rock-fluid
+  // functions and the phase pressures.
+  phi_int_t(unit, id, cmp.pressure(1), cmp.temperature, bom.fi);
+  k_t(id, bom.fi, bom.kx, bom.ky, bom.kz);
+  cmp_relative_permeability(unit, cmp.pressure(1), cmp.temperature, cmp.molar_fractions,
+                            all(cmp.saturation), all(cmp.phase_mol_den), all(cmp.relative_perm),
+                            all(cmp.capillarypressures));
+  cmp.pressure(2) = cmp.pressure(1) + cmp.capillarypressures(1);  // gas
+  cmp.pressure(3) = cmp.pressure(1) - cmp.capillarypressures(2);  // water
+
+  if (pseudo) pcmp_table_viscosities(unit);
+
+  // Chemical species (and foam riding on them) may change the rock, the
+  // relative permeabilities and the viscosities, and generate components.
+  if (spc_variables.active_spc != 0) {
+    spc_properties('I', unit, id, all(cmp.saturation), all(cmp.relative_perm), bom.krog,
+                   bom.krow, bom.kx, bom.ky, bom.kz, bom.fi, all(cmp.phase_visc),
+                   cmp.pressure(1), cmp.temperature, cmp.molar_fractions, all(cmp.phase_mol),
+                   all(cmp.gen_comp_rate), htm.htm_rxn_heat);
+    if (com_variables.active_foam != 0) {
+      foam_modificators(id, cmp.phase_visc(2), cmp.relative_perm(2));
+    }
+  }
+
+  for (int p = 1; p <= nfp; ++p) cmp.mobility(p) = cmp.relative_perm(p) / cmp.phase_visc(p);
+
+  if (thermal) htm.mol_ph_h = htm.phase_enthalpy;
+}
+
+}  // namespace fimres

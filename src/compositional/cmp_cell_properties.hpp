@@ -1,0 +1,29 @@
+// Properties of the cell under evaluation, from its working values.
+//
+// The residual callbacks load the oil pressure, component amounts and
+// temperature of cell sha_variables.id (cmp_unknowns.hpp); everything the
+// face, residual and well terms need then follows here: the flash, phase
+// amounts, molar and mass densities, gradients, viscosities, saturations,
+// porosity and permeabilities, relative permeabilities, capillary and phase
+// pressures and mobilities. Every other cell is seen through its stored
+// iterate (the _k arrays).
+#pragma once
+
+namespace fimres {
+
+// Every property of the cell under evaluation. Writes the working arrays of
+// cmp_variables (z_comp, molar_fractions, mol_frac, phase_frac, zj_comp,
+// phase_mol, phase_mol_den, phase_mw, phase_gradient, phase_visc,
+// saturation, relative_perm, capillarypressures, pressure(2..3), mobility),
+// the working rock values fi, kx, ky, kz of bom_variables and, with the
+// thermal model, the flash enthalpies. Leaves the package fluid's next flash
+// a full one.
+void cmp_properties_block();
+
+// Warm start of the flash of `cell` from its stored flash data, when flash
+// data are saved: a cell last found single-phase flashes as one phase at
+// once; past countertosaveflashdata iterations a multiphase cell starts from
+// its stored K-values and phase fractions; otherwise the options stay.
+void cmp_flash_warm_start(int cell);
+
+}  // namespace fimres

@@ -1,6 +1,7 @@
 #include "addons/com_steps.hpp"
 
 #include "common/stop.hpp"
+#include "addons/com_variables.hpp"
 
 namespace fimres {
 
@@ -69,6 +70,19 @@ void sur_treatment_radius() {
 }
 void foam_modificators(int, double&, double&) {
   not_built("the foam model (foam_modificators)");
+}
+
+void com_print_reservoir(std::ostream&, int&) {
+  if (com_variables.active_com == 0) return;
+  not_built("the add-on results (com_print_reservoir)");
+}
+void com_print_wells(int, std::ostream&, std::string_view) {
+  if (com_variables.active_com == 0) return;
+  not_built("the add-on results (com_print_wells)");
+}
+void com_print_restart(std::ostream&) {
+  if (com_variables.active_com == 0) return;
+  not_built("the add-on restart record (com_print_restart)");
 }
 
 }  // namespace fimres

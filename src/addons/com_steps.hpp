@@ -3,8 +3,10 @@
 // the add-ons are built they stop the run with "not built yet".
 #pragma once
 
+#include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "addons/foam_setup.hpp"  // foam_fdjr_init_seq
 #include "common/array.hpp"
@@ -44,5 +46,14 @@ void com_int_well_constrains();
 void sur_treatment_radius();  // surfactant treatment radii on radial grids
 // Foam's change of the gas viscosity and gas relative permeability of a cell.
 void foam_modificators(int cell, double& mu_gas, double& kr_gas);
+
+// Add-on results (surfactant, then foam). While no add-on is on they write
+// nothing. com_print_reservoir appends their records to the Output file
+// `output` and to their own files from `unit` on; com_print_wells appends the
+// cells of well `well` to the open line of `out`; com_print_restart writes
+// the add-on block of the restart file.
+void com_print_reservoir(std::ostream& output, int& unit);
+void com_print_wells(int well, std::ostream& out, std::string_view advance);
+void com_print_restart(std::ostream& out);
 
 }  // namespace fimres

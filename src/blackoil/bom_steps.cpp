@@ -50,4 +50,8 @@ void bom_well_initialization() {
   not_built("the black-oil wells (bom_well_initialization)");
 }
 
+void bom_print_restart(std::ostream&) {
+  not_built("the black-oil restart record (bom_print_restart)");
+}
+
 }  // namespace fimres

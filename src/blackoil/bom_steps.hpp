@@ -5,6 +5,7 @@
 // built they stop the run with "not built yet".
 #pragma once
 
+#include <ostream>
 #include <span>
 
 #include "common/array.hpp"
@@ -32,5 +33,9 @@ void bom_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> a
 void bom_fcnw(std::span<double> out1, std::span<double> out2);
 void bom_restart_data(RestartUnit& unit);  // black-oil restart record into level n and k
 void bom_well_initialization();            // first pwfk of every current well
+
+// Black-oil block of the restart file: oil pressure, gas and water
+// saturation of the current iterate, one record each.
+void bom_print_restart(std::ostream& out);
 
 }  // namespace fimres

@@ -27,9 +27,6 @@ namespace {
 std::span<double> all(Array<double, 1>& a) {
   return {a.data(), a.size()};
 }
-std::span<const double> all(const Array<double, 1>& a) {
-  return {a.data(), a.size()};
-}
 // Column `col` of a (rows, columns) table: contiguous in column-major order.
 std::span<const double> column(const Array<double, 2>& a, int col) {
   return {&a(1, col), static_cast<std::size_t>(a.size(1))};
@@ -168,10 +165,10 @@ void cmp_properties_block() {
   // Chemical species (and foam riding on them) may change the rock, the
   // relative permeabilities and the viscosities, and generate components.
   if (spc_variables.active_spc != 0) {
-    spc_properties('I', unit, id, all(cmp.saturation), all(cmp.relative_perm), bom.krog,
-                   bom.krow, bom.kx, bom.ky, bom.kz, bom.fi, all(cmp.phase_visc),
-                   cmp.pressure(1), cmp.temperature, cmp.molar_fractions, all(cmp.phase_mol),
-                   all(cmp.gen_comp_rate), htm.htm_rxn_heat);
+    spc_properties('I', unit, id, all(cmp.saturation), all(cmp.relative_perm), bom.krog, bom.krow,
+                   bom.kx, bom.ky, bom.kz, bom.fi, all(cmp.phase_visc), cmp.pressure(1),
+                   cmp.temperature, cmp.molar_fractions, all(cmp.phase_mol), all(cmp.gen_comp_rate),
+                   htm.htm_rxn_heat);
     if (com_variables.active_foam != 0) {
       foam_modificators(id, cmp.phase_visc(2), cmp.relative_perm(2));
     }

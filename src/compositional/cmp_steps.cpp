@@ -10,15 +10,6 @@ void cmp_time_n() {
 void cmp_time_k() {
   not_built("the compositional model (cmp_time_k)");
 }
-void cmp_recalculate_velocities() {
-  not_built("the compositional model (cmp_recalculate_velocities)");
-}
-void cmp_define_variables() {
-  not_built("the compositional model (cmp_define_variables)");
-}
-void cmp_update_variables() {
-  not_built("the compositional model (cmp_update_variables)");
-}
 void cmp_errorbyvariable(bool&, std::string&) {
   not_built("the compositional model (cmp_errorbyvariable)");
 }
@@ -31,20 +22,8 @@ void cmp_material_balance() {
 void cmp_total_well_rate() {
   not_built("the compositional model (cmp_total_well_rate)");
 }
-void cmp_variable_selection(std::span<const double>, int, int, char) {
-  not_built("the compositional model (cmp_variable_selection)");
-}
 void cmp_fcnr(char, Array<double, 2>&, std::span<double>, std::span<double>) {
   not_built("the compositional model (cmp_fcnr)");
-}
-void cmp_fcnw(std::span<double>, std::span<double>) {
-  not_built("the compositional model (cmp_fcnw)");
-}
-void cmp_restart_data(RestartUnit&) {
-  not_built("the compositional restart record (cmp_restart_data)");
-}
-void cmp_print_summary() {
-  not_built("the compositional step log (cmp_print_summary)");
 }
 void cmp_well_initialization() {
   not_built("the compositional wells (cmp_well_initialization)");

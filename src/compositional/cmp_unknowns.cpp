@@ -2,7 +2,6 @@
 
 #include "blackoil/bom_variables.hpp"
 #include "common/text.hpp"
-#include "compositional/cmp_steps.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "driver/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
@@ -39,7 +38,7 @@ void cmp_define_variables() {
   for (int w = 1; w <= sha.nw; ++w) {
     if (!cmp_well_has_unknown(w)) continue;
     ++position;
-    jac.yk(position) = cmp_step_variables.pwfk(w);
+    jac.yk(position) = cmp.pwfk(w);
   }
 }
 
@@ -66,14 +65,14 @@ void cmp_update_variables() {
   for (int w = 1; w <= sha.nw; ++w) {
     if (!cmp_well_has_unknown(w)) continue;
     ++position;
-    cmp_step_variables.pwfk(w) = jac.yk(position);
+    cmp.pwfk(w) = jac.yk(position);
   }
 }
 
 void cmp_variable_selection(std::span<const double> x, int iw, int id, char mode) {
   auto& cmp = cmp_variables;
   auto& bom = bom_variables;
-  const auto& pwfk = cmp_step_variables.pwfk;
+  const auto& pwfk = cmp.pwfk;
   const int ncomp = cmp.nnoc + 1;
 
   // The cell's own state: from x in mode 'R', from the stored iterate otherwise.

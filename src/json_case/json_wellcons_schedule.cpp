@@ -169,7 +169,7 @@ void hand_wells_to_vtk() {
     for (int r = 1; r <= sha.nwsop; ++r) radii(r) = span * sha.vrwell(r) / widest;
   }
 
-  setwells(sha.vnbpw, sha.viw, sha.vjw, sha.vkw, xs, ys, zs, dzs, radii);
+  setwells(sha.vwell, sha.vnbpw, sha.viw, sha.vjw, sha.vkw, xs, ys, zs, dzs, radii);
 }
 
 void convert_units() {

@@ -1,11 +1,247 @@
+// Creation of the result files of a run pass with their heads.
+//
+// Head lines are cells, each a text followed by a tab. The Well files
+// (well number n) start with "  TIME" and one cell per value that a report
+// writes for the requested well results; the compositional model's summary
+// of all wells, Wells_KVR, takes the cells of well 1 and a last "  TYPE".
+// The perforation tables start with "  TIME" and one "PER_<j>" cell per
+// perforation of the largest perforation count of the schedule. The
+// compositional per-keyword files start with "TIME" and one "Block <b>" cell
+// per active block.
 #include "output/output_files.hpp"
 
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/fortran_format.hpp"
 #include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/sha_variables.hpp"
+#include "driver/time_loop.hpp"
+#include "output/output_steps.hpp"
+#include "output/print_data.hpp"
+#include "output/step_logs.hpp"
+#include "species/spc_steps.hpp"
+#include "species/spc_variables.hpp"
 
 namespace fimres {
 
-void output_files() { not_built("result output (output_files)"); }
-void print_restart() { not_built("restart output (print_restart)"); }
-void eclipse_initial_files() { not_built("ECLIPSE-format export (eclipse_initial_files)"); }
+namespace {
+
+std::string phase(int j) {
+  return std::string(trim_right(cmp_variables.ph_name(j)));
+}
+std::string component(int i) {
+  return std::string(trim_right(cmp_variables.cm_name(i)));
+}
+
+void cell(std::ostream& out, std::string_view text) {
+  out << text << '\t';
+}
+
+// A text file of the set, created with what `write` puts in it.
+template <typename Write>
+void create_with(const std::string& name, Write write) {
+  std::ofstream file = create_result(name);
+  write(file);
+  close_result(file, name);
+}
+
+// Head cells of one compositional well result keyword.
+std::vector<std::string> compositional_well_heads(std::string_view keyword) {
+  const auto& cmp = cmp_variables;
+  const int nfp = cmp.numfluidphases;
+  const int nc = cmp.nnoc + 1;
+  std::vector<std::string> heads;
+  auto per_phase = [&](const std::string& prefix) {
+    for (int j = 1; j <= nfp; ++j) heads.push_back(prefix + phase(j));
+  };
+  auto per_component = [&](const std::string& prefix) {
+    for (int i = 1; i <= nc; ++i) heads.push_back(prefix + component(i));
+  };
+  auto per_phase_component = [&](const std::string& prefix) {
+    for (int j = 1; j <= nfp; ++j) {
+      for (int i = 1; i <= nc; ++i) heads.push_back(prefix + component(i) + "_" + phase(j));
+    }
+  };
+  if (keyword_is(keyword, "BHFP") || keyword_is(keyword, "BHFT")) {
+    heads.push_back(fixed_text(keyword, 10));
+  } else if (keyword_is(keyword, "PHSCRATE")) {
+    per_phase("RATE_Sc_");
+  } else if (keyword_is(keyword, "PHRCRATE")) {
+    per_phase("RATE_Rc_");
+  } else if (keyword_is(keyword, "PHSCAC")) {
+    per_phase("CUM_Sc_");
+  } else if (keyword_is(keyword, "PHRCAC")) {
+    per_phase("CUM_Rc_");
+  } else if (keyword_is(keyword, "CMRATE")) {
+    per_component("RATE_");
+  } else if (keyword_is(keyword, "CMPHRATE")) {
+    per_phase_component("RATE_");
+  } else if (keyword_is(keyword, "GLOBALZ")) {
+    per_phase_component("Z_");
+  } else if (keyword_is(keyword, "CMAC")) {
+    per_component("CUM_");
+  } else if (keyword_is(keyword, "API")) {
+    per_phase("API_");
+  } else if (keyword_is(keyword, "VISC")) {
+    per_phase("VISC_SC_");
+  }
+  return heads;
+}
+
+// Base names of the compositional per-keyword files of one reservoir result
+// keyword ("MOLARFRAC" and "MOLES" go to the Output file only).
+std::vector<std::string> compositional_field_files(std::string_view keyword) {
+  const int nfp = cmp_variables.numfluidphases;
+  for (std::string_view single : {"PRES", "TEMP", "TENTH", "SATPRES", "HEATLOSS", "PERMI", "POR"}) {
+    if (keyword_is(keyword, single)) return {std::string(single)};
+  }
+  for (std::string_view per_phase : {"SAT", "DENS", "MOLW", "VISC", "PHENTH"}) {
+    if (keyword_is(keyword, per_phase)) {
+      std::vector<std::string> files;
+      for (int j = 1; j <= nfp; ++j) files.push_back(std::string(per_phase) + phase(j));
+      return files;
+    }
+  }
+  return {};
+}
+
+// The Well files of every well number, left open with their head
+// line unfinished; the compositional summary file Wells_KVR is finished.
+std::vector<std::ofstream> start_well_files(std::vector<std::string>& names) {
+  const auto& sha = sha_variables;
+  std::vector<std::ofstream> files;
+  const bool black_oil = keyword_is(sha.flowmodel, "BOM");
+  const bool compositional = keyword_is(sha.flowmodel, "CMP");
+  if (!black_oil && !compositional) return files;
+
+  std::vector<std::string> heads;
+  for (int n = 1; n <= sha.noutw; ++n) {
+    if (black_oil) {
+      heads.push_back(fixed_text(sha.voutwell(n), 10));
+    } else {
+      for (std::string& h : compositional_well_heads(sha.voutwell(n))) heads.push_back(h);
+    }
+  }
+  for (int n = 1; n <= sha.nwells; ++n) {
+    names.push_back(result_file("Well_" + std::to_string(n), ".txt"));
+    files.push_back(create_result(names.back()));
+    cell(files.back(), "  TIME");
+    for (const std::string& h : heads) cell(files.back(), h);
+  }
+  if (compositional) {
+    create_with(result_file("Wells_KVR", ".txt"), [&](std::ofstream& kvr) {
+      cell(kvr, "  TIME");
+      if (sha.nwells >= 1) {
+        for (const std::string& h : heads) cell(kvr, h);
+        cell(kvr, "  TYPE");
+      }
+      kvr << '\n';
+    });
+  }
+  return files;
+}
+
+// The perforation tables of every well number.
+void create_perforation_tables() {
+  const auto& sha = sha_variables;
+  int largest = INT_MIN;
+  for (const int count : sha.vnbpw) largest = std::max(largest, count);
+  // Perforation numbers are left-aligned in four characters.
+  std::string head = "  TIME\t";
+  for (int j = 1; j <= largest; ++j) {
+    std::string number = std::to_string(j);
+    number.resize(std::max<std::size_t>(number.size(), 4), ' ');
+    head += "PER_" + number + "\t";
+  }
+  head += '\n';
+  for (std::string_view table : {"WellPer_", "WellPSat_"}) {
+    for (int n = 1; n <= sha.nwells; ++n) {
+      create_with(result_file(std::string(table) + std::to_string(n), ".txt"),
+                  [&](std::ofstream& f) { f << head; });
+    }
+  }
+}
+
+// The per-keyword files, units from 3001; returns the next free unit.
+int create_field_files() {
+  const auto& sha = sha_variables;
+  int unit = 3001;
+  if (keyword_is(sha.flowmodel, "BOM")) {
+    for (int n = 1; n <= sha.noutr; ++n) {
+      sha_variables.un = unit;
+      create_with(result_file(trim_right(sha.voutres(n)), ".txt"),
+                  [](std::ofstream& f) { f << blank_record; });
+      unit += 1;
+    }
+  } else if (keyword_is(sha.flowmodel, "CMP")) {
+    std::string head = "TIME\t";
+    for (int b = 1; b <= sha.nb; ++b) head += "Block " + ff::edit_i(b, 2) + "\t";
+    head += blank_record;
+    for (int n = 1; n <= sha.noutr; ++n) {
+      for (const std::string& base : compositional_field_files(sha.voutres(n))) {
+        sha_variables.un = unit;
+        create_with(result_file(base, ".txt"), [&](std::ofstream& f) { f << head; });
+        unit += 1;
+      }
+    }
+  }
+  return unit;
+}
+
+}  // namespace
+
+void output_files() {
+  auto& sha = sha_variables;
+  std::error_code ignored;
+  std::filesystem::create_directories("Data/Results", ignored);
+
+  sha.unlog = 1001;
+  sha.uncon = 1002;
+  sha.untol = 1004;
+
+  sha.un = sha.untol;
+  create_with(tolerances_log_name(), write_tolerances_opening);
+  sha.un = sha.unlog;
+  create_with(solver_log_name(), write_solver_opening);
+  sha.un = sha.uncon;
+  create_with(result_file("Config", ".dat"), write_run_configuration);
+  json_writers().config_file();
+
+  std::vector<std::string> well_names;
+  std::vector<std::ofstream> well_files = start_well_files(well_names);
+  create_perforation_tables();
+  create_with(result_file("Output", ".dat"), [](std::ofstream& f) { f << blank_record; });
+
+  int unit = create_field_files();
+  if (keyword_is(sha.flowmodel, "CMP") && spc_variables.active_spc != 0) {
+    spc_output_files(unit, std::span<std::ofstream>(well_files));
+  }
+  for (std::size_t w = 0; w < well_files.size(); ++w) {
+    well_files[w] << '\n';
+    close_result(well_files[w], well_names[w]);
+  }
+
+  sha.cimp = 1;
+  json_writers().output_file();
+  int first_field_unit = 3001;
+  print_reservoir(first_field_unit);
+
+  create_with(progress_file_name(), [](std::ofstream& f) { f << " 0\n"; });
+}
+
+void eclipse_initial_files() {
+  not_built("ECLIPSE-format export (eclipse_initial_files)");
+}
+void eclipse_restart_step() {
+  not_built("ECLIPSE-format export (eclipse_restart_step)");
+}
 
 }  // namespace fimres

@@ -1,6 +1,7 @@
 #include "species/spc_steps.hpp"
 
 #include "common/stop.hpp"
+#include "species/spc_variables.hpp"
 
 namespace fimres {
 
@@ -53,6 +54,23 @@ void spc_properties(char, int, int, std::span<const double>, std::span<double>, 
                     double&, double&, double&, double&, std::span<double>, double, double,
                     const Array<double, 2>&, std::span<const double>, std::span<double>, double&) {
   not_built("the species model (spc_properties)");
+}
+
+void spc_output_files(int&, std::span<std::ofstream>) {
+  if (spc_variables.active_spc == 0) return;
+  not_built("the species results (spc_output_files)");
+}
+void spc_print_reservoir(std::ostream&, int&) {
+  if (spc_variables.active_spc == 0) return;
+  not_built("the species results (spc_print_reservoir)");
+}
+void spc_print_wells(std::ostream&, int, std::string_view) {
+  if (spc_variables.active_spc == 0) return;
+  not_built("the species results (spc_print_wells)");
+}
+void spc_print_restart(std::ostream&) {
+  if (spc_variables.active_spc == 0) return;
+  not_built("the species restart record (spc_print_restart)");
 }
 
 }  // namespace fimres

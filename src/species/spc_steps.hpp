@@ -4,8 +4,11 @@
 // the run with "not built yet".
 #pragma once
 
+#include <fstream>
+#include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/array.hpp"
 #include "species/spc_setup.hpp"  // spc_fdjr_init_seq
@@ -47,10 +50,21 @@ void spc_int_well_constrains();  // species injection values at the step's start
 // relative permeabilities kr (and krog, krow) and the viscosities mu; sets the
 // component generation rates gen (mol/(m3 s)) and the reaction heat. S, mu,
 // kr run over the phases, x is (component, phase), phase_mol per phase.
-void spc_properties(char mode, int unit, int cell, std::span<const double> S,
-                    std::span<double> kr, double& krog, double& krow, double& kx, double& ky,
-                    double& kz, double& phi, std::span<double> mu, double P, double T,
-                    const Array<double, 2>& x, std::span<const double> phase_mol,
-                    std::span<double> gen, double& rxn_heat);
+void spc_properties(char mode, int unit, int cell, std::span<const double> S, std::span<double> kr,
+                    double& krog, double& krow, double& kx, double& ky, double& kz, double& phi,
+                    std::span<double> mu, double P, double T, const Array<double, 2>& x,
+                    std::span<const double> phase_mol, std::span<double> gen, double& rxn_heat);
+
+// Species results. While the species model is off they write nothing.
+// spc_output_files creates the species result files from `unit` on (one
+// number per file) and appends the species column heads to the open Well
+// files, well_files[n - 1] being the file of well n; spc_print_reservoir
+// appends the species records to the Output file `output` and to the species
+// files; spc_print_wells appends the cells of well `well` to the open line of
+// `out`; spc_print_restart writes the species block of the restart file.
+void spc_output_files(int& unit, std::span<std::ofstream> well_files);
+void spc_print_reservoir(std::ostream& output, int& unit);
+void spc_print_wells(std::ostream& out, int well, std::string_view advance);
+void spc_print_restart(std::ostream& out);
 
 }  // namespace fimres

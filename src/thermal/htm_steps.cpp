@@ -1,6 +1,7 @@
 #include "thermal/htm_steps.hpp"
 
 #include "common/stop.hpp"
+#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 
@@ -36,6 +37,15 @@ void htm_fcnr(Array<double, 2>&, std::span<double>, std::span<double>) {
 }
 void htm_restart_data(RestartUnit&) {
   not_built("the thermal restart record (htm_restart_data)");
+}
+
+void htm_print_reservoir(std::ostream&, int&) {
+  if (htm_variables.active_thermal == 0) return;
+  not_built("the thermal results (htm_print_reservoir)");
+}
+void htm_print_restart(std::ostream&) {
+  if (htm_variables.active_thermal == 0) return;
+  not_built("the thermal restart record (htm_print_restart)");
 }
 
 }  // namespace fimres

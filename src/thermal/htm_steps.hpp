@@ -3,6 +3,7 @@
 // stop the run with "not built yet".
 #pragma once
 
+#include <ostream>
 #include <span>
 #include <string>
 
@@ -17,6 +18,7 @@ struct htm_step_variables_t {
   Array<double, 1> total_h_k;     // (cell) total enthalpy of each block at level k
   Array<double, 1> total_h_n;     // (cell) the same at level n
   double maxtemperature_k = 0.0;  // K, largest temperature change of the last accepted step
+  double ieb = 0.0;               // energy-balance error of the last accepted step
   int heat_losses = 0;            // 1: heat loss to over- and underburden on
 };
 
@@ -34,5 +36,12 @@ void htm_variable_selection(std::span<const double> x, int iw, int id, char mode
 // Energy-equation terms of block id: flux (neqhtm, n_faces), src and acc (neqhtm).
 void htm_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
 void htm_restart_data(RestartUnit& unit);  // thermal restart record into level n and k
+
+// Thermal results. While the energy balance is off they write nothing.
+// htm_print_reservoir appends the "TENTH", "PHENTH" and "HEATLOSS" records
+// to the Output file `output` and to their own files, `unit` growing by one
+// per file; htm_print_restart writes the thermal block of the restart file.
+void htm_print_reservoir(std::ostream& output, int& unit);
+void htm_print_restart(std::ostream& out);
 
 }  // namespace fimres

@@ -27,6 +27,11 @@ struct htm_variables_t {
   Array<double, 1> mol_ph_h;  // (numfluidphases)
   double htm_rxn_heat = 0.0;  // reaction heat set by the species model
 
+  // Thermal state at the current iterate that the results report.
+  Array<double, 1> total_molar_enth_k;  // (cell) total molar enthalpy
+  Array<double, 2> mol_ph_h_k;          // (numfluidphases, cell) phase molar enthalpies
+  Array<double, 1> heat_loss_ob_k;      // (cell) heat-loss rate to over- and underburden
+
   // Step targets of the thermal unknowns (numcont section).
   double maxtem = 0.0;   // K, target largest temperature change per step ("ISTH")
   double maxenth = 0.0;  // target largest specific-enthalpy change per step ("ISH")

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "addons/com_variables.hpp"
+#include "species/spc_variables.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
@@ -33,6 +35,8 @@ inline void reset_state() {
   eos_variables = {};
   bom_variables = {};
   htm_variables = {};
+  spc_variables = {};
+  com_variables = {};
   vtk_writer_state = {};
 }
 

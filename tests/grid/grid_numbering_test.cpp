@@ -178,7 +178,7 @@ TEST(GridCellLists, InteriorCellsPointAtNeighboursGhostsAtNothing) {
   // The inactive centre is still the east neighbour of the block west of it.
   EXPECT_EQ(sha.le(sha.idm(2, 3, 2)), sha.idm(3, 3, 2));
   // The VTK writer keeps the cell numbers for its cell loops.
-  EXPECT_EQ(vtk_writer_state.idm, &sha.idm);
+  EXPECT_EQ(vtk_writer_state.real_indexes, &sha.idm);
 }
 
 TEST(GridCellLists, SingleBlockNamesItsGhostNeighbours) {

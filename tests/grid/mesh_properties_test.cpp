@@ -100,12 +100,12 @@ TEST(GridCellCopies, EveryPositionCopiedInactiveBlocksUnmeasured) {
 TEST(GridVtkHandOver, CartesianLinesInWorkUnits) {
   measure({"CART", 2, 3, 1, {}, {}}, 10 * ft, 20 * ft, 5 * ft, ft);
   const auto& vtk = vtk_writer_state;
-  ASSERT_EQ(vtk.grid_dx.size(), 2u);
-  ASSERT_EQ(vtk.grid_dy.size(), 3u);
-  ASSERT_EQ(vtk.grid_dz.size(), 1u);
-  EXPECT_DOUBLE_EQ(vtk.grid_dx(2), 10.0);
-  EXPECT_DOUBLE_EQ(vtk.grid_dy(3), 20.0);
-  EXPECT_DOUBLE_EQ(vtk.grid_dz(1), 5.0);
+  ASSERT_EQ(vtk.grid.size(2), 3);
+  ASSERT_EQ(vtk.grid.size(3), 4);
+  ASSERT_EQ(vtk.grid.size(4), 2);
+  EXPECT_DOUBLE_EQ(vtk.grid(1, 3, 1, 1), 20.0);  // x of the last node line
+  EXPECT_DOUBLE_EQ(vtk.grid(2, 1, 4, 1), 60.0);  // y of the last node line
+  EXPECT_DOUBLE_EQ(vtk.grid(3, 1, 1, 2), 5.0);   // depth below the (zero) tops
   EXPECT_EQ(sha_variables.ldx(2), 10 * ft);
   EXPECT_EQ(sha_variables.ldy(4), 20 * ft);
 }
@@ -173,14 +173,15 @@ TEST_F(GridRadialRings, FacesAndVolumes) {
   EXPECT_DOUBLE_EQ(total, 0.5 * (re * re - sha.rm(cell(1))) * dtheta * dz);
 }
 
-TEST_F(GridRadialRings, VtkTakesRadiiInWorkUnitsAndAnglesAsGiven) {
+TEST_F(GridRadialRings, VtkTakesRadiiInWorkUnits) {
   const auto& vtk = vtk_writer_state;
   const auto& sha = sha_variables;
-  EXPECT_DOUBLE_EQ(vtk.grid_ri, ri / ft);
-  ASSERT_EQ(vtk.grid_dx.size(), 3u);
-  EXPECT_DOUBLE_EQ(vtk.grid_dx(1), sha.ldx(2) / ft);
-  EXPECT_EQ(vtk.grid_dy(1), dtheta);
-  EXPECT_DOUBLE_EQ(vtk.grid_dz(1), dz / ft);
+  // One sector: the node lines are drawn at y = +1 and -1.
+  ASSERT_EQ(vtk.grid.size(2), 4);
+  EXPECT_DOUBLE_EQ(vtk.grid(1, 1, 1, 1), ri / ft);
+  EXPECT_DOUBLE_EQ(vtk.grid(1, 2, 1, 1), ri / ft + sha.ldx(2) / ft);
+  EXPECT_EQ(vtk.grid(2, 1, 2, 1), -1.0);
+  EXPECT_DOUBLE_EQ(vtk.grid(3, 1, 1, 2), dz / ft);
   EXPECT_EQ(sha.ri, ri);
   EXPECT_EQ(sha.ldz(2), dz);
 }

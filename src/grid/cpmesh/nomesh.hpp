@@ -85,9 +85,15 @@ void install(CornerPointMesh* mesh_layer);
 
 // The mesh block of padded cell number `cell`, and the per-face factors and
 // areas of the mesh (see CornerPointMesh).
-inline int mapping(int cell) { return layer().mapping(cell); }
-inline const Array<double, 1>& alpha_f() { return layer().alpha_f(); }
-inline const Array<double, 1>& face_area() { return layer().face_area(); }
+inline int mapping(int cell) {
+  return layer().mapping(cell);
+}
+inline const Array<double, 1>& alpha_f() {
+  return layer().alpha_f();
+}
+inline const Array<double, 1>& face_area() {
+  return layer().face_area();
+}
 
 }  // namespace nomesh
 

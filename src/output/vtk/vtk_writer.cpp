@@ -1,6 +1,18 @@
+// The VTK writer's set-up from the case readers and the grid code, and the
+// dispatch of one print: the reservoir file with the fields of the active
+// models, then the well files with their well values.
 #include "output/vtk/vtk_writer.hpp"
 
+#include <cmath>
+
+#include "addons/com_variables.hpp"
+#include "common/stop.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_print.hpp"
+#include "driver/sha_variables.hpp"
+#include "fluxcorr/flux_correction.hpp"
+#include "species/spc_variables.hpp"
+#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 
@@ -27,29 +39,8 @@ void set_mesh_conf(std::string_view meshtype, int nx, int ny, int nz, const Mesh
   vtk.p_mesh = keyword_is(vtk.meshtype, "CORNERPOINT") ? mesh : nullptr;
 }
 
-void set_tops(const Array<double, 2>& tops) {
-  vtk_writer_state.dtop = tops;
-}
-
 void set_real_index(const Array<int, 3>& idm) {
-  vtk_writer_state.idm = &idm;
-}
-
-void set_cart(const Array<double, 1>& dx, const Array<double, 1>& dy, const Array<double, 1>& dz) {
-  auto& vtk = vtk_writer_state;
-  vtk.grid_ri = 0.0;
-  vtk.grid_dx = dx;
-  vtk.grid_dy = dy;
-  vtk.grid_dz = dz;
-}
-
-void set_radial(double ri, const Array<double, 1>& dr, const Array<double, 1>& dtheta,
-                const Array<double, 1>& dz) {
-  auto& vtk = vtk_writer_state;
-  vtk.grid_ri = ri;
-  vtk.grid_dx = dr;
-  vtk.grid_dy = dtheta;
-  vtk.grid_dz = dz;
+  vtk_writer_state.real_indexes = &idm;
 }
 
 void set_inactive(const Array<int, 3>& lib) {
@@ -63,25 +54,51 @@ void set_inactive(const Array<int, 3>& lib) {
   }
 }
 
-void allocwellsvtk(const Array<int, 1>& ids) {
-  auto& vtk = vtk_writer_state;
-  const int n = static_cast<int>(ids.size());
-  vtk.vtkwellsarr.allocate(n);
-  for (int w = 1; w <= n; ++w) {
-    Wellwriter& writer = vtk.vtkwellsarr(w);
-    writer.id = ids(w);
-    writer.unit = ids(w) + 340;
-    writer.name = fixed_text("Well" + fixed_text(std::to_string(ids(w)), 2), 7);
-  }
-  vtk.sizeindex = n;
-  vtk.wellsset = true;
+void inc_timestep(double time) {
+  vtk_writer_state.timestep += 1;
+  vtk_writer_state.current_time = time;
 }
 
-void setwells(const Array<int, 1>& nperf, const Array<int, 1>& iw, const Array<int, 1>& jw,
-              const Array<int, 1>& kw, const Array<double, 1>& xs, const Array<double, 1>& ys,
-              const Array<double, 3>& zs, const Array<double, 1>& dzs,
-              const Array<double, 1>& radii) {
-  vtk_writer_state.well_geometry = WellGeometry{nperf, iw, jw, kw, xs, ys, zs, dzs, radii};
+void print_vtk(double time) {
+  const auto& sha = sha_variables;
+  // Only a time that has reached the next report time writes (a NaN never
+  // does); past the last report time there is nothing left to write.
+  if (sha.cimp < 1 || sha.cimp > sha.nimp) return;
+  if (!(time >= sha.timp(sha.cimp))) return;
+
+  auto& vtk = vtk_writer_state;
+  vtk.current_time = time / sha.timeconv;
+  write_base_vtk();
+
+  // Diagnostics of the non-orthogonal flux correction come before any model
+  // field.
+  if (correction_on()) not_built("the flux-correction diagnostics of the VTK files");
+
+  if (keyword_is(sha.flowmodel, "BOM")) {
+    not_built("the black-oil model (bom_vtk)");
+  } else {
+    cmp_vtk(write_scalar);
+    if (htm_variables.active_thermal != 0) not_built("the thermal model (htm_vtk)");
+  }
+  if (spc_variables.active_spc != 0) not_built("the species model (spc_vtk)");
+  if (com_variables.active_com != 0) not_built("the add-on components (com_vtk)");
+
+  print_vtk_wells(write_well);
+  inc_timestep(time / sha.timeconv);
+}
+
+void print_vtk_wells(WellValueWriter writer) {
+  const auto& sha = sha_variables;
+  if (keyword_is(sha.flowmodel, "BOM")) {
+    not_built("the black-oil model (bom_vtk_wells)");
+  } else if (keyword_is(sha.flowmodel, "CMP")) {
+    // The compositional well series (cmp_vtk_wells) are not built yet: until
+    // they are, the well files of a compositional run hold the prism and the
+    // time of the print.
+    static_cast<void>(writer);
+  }
+  if (spc_variables.active_spc != 0) not_built("the species model (spc_vtk_wells)");
+  if (com_variables.active_foam != 0) not_built("the foam model (foam_vtk_wells)");
 }
 
 }  // namespace fimres

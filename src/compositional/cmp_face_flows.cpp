@@ -1,0 +1,244 @@
+#include "compositional/cmp_face_flows.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "blackoil/bom_variables.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_cell_properties.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/sha_variables.hpp"
+#include "grid/cpmesh/nomesh.hpp"
+
+namespace fimres {
+
+namespace {
+
+// Position of face f (east .. bottom) of mesh block m among the mesh's faces,
+// which come top, bottom, north, south, east, west: 6m - offset(f).
+constexpr int mesh_face_offset[6] = {1, 0, 3, 2, 5, 4};
+
+int mesh_face(int m, int f) {
+  return 6 * m - mesh_face_offset[f - 1];
+}
+
+// Two half-cells in series: numerator / (len1 / cond1 + len2 / cond2), each
+// conductance being permeability times area (or thickness). A side that
+// conducts nothing, a ghost or inactive neighbour without permeability,
+// closes the face: the factor is exactly 0, with no division by zero.
+double in_series(double numerator, double len1, double cond1, double len2, double cond2) {
+  if (!(cond1 > 0.0) || !(cond2 > 0.0)) return 0.0;
+  return numerator / (len1 / cond1 + len2 / cond2);
+}
+
+void sync_neighbours(int id) {
+  auto& sha = sha_variables;
+  sha.ide = sha.idface(1) = sha.le(id);
+  sha.idw = sha.idface(2) = sha.lw(id);
+  sha.idn = sha.idface(3) = sha.ln(id);
+  sha.ids = sha.idface(4) = sha.ls(id);
+  sha.idt = sha.idface(5) = sha.lt(id);
+  sha.idb = sha.idface(6) = sha.lb(id);
+}
+
+// Two-point harmonic factors, each half using its own cell's face area.
+void box_factors() {
+  auto& sha = sha_variables;
+  const auto& bom = bom_variables;
+  const int c = sha.id;
+  const int e = sha.ide, w = sha.idw, n = sha.idn, s = sha.ids, t = sha.idt, b = sha.idb;
+  auto& g = sha.g_face;
+  g(1) = in_series(2.0, sha.dx(e), sha.area(2, e) * bom.kxk(e), sha.dx(c), sha.area(1, c) * bom.kx);
+  g(2) = in_series(2.0, sha.dx(w), sha.area(1, w) * bom.kxk(w), sha.dx(c), sha.area(2, c) * bom.kx);
+  g(3) = in_series(2.0, sha.dy(n), sha.area(4, n) * bom.kyk(n), sha.dy(c), sha.area(3, c) * bom.ky);
+  g(4) = in_series(2.0, sha.dy(s), sha.area(3, s) * bom.kyk(s), sha.dy(c), sha.area(4, c) * bom.ky);
+  g(5) = in_series(2.0, sha.dz(t), sha.area(6, t) * bom.kzk(t), sha.dz(c), sha.area(5, c) * bom.kz);
+  g(6) = in_series(2.0, sha.dz(b), sha.area(5, b) * bom.kzk(b), sha.dz(c), sha.area(6, c) * bom.kz);
+}
+
+// Rings: r the ring's centre radius, rl the radius of its outer face, rm the
+// log-mean squared radius there, dy the sector angle, dz the thickness.
+void radial_factors() {
+  auto& sha = sha_variables;
+  const auto& bom = bom_variables;
+  const int c = sha.id;
+  const int e = sha.ide, w = sha.idw, n = sha.idn, s = sha.ids, t = sha.idt, b = sha.idb;
+  const auto& r = sha.r;
+  const auto& rl = sha.rl;
+  const auto& rm = sha.rm;
+  auto& g = sha.g_face;
+  g(1) = in_series(sha.dy(c), std::log(r(e) / rl(c)), sha.dz(e) * bom.kxk(e),
+                   std::log(rl(c) / r(c)), sha.dz(c) * bom.kx);
+  g(2) = in_series(sha.dy(c), std::log(rl(w) / r(w)), sha.dz(w) * bom.kxk(w),
+                   std::log(r(c) / rl(w)), sha.dz(c) * bom.kx);
+  // Sector faces span the ring radially: twice the log ratio of its face radii.
+  const double twice_log_extent = 2.0 * std::log(rl(c) / rl(w));
+  g(3) =
+      in_series(twice_log_extent, sha.dy(n), sha.dz(n) * bom.kyk(n), sha.dy(c), bom.ky * sha.dz(c));
+  g(4) =
+      in_series(twice_log_extent, sha.dy(s), sha.dz(s) * bom.kyk(s), sha.dy(c), bom.ky * sha.dz(c));
+  const double twice_ring_area = (rm(c) - rm(w)) * sha.dy(c);
+  g(5) = in_series(twice_ring_area, sha.dz(t), bom.kzk(t), sha.dz(c), bom.kz);
+  g(6) = in_series(twice_ring_area, sha.dz(c), bom.kz, sha.dz(b), bom.kzk(b));
+}
+
+// The mesh's two-point factors already hold the permeabilities.
+void cornerpoint_factors() {
+  auto& sha = sha_variables;
+  const int m = nomesh::mapping(sha.id);
+  const auto& alpha = nomesh::alpha_f();
+  for (int f = 1; f <= 6; ++f) sha.g_face(f) = alpha(mesh_face(m, f));
+#ifdef FIMRES_CHECK_BOUNDS
+  // Outward normals taken the wrong way round give negative factors, which
+  // would drive fluid up the potential gradient; the mesh layer must not.
+  for (int f = 1; f <= 6; ++f) {
+    if (sha.g_face(f) < 0.0) {
+      stop_run(exit_run_failed, "Negative geometric factor " + std::to_string(sha.g_face(f)) +
+                                    " on face " + std::to_string(f) + " of cell " +
+                                    std::to_string(sha.id) + " of the corner-point mesh");
+    }
+  }
+#endif
+}
+
+// Phase potential difference across face f towards neighbour m: the
+// neighbour's stored phase pressure against the cell's working one, less
+// the gravity head between the two centres (depths positive downwards).
+double potential_difference(int p, int f, int m) {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  return cmp.press_phase_k(p, m) - cmp.pressure(p) -
+         (sha.z(m) - sha.z(sha.id)) * cmp.ph_grad_face(p, f);
+}
+
+}  // namespace
+
+void cmp_geometric_factors() {
+  const auto& meshtype = sha_variables.meshtype;
+  if (keyword_is(meshtype, "CART") || keyword_is(meshtype, "CORE")) {
+    box_factors();
+  } else if (keyword_is(meshtype, "RADIAL")) {
+    radial_factors();
+  } else if (keyword_is(meshtype, "CORNERPOINT")) {
+    cornerpoint_factors();
+  }
+}
+
+void cmp_properties_faces() {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  const int c = sha.id;
+  const int ncomp = cmp.nnoc + 1;
+  const double pore_c = sha.vb(c) * bom.fi;
+
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    for (int f = 1; f <= cmp.n_faces; ++f) {
+      const int m = sha.idface(f);
+      // Gravity term: the pore-volume-weighted mean of the two gradients. A
+      // neighbour without pore volume (a ghost cell) leaves the cell's own.
+      const double pores = bom.fik(m) * sha.vb(m) + pore_c;
+      cmp.ph_grad_face(p, f) = pores > 0.0 ? (cmp.phase_gradient_k(p, m) * sha.vb(m) * bom.fik(m) +
+                                              cmp.phase_gradient(p) * sha.vb(c) * bom.fi) /
+                                                 pores
+                                           : cmp.phase_gradient(p);
+
+      // Upwinding: flow out of the cell, or none, carries the cell's own
+      // phase; flow in carries the neighbour's.
+      if (potential_difference(p, f, m) <= 0.0) {
+        cmp.ph_mob_face(p, f) = cmp.mobility(p);
+        cmp.ph_molden_face(p, f) = cmp.phase_mol_den(p);
+        cmp.ph_sat_face(p, f) = cmp.saturation(p);
+        for (int i = 1; i <= ncomp; ++i) cmp.molfrac_face(i, p, f) = cmp.mol_frac(i, p);
+      } else {
+        cmp.ph_mob_face(p, f) = cmp.phase_mobility_k(p, m);
+        cmp.ph_molden_face(p, f) = cmp.phase_mol_den_k(p, m);
+        cmp.ph_sat_face(p, f) = cmp.saturation_k(p, m);
+        for (int i = 1; i <= ncomp; ++i) cmp.molfrac_face(i, p, f) = cmp.mol_frac_k(i, p, m);
+      }
+    }
+  }
+}
+
+void cmp_flow_faces() {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  const int ncomp = cmp.nnoc + 1;
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    for (int f = 1; f <= cmp.n_faces; ++f) {
+      const double delta = potential_difference(p, f, sha.idface(f));
+      cmp.ph_flow_face(p, f) =
+          cmp.ph_molden_face(p, f) * sha.g_face(f) * cmp.ph_mob_face(p, f) * delta;
+      for (int i = 1; i <= ncomp; ++i) {
+        cmp.cm_flow_face(i, p, f) = cmp.ph_flow_face(p, f) * cmp.molfrac_face(i, p, f);
+      }
+    }
+  }
+}
+
+void cmp_velocities(char mode) {
+  if (mode != 'N') return;
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  const int c = sha.id;
+  sync_neighbours(c);
+  const bool cornerpoint = keyword_is(sha.meshtype, "CORNERPOINT");
+  const int m = cornerpoint ? nomesh::mapping(c) : 0;
+
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    for (int f = 1; f <= cmp.n_faces; ++f) {
+      // The structured grids carry their face areas; a corner-point mesh
+      // keeps its own per mesh face.
+      const double area = cornerpoint ? nomesh::face_area()(mesh_face(m, f)) : sha.area(f, c);
+      const double flow = potential_difference(p, f, sha.idface(f)) * cmp.ph_mob_face(p, f) *
+                          sha.g_face(f);  // m3/s
+      const double darcy = area > 0.0 ? flow / area : 0.0;
+      const double sat = cmp.ph_sat_face(p, f);
+      cmp.ph_vflow_face_k(p, f, c) = flow;
+      cmp.cmp_darcy_velocity_k(p, f, c) = darcy;
+      cmp.cmp_velocity(p, f, c) = sat != 0.0 ? darcy / (sat * bom.fik(c)) : 0.0;
+      cmp.ph_flow_face_k(p, f, c) = cmp.ph_molden_face(p, f) * flow;
+    }
+  }
+
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    cmp.mean_velocity(p, c) = 0.0;
+    cmp.darcy_velocity(p, c) = 0.0;
+    for (int f = 1; f <= cmp.n_faces; ++f) {
+      if (std::isnan(cmp.cmp_velocity(p, f, c))) cmp.cmp_velocity(p, f, c) = 0.0;
+    }
+  }
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    double squares = 0.0;
+    bool moving = false;
+    for (int f = 1; f <= cmp.n_faces; ++f) {
+      const double v = cmp.cmp_velocity(p, f, c);
+      moving = moving || v != 0.0;
+      squares += v * v;
+    }
+    cmp.mean_velocity(p, c) = moving ? std::sqrt(squares) : 0.0;
+    cmp.darcy_velocity(p, c) = cmp.mean_velocity(p, c) * bom.fik(c);
+  }
+}
+
+void cmp_recalculate_velocities() {
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  const int ncomp = cmp.nnoc + 1;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    sha.id = c;
+    sync_neighbours(c);
+    cmp.pressure(1) = cmp.press_phase_k(1, c);
+    cmp.temperature = cmp.temperature_k(c);
+    for (int i = 1; i <= ncomp; ++i) cmp.mol_i(i) = cmp.mol_i_k(i, c);
+    cmp_properties_block();
+    cmp_geometric_factors();
+    cmp_properties_faces();
+    cmp_velocities('N');
+  }
+}
+
+}  // namespace fimres

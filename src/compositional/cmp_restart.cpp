@@ -1,0 +1,45 @@
+#include "compositional/cmp_restart.hpp"
+
+#include "compositional/cmp_variables.hpp"
+#include "compositional/peng_robinson_flash.hpp"
+#include "driver/sha_variables.hpp"
+#include "output/print_data.hpp"
+
+namespace fimres {
+
+void cmp_print_restart(std::ostream& out) {
+  const auto& cmp = cmp_variables;
+  print_cells(
+      out, [&](int c) { return cmp.press_phase_k(1, c); }, 1.0);
+  for (int i = 1; i <= cmp.nnoc + 1; ++i) {
+    print_cells(
+        out, [&](int c) { return cmp.mol_i_k(i, c); }, 1.0);
+  }
+  print_data(out, cmp.temperature_k, 1.0);
+}
+
+void cmp_restart_data(RestartUnit& unit) {
+  auto& cmp = cmp_variables;
+  const auto& sha = sha_variables;
+  // read_restart fills a one-dimensional array by cell; rows of the
+  // (row, cell) arrays are filled from it at the active blocks.
+  Array<double, 1> record(sha.nf);
+  auto read_row = [&](Array<double, 2>& target, int row) {
+    read_restart(unit, record);
+    for (int b = 1; b <= sha.nb; ++b) {
+      const int c = sha.idv(b);
+      target(row, c) = record(c);
+    }
+  };
+  read_row(cmp.press_phase_n, 1);
+  for (int i = 1; i <= cmp.nnoc + 1; ++i) read_row(cmp.mol_i_n, i);
+  read_restart(unit, cmp.temperature_n);
+
+  eos_invariableproperties();
+
+  cmp.press_phase_k = cmp.press_phase_n;
+  cmp.mol_i_k = cmp.mol_i_n;
+  cmp.temperature_k = cmp.temperature_n;
+}
+
+}  // namespace fimres

@@ -1,0 +1,459 @@
+// JSON result documents: set-up of a pass (json_output_file), recording of
+// one report (json_add_results) and the three files written at the end of
+// the pass (json_print).
+//
+// Reservoir arrays hold one value per grid position (i = 2..ni-1, j, k
+// likewise; i fastest, then j, then k), inactive positions included, in the
+// work units of the case. The well value store keeps one slot per recording
+// of the pass: recording t (the initial state is recording 1, each report
+// time the next) writes slot t, so slot t of every well lines up with the
+// t-th time level of the output document.
+#include "output/json/json_results.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "addons/com_variables.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/sha_variables.hpp"
+#include "output/json/json_variables.hpp"
+#include "species/spc_variables.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+  return std::string(trim_right(s));
+}
+
+// Output and well names are matched exactly, case significant, with
+// trailing blanks ignored.
+bool named(std::string_view name, std::string_view keyword) {
+  return keyword_is(name, keyword);
+}
+
+bool compositional() {
+  return keyword_is(sha_variables.flowmodel, "CMP");
+}
+
+bool black_oil() {
+  return keyword_is(sha_variables.flowmodel, "BOM");
+}
+
+bool thermal_on() {
+  return htm_variables.active_thermal == 1;
+}
+
+int fluid_phases() {
+  return cmp_variables.numfluidphases;
+}
+
+int components() {
+  return cmp_variables.nnoc + 1;
+}
+
+std::string phase_name(int p) {
+  return trimmed(cmp_variables.ph_name(p));
+}
+
+std::string component_name(int c) {
+  return trimmed(cmp_variables.cm_name(c));
+}
+
+// Value columns of one OUTWELL name in the compositional layout.
+int compositional_columns(std::string_view name) {
+  const int nph = fluid_phases();
+  const int nc = components();
+  if (named(name, "BHFP") || named(name, "BHFT")) return 1;
+  for (const char* per_phase : {"API", "VISC", "PHSCRATE", "PHRCRATE", "PHSCAC", "PHRCAC"}) {
+    if (named(name, per_phase)) return nph;
+  }
+  if (named(name, "CMRATE") || named(name, "CMAC")) return nc;
+  if (named(name, "CMPHRATE") || named(name, "GLOBALZ")) return nph * nc;
+  return 0;
+}
+
+// One value per grid position, value(cell) taken from the cell idm(i, j, k).
+template <typename Value>
+JsonNode position_array(Value value) {
+  const auto& sha = sha_variables;
+  JsonNode values = JsonNode::array();
+  for (int k = 2; k <= sha.nk - 1; ++k) {
+    for (int j = 2; j <= sha.nj - 1; ++j) {
+      for (int i = 2; i <= sha.ni - 1; ++i) values.push_back(value(sha.idm(i, j, k)));
+    }
+  }
+  return values;
+}
+
+// Column `column` of well `well` over the slots recorded in the pass.
+JsonNode well_series(int well, int column) {
+  const auto& out = json_variables;
+  JsonNode values = JsonNode::array();
+  for (int t = 1; t <= out.recorded; ++t) values.push_back(out.wells_data(well, column, t));
+  return values;
+}
+
+void write_document(const JsonNode& document, const std::string& path) {
+  std::ofstream file(path, std::ios::trunc);
+  if (!file.is_open()) {
+    stop_run(exit_run_failed,
+             "The JSON result file " + path + " cannot be opened: " + std::strerror(errno));
+  }
+  file << document.dump(2) << '\n';
+  file.close();
+  if (file.fail())
+    stop_run(exit_run_failed, "The JSON result file " + path + " could not be written");
+}
+
+std::string result_path(std::string_view base) {
+  return "Data/Results/" + std::string(base) + trimmed(sha_variables.simulation_output) + ".json";
+}
+
+// ---- Recording: reservoir members --------------------------------------------
+
+void add_compositional_reservoir(JsonNode& level) {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const auto& htm = htm_variables;
+  auto& out = json_variables;
+  const int nph = fluid_phases();
+  const int nc = components();
+  const double volume = sha.lengconv * sha.lengconv * sha.lengconv;  // m3 per work volume
+
+  level["TIME"] = sha.time / sha.timeconv;
+  for (int n = 1; n <= sha.noutr; ++n) {
+    const std::string& name = sha.voutres(n);
+    if (named(name, "PRES")) {
+      level["PRES"] = position_array([&](int c) { return cmp.press_phase_k(1, c) * sha.presconv; });
+    } else if (named(name, "SAT")) {
+      for (int p = 1; p <= nph; ++p) {
+        level["SAT" + phase_name(p)] =
+            position_array([&](int c) { return cmp.saturation_k(p, c); });
+      }
+    } else if (named(name, "MOLARFRAC")) {
+      JsonNode molarfrac = JsonNode::object();
+      for (int p = 1; p <= nph; ++p) {
+        JsonNode phase = JsonNode::object();
+        for (int m = 1; m <= nc; ++m) {
+          phase[component_name(m)] = position_array([&](int c) { return cmp.mol_frac_k(m, p, c); });
+        }
+        molarfrac[phase_name(p)] = std::move(phase);
+      }
+      level["molarfrac"] = std::move(molarfrac);
+    } else if (named(name, "MOLES")) {
+      // mol per m3 of bulk volume to mol per work volume
+      JsonNode moles = JsonNode::object();
+      for (int m = 1; m <= nc; ++m) {
+        moles[component_name(m)] =
+            position_array([&](int c) { return cmp.mol_i_k(m, c) * volume; });
+      }
+      level["moles"] = std::move(moles);
+    } else if (named(name, "TEMP")) {
+      level["TEMP"] = position_array([&](int c) { return cmp.temperature_k(c) / cmp.temperconv; });
+    } else if (named(name, "DENS")) {
+      for (int p = 1; p <= nph; ++p) {
+        level["DENS" + phase_name(p)] =
+            position_array([&](int c) { return cmp.phase_density_k(p, c) / sha.densconv; });
+      }
+    } else if (named(name, "MOLW")) {
+      for (int p = 1; p <= nph; ++p) {
+        level["MOLW" + phase_name(p)] =
+            position_array([&](int c) { return cmp.phase_mw_k(p, c) / cmp.mwconv; });
+      }
+    } else if (named(name, "VISC")) {
+      for (int p = 1; p <= nph; ++p) {
+        level["VISC" + phase_name(p)] =
+            position_array([&](int c) { return cmp.phase_visc_k(p, c) / sha.viscconv; });
+      }
+    } else if (named(name, "TENTH") && thermal_on()) {
+      level["TENTH"] =
+          position_array([&](int c) { return htm.total_molar_enth_k(c) / htm.enthconv; });
+    } else if (named(name, "PHENTH") && thermal_on()) {
+      for (int p = 1; p <= nph; ++p) {
+        level["PHENTH" + phase_name(p)] =
+            position_array([&](int c) { return htm.mol_ph_h_k(p, c) / htm.enthconv; });
+      }
+    } else if (named(name, "HEATLOSS") && thermal_on()) {
+      level["HEATLOSS"] = position_array(
+          [&](int c) { return htm.heat_loss_ob_k(c) / htm.energyconv * sha.timeconv; });
+    }
+  }
+  // The report's objects, for the hooks that add to them.
+  out.molarfrac = level.contains("molarfrac") ? &level["molarfrac"] : nullptr;
+  out.current_mol = level.contains("moles") ? &level["moles"] : nullptr;
+  out.current_ph = nullptr;
+}
+
+void add_black_oil_reservoir(JsonNode& level) {
+  const auto& sha = sha_variables;
+  const auto& bom = bom_variables;
+  for (int n = 1; n <= sha.noutr; ++n) {
+    const std::string& name = sha.voutres(n);
+    if (named(name, "PRES")) {
+      level["PRES"] = position_array([&](int c) { return bom.pok(c) * sha.presconv; });
+    } else if (named(name, "SO")) {
+      level["SO"] = position_array([&](int c) { return bom.sok(c); });
+    } else if (named(name, "SG")) {
+      level["SG"] = position_array([&](int c) { return bom.sgk(c); });
+    } else if (named(name, "SW")) {
+      level["SW"] = position_array([&](int c) { return bom.swk(c); });
+    }
+  }
+}
+
+// ---- Recording: well values ----------------------------------------------------
+
+// Stores `value` at the next column of well `well` in slot t.
+void store(int well, int t, double value) {
+  auto& out = json_variables;
+  out.wells_data(well, out.counter_out_well, t) = value;
+  out.counter_out_well += 1;
+}
+
+void add_compositional_wells(int t) {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const int nph = fluid_phases();
+  const int nc = components();
+  // Phase volumes per work liquid unit; gas per work gas unit times 10^6.
+  auto volume = [&](int p, double v) { return p == 2 ? v / sha.qgscconv * 1e6 : v / sha.qlscconv; };
+  for (int i = 1; i <= sha.nwells; ++i) {
+    json_variables.wells_data(i, 1, t) = sha.time / sha.timeconv;
+    json_variables.counter_out_well = 2;
+    for (int n = 1; n <= sha.noutw; ++n) {
+      const std::string& name = sha.voutwell(n);
+      if (named(name, "BHFP")) {
+        store(i, t, cmp.bhfp(i) * sha.presconv);
+      } else if (named(name, "BHFT")) {
+        store(i, t, cmp.bhft(i) / cmp.temperconv);
+      } else if (named(name, "PHSCRATE")) {
+        for (int p = 1; p <= nph; ++p)
+          store(i, t, volume(p, cmp.ph_sc_well_rate(i, p) * sha.timeconv));
+      } else if (named(name, "PHRCRATE")) {
+        for (int p = 1; p <= nph; ++p)
+          store(i, t, volume(p, cmp.ph_rc_well_rate(i, p) * sha.timeconv));
+      } else if (named(name, "PHSCAC")) {
+        for (int p = 1; p <= nph; ++p) store(i, t, volume(p, cmp.ph_sc_well_ac(i, p)));
+      } else if (named(name, "PHRCAC")) {
+        for (int p = 1; p <= nph; ++p) store(i, t, volume(p, cmp.ph_rc_well_ac(i, p)));
+      } else if (named(name, "CMRATE")) {
+        for (int c = 1; c <= nc; ++c) store(i, t, cmp.cm_well_rate(i, c) * sha.timeconv);
+      } else if (named(name, "CMPHRATE")) {
+        for (int p = 1; p <= nph; ++p) {
+          for (int c = 1; c <= nc; ++c) store(i, t, cmp.cmperph_well_rate(i, c, p) * sha.timeconv);
+        }
+      } else if (named(name, "GLOBALZ")) {
+        for (int p = 1; p <= nph; ++p) {
+          for (int c = 1; c <= nc; ++c) store(i, t, cmp.stream_comp(i, c, p));
+        }
+      } else if (named(name, "CMAC")) {
+        for (int c = 1; c <= nc; ++c) store(i, t, cmp.cm_well_ac(i, c));
+      } else if (named(name, "API")) {
+        for (int p = 1; p <= nph; ++p) store(i, t, cmp.api(i, p));
+      } else if (named(name, "VISC")) {
+        for (int p = 1; p <= nph; ++p) store(i, t, cmp.ph_visc_sc(i, p) / sha.viscconv);
+      }
+    }
+    if (spc_variables.active_spc != 0) not_built("the species model (spc_json_add_wells)");
+  }
+}
+
+// Black-oil layout: the j-th OUTWELL name owns column j + 1, so the columns
+// that json_print reads by name position are the ones written here.
+void add_black_oil_wells(int t) {
+  const auto& sha = sha_variables;
+  const auto& bom = bom_variables;
+  auto& out = json_variables;
+  for (int i = 1; i <= sha.nwells; ++i) {
+    out.wells_data(i, 1, t) = sha.time / sha.timeconv;
+    for (int n = 1; n <= sha.noutw; ++n) {
+      const std::string& name = sha.voutwell(n);
+      double& slot = out.wells_data(i, n + 1, t);
+      if (named(name, "BHFP")) {
+        slot = cmp_variables.bhfp(i) * sha.presconv;
+      } else if (named(name, "QOSC")) {
+        slot = bom.qosc(i) * sha.timeconv / sha.qlscconv;
+      } else if (named(name, "QGSC")) {
+        slot = bom.qgsc(i) * sha.timeconv / sha.qgscconv;
+      } else if (named(name, "QWSC")) {
+        slot = bom.qwsc(i) * sha.timeconv / sha.qlscconv;
+      } else if (named(name, "QOAC")) {
+        slot = bom.qoac(i) / sha.qlscconv;
+      } else if (named(name, "QGAC")) {
+        slot = bom.qgac(i) / sha.qgscconv;
+      } else if (named(name, "QWAC")) {
+        slot = bom.qwac(i) / sha.qlscconv;
+      }
+    }
+    out.counter_out_well = sha.noutw + 2;
+    if (com_variables.active_com != 0) not_built("the add-on components (json_com_add_wells)");
+  }
+}
+
+// ---- Printing: well objects --------------------------------------------------
+
+// One array per fluid phase, named by the phase, each taking the next column.
+JsonNode per_phase(int well, int& column) {
+  JsonNode group = JsonNode::object();
+  for (int p = 1; p <= fluid_phases(); ++p) group[phase_name(p)] = well_series(well, column++);
+  return group;
+}
+
+JsonNode per_component(int well, int& column) {
+  JsonNode group = JsonNode::object();
+  for (int c = 1; c <= components(); ++c) group[component_name(c)] = well_series(well, column++);
+  return group;
+}
+
+// One object per fluid phase, each holding one array per component.
+JsonNode per_phase_and_component(int well, int& column) {
+  auto& out = json_variables;
+  JsonNode group = JsonNode::object();
+  for (int p = 1; p <= fluid_phases(); ++p) {
+    JsonNode& phase = group[phase_name(p)];
+    phase = JsonNode::object();
+    out.current_ph = &phase;
+    for (int c = 1; c <= components(); ++c) phase[component_name(c)] = well_series(well, column++);
+  }
+  out.current_ph = nullptr;
+  return group;
+}
+
+void add_compositional_well(JsonNode& block, int well) {
+  const auto& sha = sha_variables;
+  int column = 2;
+  for (int n = 1; n <= sha.noutw; ++n) {
+    const std::string& name = sha.voutwell(n);
+    if (named(name, "BHFP")) {
+      block["BHFP"] = well_series(well, column++);
+    } else if (named(name, "BHFT")) {
+      block["BHFT"] = well_series(well, column++);
+    } else if (named(name, "API")) {
+      block["api"] = per_phase(well, column);
+    } else if (named(name, "VISC")) {
+      block["visc"] = per_phase(well, column);
+    } else if (named(name, "PHSCRATE")) {
+      block["phscrate"] = per_phase(well, column);
+    } else if (named(name, "PHRCRATE")) {
+      block["phrcrate"] = per_phase(well, column);
+    } else if (named(name, "PHSCAC")) {
+      block["phscac"] = per_phase(well, column);
+    } else if (named(name, "PHRCAC")) {
+      block["phrcac"] = per_phase(well, column);
+    } else if (named(name, "CMRATE")) {
+      block["cmrate"] = per_component(well, column);
+    } else if (named(name, "CMAC")) {
+      block["cmac"] = per_component(well, column);
+    } else if (named(name, "CMPHRATE")) {
+      block["cmphrate"] = per_phase_and_component(well, column);
+    } else if (named(name, "GLOBALZ")) {
+      block["GLOBALZ"] = per_phase_and_component(well, column);
+    }
+  }
+  json_variables.counter_out_well = column;
+  if (spc_variables.active_spc != 0) not_built("the species model (spc_json_print_wells)");
+}
+
+void add_black_oil_well(JsonNode& block, int well) {
+  const auto& sha = sha_variables;
+  for (int n = 1; n <= sha.noutw; ++n) block[trimmed(sha.voutwell(n))] = well_series(well, n + 1);
+  json_variables.counter_out_well = sha.noutw + 2;
+  if (com_variables.active_com != 0) not_built("the add-on components (json_com_print_wells)");
+}
+
+}  // namespace
+
+void json_output_file() {
+  const auto& sha = sha_variables;
+  auto& out = json_variables;
+  out.root = JsonNode::array();
+  out.emulsion_json = JsonNode::array();
+  out.time_level = out.molarfrac = out.current_ph = out.current_mol = out.well_block = nullptr;
+  out.recorded = 0;
+
+  // Columns behind the time column: the flow model's, then one per add-on
+  // well output name (the names behind the case's own OUTWELL list).
+  const int addon_columns = out.total_out_well - sha.noutw;
+  int flow_columns = sha.noutw;
+  if (compositional()) {
+    flow_columns = 0;
+    for (int n = 1; n <= sha.noutw; ++n) flow_columns += compositional_columns(sha.voutwell(n));
+  }
+  out.well_columns = flow_columns + addon_columns;
+
+  // One slot per recording: the initial state and every later report time.
+  // A second pass (base case) starts a fresh store sized for its schedule.
+  out.wells_data.allocate(std::max(sha.nwells, 0), out.well_columns + 1, sha.nimp);
+  out.wells_data.fill(0.0);
+}
+
+void json_add_results() {
+  const auto& sha = sha_variables;
+  auto& out = json_variables;
+
+  out.root.push_back(JsonNode::object());
+  out.time_level = &out.root.back();
+  out.molarfrac = out.current_mol = out.current_ph = nullptr;
+
+  out.recorded += 1;
+  const int t = out.recorded;
+  const bool store_wells = sha.nwells > 0 && (compositional() || black_oil());
+  if (store_wells && t > out.wells_data.size(3)) {
+    stop_run(exit_run_failed, "More JSON recordings than report times: recording " +
+                                  std::to_string(t) + " of " + std::to_string(sha.nimp));
+  }
+
+  if (black_oil()) {
+    add_black_oil_reservoir(*out.time_level);
+  } else if (compositional()) {
+    add_compositional_reservoir(*out.time_level);
+  }
+  if (spc_variables.active_spc != 0) not_built("the species model (spc_json_add_reservoir)");
+
+  if (black_oil()) {
+    add_black_oil_wells(t);
+  } else if (compositional()) {
+    add_compositional_wells(t);
+  }
+}
+
+void json_print() {
+  const auto& sha = sha_variables;
+  auto& out = json_variables;
+
+  write_document(out.root, result_path("output"));
+  write_document(out.emulsion_json, result_path("emulsion"));
+
+  // The wells document: one object per well number, well 1 first.
+  out.root = JsonNode::array();
+  out.time_level = out.molarfrac = out.current_ph = out.current_mol = nullptr;
+  if (compositional() || black_oil()) {
+    for (int i = 1; i <= sha.nwells; ++i) {
+      out.root.push_back(JsonNode::object());
+      out.well_block = &out.root.back();
+      (*out.well_block)["TIME"] = well_series(i, 1);
+      if (compositional()) {
+        add_compositional_well(*out.well_block, i);
+      } else {
+        add_black_oil_well(*out.well_block, i);
+      }
+    }
+  }
+  out.well_block = nullptr;
+  write_document(out.root, result_path("wells"));
+  out.root = JsonNode::array();
+  out.emulsion_json = JsonNode::array();
+}
+
+}  // namespace fimres

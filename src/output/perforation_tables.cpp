@@ -1,0 +1,59 @@
+// Per-perforation tables of the current wells at a report time of the
+// black-oil branch: "WellPer_" + well number (three lines: oil, gas and water
+// surface rates of every perforation) and "WellPSat_" + well number (one
+// line: the saturation pressure of every perforated block). A line is the
+// time cell and one cell per perforation of the well.
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "blackoil/bom_variables.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/sha_variables.hpp"
+#include "output/output_steps.hpp"
+#include "output/print_data.hpp"
+
+namespace fimres {
+
+namespace {
+
+// One line for current well p: the time cell, then value(cell) of every
+// perforation.
+void perforation_line(std::ostream& out, int p, const std::function<double(int cell)>& value) {
+  const auto& sha = sha_variables;
+  out << table_cell(sha.time / sha.timeconv);
+  for (int j = 1; j <= sha.nbpw(p); ++j) out << table_cell(value(sha.idbp(p, j)));
+  out << '\n';
+}
+
+std::string table_name(const char* table, int p) {
+  return result_file(table + std::to_string(sha_variables.well(p)), ".txt");
+}
+
+}  // namespace
+
+void print_perforates_flux() {
+  const auto& sha = sha_variables;
+  const auto& bo = bom_variables;
+  for (int p = 1; p <= sha.nw; ++p) {
+    const std::string name = table_name("WellPer_", p);
+    std::ofstream file = append_result(name);
+    perforation_line(file, p, [&](int c) { return bo.qok(c) * sha.timeconv / sha.qlscconv; });
+    perforation_line(file, p, [&](int c) { return bo.qgk(c) * sha.timeconv / sha.qgscconv; });
+    perforation_line(file, p, [&](int c) { return bo.qwk(c) * sha.timeconv / sha.qlscconv; });
+    close_result(file, name);
+  }
+}
+
+void print_perforates_psat() {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  for (int p = 1; p <= sha.nw; ++p) {
+    const std::string name = table_name("WellPSat_", p);
+    std::ofstream file = append_result(name);
+    perforation_line(file, p, [&](int c) { return cmp.sat_pressure(c) * sha.presconv; });
+    close_result(file, name);
+  }
+}
+
+}  // namespace fimres

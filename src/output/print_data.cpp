@@ -1,0 +1,95 @@
+#include "output/print_data.hpp"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "common/fortran_format.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "driver/sha_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+[[noreturn]] void file_failure(const std::string& path, std::string_view what, int error) {
+  std::string message = " Result file " + path + " " + std::string(what);
+  if (error != 0) message += ": " + std::string(std::strerror(error));
+  stop_run(exit_run_failed, message);
+}
+
+std::string value_field(double value) {
+  return "  " + ff::edit_es(value, 23, 15, 3);
+}
+
+}  // namespace
+
+std::string run_suffix() {
+  return std::string(trim_right(sha_variables.simulation_output));
+}
+
+std::string result_file(std::string_view base, std::string_view extension) {
+  return "Data/Results/" + std::string(base) + run_suffix() + std::string(extension);
+}
+
+std::ofstream create_result(const std::string& path) {
+  errno = 0;
+  std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!file) file_failure(path, "cannot be created", errno);
+  return file;
+}
+
+std::ofstream append_result(const std::string& path) {
+  if (!std::filesystem::is_regular_file(path)) {
+    file_failure(path, "cannot be opened for appending", ENOENT);
+  }
+  errno = 0;
+  std::ofstream file(path, std::ios::out | std::ios::app | std::ios::binary);
+  if (!file) file_failure(path, "cannot be opened for appending", errno);
+  return file;
+}
+
+void close_result(std::ofstream& file, const std::string& path) {
+  file.flush();
+  const bool written = static_cast<bool>(file);
+  file.close();
+  if (!written) file_failure(path, "cannot be written", errno);
+}
+
+std::string table_cell(double value) {
+  return value_field(value) + '\t';
+}
+
+void write_cell(std::ostream& out, double value, std::string_view advance) {
+  out << table_cell(value);
+  std::string choice(trim(advance));
+  for (char& c : choice) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (choice != "NO") out << '\n';
+}
+
+void print_data(std::ostream& out, const Array<double, 1>& values, double factor) {
+  print_cells(
+      out, [&values](int cell) { return values(cell); }, factor);
+}
+
+void print_cells(std::ostream& out, const std::function<double(int cell)>& value_at,
+                 double factor) {
+  auto& sha = sha_variables;
+  if (sha.nb < 1) return;
+  std::string line;
+  line.reserve(25 * static_cast<std::size_t>(sha.nb) + 1);
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int cell = sha.idv(b);
+    sha.numimp += 1;
+    line += value_field(value_at(cell) * factor);
+    if (sha.numimp % sha.nb == 0) {
+      sha.numimp = 0;
+      line += '\n';
+    }
+  }
+  out << line;
+}
+
+}  // namespace fimres

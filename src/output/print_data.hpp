@@ -1,0 +1,61 @@
+// Result files under Data/Results/ and the line forms they share.
+//
+// Every result file is opened by name, written and closed again within one
+// call; a writer creates it (replacing an old one) or appends to it, and an
+// append requires the file to exist, since the result-file set-up of the pass
+// made it with its head. A file that cannot be opened or written stops the
+// run naming the file and the system's reason.
+//
+// Block-array record: one value per active block, in idv order, each as two
+// blanks and "ES23.15E3" (25 characters), nb values a line. The running
+// count numimp of sha_variables says how many values the open line holds, so
+// a record started with numimp = 0 is exactly one line; the restart reader
+// (read_restart) reads the same form with the same count.
+#pragma once
+
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "common/array.hpp"
+
+namespace fimres {
+
+// The run suffix of result file names: simulation_output without trailing
+// blanks ("" for a single run and the first base-case pass, "Base" after).
+std::string run_suffix();
+
+// "Data/Results/" + base + run suffix + extension.
+std::string result_file(std::string_view base, std::string_view extension);
+
+// Opens a result file for writing from its start; an old file is replaced.
+std::ofstream create_result(const std::string& path);
+
+// Opens an existing result file for appending; a missing file stops the run.
+std::ofstream append_result(const std::string& path);
+
+// Stops the run when a write to the file at `path` failed; closes it.
+void close_result(std::ofstream& file, const std::string& path);
+
+// The free-format record of an empty text: a line holding a single blank.
+inline constexpr std::string_view blank_record = " \n";
+
+// One cell of a result table: two blanks, the value as "ES23.15E3", a tab.
+std::string table_cell(double value);
+
+// Writes one table cell to the open line of `out`. `advance` is the
+// record-advance choice of the write: "NO" keeps the line open (what every
+// caller passes); any other text ends the line after the cell.
+void write_cell(std::ostream& out, double value, std::string_view advance);
+
+// Block-array record of values(idv(b)) * factor, b = 1..nb (nothing when
+// nb < 1).
+void print_data(std::ostream& out, const Array<double, 1>& values, double factor);
+
+// The same record for an array that is not one-dimensional, such as one
+// phase's row of a (phase, cell) array: value_at(c) gives the cell's value.
+void print_cells(std::ostream& out, const std::function<double(int cell)>& value_at, double factor);
+
+}  // namespace fimres

@@ -1,0 +1,142 @@
+// The reservoir VTK file of a print: the grid, the TIME field data and one
+// cell array per field (write_base_vtk, write_scalar), and the layout pieces
+// shared with the well files.
+//
+// Cells and cell values follow the active cells in cell-number order: k
+// outermost, then j, then i; an inactive cell keeps its nodes in the point
+// list but has no cell, cell type or value.
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/fortran_format.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "output/vtk/vtk_writer.hpp"
+
+namespace fimres {
+
+namespace vtk_layout {
+
+void write_file(const std::string& path, const std::string& text, bool append) {
+  std::ofstream out(path, append ? std::ios::app : std::ios::trunc);
+  if (!out.is_open()) {
+    stop_run(exit_run_failed,
+             "The VTK file " + path + " cannot be opened for writing: " + std::strerror(errno));
+  }
+  out << text;
+  out.close();
+  if (out.fail()) stop_run(exit_run_failed, "The VTK file " + path + " could not be written");
+}
+
+void append_value(std::string& line, double value) {
+  line += ff::edit_es(value, 23, 15, 3);
+  line += ' ';
+}
+
+std::string integer_lines(const int* values, int count) {
+  std::string text;
+  for (int m = 0; m < count; ++m) {
+    text += ff::edit_i(values[m], 8);
+    if (m % 9 == 8 || m == count - 1) text += '\n';
+  }
+  return text;
+}
+
+std::string field_data(int cells) {
+  std::string text = " \n";
+  text += ff::list_directed({"FIELD FieldData 1"}) + '\n';
+  text += ff::list_directed({"TIME 1 1 double"}) + '\n';
+  text += ff::edit_f(vtk_writer_state.current_time, 12, 5) + '\n';
+  text += " \n \n";
+  text += ff::format("(A,1X,I10)", {"CELL_DATA", cells}) + '\n';
+  return text;
+}
+
+std::string scalars_header(std::string_view name) {
+  return "SCALARS " + std::string(trim_right(name)) + " double 1\n \nLOOKUP_TABLE default\n";
+}
+
+}  // namespace vtk_layout
+
+namespace {
+
+// Calls visit(i, j, k) for every active cell in cell-number order.
+template <typename Visit>
+void for_active_cells(Visit visit) {
+  const auto& vtk = vtk_writer_state;
+  for (int k = 1; k <= vtk.nz; ++k) {
+    for (int j = 1; j <= vtk.ny; ++j) {
+      for (int i = 1; i <= vtk.nx; ++i) {
+        if ((*vtk.lib)(i + 1, j + 1, k + 1) == 1) visit(i, j, k);
+      }
+    }
+  }
+}
+
+std::string reservoir_path() {
+  const auto& vtk = vtk_writer_state;
+  return std::string(trim_right(vtk.print_location)) + std::string(trim_right(vtk.output_file));
+}
+
+// Header, points, cells and cell types of a structured grid.
+std::string structured_grid() {
+  const auto& vtk = vtk_writer_state;
+  std::string text = "# vtk DataFile Version 4.0\n";
+  text += ff::edit_a(trim_right(vtk.meshtype), 12) + '\n';
+  text += "ASCII\nDATASET UNSTRUCTURED_GRID\nPOINTS\n";
+  text += ff::list_directed({vtk.np, "float"}) + '\n';
+
+  std::vector<ff::Item> coordinates;
+  coordinates.reserve(vtk.grid.size());
+  for (const double x : vtk.grid) coordinates.emplace_back(x);
+  text += ff::list_directed(coordinates) + '\n';
+
+  text += "CELLS\n";
+  text += ff::list_directed({vtk.nccor, " ", 9 * vtk.nccor}) + '\n';
+  for_active_cells([&](int i, int j, int k) {
+    const int c = i + vtk.nx * (j - 1) + vtk.nx * vtk.ny * (k - 1);
+    text += vtk_layout::integer_lines(&vtk.cellorder(1, c), 9);
+  });
+  text += " \nCELL_TYPES \n";
+  text += ff::list_directed({vtk.nccor}) + '\n';
+  std::vector<ff::Item> types;
+  types.reserve(vtk.celltype.size());
+  for (const int t : vtk.celltype) types.emplace_back(t);
+  text += ff::list_directed(types) + '\n';
+  return text;
+}
+
+}  // namespace
+
+void write_base_vtk() {
+  auto& vtk = vtk_writer_state;
+  vtk.output_file = fixed_text(
+      std::string(trim_right(vtk.vtk_file)) + "_" + std::to_string(vtk.timestep) + ".vtk", 2000);
+  if (keyword_is(vtk.meshtype, "CORNERPOINT")) {
+    not_built("the corner-point grid part of the VTK files (Mesh_int print_vtk)");
+  }
+  vtk_layout::write_file(reservoir_path(), structured_grid() + vtk_layout::field_data(vtk.nccor),
+                         false);
+
+  if (vtk.wellsset) {
+    for (int w = 1; w <= vtk.sizeindex; ++w) vtk.vtkwellsarr(w).mybase();
+  }
+}
+
+void write_scalar(std::string_view name, const Array<double, 1>& values, double factor) {
+  const auto& vtk = vtk_writer_state;
+  std::string text = vtk_layout::scalars_header(name);
+  text.reserve(text.size() + 24 * static_cast<std::size_t>(vtk.nccor) + 1);
+  for_active_cells([&](int i, int j, int k) {
+    const double v = values((*vtk.real_indexes)(i + 1, j + 1, k + 1)) * factor;
+    vtk_layout::append_value(text, std::isfinite(v) ? v : 0.0);
+  });
+  text += '\n';
+  vtk_layout::write_file(reservoir_path(), text, true);
+}
+
+}  // namespace fimres

@@ -1,0 +1,101 @@
+// The compositional restart record: nnoc + 3 block-array records written
+// from level k and read back into levels n and k, with the equation-of-state
+// data prepared as the initial conditions would have.
+#include "compositional/cmp_restart.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "compositional/cmp_variables.hpp"
+#include "compositional/eos_variables.hpp"
+#include "driver/sha_variables.hpp"
+#include "flash/flash_variables.hpp"
+#include "pr_fluid.hpp"
+
+namespace fimres {
+namespace {
+
+// Methane and propane (nnoc = 2) on four cells, blocks in cells 4 and 2.
+void set_up_state() {
+  pr_fluid::set_up({pr_fluid::methane, pr_fluid::propane});
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  sha.nf = 4;
+  sha.nb = 2;
+  sha.idv.allocate(2);
+  sha.idv(1) = 4;
+  sha.idv(2) = 2;
+  for (auto* a : {&cmp.press_phase_k, &cmp.press_phase_n}) a->allocate(3, 4);
+  for (auto* a : {&cmp.mol_i_k, &cmp.mol_i_n}) a->allocate(3, 4);
+  for (auto* a : {&cmp.temperature_k, &cmp.temperature_n}) a->allocate(4);
+  for (int c = 1; c <= 4; ++c) {
+    cmp.press_phase_k(1, c) = 100.0 + c / 3.0;                          // bar
+    for (int i = 1; i <= 3; ++i) cmp.mol_i_k(i, c) = 5000.0 / (i + c);  // mol/m3
+    cmp.temperature_k(c) = 350.0 + std::sqrt(static_cast<double>(c));   // K
+  }
+}
+
+TEST(CmpRestart, BlockIsNnocPlusThreeRecordsInBlockOrder) {
+  set_up_state();
+  std::ostringstream out;
+  cmp_print_restart(out);
+  std::istringstream in(out.str());
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 5u);  // pressure, two hydrocarbons, water, temperature
+  // Cell 4 first (idv order), in bar, unconverted.
+  EXPECT_EQ(lines[0], "   1.013333333333333E+002   1.006666666666667E+002");
+  EXPECT_EQ(lines[3], "   7.142857142857143E+002   1.000000000000000E+003");  // water
+}
+
+TEST(CmpRestart, WrittenStateIsRestoredAtLevelsNAndK) {
+  set_up_state();
+  std::ostringstream out;
+  cmp_print_restart(out);
+  const cmp_variables_t written = cmp_variables;
+
+  // A fresh start: the level values forgotten, the equation-of-state data
+  // not yet prepared.
+  auto& cmp = cmp_variables;
+  const Array<double, 2> lambda = eos_variables.lambda;
+  for (auto* a : {&cmp.press_phase_k, &cmp.press_phase_n, &cmp.mol_i_k, &cmp.mol_i_n}) *a = -1.0;
+  cmp.temperature_k = -1.0;
+  cmp.temperature_n = -1.0;
+  eos_variables.lambda.deallocate();
+  eos_variables.bp.deallocate();
+  eos_variables.aa_factor.deallocate();
+  flash_variables::state = {};
+
+  std::istringstream in(out.str());
+  RestartUnit unit(in, "record");
+  sha_variables.numimp = 0;
+  cmp_restart_data(unit);
+
+  auto close = [](double read, double was) {
+    EXPECT_LE(std::abs(read - was), 1e-15 * std::abs(was)) << read << " vs " << was;
+  };
+  for (int b = 1; b <= 2; ++b) {
+    const int c = sha_variables.idv(b);
+    close(cmp.press_phase_n(1, c), written.press_phase_k(1, c));
+    close(cmp.press_phase_k(1, c), written.press_phase_k(1, c));
+    for (int i = 1; i <= 3; ++i) {
+      close(cmp.mol_i_n(i, c), written.mol_i_k(i, c));
+      close(cmp.mol_i_k(i, c), written.mol_i_k(i, c));
+    }
+    close(cmp.temperature_n(c), written.temperature_k(c));
+    close(cmp.temperature_k(c), written.temperature_k(c));
+  }
+  // Cells that are not active blocks keep what they had, at both levels.
+  EXPECT_EQ(cmp.press_phase_n(1, 1), -1.0);
+  EXPECT_EQ(cmp.press_phase_k(1, 3), -1.0);
+  // The equation-of-state data are prepared again.
+  ASSERT_TRUE(eos_variables.lambda.allocated());
+  EXPECT_EQ(eos_variables.lambda(1, 2), lambda(1, 2));
+}
+
+}  // namespace
+}  // namespace fimres

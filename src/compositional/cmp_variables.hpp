@@ -95,6 +95,7 @@ struct cmp_variables_t {
   Array<double, 2> darcy_velocity;        // (nfp, cell) m/s, Darcy magnitude
 
   // G. Totals in place and material balance (sums weighted by vb).
+  double pore_volume_0 = 0.0;  // m3, pore volume of the initial state
   Array<double, 1> mol_i_insitu_0, mol_i_insitu_n, mol_i_insitu_k;                    // (w) mol
   Array<double, 1> phase_mol_insitu_0, phase_mol_insitu_n, phase_mol_insitu_k;        // (nfp) mol
   Array<double, 1> phase_vol_insiturc_0, phase_vol_insiturc_n, phase_vol_insiturc_k;  // (nfp) m3

@@ -11,6 +11,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_cell_properties.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/cmp_wellbore.hpp"
 #include "driver/sha_variables.hpp"
 
 namespace fimres {
@@ -116,8 +117,11 @@ void cmp_fcnw(std::span<double> out1, std::span<double> out2) {
 
   cmp_properties_block();
   cmp_well_model(iw, id, bom.kx, bom.ky, bom.gwl);
-  // The oil pressure of the cell drives every phase.
-  const double drawdown = cmp.pressure(1) - bom.pwf - bom.hwk(id);
+  // The oil pressure of the cell drives every phase; a perforation flows
+  // only in its well's direction, as in the cell's source and the
+  // perforation rates.
+  const double drawdown =
+      cmp_flowing_drawdown(sha.typew(iw), cmp.pressure(1) - bom.pwf - bom.hwk(id));
 
   if (keyword_is(sha.typew(iw), "PRODUCER")) {
     const RateTarget* target = rate_target(sha.wsop(iw));

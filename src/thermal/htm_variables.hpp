@@ -32,6 +32,15 @@ struct htm_variables_t {
   Array<double, 2> mol_ph_h_k;          // (numfluidphases, cell) phase molar enthalpies
   Array<double, 1> heat_loss_ob_k;      // (cell) heat-loss rate to over- and underburden
 
+  // Enthalpies the compositional sweeps read and write (created by the
+  // thermal sizing). Level k is the current Newton iterate, level n the last
+  // accepted step.
+  Array<double, 1> total_h_k, total_h_n;  // (cell) total enthalpy per unit bulk volume
+  Array<double, 1> total_molar_enth_n;    // (cell) total molar enthalpy at level n
+  Array<double, 2> mol_ph_h_n;            // (numfluidphases, cell) phase molar enthalpies, level n
+  Array<double, 1> mol_ph_h_inj;          // (numfluidphases) injected phases of the cell's well
+  Array<double, 2> mol_ph_h_perf_k;       // (numfluidphases, cell) phases of a perforation stream
+
   // Step targets of the thermal unknowns (numcont section).
   double maxtem = 0.0;   // K, target largest temperature change per step ("ISTH")
   double maxenth = 0.0;  // target largest specific-enthalpy change per step ("ISH")

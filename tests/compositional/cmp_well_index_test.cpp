@@ -198,15 +198,19 @@ TEST_P(CmpWellPieces, ShareAndModelRate) {
   const WellPieceCase& wc = GetParam();
   const auto& cmp = cmp_variables;
   const auto& bom = bom_variables;
+  const bool producer = keyword_is(wc.type, "PRODUCER");
+  // A producer draws from a cell above pwf plus head, an injector pushes
+  // into a cell below it.
+  cmp_variables.pwfk(1) = producer ? 55.0 : 65.0;  // bar
   const auto [share, model] = pieces();
 
   double gwl = 0.0;
   cmp_well_model(1, c, bom.kx, bom.ky, gwl);
   EXPECT_EQ(bom.gwl, gwl);
   EXPECT_GT(gwl, 0.0);
-  const double drawdown = 60.0 - 55.0 - 0.25;  // bar, at the oil pressure
+  const double drawdown = 60.0 - cmp.pwfk(1) - 0.25;  // bar, at the oil pressure
   double expected_share = 0.0, expected_model = 0.0;
-  if (keyword_is(wc.type, "PRODUCER")) {
+  if (producer) {
     double mobility = 0.0;
     for (int p = 1; p <= 3; ++p) {
       if (!wc.covered[p - 1]) continue;
@@ -222,14 +226,21 @@ TEST_P(CmpWellPieces, ShareAndModelRate) {
   }
   EXPECT_DOUBLE_EQ(share, expected_share);
   EXPECT_DOUBLE_EQ(model, expected_model);
-  EXPECT_LT(model, 0.0) << "the cell lies above pwf plus head: flow into the well";
+  if (producer) {
+    EXPECT_LT(model, 0.0) << "the cell lies above pwf plus head: flow into the well";
+  } else {
+    EXPECT_GT(model, 0.0) << "the cell lies below pwf plus head: flow into the reservoir";
+  }
 }
 
-TEST_P(CmpWellPieces, NoDrawdownNoRateAndBackFlow) {
+// A perforation flows only in its well's direction: no drawdown, or a
+// drawdown the other way, gives no rate.
+TEST_P(CmpWellPieces, NoDrawdownNoRateAndNoBackFlow) {
+  const bool producer = keyword_is(GetParam().type, "PRODUCER");
   cmp_variables.pwfk(1) = 59.75;  // pwf plus head equals the oil pressure
   EXPECT_EQ(pieces()[1], 0.0);
-  cmp_variables.pwfk(1) = 65.0;  // above the cell: flow into the reservoir
-  EXPECT_GT(pieces()[1], 0.0);
+  cmp_variables.pwfk(1) = producer ? 65.0 : 55.0;  // against the well's direction
+  EXPECT_EQ(pieces()[1], 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CmpWellPieces, testing::ValuesIn(piece_cases),

@@ -71,7 +71,7 @@ TEST(Initialization, UnknownFlowModelRunsNoInitialConditions) {
   EXPECT_EQ(sha_variables.time, 5.0);
 }
 
-TEST(Initialization, ModelsNotYetBuiltStopTheRunClearly) {
+TEST(Initialization, FlowModelWithoutInitialConditionsIsACaseError) {
   for (const char* flowmodel : {"CMP", "BOM"}) {
     reset_models();
     sha_variables.restart = "NOT";
@@ -79,12 +79,12 @@ TEST(Initialization, ModelsNotYetBuiltStopTheRunClearly) {
     testing::internal::CaptureStdout();
     try {
       initialization();
-      ADD_FAILURE() << "initialization of " << flowmodel << " should stop";
+      ADD_FAILURE() << "initialization of " << flowmodel << " without initial conditions";
     } catch (const RunStopped& stop) {
-      EXPECT_NE(stop.code(), 0);
+      EXPECT_EQ(stop.code(), exit_case_error) << flowmodel;
     }
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("is not built yet"), std::string::npos) << out;
+    EXPECT_FALSE(out.empty()) << flowmodel;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_print.hpp"
+#include "compositional/cmp_vtk_wells.hpp"
 #include "driver/sha_variables.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "species/spc_variables.hpp"
@@ -92,10 +93,7 @@ void print_vtk_wells(WellValueWriter writer) {
   if (keyword_is(sha.flowmodel, "BOM")) {
     not_built("the black-oil model (bom_vtk_wells)");
   } else if (keyword_is(sha.flowmodel, "CMP")) {
-    // The compositional well series (cmp_vtk_wells) are not built yet: until
-    // they are, the well files of a compositional run hold the prism and the
-    // time of the print.
-    static_cast<void>(writer);
+    cmp_vtk_wells(writer);
   }
   if (spc_variables.active_spc != 0) not_built("the species model (spc_vtk_wells)");
   if (com_variables.active_foam != 0) not_built("the foam model (foam_vtk_wells)");

@@ -1,0 +1,475 @@
+// The three ways a compositional case builds its initial cell state, and the
+// inversions of the capillary-pressure curves the equilibrium routes use.
+//
+// Pressures are in bar, depths in m (positive downwards), temperatures in K;
+// the phase pressure gradient of a phase of molar density rho (mol/m3) and
+// molar mass M (kg/mol) is rho M g 1e-5 bar per metre of depth. Phases run
+// oil, gas, water; components are the hydrocarbons, then water.
+#include <cmath>
+#include <string>
+
+#include "blackoil/bom_variables.hpp"
+#include "common/fortran_format.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_eos.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/initial_conditions.hpp"
+#include "compositional/rock_fluid.hpp"
+#include "driver/linear_interpolation.hpp"
+#include "driver/sha_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+// Oil saturation of a zone whose contact is sharp ("NOT"), in place of the
+// residual oil of the curves.
+constexpr double sharp_contact_oil = 1e-10;
+
+// End points of the curves of system 1 of flow unit h.
+struct EndPoints {
+  double swir;      // irreducible water
+  double pcow_max;  // bar, largest oil-water capillary pressure
+  double sorw;      // oil left in the water zone
+  double pcgo_max;  // bar, largest gas-oil capillary pressure
+  double sorg;      // oil left in the gas cap
+};
+
+EndPoints end_points(int h) {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  EndPoints e{};
+  e.swir = cmp.corey_swir_wo(h, 1);
+  e.pcow_max = cmp.corey_pcowmax_wo(h, 1);
+  e.sorw = keyword_is(sha.wzso(h), "NOT") ? sharp_contact_oil : cmp.corey_sor_wo(h, 1);
+  e.pcgo_max = cmp.corey_pcgomax_go(h, 1);
+  e.sorg = keyword_is(sha.gzso(h), "NOT") ? sharp_contact_oil : cmp.corey_sor_go(h, 1);
+  return e;
+}
+
+// The cell of the first active block of flow unit h, where its reference
+// flashes are made; 0 for a unit without active blocks.
+int reference_cell(int h) {
+  const auto& sha = sha_variables;
+  const int first = sha.funit_fbi(h);
+  return first > 0 ? sha.idv(first) : 0;
+}
+
+// z_comp := (scale * table(h, 1..nnoc), water).
+void request_composition(const Array<double, 2>& table, int h, double scale, double water) {
+  auto& cmp = cmp_variables;
+  for (int i = 1; i <= cmp.nnoc; ++i) cmp.z_comp(i) = table(h, i) * scale;
+  cmp.z_comp(cmp.nnoc + 1) = water;
+}
+
+// z_comp := pure water.
+void request_water() {
+  auto& cmp = cmp_variables;
+  for (int i = 1; i <= cmp.nnoc; ++i) cmp.z_comp(i) = 0.0;
+  cmp.z_comp(cmp.nnoc + 1) = 1.0;
+}
+
+double pressure_gradient(double rho, double mw) {
+  return rho * mw * sha_variables.g * 1e-5;
+}
+
+// Top of a transition zone: the contact raised by the largest capillary
+// pressure over the gradient difference. Equal gradients cannot place one;
+// the zone then has no height.
+double transition_top(double contact, double pc_max, double gradient_difference) {
+  if (gradient_difference == 0.0) return contact;
+  return contact + pc_max / gradient_difference;
+}
+
+// Molar density of the whole hydrocarbon of the last flash, from its oil and
+// gas split and the phase densities rho_o, rho_g; 0 when it had no
+// hydrocarbon.
+double hydrocarbon_density(double rho_o, double rho_g) {
+  const auto& cmp = cmp_variables;
+  const double b_o = cmp.phase_frac(1);
+  const double b_g = cmp.phase_frac(2);
+  const double sum = b_o + b_g;
+  if (!(sum > 0.0)) return 0.0;
+  return 1.0 / ((b_o / sum) / rho_o + (b_g / sum) / rho_g);
+}
+
+// Mole fraction of water in a cell of water saturation s_w whose hydrocarbon
+// and water have the molar densities rho_hc and rho_w. Without hydrocarbon
+// the cell holds water only.
+double water_fraction(double rho_hc, double rho_w, double s_w) {
+  const double moles = rho_hc * (1.0 - s_w) + rho_w * s_w;
+  if (!(moles > 0.0)) return 1.0;
+  return rho_w * s_w / moles;
+}
+
+// Phase molar densities of cell c at oil pressure p and temperature t from
+// the compressibility factors in zj_comp.
+void phase_densities(int c, double p, double t) {
+  auto& cmp = cmp_variables;
+  for (int j = 1; j <= 3; ++j) {
+    cmp.phase_mol_den_n(j, c) = mol_den_mixture(p, t, cmp.zj_comp(j));
+  }
+}
+
+// The phases of the last flash fill the pore volume of cell c: phase amounts
+// and saturations from the split.
+void fill_pores_from_split(int c) {
+  auto& cmp = cmp_variables;
+  double volume = 0.0;  // pore volume per mole of fluid
+  for (int j = 1; j <= 3; ++j) volume += cmp.phase_frac(j) / cmp.phase_mol_den_n(j, c);
+  if (!(volume > 0.0)) return;
+  const double moles = bom_variables.fin(c) / volume;
+  for (int j = 1; j <= 3; ++j) {
+    cmp.phase_mol_n(j, c) = cmp.phase_frac(j) * moles;
+    // The same as (phase_mol_n / rho) / sum over the phases, and defined in
+    // a cell without pore volume too.
+    cmp.saturation_n(j, c) = (cmp.phase_frac(j) / cmp.phase_mol_den_n(j, c)) / volume;
+  }
+}
+
+// Phase compositions x (components, phases) of cell c and its component
+// moles per bulk volume from its saturations, porosity and phase densities.
+void moles_from_phases(int c, const Array<double, 2>& x) {
+  auto& cmp = cmp_variables;
+  const double phi = bom_variables.fin(c);
+  for (int i = 1; i <= cmp.nnoc + 1; ++i) {
+    double moles = 0.0;
+    for (int j = 1; j <= 3; ++j) {
+      cmp.mol_frac_n(i, j, c) = x(i, j);
+      moles += cmp.saturation_n(j, c) * phi * cmp.phase_mol_den_n(j, c) * x(i, j);
+    }
+    cmp.mol_i_n(i, c) = moles;
+  }
+}
+
+// A cell whose composition with depth gives a negative amount of a
+// component cannot start a run: every such component of the cell is
+// reported, then the run stops as a case error.
+void check_negative_moles(int c) {
+  const auto& cmp = cmp_variables;
+  std::string report;
+  for (int i = 1; i <= cmp.nnoc + 1; ++i) {
+    if (cmp.mol_i_n(i, c) < 0.0) {
+      if (!report.empty()) report += '\n';
+      report += ff::list_directed({"Negative Composition at Cm: ", i, " Block: ", c});
+    }
+  }
+  if (!report.empty()) stop_run(exit_case_error, report);
+}
+
+void write_saturations(int c, double s_o, double s_g, double s_w) {
+  auto& cmp = cmp_variables;
+  cmp.saturation_n(1, c) = s_o;
+  cmp.saturation_n(2, c) = s_g;
+  cmp.saturation_n(3, c) = s_w;
+}
+
+}  // namespace
+
+void cmp_initial_conditions_gravcapequ_wog() {
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  const int nnoc = cmp.nnoc;
+  const std::string kind = cmp.kr_type(1);
+
+  for (int h = 1; h <= sha.nfunit; ++h) {
+    const EndPoints e = end_points(h);
+    const double refp = sha.refp(h);
+    const double reft = sha.reft(h);
+    const double refd = sha.refd(h);
+    const double dgoc = sha.dgoc(h);
+    const double dwoc = sha.dwoc(h);
+
+    // Reference flashes: the oil-zone and gas-cap compositions and pure
+    // water, each for the compressibility factor of its own phase.
+    sha.id = reference_cell(h);
+    request_composition(cmp.zo_initial, h, 1.0, 0.0);
+    cmp_initial_flash_request(h, refp, reft);
+    const double z_oil = cmp.zj_comp(1);
+    request_composition(cmp.zg_initial, h, 1.0, 0.0);
+    cmp_initial_flash_request(h, refp, reft);
+    const double z_gas = cmp.zj_comp(2);
+    request_water();
+    cmp_initial_flash_request(h, refp, reft);
+    const double z_water = cmp.zj_comp(3);
+    cmp.zj_comp(1) = z_oil;
+    cmp.zj_comp(2) = z_gas;
+    cmp.zj_comp(3) = z_water;
+    // The phase compositions every cell of the unit gets: the given oil and
+    // gas compositions, and the water phase of the water flash.
+    Array<double, 2>& x = cmp.molar_fractions;
+    for (int i = 1; i <= nnoc; ++i) {
+      x(i, 1) = cmp.zo_initial(h, i);
+      x(i, 2) = cmp.zg_initial(h, i);
+    }
+
+    for (int j = 1; j <= 3; ++j) {
+      cmp.phase_mol_den(j) = mol_den_mixture(refp, reft, cmp.zj_comp(j));
+      mol_weight(h, x, j, cmp.phase_mw(j));
+      cmp.phase_gradient(j) = pressure_gradient(cmp.phase_mol_den(j), cmp.phase_mw(j));
+    }
+    const double g_o = cmp.phase_gradient(1);
+    const double g_g = cmp.phase_gradient(2);
+    const double g_w = cmp.phase_gradient(3);
+
+    // Tops of the transition zones; each contact is the bottom of its zone,
+    // where the capillary pressure is 0.
+    const double top_wo = transition_top(dwoc, e.pcow_max, g_o - g_w);
+    const double top_go = transition_top(dgoc, e.pcgo_max, g_g - g_o);
+
+    // Pressures of the two contacts from the reference pressure, through the
+    // phase continuous at the reference depth.
+    double p_goc = 0.0;
+    double p_woc = 0.0;
+    if (refd >= dwoc) {
+      p_woc = refp + g_w * (dwoc - refd);
+      p_goc = p_woc + g_o * (dgoc - dwoc);
+    } else if (dgoc <= refd) {
+      p_woc = refp + g_o * (dwoc - refd);
+      p_goc = p_woc + g_o * (dgoc - dwoc);
+    } else {
+      p_goc = refp + g_g * (dgoc - refd);
+      p_woc = p_goc + g_o * (dwoc - dgoc);
+    }
+
+    for (int k = sha.funit_krange(h, 1); k <= sha.funit_krange(h, 2); ++k) {
+      for (int j = 2; j <= sha.nj - 1; ++j) {
+        for (int i = 2; i <= sha.ni - 1; ++i) {
+          const int c = sha.idm(i, j, k);
+          sha.id = c;
+          const double depth = sha.lcz(i, j, k);
+          const double t = reft + (depth - refd) * sha.tgrd(h);
+          cmp.temperature_n(c) = t;
+
+          double p_o = 0.0;
+          if (depth <= top_go) {  // gas cap
+            const double p_g = p_goc + g_g * (depth - dgoc);
+            p_o = p_g - e.pcgo_max;
+            cmp.press_phase_n(2, c) = p_g;
+            const double s_g = 1.0 - e.sorg - e.swir;
+            write_saturations(c, 1.0 - s_g - e.swir, s_g, e.swir);
+          } else if (depth > top_go && depth < dgoc) {  // gas-oil transition
+            p_o = p_goc + g_o * (depth - dgoc);
+            const double p_g = p_goc + g_g * (depth - dgoc);
+            cmp.press_phase_n(2, c) = p_g;
+            bom.pcgo = p_g - p_o;
+            double s_g = cmp.saturation_n(2, c);
+            cmp_sg_int(h, bom.pcgo, s_g, kind);
+            write_saturations(c, 1.0 - s_g - e.swir, s_g, e.swir);
+          } else if (depth >= dgoc && depth <= top_wo) {  // oil zone
+            p_o = p_goc + g_o * (depth - dgoc);
+            write_saturations(c, 1.0 - e.swir, 0.0, e.swir);
+          } else if (depth > top_wo && depth < dwoc) {  // water-oil transition
+            p_o = p_woc + g_o * (depth - dwoc);
+            const double p_w = p_woc + g_w * (depth - dwoc);
+            cmp.press_phase_n(3, c) = p_w;
+            bom.pcow = p_o - p_w;
+            double s_w = cmp.saturation_n(3, c);
+            cmp_sw_int(h, bom.pcow, s_w, kind);
+            write_saturations(c, 1.0 - s_w, 0.0, s_w);
+          } else if (depth >= dwoc) {  // water zone
+            const double p_w = p_woc + g_w * (depth - dwoc);
+            p_o = p_w + e.pcow_max;
+            cmp.press_phase_n(3, c) = p_w;
+            const double s_w = 1.0 - e.sorw;
+            write_saturations(c, 1.0 - s_w, 0.0, s_w);
+          } else {
+            continue;  // a depth that is not a number
+          }
+          cmp.press_phase_n(1, c) = p_o;
+
+          phi_int_t(h, c, p_o, t, bom.fin(c));
+          // Every phase at the oil pressure, with the reference factors.
+          phase_densities(c, p_o, t);
+          moles_from_phases(c, x);
+        }
+      }
+    }
+  }
+}
+
+void cmp_initial_conditions_compdepth() {
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  const std::string kind = cmp.kr_type(1);
+
+  for (int h = 1; h <= sha.nfunit; ++h) {
+    const EndPoints e = end_points(h);
+    const double refp = sha.refp(h);
+    const double reft = sha.reft(h);
+    const double refd = sha.refd(h);
+    const double dwoc = sha.dwoc(h);
+
+    // The unit's hydrocarbon at the reference conditions: its phase
+    // densities, its overall molar density and the phase gradients.
+    sha.id = reference_cell(h);
+    request_composition(cmp.zo_initial, h, 1.0, 0.0);
+    cmp_initial_flash_request(h, refp, reft);
+    for (int j = 1; j <= 3; ++j) {
+      cmp.phase_mol_den(j) = mol_den_mixture(refp, reft, cmp.zj_comp(j));
+    }
+    const double rho_hc = hydrocarbon_density(cmp.phase_mol_den(1), cmp.phase_mol_den(2));
+    for (int j = 1; j <= 3; ++j) {
+      mol_weight(h, cmp.molar_fractions, j, cmp.phase_mw(j));
+      cmp.phase_gradient(j) = pressure_gradient(cmp.phase_mol_den(j), cmp.phase_mw(j));
+    }
+    // Water at the reference conditions.
+    request_water();
+    cmp_initial_flash_request(h, refp, reft);
+    cmp.phase_mol_den(3) = mol_den_mixture(refp, reft, cmp.zj_comp(3));
+    mol_weight(h, cmp.molar_fractions, 3, cmp.phase_mw(3));
+    cmp.phase_gradient(3) = pressure_gradient(cmp.phase_mol_den(3), cmp.phase_mw(3));
+    const double rho_w = cmp.phase_mol_den(3);
+    const double g_o = cmp.phase_gradient(1);
+    const double g_w = cmp.phase_gradient(3);
+
+    const double top_wo = transition_top(dwoc, e.pcow_max, g_o - g_w);
+    const double p_woc = refd >= dwoc ? refp + g_w * (dwoc - refd) : refp + g_o * (dwoc - refd);
+
+    for (int k = sha.funit_krange(h, 1); k <= sha.funit_krange(h, 2); ++k) {
+      for (int j = 2; j <= sha.nj - 1; ++j) {
+        for (int i = 2; i <= sha.ni - 1; ++i) {
+          if (sha.lib(i, j, k) == 0) continue;
+          const int c = sha.idm(i, j, k);
+          sha.id = c;
+          const double depth = sha.lcz(i, j, k);
+          const double t = reft + (depth - refd) * sha.tgrd(h);
+          cmp.temperature_n(c) = t;
+
+          double p_o = 0.0;
+          double s_w = 0.0;
+          bool split_sets_saturations = true;
+          if (depth <= top_wo) {  // oil column
+            s_w = e.swir;
+            p_o = p_woc + g_o * (depth - dwoc);
+          } else if (depth > top_wo && depth < dwoc) {  // water-oil transition
+            p_o = p_woc + g_o * (depth - dwoc);
+            const double p_w = p_woc + g_w * (depth - dwoc);
+            cmp.press_phase_n(3, c) = p_w;
+            bom.pcow = p_o - p_w;
+            s_w = cmp.saturation_n(3, c);
+            cmp_sw_int(h, bom.pcow, s_w, kind);
+          } else if (depth >= dwoc) {  // water zone
+            const double p_w = p_woc + g_w * (depth - dwoc);
+            p_o = p_w + e.pcow_max;
+            cmp.press_phase_n(3, c) = p_w;
+            s_w = 1.0 - e.sorw;
+            write_saturations(c, 1.0 - s_w, 0.0, s_w);
+            split_sets_saturations = false;
+          } else {
+            check_negative_moles(c);  // a depth that is not a number
+            continue;
+          }
+          cmp.press_phase_n(1, c) = p_o;
+          phi_int_t(h, c, p_o, t, bom.fin(c));
+
+          // The reference hydrocarbon and water in the proportion the water
+          // saturation gives, split by a flash at the cell's own conditions.
+          const double z_w = water_fraction(rho_hc, rho_w, s_w);
+          request_composition(cmp.zo_initial, h, 1.0 - z_w, z_w);
+          cmp_initial_flash_request(h, p_o, t);
+          phase_densities(c, p_o, t);
+          if (split_sets_saturations) fill_pores_from_split(c);
+          moles_from_phases(c, cmp.molar_fractions);
+          check_negative_moles(c);
+        }
+      }
+    }
+  }
+}
+
+void cmp_initial_conditions_proparray() {
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  const int nnoc = cmp.nnoc;
+
+  for (int k = 2; k <= sha.nk - 1; ++k) {
+    for (int j = 2; j <= sha.nj - 1; ++j) {
+      for (int i = 2; i <= sha.ni - 1; ++i) {
+        const int c = sha.idm(i, j, k);
+        const int u = sha.funit(c);
+        if (u < 1) continue;  // a position outside every flow unit
+        sha.id = c;
+        const double p_o = sha.lpo(i, j, k);
+        const double t = cmp.ltemperature(i, j, k);
+        const double s_w = sha.lsw(i, j, k);
+        cmp.press_phase_n(1, c) = p_o;
+        cmp.temperature_n(c) = t;
+        cmp.saturation_n(3, c) = s_w;
+        phi_int_t(u, c, p_o, t, bom.fin(c));
+
+        // The given hydrocarbon, then water, at the cell's conditions.
+        for (int n = 1; n <= nnoc; ++n) cmp.z_comp(n) = cmp.lzi(i, j, k, n);
+        cmp.z_comp(nnoc + 1) = 0.0;
+        cmp_initial_flash_request(u, p_o, t);
+        const double rho_hc = hydrocarbon_density(mol_den_mixture(p_o, t, cmp.zj_comp(1)),
+                                                  mol_den_mixture(p_o, t, cmp.zj_comp(2)));
+        request_water();
+        cmp_initial_flash_request(u, p_o, t);
+        const double rho_w = mol_den_mixture(p_o, t, cmp.zj_comp(3));
+
+        // Both in the proportion of the given water saturation, split by
+        // one flash; the saturations that result are the flash's.
+        const double z_w = water_fraction(rho_hc, rho_w, s_w);
+        for (int n = 1; n <= nnoc; ++n) cmp.z_comp(n) = cmp.lzi(i, j, k, n) * (1.0 - z_w);
+        cmp.z_comp(nnoc + 1) = z_w;
+        cmp_initial_flash_request(u, p_o, t);
+        phase_densities(c, p_o, t);
+        fill_pores_from_split(c);
+        moles_from_phases(c, cmp.molar_fractions);
+      }
+    }
+  }
+}
+
+void cmp_sw_int(int unit, double pc, double& S_w, std::string_view kind) {
+  const auto& cmp = cmp_variables;
+  if (keyword_is(kind, "COREY")) {
+    const double pc_max = cmp.corey_pcowmax_wo(unit, 1);
+    const double swir = cmp.corey_swir_wo(unit, 1);
+    const double soir = cmp.corey_soir_wo(unit, 1);
+    const double n = cmp.corey_exppc_wo(unit, 1);
+    // Inverse of Pc = Pcmax ((1 - soir - Sw) / (1 - swir - soir))^n.
+    if (pc_max > 0.0 && pc < pc_max) {
+      S_w = 1.0 - soir - std::pow(pc / pc_max, 1.0 / n) * (1.0 - swir - soir);
+    } else if (pc >= pc_max) {
+      S_w = swir;
+    } else if (pc == 0.0) {
+      S_w = 1.0 - soir;
+    }
+    if (!(S_w >= 0.0)) S_w = 0.0;
+  } else if (keyword_is(kind, "TAB")) {
+    int idx = 0;
+    linear_interpolation(pc, cmp.rf_points_ow(unit, 1), table_row(cmp.rf_pc_ow, unit, 1),
+                         table_row(cmp.rf_satw_ow, unit, 1), 0, idx, S_w);
+  }
+}
+
+void cmp_sg_int(int unit, double pc, double& S_g, std::string_view kind) {
+  const auto& cmp = cmp_variables;
+  if (keyword_is(kind, "COREY")) {
+    const double pc_max = cmp.corey_pcgomax_go(unit, 1);
+    const double sgir = cmp.corey_sgir_go(unit, 1);
+    const double slir = cmp.corey_slir_go(unit, 1);
+    const double n = cmp.corey_exppc_go(unit, 1);
+    // Inverse of Pc = Pcmax ((Sg - sgir) / (1 - sgir - slir))^n.
+    if (pc_max > 0.0 && pc < pc_max) {
+      S_g = sgir + std::pow(pc / pc_max, 1.0 / n) * (1.0 - sgir - slir);
+    } else if (pc >= pc_max) {
+      S_g = 1.0 - slir;
+    } else if (pc == 0.0) {
+      S_g = sgir;
+    }
+    if (!(S_g >= 0.0)) S_g = 0.0;
+  } else if (keyword_is(kind, "TAB")) {
+    int idx = 0;
+    linear_interpolation(pc, cmp.rf_points_og(unit, 1), table_row(cmp.rf_pc_og, unit, 1),
+                         table_row(cmp.rf_satg_go, unit, 1), 0, idx, S_g);
+  }
+}
+
+}  // namespace fimres

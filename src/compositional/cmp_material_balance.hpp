@@ -1,0 +1,18 @@
+// Component material balance of an accepted time step: how well each
+// component's moles in place agree with what the wells (and any source term)
+// moved during the step. Rank 0, once per converged step.
+#pragma once
+
+namespace fimres {
+
+// Fills cmp_variables.imb(k), k = 1..nnoc+1, with a non-negative imbalance
+// (0 = perfect balance). With A = Mk - Mn the change of the moles in place
+// over the active blocks and F = In + Out the net inflow of the step (In the
+// positive, Out the negative perforation rates and generation terms times
+// dt), the first case that applies gives:
+//   |F| < 1e-10   A / Mn, or Mk when Mn < 1e-10 (no net flow);
+//   |A| < 1e-10   In when |Out| < 1e-10, else F / Out (no change in place);
+//   otherwise     D = A - F when |D| < 0.001, else 1 - |A / F|.
+void cmp_material_balance();
+
+}  // namespace fimres

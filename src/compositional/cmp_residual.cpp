@@ -1,0 +1,163 @@
+#include "compositional/cmp_residual.hpp"
+
+#include "blackoil/bom_variables.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_cell_properties.hpp"
+#include "compositional/cmp_eos.hpp"
+#include "compositional/cmp_face_flows.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/cmp_well_index.hpp"
+#include "compositional/cmp_wellbore.hpp"
+#include "driver/sha_variables.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+// Volume balance: the fluid phases fill the pore space. Its residual is the
+// porosity minus the fluid volume per unit bulk volume.
+void volume_balance(Array<double, 2>& flux, std::span<double> src, std::span<double> acc) {
+  const auto& cmp = cmp_variables;
+  double fluid_volume = 0.0;
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    fluid_volume += cmp.phase_mol(p) / cmp.phase_mol_den(p);
+  }
+  acc[0] = fluid_volume - bom_variables.fi;
+  for (int f = 1; f <= cmp.n_faces; ++f) flux(1, f) = 0.0;
+  src[0] = 0.0;
+}
+
+// Storage: the change of each component's amount in place over the step.
+void component_accumulation(std::span<double> acc) {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const int id = sha.id;
+  for (int i = 1; i <= cmp.nnoc + 1; ++i) {
+    acc[static_cast<std::size_t>(i)] = (cmp.mol_i(i) - cmp.mol_i_n(i, id)) * sha.vb(id) / sha.dt;
+  }
+}
+
+// Face terms: what every phase carries of each component through each face.
+void component_face_flows(Array<double, 2>& flux) {
+  const auto& cmp = cmp_variables;
+  for (int i = 1; i <= cmp.nnoc + 1; ++i) {
+    for (int f = 1; f <= cmp.n_faces; ++f) {
+      double flow = 0.0;
+      for (int p = 1; p <= cmp.numfluidphases; ++p) flow += cmp.cm_flow_face(i, p, f);
+      flux(i + 1, f) = flow;
+    }
+  }
+}
+
+// A producer takes the cell's own phases, each with its own mobility,
+// density and composition.
+void producer_source(double drawdown, std::span<double> src) {
+  auto& cmp = cmp_variables;
+  const double gwl = bom_variables.gwl;
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    const double q = -cmp.mobility(p) * gwl * drawdown * cmp.phase_mol_den(p);  // mol/s
+    cmp.phase_mol_rate(p) = q;
+    for (int i = 1; i <= cmp.nnoc + 1; ++i) {
+      src[static_cast<std::size_t>(i)] += q * cmp.mol_frac(i, p);
+    }
+  }
+}
+
+// The injected stream flashed at the bottom-hole pressure; with the thermal
+// model its phase enthalpies are what the energy balance brings in. A steam
+// injector (pure water at a quality in [0, 1]) takes the wet-steam state of
+// its bottom-hole pressure, and its injection temperature becomes the
+// saturation temperature there.
+void injected_stream_flash() {
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
+  const int iw = sha.iw;
+  const int ncomp = cmp.nnoc + 1;
+  double pwf = bom_variables.pwf;
+  for (int i = 1; i <= ncomp; ++i) cmp.z_comp(i) = sha.vifc(iw, i);
+  if (htm.active_thermal == 0) {
+    cmp_eos(sha.funit(sha.id), pwf, cmp.temperature, htm.total_enthalpy, cmp.z_comp,
+            cmp.molar_fractions, cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, "IST");
+    return;
+  }
+  const double quality = sha.qlty(iw);
+  if (quality >= 0.0 && quality <= 1.0 && cmp.z_comp(ncomp) == 1.0) {
+    flash::cmp_watereos("P", pwf, sha.injt(iw), quality, htm.total_enthalpy, cmp.molar_fractions,
+                        cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy);
+  } else {
+    cmp_eos(sha.funit(sha.id), pwf, sha.injt(iw), htm.total_enthalpy, cmp.z_comp,
+            cmp.molar_fractions, cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, "ISTH");
+  }
+  for (int p = 1; p <= cmp.numfluidphases; ++p) htm.mol_ph_h_inj(p) = htm.phase_enthalpy(p);
+}
+
+// An injector's stream enters with the cell's total mobility, split by the
+// volume fractions of its phases, with their densities and compositions at
+// the perforation as the wellbore left them.
+void injector_source(double drawdown, std::span<double> src) {
+  auto& cmp = cmp_variables;
+  const int id = sha_variables.id;
+  const double gwl = bom_variables.gwl;
+  injected_stream_flash();
+  double total_mobility = 0.0;
+  for (int p = 1; p <= cmp.numfluidphases; ++p) total_mobility += cmp.mobility(p);
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    const double q = -cmp.phase_vol_frac_perf_k(p, id) * drawdown * total_mobility * gwl *
+                     cmp.phase_molden_perf_k(p, id);  // mol/s
+    cmp.phase_mol_rate(p) = q;
+    for (int i = 1; i <= cmp.nnoc + 1; ++i) {
+      src[static_cast<std::size_t>(i)] += q * cmp.molar_fractions_perf_k(i, p, id);
+    }
+  }
+}
+
+// Well source of a perforated cell. The drawdown uses the oil pressure for
+// every phase; a perforation flows only in its well's direction.
+void well_source(std::span<double> src) {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  for (auto& s : src) s = 0.0;
+  cmp.phase_mol_rate = 0.0;
+  const int iw = sha.iw;
+  const int id = sha.id;
+  if (iw == 0 || keyword_is(sha.wsop(iw), "SHUT")) return;
+
+  cmp_well_model(iw, id, bom.kx, bom.ky, bom.gwl);
+  const double drawdown =
+      cmp_flowing_drawdown(sha.typew(iw), cmp.pressure(1) - bom.pwf - bom.hwk(id));
+  if (keyword_is(sha.typew(iw), "PRODUCER")) {
+    producer_source(drawdown, src);
+  } else if (keyword_is(sha.typew(iw), "INJECTOR")) {
+    injector_source(drawdown, src);
+  }
+}
+
+// Generation by species reactions (zero while the species model is off).
+void generation_source(std::span<double> src) {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  for (int i = 1; i <= cmp.nnoc + 1; ++i) {
+    src[static_cast<std::size_t>(i)] += cmp.gen_comp_rate(i) * sha.vb(sha.id);
+  }
+}
+
+}  // namespace
+
+void cmp_fcnr(char mode, Array<double, 2>& flux, std::span<double> src, std::span<double> acc) {
+  cmp_properties_block();
+  cmp_geometric_factors();
+  cmp_properties_faces();
+  cmp_flow_faces();
+  cmp_velocities(mode);
+
+  volume_balance(flux, src, acc);
+  component_accumulation(acc);
+  component_face_flows(flux);
+  well_source(src);
+  generation_source(src);
+}
+
+}  // namespace fimres

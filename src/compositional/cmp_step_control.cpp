@@ -1,0 +1,242 @@
+#include "compositional/cmp_step_control.hpp"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "blackoil/bom_variables.hpp"
+#include "common/fortran_format.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_unknowns.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/convergence_measures.hpp"
+#include "driver/message.hpp"
+#include "driver/sha_variables.hpp"
+#include "linear/fdjr_type.hpp"
+
+namespace fimres {
+
+namespace {
+
+// Amount an updated component takes in the composition check when the step
+// drives it to zero or below (as the unpacking of the update clips it).
+constexpr double clipped_amount = 1e-20;
+
+// Length of the failure text of the Newton iteration.
+constexpr std::size_t report_width = 2000;
+
+// ---- Step control -------------------------------------------------------------
+
+// Some block's pressure change exceeds maxpre (or is not a number).
+bool pressure_change_too_large() {
+  const auto& sha = sha_variables;
+  const auto& jac = fdjr_type::state.mymain;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const double dp = jac.dk((b - 1) * jac.neq + 1);
+    if (!(std::abs(dp) <= sha.maxpre)) return true;
+  }
+  return false;
+}
+
+// Block b's overall mole fractions change by more than maxmol in the step.
+bool composition_change_too_large(int b) {
+  const auto& cmp = cmp_variables;
+  const auto& jac = fdjr_type::state.mymain;
+  const int ncomp = cmp.nnoc + 1;
+  const int first = (b - 1) * jac.neq + 1;
+  double total = 0.0, updated_total = 0.0;
+  for (int k = 1; k <= ncomp; ++k) {
+    const double n = jac.yk(first + k);
+    const double dn = jac.dk(first + k);
+    if (!std::isfinite(n) || !std::isfinite(dn)) return true;
+    total += n;
+    const double updated = n + dn;
+    updated_total += updated > 0.0 ? updated : clipped_amount;
+  }
+  for (int k = 1; k <= ncomp; ++k) {
+    const double n = jac.yk(first + k);
+    double updated = n + jac.dk(first + k);
+    if (!(updated > 0.0)) updated = clipped_amount;
+    const double change = std::abs(updated / updated_total - n / total);
+    if (!(change <= cmp_variables.maxmol)) return true;
+  }
+  return false;
+}
+
+// Every block is judged; any failing one repeats the step.
+bool composition_changes_too_large() {
+  bool failed = false;
+  for (int b = 1; b <= sha_variables.nb; ++b) {
+    if (composition_change_too_large(b)) failed = true;
+  }
+  return failed;
+}
+
+// Some block's updated pressure is negative (or not a number).
+bool pressure_turns_negative() {
+  const auto& sha = sha_variables;
+  const auto& jac = fdjr_type::state.mymain;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int first = (b - 1) * jac.neq + 1;
+    if (!(jac.yk(first) + jac.dk(first) >= 0.0)) return true;
+  }
+  return false;
+}
+
+// Rate wells whose bottom-hole pressure the step drives to min_pwf or below
+// change mode: a producer holds min_pwf for the rest of the control
+// interval, an injector is shut. All wells are read before the Jacobian's
+// well set is rebuilt, because the rebuild resizes and zeroes yk and dk.
+// Returns true when the step must be repeated: a well switched, or a
+// bottom-hole pressure step that is not finite.
+bool switch_wells_at_min_pwf() {
+  auto& sha = sha_variables;
+  const auto& jac = fdjr_type::state.mymain;
+  bool switched = false, not_finite = false;
+  int position = sha.nb * jac.neq;
+  for (int i = 1; i <= sha.nw; ++i) {
+    if (!cmp_well_has_unknown(i)) continue;
+    ++position;
+    const double updated = jac.yk(position) + jac.dk(position);
+    if (!std::isfinite(updated)) {
+      not_finite = true;
+      continue;
+    }
+    if (sha.min_pwf < updated) continue;
+    // The message names the well by its number in the schedule.
+    const std::array<double, 4> record{static_cast<double>(sha.well(i)), updated, 0.0, 0.0};
+    if (keyword_is(sha.typew(i), "PRODUCER")) {
+      message("NEGATIVE_PWF_PROD", record, "");
+      sha.wsop(i) = fixed_text("BHFP", 4);
+      sha.vsop1(i) = sha.min_pwf;
+      sha.vsop2(i) = sha.min_pwf;
+      sha.vsop(i) = sha.min_pwf;
+    } else {
+      message("INSUFFICIENT_PWF_INJ", record, "");
+      sha.wsop(i) = fixed_text("SHUT", 4);
+    }
+    switched = true;
+  }
+  if (switched) fdjr_type::fdjr_well(sha.nw, sha.typew, sha.wsop, sha.nbpw, sha.idbw);
+  return switched || not_finite;
+}
+
+// ---- Convergence test ---------------------------------------------------------
+
+// The six vectors of the main Jacobian restricted to one variable group.
+struct GroupViews {
+  StridedView dk, yk, rk, rk0, rk1, rk2;
+};
+
+GroupViews group_views(int first, int size, int stride) {
+  const auto& jac = fdjr_type::state.mymain;
+  auto view = [&](const Array<double, 1>& v) { return StridedView{&v(first), size, stride}; };
+  return {view(jac.dk), view(jac.yk), view(jac.rk), view(jac.rk0), view(jac.rk1), view(jac.rk2)};
+}
+
+// The group's measure under `tol`; not a number when the group's step or
+// unknowns are not finite, so that such a group always fails.
+double group_measure(const Tolvariable& tol, std::string_view record, const GroupViews& g) {
+  if (tol.measure == nullptr) {
+    stop_run(exit_run_failed, " The tolerance " + std::string(record) +
+                                  " has no convergence measure (kind \"" +
+                                  std::string(trim_right(tol.kind)) + "\").");
+  }
+  for (int i = 1; i <= g.dk.size; ++i) {
+    if (!std::isfinite(g.dk(i)) || !std::isfinite(g.yk(i))) return std::nan("");
+  }
+  return tol.measure(g.dk, g.yk, g.rk, g.rk0, g.rk1, g.rk2, g.dk.size);
+}
+
+// A group passes only with a measure at most its tolerance; a measure that is
+// not a number fails.
+bool fails(double measure, const Tolvariable& tol) {
+  return !(measure <= tol.value);
+}
+
+// The measure as the failure text shows it: fixed point with 3 decimals in 10
+// positions (asterisks when it does not fit), without leading blanks.
+std::string measure_text(double r) {
+  return std::string(trim(ff::edit_f(r, 10, 3)));
+}
+
+// Appends `piece` to the failure text after its trailing blanks; the text
+// keeps its width of 2000 characters.
+void append(std::string& report, std::string_view piece) {
+  std::string text(trim_right(report));
+  text += piece;
+  report = fixed_text(text, report_width);
+}
+
+}  // namespace
+
+void cmp_timestep_control(std::string& /*report*/) {
+  const auto& sha = sha_variables;
+  auto& repeat = bom_variables.repeat_dt;
+  if (repeat) return;
+  repeat = sha.iter > sha.itmax || pressure_change_too_large() || composition_changes_too_large() ||
+           pressure_turns_negative() || switch_wells_at_min_pwf();
+}
+
+void cmp_errorbyvariable(bool& converged, std::string& report) {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  const auto& jac = fdjr_type::state.mymain;
+  if (sha.iter < sha.itmin) {
+    converged = false;
+    return;
+  }
+  const bool last = sha.iter >= sha.itmax;
+  const int nb = sha.nb;
+  const int neq = jac.neq;
+  const int ncomp = cmp.nnoc + 1;
+
+  // Block pressures.
+  const double rp = group_measure(sha.poerror, "poerror", group_views(1, nb, neq));
+  if (fails(rp, sha.poerror)) {
+    converged = false;
+    if (last) append(report, ", Block Pressure with error: " + measure_text(rp));
+  }
+
+  // Reservoir-wide composition of the updated unknowns: a component present
+  // at or below errorthreshold is not held to the tolerance.
+  double total = 0.0;
+  for (int k = 1; k <= ncomp; ++k) {
+    double sum = 0.0;
+    for (int b = 1; b <= nb; ++b) sum += jac.yk((b - 1) * neq + 1 + k);
+    cmp.z_comp(k) = sum;
+    total += sum;
+  }
+  for (int k = 1; k <= ncomp; ++k) cmp.z_comp(k) = total != 0.0 ? cmp.z_comp(k) / total : 0.0;
+
+  // Moles of each component.
+  for (int k = 1; k <= ncomp; ++k) {
+    const double rc = group_measure(sha.cmerror, "cmerror", group_views(1 + k, nb, neq));
+    if (fails(rc, sha.cmerror) && !(cmp.z_comp(k) <= cmp.errorthreshold)) {
+      converged = false;
+      if (last) {
+        append(report, ", " + std::string(trim_right(cmp.cm_name(k))) + " " +
+                           "Moles with error: " + measure_text(rc));
+      }
+    }
+  }
+
+  // Bottom-hole pressure of each rate well; the text names the well by its
+  // number in the schedule.
+  int position = nb * neq;
+  for (int i = 1; i <= sha.nw; ++i) {
+    if (!cmp_well_has_unknown(i)) continue;
+    ++position;
+    const double rw = group_measure(sha.pwferror, "pwferror", group_views(position, 1, 1));
+    if (fails(rw, sha.pwferror)) {
+      converged = false;
+      if (last) {
+        append(report, ", Well " + std::to_string(sha.well(i)) +
+                           " Borehole pressure with error: " + measure_text(rw));
+      }
+    }
+  }
+}
+
+}  // namespace fimres

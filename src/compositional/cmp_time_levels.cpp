@@ -1,0 +1,387 @@
+#include "compositional/cmp_time_levels.hpp"
+
+#include <span>
+#include <string>
+
+#include "addons/com_steps.hpp"
+#include "addons/com_variables.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
+#include "compositional/blackoil_tables.hpp"
+#include "compositional/cmp_eos.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/cmp_wellbore.hpp"
+#include "compositional/pseudo_compositional.hpp"
+#include "compositional/rock_fluid.hpp"
+#include "compositional/viscosity.hpp"
+#include "driver/linear_interpolation.hpp"
+#include "driver/sha_variables.hpp"
+#include "flash/flash_variables.hpp"
+#include "species/spc_steps.hpp"
+#include "species/spc_variables.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+// Column `cell` of a per-cell (entry, cell) table, contiguous in
+// column-major order.
+template <typename T>
+std::span<T> cell_column(Array<T, 2>& a, int cell) {
+  return {&a(1, cell), static_cast<std::size_t>(a.size(1))};
+}
+std::span<const double> phase_column(const Array<double, 2>& a, int phase) {
+  return {&a(1, phase), static_cast<std::size_t>(a.size(1))};
+}
+std::span<double> all(Array<double, 1>& a) {
+  return {a.data(), a.size()};
+}
+
+// A K-value of two phase compositions; a component absent from the
+// reference phase has none.
+double k_value(double numerator, double denominator) {
+  return denominator != 0.0 ? numerator / denominator : 0.0;
+}
+
+// Flashes of one sweep that stopped at their iteration limit. They keep
+// their last iterate; the Newton tests judge the result.
+struct UnconvergedFlashes {
+  int count = 0;
+  int first_cell = 0;
+
+  void add(bool converged, int cell) {
+    if (converged) return;
+    if (count == 0) first_cell = cell;
+    ++count;
+  }
+
+  // One line per sweep, naming the first block (grid indices without the
+  // ghost layer); `when` says which sweep.
+  void report(const std::string& when) const {
+    if (count == 0) return;
+    const auto& sha = sha_variables;
+    const auto i = [](int v) { return ff::edit_i(v, 0); };
+    ff::print_list({"WARNING: " + i(count) + " flash(es) did not converge " + when +
+                    "; the first in block (" + i(sha.id_i(first_cell) - 1) + ", " +
+                    i(sha.id_j(first_cell) - 1) + ", " + i(sha.id_k(first_cell) - 1) + ")"});
+  }
+};
+
+// The flash results of cell c that warm-start its next flashes: phase
+// count, K-values and phase fractions. beta(1..3) are the liquid, vapour and
+// water fractions, x(:, p) the phase compositions.
+void store_flash_data(int c) {
+  auto& cmp = cmp_variables;
+  const auto& beta = cmp.phase_frac;
+  const auto& x = cmp.molar_fractions;
+  const int n = cmp_phase_count(beta);
+  cmp.numberofphases_k(c) = n;
+  if (cmp.includewater == 0) {
+    // The hydrocarbon split: vapour over liquid, fractions of the
+    // hydrocarbons alone.
+    if (n == 2) {
+      for (int i = 1; i <= cmp.nnoc; ++i) cmp.kvalue1_k(i, c) = k_value(x(i, 2), x(i, 1));
+      const double hydrocarbons = beta(1) + beta(2);
+      cmp.phase_fraction_k(1, c) = beta(1) / hydrocarbons;
+      cmp.phase_fraction_k(2, c) = beta(2) / hydrocarbons;
+    }
+    return;
+  }
+  const int ncomp = cmp.nnoc + 1;
+  if (n == 2) {
+    for (int i = 1; i <= ncomp; ++i) {
+      double k = 0.0;
+      if (beta(1) <= 0.0) {
+        k = k_value(x(i, 2), x(i, 3));  // vapour and water
+      } else if (beta(2) <= 0.0) {
+        k = k_value(x(i, 1), x(i, 3));  // liquid and water
+      } else {
+        k = k_value(x(i, 1), x(i, 2));  // liquid and vapour
+      }
+      cmp.kvalue1_k(i, c) = k;
+    }
+  } else if (n == 3) {
+    for (int i = 1; i <= ncomp; ++i) {
+      cmp.kvalue1_k(i, c) = k_value(x(i, 2), x(i, 1));
+      cmp.kvalue2_k(i, c) = k_value(x(i, 3), x(i, 1));
+    }
+    cmp.phase_fraction_k(1, c) = beta(2);
+    cmp.phase_fraction_k(2, c) = beta(3);
+  }
+}
+
+// Pseudo-compositional route: viscosities and formation-volume values of
+// cell c from the black-oil table of its flow unit. Below the saturation
+// pressure (and for a two-phase mixture) the table is entered at the
+// pressures; an undersaturated mixture that the flash left all liquid or
+// all vapour enters it at its oil or gas component fraction, against the
+// composition of the saturated phase at each table pressure, which reads
+// the table at the mixture's own saturation point.
+void pseudo_table_values(int c, int unit) {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  const double p_oil = cmp.press_phase_k(1, c);
+
+  double hydrocarbons = 0.0;
+  for (int i = 1; i <= cmp.nnoc; ++i) hydrocarbons += cmp.z_comp(i);
+  double psat = 0.0;
+  pcmp_satpressure(unit, p_oil, cmp.z_comp, psat);
+
+  uw_int(unit, cmp.press_phase_k(3, c), cmp.phase_visc_k(3, c), "LINEAR");
+
+  double abscissa = p_oil;
+  const Array<double, 2>* abscissae = &sha.vpr;
+  if (p_oil > psat && hydrocarbons > 0.0) {
+    if (cmp.l_mol == 1.0) {
+      abscissa = cmp.z_comp(1) / hydrocarbons;
+      abscissae = &cmp.vz_oilcomp;
+    } else if (cmp.l_mol == 0.0) {
+      abscissa = cmp.z_comp(2) / hydrocarbons;
+      abscissae = &cmp.vz_gascomp;
+    }
+  }
+  const int rows = sha.npvt(unit);
+  const auto column = table_row(*abscissae, unit);
+  int idx = 0;
+  linear_interpolation(abscissa, rows, column, table_row(sha.vuo, unit), 0, idx,
+                       cmp.phase_visc_k(1, c));
+  linear_interpolation(abscissa, rows, column, table_row(sha.vug, unit), 0, idx,
+                       cmp.phase_visc_k(2, c));
+  if (abscissae == &sha.vpr) {
+    linear_interpolation(p_oil, rows, column, table_row(sha.vbo, unit), 0, idx, cmp.fvfinv(1, c));
+    linear_interpolation(cmp.press_phase_k(2, c), rows, column, table_row(sha.vbg, unit), 0, idx,
+                         cmp.fvfinv(2, c));
+  } else {
+    linear_interpolation(abscissa, rows, column, table_row(sha.vbo, unit), 0, idx,
+                         cmp.fvfinv(1, c));
+    linear_interpolation(abscissa, rows, column, table_row(sha.vbg, unit), 0, idx,
+                         cmp.fvfinv(2, c));
+  }
+  bw_int(unit, cmp.press_phase_k(3, c), cmp.fvfinv(3, c), "LINEAR");
+}
+
+// Properties of block c at the current iterate, from the flash just made.
+void store_iterate_properties(int c, int unit, double total) {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  auto& htm = htm_variables;
+  const int nfp = cmp.numfluidphases;
+  const bool pseudo = keyword_is(cmp.eosmodel, "PCMP");
+  const double p_oil = cmp.press_phase_k(1, c);
+  const double t = cmp.temperature_k(c);
+
+  double fluid_volume = 0.0;
+  for (int p = 1; p <= nfp; ++p) {
+    if (cmp.phase_frac(p) > 1.0 || cmp.phase_frac(p) < 0.0) ff::print_list({"ERROR EN EoS"});
+    cmp.phase_mol_k(p, c) = total * cmp.phase_frac(p);
+    cmp.phase_mol_den_k(p, c) = mol_den_mixture(p_oil, t, cmp.zj_comp(p));
+    mol_weight(unit, cmp.molar_fractions, p, cmp.phase_mw_k(p, c));
+    cmp.phase_density_k(p, c) = cmp.phase_mol_den_k(p, c) * cmp.phase_mw_k(p, c);  // kg/m3
+    cmp.phase_gradient_k(p, c) = cmp.phase_density_k(p, c) * sha.g * 1e-5;         // bar/m
+    if (!pseudo) {
+      cmp_viscosity(unit, p, p_oil, t, cmp.phase_density_k(p, c),
+                    phase_column(cmp.molar_fractions, p), cmp.phase_visc_k(p, c));
+    }
+    fluid_volume += cmp.phase_mol_k(p, c) / cmp.phase_mol_den_k(p, c);
+  }
+  // The non-fluid phases are the rock.
+  for (int p = nfp + 1; p <= cmp.n_phases; ++p) {
+    cmp.phase_mol_den_k(p, c) = sha.rock_mol_den;
+    cmp.phase_mol_k(p, c) = sha.mol_rock(c);
+  }
+  for (int p = 1; p <= nfp; ++p) {
+    cmp.saturation_k(p, c) = (cmp.phase_mol_k(p, c) / cmp.phase_mol_den_k(p, c)) / fluid_volume;
+  }
+
+  phi_int_t(unit, c, p_oil, t, bom.fik(c));
+  k_t(c, bom.fik(c), bom.kxk(c), bom.kyk(c), bom.kzk(c));
+  cmp_relative_permeability(unit, p_oil, t, cmp.molar_fractions, cell_column(cmp.saturation_k, c),
+                            cell_column(cmp.phase_mol_den_k, c),
+                            cell_column(cmp.relative_perm_k, c), all(cmp.capillarypressures));
+  cmp.press_phase_k(2, c) = p_oil + cmp.capillarypressures(1);  // gas
+  cmp.press_phase_k(3, c) = p_oil - cmp.capillarypressures(2);  // water
+
+  // Chemical species (and foam riding on them) may change the rock, the
+  // relative permeabilities and the viscosities.
+  if (spc_variables.active_spc != 0) {
+    spc_properties('K', unit, c, cell_column(cmp.saturation_k, c),
+                   cell_column(cmp.relative_perm_k, c), bom.krogk(c), bom.krowk(c), bom.kxk(c),
+                   bom.kyk(c), bom.kzk(c), bom.fik(c), cell_column(cmp.phase_visc_k, c), p_oil, t,
+                   cmp.molar_fractions, cell_column(cmp.phase_mol_k, c), all(cmp.gen_comp_rate),
+                   htm.htm_rxn_heat);
+    if (com_variables.active_foam != 0) {
+      foam_modificators(c, cmp.phase_visc_k(2, c), cmp.relative_perm_k(2, c));
+    }
+  }
+
+  for (int p = 1; p <= nfp; ++p) {
+    cmp.phase_mobility_k(p, c) = cmp.relative_perm_k(p, c) / cmp.phase_visc_k(p, c);
+  }
+  if (htm.active_thermal != 0) {
+    for (int p = 1; p <= nfp; ++p) htm.mol_ph_h_k(p, c) = htm.phase_enthalpy(p);
+  }
+}
+
+// The fluid in place flashed at standard conditions, with the data of flow
+// unit `unit`: phase_molden_sc.
+void standard_condition_densities(int unit) {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
+  const int ncomp = cmp.nnoc + 1;
+  double all_moles = 0.0;
+  for (int i = 1; i <= ncomp; ++i) {
+    double moles = 0.0;
+    for (int b = 1; b <= sha.nb; ++b) {
+      const int c = sha.idv(b);
+      moles += cmp.mol_i_k(i, c) * sha.vb(c);
+    }
+    cmp.z_comp(i) = moles;
+    all_moles += moles;
+  }
+  if (!(all_moles > 0.0)) return;
+  for (int i = 1; i <= ncomp; ++i) cmp.z_comp(i) /= all_moles;
+  double t_sc = cmp.t_sc;
+  cmp_eos(unit, cmp.p_sc, t_sc, htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions, cmp.phase_frac,
+          cmp.zj_comp, htm.phase_enthalpy, "IST");
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    cmp.phase_molden_sc(p) = mol_den_mixture(cmp.p_sc, cmp.t_sc, cmp.zj_comp(p));
+  }
+}
+
+}  // namespace
+
+int cmp_phase_count(const Array<double, 1>& beta) {
+  const auto& cmp = cmp_variables;
+  const int counted = cmp.includewater != 0 ? cmp.numfluidphases : 2;
+  int n = 0;
+  for (int p = 1; p <= counted && p <= beta.size(1); ++p) {
+    if (beta(p) > 0.0) ++n;
+  }
+  return n;
+}
+
+void cmp_time_k() {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
+  auto& options = flash_variables::state.oilmixture.options;
+  const bool thermal = htm.active_thermal != 0;
+  const int ncomp = cmp.nnoc + 1;
+  const int nfp = cmp.numfluidphases;
+
+  // Past the save counter, cells that were multiphase at the old level skip
+  // the stability test of their full flash, until the first cell that was
+  // not.
+  options.fullflash = true;
+  if (cmp.saveflashdata && sha.iter > cmp.countertosaveflashdata) options.skipstability = true;
+
+  UnconvergedFlashes unconverged;
+  int unit = 0;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    unit = sha.funit(c);
+
+    double total = 0.0;
+    for (int i = 1; i <= ncomp; ++i) total += cmp.mol_i_k(i, c);
+    for (int i = 1; i <= ncomp; ++i) cmp.z_comp(i) = cmp.mol_i_k(i, c) / total;
+    if (thermal) {
+      htm.total_enthalpy = htm.total_h_k(c) / total;
+      htm.total_molar_enth_k(c) = htm.total_enthalpy;
+    }
+    if (options.skipstability) options.skipstability = cmp.numberofphases_n(c) > 1;
+
+    // The flash writes the temperature back for the isenthalpic form.
+    const bool converged = cmp_eos(unit, cmp.press_phase_k(1, c), cmp.temperature_k(c),
+                                   htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
+                                   cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, sha.model_form);
+    unconverged.add(converged, c);
+    for (int p = 1; p <= nfp; ++p) {
+      for (int i = 1; i <= ncomp; ++i) cmp.mol_frac_k(i, p, c) = cmp.molar_fractions(i, p);
+    }
+    if (cmp.saveflashdata) store_flash_data(c);
+    if (keyword_is(cmp.eosmodel, "PCMP")) pseudo_table_values(c, unit);
+    if (thermal && keyword_is(sha.model_form, "ISTH")) {
+      htm.total_molar_enth_k(c) = htm.total_enthalpy;
+    }
+    store_iterate_properties(c, unit, total);
+  }
+  options.skipstability = false;
+  unconverged.report("at Newton iteration " + ff::edit_i(sha.iter, 0));
+
+  standard_condition_densities(unit);
+  cmp_hydrostatic_gradient();
+  cmp_operating_constrains();
+}
+
+void cmp_time_n() {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  auto& htm = htm_variables;
+  const bool thermal = htm.active_thermal != 0;
+  const int ncomp = cmp.nnoc + 1;
+  const int nfp = cmp.numfluidphases;
+
+  UnconvergedFlashes unconverged;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    const int unit = sha.funit(c);
+
+    double total = 0.0;
+    for (int i = 1; i <= ncomp; ++i) total += cmp.mol_i_n(i, c);
+    for (int i = 1; i <= ncomp; ++i) cmp.z_comp(i) = cmp.mol_i_n(i, c) / total;
+    if (thermal) {
+      htm.total_enthalpy = htm.total_h_n(c) / total;
+      htm.total_molar_enth_n(c) = htm.total_enthalpy;
+    }
+
+    const bool converged = cmp_eos(unit, cmp.press_phase_n(1, c), cmp.temperature_n(c),
+                                   htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
+                                   cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, sha.model_form);
+    unconverged.add(converged, c);
+    if (cmp.saveflashdata) cmp.numberofphases_n(c) = cmp_phase_count(cmp.phase_frac);
+    if (thermal && keyword_is(sha.model_form, "ISTH")) {
+      htm.total_molar_enth_n(c) = htm.total_enthalpy;
+    }
+
+    // Amounts and densities at the oil pressure, for every fluid phase.
+    const double p_oil = cmp.press_phase_n(1, c);
+    const double t = cmp.temperature_n(c);
+    double fluid_volume = 0.0;
+    for (int p = 1; p <= nfp; ++p) {
+      cmp.phase_mol_n(p, c) = total * cmp.phase_frac(p);
+      cmp.phase_mol_den_n(p, c) = mol_den_mixture(p_oil, t, cmp.zj_comp(p));
+      fluid_volume += cmp.phase_mol_n(p, c) / cmp.phase_mol_den_n(p, c);
+    }
+    for (int p = nfp + 1; p <= cmp.n_phases; ++p) {
+      cmp.phase_mol_den_n(p, c) = sha.rock_mol_den;
+      cmp.phase_mol_n(p, c) = sha.mol_rock(c);
+    }
+    for (int p = 1; p <= nfp; ++p) {
+      cmp.saturation_n(p, c) = (cmp.phase_mol_n(p, c) / cmp.phase_mol_den_n(p, c)) / fluid_volume;
+    }
+
+    // Porosity and phase pressures; the relative permeabilities of the old
+    // level are not kept (the next sweep at the iterate rewrites them).
+    phi_int_t(unit, c, p_oil, t, bom.fin(c));
+    cmp_relative_permeability(unit, p_oil, t, cmp.molar_fractions, cell_column(cmp.saturation_n, c),
+                              cell_column(cmp.phase_mol_den_n, c),
+                              cell_column(cmp.relative_perm_k, c), all(cmp.capillarypressures));
+    cmp.press_phase_n(2, c) = p_oil + cmp.capillarypressures(1);  // gas
+    cmp.press_phase_n(3, c) = p_oil - cmp.capillarypressures(2);  // water
+
+    if (keyword_is(cmp.eosmodel, "PCMP")) {
+      pcmp_satpressure(unit, p_oil, cmp.z_comp, cmp.sat_pressure(c));
+    }
+    if (thermal) {
+      for (int p = 1; p <= nfp; ++p) htm.mol_ph_h_n(p, c) = htm.phase_enthalpy(p);
+    }
+  }
+  unconverged.report("at the start of the time step");
+}
+
+}  // namespace fimres

@@ -1,0 +1,29 @@
+// Properties of every active block at the two time levels.
+//
+// cmp_time_k runs at the start of every Newton iteration (and after a
+// rejected step has restored the iterate): it flashes every block at the
+// current iterate, stores its properties (the _k arrays, which the face
+// terms read for every cell other than the one under evaluation) and its
+// flash data for the next warm starts, flashes the fluid in place at
+// standard conditions, then updates the wellbore heads, the perforation
+// streams and the perforation rates (cmp_wellbore.hpp).
+//
+// cmp_time_n runs once at the start of every time step: the properties of
+// the old level that the step needs (phase amounts and densities,
+// saturations, porosity, phase pressures, phase counts).
+#pragma once
+
+#include "common/array.hpp"
+
+namespace fimres {
+
+void cmp_time_k();
+void cmp_time_n();
+
+// Phases a flash found: the fractions of beta(1..3) (oil, gas, water) that
+// are positive. When water takes no part in the flash (includewater 0) only
+// the hydrocarbon phases count, since that flash splits the hydrocarbons
+// alone.
+int cmp_phase_count(const Array<double, 1>& beta);
+
+}  // namespace fimres

@@ -1,0 +1,325 @@
+#include "compositional/cmp_wellbore.hpp"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "blackoil/bom_variables.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_eos.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/cmp_well_index.hpp"
+#include "driver/sha_variables.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+// What a rate mode's target sums: the flagged phases (oil, gas, water), at
+// standard ("..SC") or reservoir ("..RC") conditions.
+struct TargetSum {
+  std::array<bool, 3> phases{};
+  bool standard = false;
+  bool reservoir = false;
+};
+
+TargetSum target_sum(std::string_view mode) {
+  struct Entry {
+    std::string_view mode;
+    std::array<bool, 3> phases;
+  };
+  static constexpr std::array<Entry, 5> entries = {{
+      {"QO", {true, false, false}},
+      {"QG", {false, true, false}},
+      {"QW", {false, false, true}},
+      {"QL", {true, false, true}},  // liquid: oil and water
+      {"QT", {true, true, true}},   // total: every fluid phase
+  }};
+  TargetSum sum;
+  const std::string_view m = trim(mode);
+  if (m.size() != 4) return sum;
+  for (const auto& e : entries) {
+    if (m.substr(0, 2) != e.mode) continue;
+    sum.standard = m.substr(2) == "SC";
+    sum.reservoir = m.substr(2) == "RC";
+    if (sum.standard || sum.reservoir) sum.phases = e.phases;
+  }
+  return sum;
+}
+
+// Phase of an injector's fluid: oil 1, gas 2, water 3; 0 for none.
+int injected_phase(std::string_view fluid) {
+  if (keyword_is(fluid, "OIL")) return 1;
+  if (keyword_is(fluid, "GAS")) return 2;
+  if (keyword_is(fluid, "WAT")) return 3;
+  return 0;
+}
+
+bool is_producer(int w) {
+  return keyword_is(sha_variables.typew(w), "PRODUCER");
+}
+bool is_injector(int w) {
+  return keyword_is(sha_variables.typew(w), "INJECTOR");
+}
+
+// Steam of a thermal injector: pure water at a quality in [0, 1].
+bool steam_stream(int w) {
+  const auto& cmp = cmp_variables;
+  const double quality = sha_variables.qlty(w);
+  return quality >= 0.0 && quality <= 1.0 && cmp.z_comp(cmp.nnoc + 1) == 1.0;
+}
+
+void clear_rates(int c) {
+  auto& cmp = cmp_variables;
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    cmp.phase_vol_rate_rc_k(p, c) = 0.0;
+    cmp.phase_vol_rate_sc_k(p, c) = 0.0;
+    cmp.phase_mol_rate_k(p, c) = 0.0;
+    for (int k = 1; k <= cmp.nnoc + 1; ++k) cmp.mol_perphase_rate_k(k, p, c) = 0.0;
+  }
+  for (int k = 1; k <= cmp.nnoc + 1; ++k) cmp.mol_comp_rate_k(k, c) = 0.0;
+}
+
+// Running sums of the wellbore column from the first perforation down:
+// mass (M) and volume (V) of what the column holds, in proportion.
+struct Column {
+  double mass = 0.0;
+  double volume = 0.0;
+};
+
+// A producer's perforation passes the cell's own fluid; the column weighs
+// each phase of the cell by its mobility.
+void producer_stream(int c, Column& column) {
+  auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
+  const bool thermal = htm.active_thermal != 0;
+  const int ncomp = cmp.nnoc + 1;
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    const double mobility = cmp.phase_mobility_k(p, c);
+    column.mass += cmp.phase_mw_k(p, c) * mobility;
+    column.volume += mobility / cmp.phase_mol_den_k(p, c);
+    cmp.phase_molden_perf_k(p, c) = cmp.phase_mol_den_k(p, c);
+    for (int k = 1; k <= ncomp; ++k) cmp.molar_fractions_perf_k(k, p, c) = cmp.mol_frac_k(k, p, c);
+    cmp.phase_vol_frac_perf_k(p, c) = cmp.saturation_k(p, c);
+    if (thermal) htm.mol_ph_h_perf_k(p, c) = htm.mol_ph_h_k(p, c);
+  }
+}
+
+// An injector's perforation passes the injected fluid as it is at the
+// bottom-hole pressure; the column holds that fluid.
+void injector_stream(int w, int c, Column& column) {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
+  const bool thermal = htm.active_thermal != 0;
+  const int ncomp = cmp.nnoc + 1;
+  const int nfp = cmp.numfluidphases;
+  const int unit = sha.funit(c);
+
+  for (int k = 1; k <= ncomp; ++k) cmp.z_comp(k) = sha.vifc(w, k);
+  double temperature = cmp.temperature_k(c);
+  if (thermal) {
+    cmp.twfk(w) = sha.injt(w);
+    if (steam_stream(w)) {
+      double p = cmp.pwfk(w);
+      flash::cmp_watereos("P", p, cmp.twfk(w), sha.qlty(w), htm.total_enthalpy, cmp.molar_fractions,
+                          cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy);
+    } else {
+      cmp_eos(unit, cmp.pwfk(w), cmp.twfk(w), htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
+              cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, "ISTH");
+    }
+    for (int p = 1; p <= nfp; ++p) htm.mol_ph_h_perf_k(p, c) = htm.phase_enthalpy(p);
+    temperature = cmp.twfk(w);
+  } else {
+    cmp_eos(unit, cmp.pwfk(w), temperature, htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
+            cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, "IST");
+  }
+
+  double volume_sum = 0.0;
+  for (int p = 1; p <= nfp; ++p) {
+    for (int k = 1; k <= ncomp; ++k) {
+      cmp.molar_fractions_perf_k(k, p, c) = cmp.molar_fractions(k, p);
+    }
+    const double density = mol_den_mixture(cmp.pwfk(w), temperature, cmp.zj_comp(p));
+    cmp.phase_molden_perf_k(p, c) = density;
+    mol_weight(unit, cmp.molar_fractions, p, cmp.molw(p));
+    // Volume of the phase per mole of stream; a phase without density (no
+    // pressure in the wellbore) takes no volume.
+    cmp.phase_vol_frac_perf_k(p, c) = density > 0.0 ? cmp.phase_frac(p) / density : 0.0;
+    volume_sum += cmp.phase_vol_frac_perf_k(p, c);
+  }
+  for (int p = 1; p <= nfp; ++p) {
+    column.volume += cmp.phase_vol_frac_perf_k(p, c);
+    column.mass += cmp.molw(p) * cmp.phase_frac(p);
+    if (volume_sum > 0.0) cmp.phase_vol_frac_perf_k(p, c) /= volume_sum;
+  }
+}
+
+}  // namespace
+
+double cmp_flowing_drawdown(std::string_view typew, double drawdown) {
+  if (keyword_is(typew, "PRODUCER")) return drawdown > 0.0 ? drawdown : 0.0;
+  if (keyword_is(typew, "INJECTOR")) return drawdown < 0.0 ? drawdown : 0.0;
+  return 0.0;
+}
+
+void cmp_hydrostatic_gradient() {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  for (int w = 1; w <= sha.nw; ++w) {
+    Column column;
+    double z_ref = 0.0;
+    for (int j = 1; j <= sha.nbpw(w); ++j) {
+      const int c = sha.idbp(w, j);
+      if (j == 1) {
+        z_ref = sha.z(c);
+        if (is_producer(w)) cmp.twfk(w) = cmp.temperature_k(c);
+      }
+      if (is_producer(w)) {
+        producer_stream(c, column);
+      } else if (is_injector(w)) {
+        injector_stream(w, c, column);
+      }
+      // Mass over volume is the column's density (kg/m3); a column with
+      // nothing mobile in it yet has none, and no head is counted.
+      const double density = column.volume > 0.0 ? column.mass / column.volume : 0.0;
+      bom.hwk(c) = density * sha.g * (sha.z(c) - z_ref) * 1e-5;  // bar
+    }
+  }
+}
+
+void cmp_operating_constrains() {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  const int ncomp = cmp.nnoc + 1;
+  const int nfp = cmp.numfluidphases;
+  const bool pseudo = keyword_is(cmp.eosmodel, "PCMP");
+
+  for (int w = 1; w <= sha.nw; ++w) {
+    for (int j = 1; j <= sha.nbpw(w); ++j) {
+      const int c = sha.idbp(w, j);
+      cmp_well_model(w, c, bom.kxk(c), bom.kyk(c), bom.gw(c));
+    }
+  }
+
+  for (int w = 1; w <= sha.nw; ++w) {
+    const auto& mode = sha.wsop(w);
+    if (keyword_is(mode, "SHUT")) {
+      cmp.pwfk(w) = cmp.press_phase_k(1, sha.idbp(w, 1));
+      for (int j = 1; j <= sha.nbpw(w); ++j) clear_rates(sha.idbp(w, j));
+      continue;
+    }
+    const bool fixed_pressure = keyword_is(mode, "BHFP");
+    TargetSum target;
+    if (fixed_pressure) {
+      cmp.pwfk(w) = sha.vsop(w);
+    } else {
+      bom.mp1 = 0.0;
+      target = target_sum(mode);
+    }
+    const bool producer = is_producer(w);
+    const bool injector = is_injector(w);
+
+    for (int j = 1; j <= sha.nbpw(w); ++j) {
+      const int c = sha.idbp(w, j);
+      const int unit = sha.funit(c);
+      clear_rates(c);
+      const double d =
+          cmp_flowing_drawdown(sha.typew(w), cmp.press_phase_k(1, c) - cmp.pwfk(w) - bom.hwk(c));
+      double total = 0.0;  // mol/s of the perforation, all components
+
+      if (injector) {
+        // The injected stream, carried by the cell's total mobility and
+        // split by the volume fractions of its phases.
+        double total_mobility = 0.0;
+        for (int p = 1; p <= nfp; ++p) total_mobility += cmp.phase_mobility_k(p, c);
+        for (int p = 1; p <= nfp; ++p) {
+          cmp.phase_vol_rate_rc_k(p, c) =
+              -(cmp.phase_vol_frac_perf_k(p, c) * total_mobility * bom.gw(c) * d);
+          cmp.phase_mol_rate_k(p, c) =
+              cmp.phase_vol_rate_rc_k(p, c) * cmp.phase_molden_perf_k(p, c);
+          for (int k = 1; k <= ncomp; ++k) {
+            const double rate = cmp.molar_fractions_perf_k(k, p, c) * cmp.phase_mol_rate_k(p, c);
+            cmp.mol_perphase_rate_k(k, p, c) = rate;
+            cmp.mol_comp_rate_k(k, c) += rate;
+            total += rate;
+          }
+        }
+      } else if (producer) {
+        // The cell's own phases, each with its own mobility.
+        for (int p = 1; p <= nfp; ++p) {
+          cmp.phase_vol_rate_rc_k(p, c) = -(cmp.phase_mobility_k(p, c) * bom.gw(c) * d);
+          cmp.phase_mol_rate_k(p, c) = cmp.phase_vol_rate_rc_k(p, c) * cmp.phase_mol_den_k(p, c);
+          for (int k = 1; k <= ncomp; ++k) {
+            const double rate = cmp.molar_fractions_perf_k(k, p, c) * cmp.phase_mol_rate_k(p, c);
+            cmp.mol_perphase_rate_k(k, p, c) = rate;
+            cmp.mol_comp_rate_k(k, c) += rate;
+          }
+          total += cmp.phase_mol_rate_k(p, c);
+        }
+      } else {
+        continue;
+      }
+
+      // Standard-condition rates.
+      if (pseudo) {
+        // The pseudo-components are the stock-tank oil, gas and water.
+        const int fluid = injected_phase(sha.injf(w));
+        for (int p = 1; p <= nfp; ++p) {
+          if (injector && p != fluid) continue;
+          cmp.phase_vol_rate_sc_k(p, c) = cmp.mol_comp_rate_k(p, c) / cmp.phase_mol_den_sc(unit, p);
+        }
+        if (total == 0.0) continue;
+      } else {
+        if (total == 0.0) continue;
+        for (int k = 1; k <= ncomp; ++k) {
+          cmp.z_comp(k) = producer ? cmp.mol_comp_rate_k(k, c) / total : sha.vifc(w, k);
+        }
+        double t_sc = cmp.t_sc;
+        cmp_eos(unit, cmp.p_sc, t_sc, htm_variables.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
+                cmp.phase_frac, cmp.zj_comp, htm_variables.phase_enthalpy, "IST");
+        for (int p = 1; p <= nfp; ++p) {
+          cmp.phase_molden_sc(p) = mol_den_mixture(cmp.p_sc, cmp.t_sc, cmp.zj_comp(p));
+          cmp.phase_vol_rate_sc_k(p, c) = total * cmp.phase_frac(p) / cmp.phase_molden_sc(p);
+        }
+      }
+
+      // The perforation's part of the rate the target is given for.
+      for (int p = 1; p <= nfp && p <= 3; ++p) {
+        if (!target.phases[static_cast<std::size_t>(p - 1)]) continue;
+        if (target.standard) bom.mp1 += cmp.phase_vol_rate_sc_k(p, c);
+        if (target.reservoir) bom.mp1 += cmp.phase_vol_rate_rc_k(p, c);
+      }
+    }
+
+    // Share the target: one factor for every phase of every perforation,
+    // so each keeps its proportion of the well's flow.
+    if (!fixed_pressure && bom.mp1 != 0.0) {
+      const double factor = std::abs(sha.vsop(w) / bom.mp1);
+      for (int j = 1; j <= sha.nbpw(w); ++j) {
+        const int c = sha.idbp(w, j);
+        for (int p = 1; p <= nfp; ++p) {
+          cmp.phase_vol_rate_rc_k(p, c) *= factor;
+          cmp.phase_vol_rate_sc_k(p, c) *= factor;
+        }
+      }
+    }
+  }
+}
+
+namespace flash {
+
+void cmp_watereos(std::string_view, double&, double&, double, double&, Array<double, 2>&,
+                  Array<double, 1>&, Array<double, 1>&, Array<double, 1>&) {
+  not_built(
+      "the wet-steam states of the phase-equilibrium package (flash::cmp_watereos), needed by "
+      "steam injectors");
+}
+
+}  // namespace flash
+
+}  // namespace fimres

@@ -1,0 +1,102 @@
+// Component material balance of a step: moles in place against the moles the
+// perforations (and source terms) moved, reported absolutely for a small
+// mismatch and relatively for a large one.
+#include "compositional/cmp_material_balance.hpp"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "cmp_grid_case.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/sha_variables.hpp"
+
+namespace fimres {
+namespace {
+
+constexpr int nnoc = 2;     // components 1, 2 and water 3
+constexpr double dt = 2.0;  // s
+
+// The moles of one component over a step, spread over several blocks.
+struct BalanceCase {
+  const char* name;
+  double mn, mk;     // mol in place at the old level and at the converged iterate
+  double in;         // mol entering through perforations
+  double out;        // mol leaving through perforations (<= 0)
+  double generated;  // mol added (> 0) or removed (< 0) by a source term
+  double imb;        // expected imbalance
+};
+
+void PrintTo(const BalanceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const BalanceCase balance_cases[] = {
+    {"closed_and_unchanged", 1000.0, 1000.0, 0.0, 0.0, 0.0, 0.0},
+    {"closed_component_arising_from_nothing", 0.0, 7.0, 0.0, 0.0, 0.0, 7.0},
+    {"closed_but_changed_relative_to_old_moles", 1000.0, 990.0, 0.0, 0.0, 0.0, 0.01},
+    {"net_inflow_without_change_in_place", 1000.0, 1000.0, 8.0, -3.0, 0.0, 5.0 / 3.0},
+    {"inflow_only_without_change_in_place", 1000.0, 1000.0, 5.0, 0.0, 0.0, 5.0},
+    {"small_mismatch_in_moles", 1000.0, 1010.0, 12.0, -1.9995, 0.0, 0.0005},
+    {"large_mismatch_relative", 1000.0, 1010.0, 25.0, -5.0, 0.0, 0.5},
+    {"production_balanced", 1000.0, 996.0, 0.0, -4.0, 0.0, 0.0},
+    {"source_term_counts_as_inflow", 1000.0, 1010.0, 4.0, 0.0, 6.0, 0.0},
+    {"sink_term_counts_as_outflow", 1000.0, 994.0, 0.0, -2.0, -4.0, 0.0},
+};
+
+class CmpMaterialBalance : public testing::TestWithParam<BalanceCase> {};
+
+// Component 2 carries the case, spread over blocks 1..4 (amounts in the
+// first two, inflow in block 3, outflow in block 4, the source in block 5);
+// components 1 and 3 stay closed and unchanged. A cell outside the active
+// blocks carries large values that must not count.
+TEST_P(CmpMaterialBalance, ImbalanceOfTheStep) {
+  const BalanceCase& c = GetParam();
+  cmp_grid_case::make_cmp_grid({{"CART", 3, 2, 1, {}, {}}, 10.0, 10.0, 5.0, nnoc});
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  sha.dt = dt;
+  const int k = 2;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int cell = sha.idv(b);
+    for (int i = 1; i <= nnoc + 1; ++i) {
+      cmp.mol_i_n(i, cell) = 30.0;  // mol/m3
+      cmp.mol_i_k(i, cell) = 30.0;
+    }
+    cmp.mol_i_n(k, cell) = 0.0;
+    cmp.mol_i_k(k, cell) = 0.0;
+  }
+  auto vb = [&](int b) { return sha.vb(sha.idv(b)); };
+  cmp.mol_i_n(k, sha.idv(1)) = 0.25 * c.mn / vb(1);
+  cmp.mol_i_n(k, sha.idv(2)) = 0.75 * c.mn / vb(2);
+  cmp.mol_i_k(k, sha.idv(1)) = 0.5 * c.mk / vb(1);
+  cmp.mol_i_k(k, sha.idv(2)) = 0.5 * c.mk / vb(2);
+  cmp.mol_comp_rate_k(k, sha.idv(3)) = c.in / dt;                   // mol/s
+  cmp.mol_comp_rate_k(k, sha.idv(4)) = c.out / dt;                  // mol/s
+  cmp.gen_comp_rate_k(k, sha.idv(5)) = c.generated / (vb(5) * dt);  // mol/(m3 s)
+  int outside = 0;
+  for (int cell = 1; cell <= sha.nf && outside == 0; ++cell) {
+    bool active = false;
+    for (int b = 1; b <= sha.nb; ++b) active = active || sha.idv(b) == cell;
+    if (!active) outside = cell;
+  }
+  ASSERT_NE(outside, 0);
+  for (int i = 1; i <= nnoc + 1; ++i) {
+    cmp.mol_comp_rate_k(i, outside) = 1e3;
+    cmp.mol_i_k(i, outside) = 1e3;
+  }
+  cmp.imb.fill(-1.0);
+
+  cmp_material_balance();
+
+  EXPECT_NEAR(cmp.imb(k), c.imb, 1e-9 * (1.0 + c.imb));
+  EXPECT_EQ(cmp.imb(1), 0.0);
+  EXPECT_EQ(cmp.imb(3), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CmpMaterialBalance, testing::ValuesIn(balance_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace fimres

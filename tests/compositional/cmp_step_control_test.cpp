@@ -1,0 +1,554 @@
+// The compositional Newton step checks and convergence test: which steps are
+// repeated shorter, how rate wells are switched at the lowest bottom-hole
+// pressure (each well judged on its own values, the Jacobian's well set
+// rebuilt once), which variable groups fail their tolerances, and the exact
+// failure text written at the last allowed iteration.
+#include "compositional/cmp_step_control.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "blackoil/bom_variables.hpp"
+#include "cmp_grid_case.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "driver/convergence_measures.hpp"
+#include "driver/sha_variables.hpp"
+#include "linear/fdjr_type.hpp"
+
+namespace fimres {
+namespace {
+
+using cmp_grid_case::CurrentWell;
+
+constexpr int nnoc = 2;                         // components 1, 2 and water 3
+constexpr int neq = nnoc + 2;                   // unknowns per block: pressure and three amounts
+constexpr double min_pwf = 1.0132499933242798;  // bar
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+const std::string header = "The variables which convergence is failing are: ";
+
+struct WellSpec {
+  const char* type;
+  const char* mode;
+  int number;  // well number in the schedule
+};
+
+// A 3 x 2 x 1 grid (6 blocks) with the given current wells, well i
+// perforating block i, installed in the main Jacobian. Every block holds
+// 100 bar and amounts 100, 50, 200 mol/m3; every rate well 50 bar; the step
+// is zero. Limits: maxpre 10 bar, maxmol 0.01, itmax 8, itmin 1.
+void set_up(const std::vector<WellSpec>& wells) {
+  cmp_grid_case::make_cmp_grid({{"CART", 3, 2, 1, {}, {}}, 10.0, 10.0, 5.0, nnoc});
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  bom_variables.repeat_dt = false;
+  std::vector<CurrentWell> current;
+  for (std::size_t i = 0; i < wells.size(); ++i) {
+    current.push_back({wells[i].type, wells[i].mode, sha.idv(static_cast<int>(i) + 1)});
+  }
+  cmp_grid_case::set_current_wells(current);
+  sha.nwells = 0;
+  for (auto* a : {&sha.vsop, &sha.vsop1, &sha.vsop2}) a->allocate(sha.nw);
+  for (int i = 1; i <= sha.nw; ++i) {
+    sha.well(i) = wells[static_cast<std::size_t>(i - 1)].number;
+    sha.nwells = std::max(sha.nwells, sha.well(i));
+    sha.vsop(i) = sha.vsop1(i) = 1e-3;  // m3/s
+    sha.vsop2(i) = 2e-3;
+  }
+  fdjr_type::fdjr_init(neq, sha.idv, sha.le, sha.lw, sha.ln, sha.ls, sha.lt, sha.lb, "CMP");
+  fdjr_type::fdjr_well(sha.nw, sha.typew, sha.wsop, sha.nbpw, sha.idbw);
+
+  sha.iter = 3;
+  sha.itmin = 1;
+  sha.itmax = 8;
+  sha.maxpre = 10.0;  // bar
+  sha.min_pwf = min_pwf;
+  sha.presconv = 1.0;
+  sha.workunits = fixed_text("SI", 20);
+  sha.consoleprint = fixed_text("NOT", 20);
+  cmp.maxmol = 0.01;
+  cmp.errorthreshold = 1e-4;
+  cmp.cm_name.allocate(nnoc + 1);
+  cmp.cm_name(1) = fixed_text("C1", 14);
+  cmp.cm_name(2) = fixed_text("NC4", 14);
+  cmp.cm_name(3) = fixed_text("Water", 14);
+
+  auto& jac = fdjr_type::state.mymain;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int first = (b - 1) * neq + 1;
+    jac.yk(first) = 100.0;      // bar
+    jac.yk(first + 1) = 100.0;  // mol/m3
+    jac.yk(first + 2) = 50.0;
+    jac.yk(first + 3) = 200.0;
+  }
+  for (int k = sha.nb * neq + 1; k <= jac.n; ++k) jac.yk(k) = 50.0;  // bar
+  jac.dk.fill(0.0);
+}
+
+// Row of the unknown `entry` (0 pressure, 1..3 amounts) of block b.
+int row(int b, int entry) {
+  return (b - 1) * neq + 1 + entry;
+}
+
+// Row of the j-th rate well's bottom-hole pressure.
+int well_row(int j) {
+  return sha_variables.nb * neq + j;
+}
+
+// ---------------------------------------------------------------------------
+// Step control: checks on the blocks
+
+struct BlockStepCase {
+  const char* name;
+  int iter;
+  int block, entry;    // the changed unknown
+  double value, step;  // its value in yk and its step in dk (value < 0: keep yk)
+  bool repeat;
+};
+
+void PrintTo(const BlockStepCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const BlockStepCase block_step_cases[] = {
+    {"zero_step_accepted", 3, 1, 0, -1.0, 0.0, false},
+    {"last_allowed_iteration_accepted", 8, 1, 0, -1.0, 0.0, false},
+    {"iteration_past_itmax_repeats", 9, 1, 0, -1.0, 0.0, true},
+    {"pressure_change_at_maxpre_accepted", 3, 4, 0, -1.0, -10.0, false},
+    {"pressure_change_above_maxpre_repeats", 3, 4, 0, -1.0, 10.5, true},
+    {"pressure_step_not_a_number_repeats", 3, 6, 0, -1.0, nan, true},
+    // 100 -> 103 of 350 mol/m3: the fraction moves by about 0.0061.
+    {"composition_change_within_maxmol", 3, 5, 1, -1.0, 3.0, false},
+    // 100 -> 110: the fraction moves by about 0.0198.
+    {"composition_change_above_maxmol_repeats", 3, 5, 1, -1.0, 10.0, true},
+    {"amount_step_not_a_number_repeats", 3, 2, 3, -1.0, nan, true},
+    // 1e-3 driven to -100 counts as 1e-20: a fraction change of about 4e-6
+    // (as -100 it would be about 0.67).
+    {"amount_driven_negative_counts_as_tiny", 3, 3, 1, 1e-3, -100.001, false},
+    {"pressure_driven_below_zero_repeats", 3, 2, 0, 0.5, -1.0, true},
+    {"pressure_driven_to_zero_accepted", 3, 2, 0, 0.5, -0.5, false},
+};
+
+class CmpStepControlBlocks : public testing::TestWithParam<BlockStepCase> {};
+
+TEST_P(CmpStepControlBlocks, RepeatsOnlyFailingSteps) {
+  const BlockStepCase& c = GetParam();
+  set_up({{"PRODUCER", "QOSC", 1}});
+  auto& jac = fdjr_type::state.mymain;
+  sha_variables.iter = c.iter;
+  if (c.value >= 0.0) jac.yk(row(c.block, c.entry)) = c.value;
+  jac.dk(row(c.block, c.entry)) = c.step;
+  std::string report = header;
+
+  cmp_timestep_control(report);
+
+  EXPECT_EQ(bom_variables.repeat_dt, c.repeat);
+  EXPECT_EQ(report, header);
+  EXPECT_EQ(sha_variables.wsop(1), "QOSC");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CmpStepControlBlocks, testing::ValuesIn(block_step_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A repeat already asked for stays, and nothing else is judged: a well that
+// would switch keeps its mode.
+TEST(CmpStepControl, RepeatSetOnEntryIsKept) {
+  set_up({{"PRODUCER", "QOSC", 1}});
+  auto& jac = fdjr_type::state.mymain;
+  jac.dk(well_row(1)) = -60.0;
+  bom_variables.repeat_dt = true;
+  std::string report;
+
+  cmp_timestep_control(report);
+
+  EXPECT_TRUE(bom_variables.repeat_dt);
+  EXPECT_EQ(sha_variables.wsop(1), "QOSC");
+}
+
+// ---------------------------------------------------------------------------
+// Step control: rate wells at the lowest bottom-hole pressure
+
+struct WellSwitchCase {
+  const char* name;
+  std::vector<WellSpec> wells;
+  std::vector<double> steps;  // dk of the rate wells' unknowns, in order
+  std::vector<const char*> modes_after;
+  bool repeat;
+  double first_pwf = 50.0;  // bar, yk of the first rate well (the others 50)
+};
+
+void PrintTo(const WellSwitchCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const WellSwitchCase well_switch_cases[] = {
+    {"producer_above_min_pwf_kept", {{"PRODUCER", "QOSC", 1}}, {-48.9}, {"QOSC"}, false},
+    {"producer_at_min_pwf_exactly_switches",
+     {{"PRODUCER", "QOSC", 1}},
+     {0.0},
+     {"BHFP"},
+     true,
+     min_pwf},
+    {"producer_just_above_min_pwf_kept",
+     {{"PRODUCER", "QOSC", 1}},
+     {0.0},
+     {"QOSC"},
+     false,
+     std::nextafter(min_pwf, 2.0)},
+    {"producer_below_min_pwf_switches", {{"PRODUCER", "QGSC", 1}}, {-60.0}, {"BHFP"}, true},
+    {"injector_below_min_pwf_shut", {{"INJECTOR", "QGSC", 1}}, {-49.5}, {"SHUT"}, true},
+    // The rebuild after a switch zeroes the unknowns: the second well must be
+    // judged on its own values, not on zeros.
+    {"only_the_first_of_two_switches",
+     {{"PRODUCER", "QOSC", 1}, {"PRODUCER", "QOSC", 2}},
+     {-60.0, -10.0},
+     {"BHFP", "QOSC"},
+     true},
+    {"only_the_last_of_three_switches",
+     {{"PRODUCER", "QOSC", 1}, {"INJECTOR", "QWSC", 2}, {"PRODUCER", "QLSC", 3}},
+     {-10.0, 5.0, -50.0},
+     {"QOSC", "QWSC", "BHFP"},
+     true},
+    {"every_failing_well_switches_in_one_call",
+     {{"PRODUCER", "QOSC", 1}, {"INJECTOR", "QWSC", 2}, {"PRODUCER", "QLSC", 3}},
+     {-60.0, -10.0, -70.0},
+     {"BHFP", "QWSC", "BHFP"},
+     true},
+    {"pressure_and_shut_wells_are_not_judged",
+     {{"PRODUCER", "BHFP", 1}, {"INJECTOR", "SHUT", 2}, {"PRODUCER", "QOSC", 3}},
+     {-10.0},
+     {"BHFP", "SHUT", "QOSC"},
+     false},
+    {"well_step_not_a_number_repeats_without_switch",
+     {{"PRODUCER", "QOSC", 1}},
+     {nan},
+     {"QOSC"},
+     true},
+};
+
+class CmpStepControlWells : public testing::TestWithParam<WellSwitchCase> {};
+
+TEST_P(CmpStepControlWells, SwitchesEachFailingWellOnly) {
+  const WellSwitchCase& c = GetParam();
+  set_up(c.wells);
+  const auto& sha = sha_variables;
+  auto& jac = fdjr_type::state.mymain;
+  if (!c.steps.empty()) jac.yk(well_row(1)) = c.first_pwf;
+  for (std::size_t j = 0; j < c.steps.size(); ++j) {
+    jac.dk(well_row(static_cast<int>(j) + 1)) = c.steps[j];
+  }
+  std::string report;
+
+  cmp_timestep_control(report);
+
+  EXPECT_EQ(bom_variables.repeat_dt, c.repeat);
+  int rate_wells = 0;
+  for (int i = 1; i <= sha.nw; ++i) {
+    const char* mode = c.modes_after[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(trim_right(sha.wsop(i)), mode) << "well " << i;
+    // The Jacobian holds the same well set.
+    EXPECT_EQ(trim_right(fdjr_type::state.wsop(i)), mode) << "well " << i;
+    if (!keyword_is(mode, "BHFP") && !keyword_is(mode, "SHUT")) ++rate_wells;
+    const bool became_bhfp = keyword_is(mode, "BHFP") &&
+                             !keyword_is(c.wells[static_cast<std::size_t>(i - 1)].mode, "BHFP");
+    if (became_bhfp) {
+      EXPECT_EQ(sha.vsop(i), min_pwf) << "well " << i;
+      EXPECT_EQ(sha.vsop1(i), min_pwf) << "well " << i;
+      EXPECT_EQ(sha.vsop2(i), min_pwf) << "well " << i;
+    } else {
+      EXPECT_EQ(sha.vsop(i), 1e-3) << "well " << i;
+      EXPECT_EQ(sha.vsop2(i), 2e-3) << "well " << i;
+    }
+  }
+  EXPECT_EQ(jac.n, sha.nb * neq + rate_wells);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CmpStepControlWells, testing::ValuesIn(well_switch_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The warnings name the well by its number in the schedule, not by its
+// position among the current wells, and show only with console output on.
+struct WellMessageCase {
+  const char* name;
+  const char* type;
+  const char* console;
+  std::vector<std::string> lines;  // expected in the output, in order
+};
+
+void PrintTo(const WellMessageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const WellMessageCase well_message_cases[] = {
+    {"producer",
+     "PRODUCER",
+     "YES",
+     {"WARNING", "The pwf of the well   7.0 has reached",
+      "the operative condition of the well will be changed to constant"}},
+    {"injector",
+     "INJECTOR",
+     "YES",
+     {"WARNING", "The pwf of the well   7.0 is not enough",
+      "to inject fluids. The well is going to set shutted"}},
+    {"producer_console_off", "PRODUCER", "NOT", {}},
+    {"injector_console_off", "INJECTOR", "NOT", {}},
+};
+
+class CmpStepControlMessages : public testing::TestWithParam<WellMessageCase> {};
+
+TEST_P(CmpStepControlMessages, NameTheWellByItsNumber) {
+  const WellMessageCase& c = GetParam();
+  // Well number 7 is the second current well.
+  set_up({{"PRODUCER", "BHFP", 4}, {c.type, "QOSC", 7}});
+  sha_variables.consoleprint = fixed_text(c.console, 20);
+  fdjr_type::state.mymain.dk(well_row(1)) = -55.0;
+  std::string report;
+
+  testing::internal::CaptureStdout();
+  cmp_timestep_control(report);
+  const std::string out = testing::internal::GetCapturedStdout();
+
+  EXPECT_TRUE(bom_variables.repeat_dt);
+  if (c.lines.empty()) {
+    EXPECT_EQ(out, "");
+    return;
+  }
+  std::size_t from = 0;
+  for (const std::string& line : c.lines) {
+    const std::size_t at = out.find(line, from);
+    ASSERT_NE(at, std::string::npos) << "missing \"" << line << "\" in:\n" << out;
+    from = at + line.size();
+  }
+  EXPECT_EQ(out.find("well   2.0"), std::string::npos) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CmpStepControlMessages, testing::ValuesIn(well_message_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Convergence test
+
+// Tolerances of the three groups: pressures and amounts by the largest
+// Newton step ("DXTOL"), bottom-hole pressures by the largest residual
+// ("INFTOL").
+void set_tolerances(double po, double cm, double pwf) {
+  auto& sha = sha_variables;
+  sha.poerror = {fixed_text("DXTOL", 20), po, dxtol};
+  sha.cmerror = {fixed_text("DXTOL", 20), cm, dxtol};
+  sha.pwferror = {fixed_text("INFTOL", 20), pwf, inftol};
+}
+
+// The well rows follow the blocks, whose count is known only once the grid
+// is set up: a table names the j-th rate well's row as rate_well(j).
+constexpr int rate_well(int j) {
+  return -j;
+}
+
+struct Change {
+  int row;  // row of yk, dk or rk, or rate_well(j)
+  double value;
+  enum { step, unknown, residual } vector = step;
+};
+
+struct ConvergenceCase {
+  const char* name;
+  int iter;
+  std::vector<Change> changes;
+  bool converged;
+  std::string appended;  // failure text after the header (at iter >= itmax)
+};
+
+void PrintTo(const ConvergenceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Rows: block b's pressure is row(b, 0), component k row(b, k); the rate
+// well (number 7, second current well) is rate_well(1).
+const ConvergenceCase convergence_cases[] = {
+    {"all_groups_within_tolerance",
+     8,
+     {{row(1, 0), 1e-3}, {row(2, 1), -1e-4}, {rate_well(1), 0.5, Change::residual}},
+     true,
+     ""},
+    {"pressure_fails_before_itmax_without_text", 5, {{row(3, 0), 0.25}}, false, ""},
+    {"pressure_fails_at_itmax",
+     8,
+     {{row(3, 0), -2.5}},
+     false,
+     ", Block Pressure with error: 2.500"},
+    {"pressure_fails_past_itmax",
+     9,
+     {{row(3, 0), 2.5}},
+     false,
+     ", Block Pressure with error: 2.500"},
+    {"measure_of_a_million_overflows_the_field",
+     8,
+     {{row(3, 0), 1e6}},
+     false,
+     ", Block Pressure with error: **********"},
+    {"largest_measure_that_fits",
+     8,
+     {{row(3, 0), 999999.999}},
+     false,
+     ", Block Pressure with error: 999999.999"},
+    {"pressure_step_not_a_number_fails",
+     8,
+     {{row(1, 0), nan}},
+     false,
+     ", Block Pressure with error: NaN"},
+    {"component_fails_by_trimmed_name",
+     8,
+     {{row(2, 2), 0.02}},
+     false,
+     ", NC4 Moles with error: 0.020"},
+    {"components_fail_in_order",
+     8,
+     {{row(2, 3), 0.5}, {row(6, 1), -0.125}},
+     false,
+     ", C1 Moles with error: 0.125, Water Moles with error: 0.500"},
+    {"component_step_not_a_number_fails",
+     8,
+     {{row(4, 1), nan}},
+     false,
+     ", C1 Moles with error: NaN"},
+    {"well_fails_by_its_number",
+     8,
+     {{rate_well(1), -3.0, Change::residual}},
+     false,
+     ", Well 7 Borehole pressure with error: 3.000"},
+    {"well_step_not_a_number_fails",
+     8,
+     {{rate_well(1), nan}},
+     false,
+     ", Well 7 Borehole pressure with error: NaN"},
+    {"groups_appended_in_order",
+     8,
+     {{rate_well(1), 2.0, Change::residual}, {row(5, 1), 0.01}, {row(1, 0), 0.5}},
+     false,
+     ", Block Pressure with error: 0.500, C1 Moles with error: 0.010, Well 7 Borehole pressure "
+     "with error: 2.000"},
+};
+
+class CmpErrorByVariable : public testing::TestWithParam<ConvergenceCase> {};
+
+TEST_P(CmpErrorByVariable, FailingGroupsAndTheirText) {
+  const ConvergenceCase& c = GetParam();
+  // A pressure well (tested never) before the rate well number 7.
+  set_up({{"PRODUCER", "BHFP", 3}, {"PRODUCER", "QOSC", 7}});
+  set_tolerances(1e-2, 1e-3, 1.0);
+  auto& jac = fdjr_type::state.mymain;
+  for (const Change& ch : c.changes) {
+    const int r = ch.row > 0 ? ch.row : well_row(-ch.row);
+    switch (ch.vector) {
+      case Change::step:
+        jac.dk(r) = ch.value;
+        break;
+      case Change::unknown:
+        jac.yk(r) = ch.value;
+        break;
+      case Change::residual:
+        jac.rk(r) = ch.value;
+        break;
+    }
+  }
+  sha_variables.iter = c.iter;
+  bool converged = true;
+  // The Newton loop writes the header at the last allowed iteration.
+  std::string report = c.iter >= sha_variables.itmax ? header : "";
+
+  cmp_errorbyvariable(converged, report);
+
+  EXPECT_EQ(converged, c.converged);
+  if (c.iter < sha_variables.itmax) {
+    EXPECT_EQ(report, "");
+  } else if (c.appended.empty()) {
+    EXPECT_EQ(report, header);
+  } else {
+    // The text keeps 2000 positions, blanks after the last piece; the first
+    // comma follows the header's colon directly.
+    ASSERT_EQ(report.size(), 2000u);
+    EXPECT_EQ(trim_right(report), "The variables which convergence is failing are:" + c.appended);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CmpErrorByVariable, testing::ValuesIn(convergence_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Before itmin iterations nothing is measured: the flag is cleared even for a
+// zero step, and the reservoir-wide composition is not computed.
+TEST(CmpErrorByVariableLimits, BeforeItminOnlyClearsTheFlag) {
+  set_up({{"PRODUCER", "QOSC", 1}});
+  set_tolerances(1.0, 1.0, 1.0);
+  sha_variables.itmin = 4;
+  sha_variables.iter = 3;
+  cmp_variables.z_comp.fill(-1.0);
+  bool converged = true;
+  std::string report = header;
+
+  cmp_errorbyvariable(converged, report);
+
+  EXPECT_FALSE(converged);
+  EXPECT_EQ(report, header);
+  for (int k = 1; k <= nnoc + 1; ++k) EXPECT_EQ(cmp_variables.z_comp(k), -1.0);
+
+  sha_variables.iter = 4;
+  cmp_errorbyvariable(converged = true, report);
+  EXPECT_TRUE(converged);
+}
+
+// A component whose reservoir-wide mole fraction is not above errorthreshold
+// is never held to its tolerance; just above it, it is. The
+// composition is left in z_comp.
+TEST(CmpErrorByVariableLimits, TraceComponentsAreNotTested) {
+  struct Case {
+    double threshold;
+    bool converged;
+  };
+  // Component 2 is 1e-3 mol/m3 in every block against 300 of the others.
+  const double z2 = 1e-3 / (300.0 + 1e-3);
+  for (const Case& c : {Case{z2 * 1.000001, true}, Case{z2 * 0.999999, false}}) {
+    SCOPED_TRACE(c.threshold);
+    set_up({});
+    set_tolerances(1.0, 1e-6, 1.0);
+    cmp_variables.errorthreshold = c.threshold;
+    auto& jac = fdjr_type::state.mymain;
+    for (int b = 1; b <= sha_variables.nb; ++b) {
+      jac.yk(row(b, 1)) = 50.0;
+      jac.yk(row(b, 2)) = 1e-3;
+      jac.yk(row(b, 3)) = 250.0;
+    }
+    jac.dk(row(4, 2)) = 5e-4;  // half the amount, far above the tolerance
+    sha_variables.iter = 8;
+    bool converged = true;
+    std::string report = header;
+
+    cmp_errorbyvariable(converged, report);
+
+    EXPECT_EQ(converged, c.converged);
+    EXPECT_NEAR(cmp_variables.z_comp(1), 50.0 / (300.0 + 1e-3), 1e-15);
+    EXPECT_NEAR(cmp_variables.z_comp(2), z2, 1e-18);
+    EXPECT_NEAR(cmp_variables.z_comp(3), 250.0 / (300.0 + 1e-3), 1e-15);
+  }
+}
+
+// A tolerance record that the case reader left without a measure stops the
+// run with a message instead of calling nothing.
+TEST(CmpErrorByVariableLimits, MissingMeasureStopsTheRun) {
+  set_up({});
+  set_tolerances(1.0, 1.0, 1.0);
+  sha_variables.cmerror.measure = nullptr;
+  bool converged = true;
+  std::string report;
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(cmp_errorbyvariable(converged, report), RunStopped);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("cmerror"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fimres

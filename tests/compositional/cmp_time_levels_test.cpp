@@ -1,0 +1,277 @@
+// Properties at the two time levels: the sweep at the iterate stores what
+// the cell-property chain gives for the cell under evaluation, stores the
+// flash data that warm-start the next flashes (phase count of the phases
+// actually present, K-values, phase fractions), and leaves the flash options
+// as it found them; the old level gives the same phase amounts, saturations,
+// porosity and phase pressures for the same state.
+#include "compositional/cmp_time_levels.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <ostream>
+#include <string>
+
+#include "blackoil/bom_variables.hpp"
+#include "cmp_grid_case.hpp"
+#include "compositional/cmp_cell_properties.hpp"
+#include "compositional/cmp_unknowns.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/pseudo_compositional.hpp"
+#include "driver/sha_variables.hpp"
+#include "flash/flash_variables.hpp"
+
+namespace fimres {
+namespace {
+
+// One 10 x 10 x 5 m block of C1/nC4/water at `p` bar and 350 K with the
+// amounts (mol/m3, water last) at the iterate and at the old level.
+int one_cell(double p, std::array<double, 3> amounts, bool saveflashdata) {
+  cmp_grid_case::CmpGrid grid{{"CART", 1, 1, 1, {}, {}}, 10.0, 10.0, 5.0};
+  grid.saveflashdata = saveflashdata;
+  cmp_grid_case::make_cmp_grid(grid);
+  cmp_grid_case::set_fluid();
+  auto& cmp = cmp_variables;
+  const int c = sha_variables.idv(1);
+  cmp.press_phase_k(1, c) = cmp.press_phase_n(1, c) = p;
+  cmp.temperature_k(c) = cmp.temperature_n(c) = 350.0;
+  for (int i = 1; i <= 3; ++i) cmp.mol_i_k(i, c) = cmp.mol_i_n(i, c) = amounts[i - 1];
+  return c;
+}
+
+// ---------------------------------------------------------------------------
+// Stored flash data
+
+struct FlashDataCase {
+  const char* name;
+  double p;                       // bar
+  std::array<double, 3> amounts;  // mol/m3: C1, nC4, water
+  int hydrocarbon_phases;         // the split the flash finds
+};
+
+void PrintTo(const FlashDataCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// Water takes no part in the first Peng-Robinson flash: the stored count is
+// that of the hydrocarbon phases, whether water is present or not.
+const FlashDataCase flash_data_cases[] = {
+    {"two_phase_with_water", 60.0, {2000.0, 1500.0, 4000.0}, 2},
+    {"two_phase_without_water", 60.0, {2000.0, 1500.0, 0.0}, 2},
+    {"gas_with_water", 60.0, {2000.0, 50.0, 4000.0}, 1},
+    {"gas_without_water", 60.0, {2000.0, 50.0, 0.0}, 1},
+};
+
+class CmpTimeFlashData : public testing::TestWithParam<FlashDataCase> {};
+
+TEST_P(CmpTimeFlashData, StoredPhaseCountKValuesAndFractions) {
+  const FlashDataCase& fc = GetParam();
+  const int c = one_cell(fc.p, fc.amounts, true);
+  const auto& cmp = cmp_variables;
+  cmp_time_k();
+
+  const double total = fc.amounts[0] + fc.amounts[1] + fc.amounts[2];
+  const double beta1 = cmp.phase_mol_k(1, c) / total, beta2 = cmp.phase_mol_k(2, c) / total;
+  ASSERT_EQ((beta1 > 0.0) + (beta2 > 0.0), fc.hydrocarbon_phases) << "the case's split";
+  EXPECT_EQ(cmp.numberofphases_k(c), fc.hydrocarbon_phases);
+  if (fc.hydrocarbon_phases == 2) {
+    // K = y / x over the hydrocarbons; fractions of the hydrocarbons alone.
+    for (int i = 1; i <= 2; ++i) {
+      EXPECT_DOUBLE_EQ(cmp.kvalue1_k(i, c), cmp.mol_frac_k(i, 2, c) / cmp.mol_frac_k(i, 1, c));
+    }
+    EXPECT_GT(cmp.kvalue1_k(1, c), 1.0) << "methane favours the vapour";
+    EXPECT_LT(cmp.kvalue1_k(2, c), 1.0) << "butane favours the liquid";
+    EXPECT_DOUBLE_EQ(cmp.phase_fraction_k(1, c), beta1 / (beta1 + beta2));
+    EXPECT_DOUBLE_EQ(cmp.phase_fraction_k(2, c), beta2 / (beta1 + beta2));
+    EXPECT_DOUBLE_EQ(cmp.phase_fraction_k(1, c) + cmp.phase_fraction_k(2, c), 1.0);
+  } else {
+    for (int i = 1; i <= 2; ++i) EXPECT_EQ(cmp.kvalue1_k(i, c), 0.0);
+  }
+
+  // The old level counts the same way.
+  cmp_time_n();
+  EXPECT_EQ(cmp.numberofphases_n(c), fc.hydrocarbon_phases);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, CmpTimeFlashData, testing::ValuesIn(flash_data_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// With water in the flash every present phase counts.
+TEST(CmpTimePhaseCount, WaterInTheFlashCountsWater) {
+  one_cell(60.0, {2000.0, 1500.0, 4000.0}, true);
+  auto& cmp = cmp_variables;
+  Array<double, 1> beta(3);
+  beta(1) = 0.3;
+  beta(2) = 0.2;
+  beta(3) = 0.5;
+  EXPECT_EQ(cmp_phase_count(beta), 2);
+  cmp.includewater = 1;
+  EXPECT_EQ(cmp_phase_count(beta), 3);
+  beta(1) = 0.0;
+  EXPECT_EQ(cmp_phase_count(beta), 2);
+  cmp.includewater = 0;
+  EXPECT_EQ(cmp_phase_count(beta), 1);
+}
+
+// Without flash data nothing is stored, and the sweep leaves the flash
+// options as the cell-property chain expects them: full flash, stability
+// test on.
+TEST(CmpTimeFlashOptions, NoFlashDataAndOptionsLeftFull) {
+  one_cell(60.0, {2000.0, 1500.0, 4000.0}, false);
+  sha_variables.iter = 5;
+  auto& options = flash_variables::state.oilmixture.options;
+  options.fullflash = false;
+  cmp_time_k();
+  EXPECT_FALSE(cmp_variables.numberofphases_k.allocated());
+  EXPECT_TRUE(options.fullflash);
+  EXPECT_FALSE(options.skipstability);
+
+  one_cell(60.0, {2000.0, 1500.0, 4000.0}, true);
+  cmp_variables.countertosaveflashdata = 1;
+  sha_variables.iter = 2;  // past the counter: the sweep may skip stability tests
+  cmp_time_n();
+  cmp_time_k();
+  EXPECT_FALSE(flash_variables::state.oilmixture.options.skipstability);
+}
+
+// ---------------------------------------------------------------------------
+// Stored iterate against the cell under evaluation
+
+// The sweep stores, for every block, what the cell-property chain gives for
+// that block as the cell under evaluation: the neighbours of a face see
+// exactly what the cell itself would compute.
+TEST(CmpTimeIterate, StoredValuesMatchTheCellUnderEvaluation) {
+  cmp_grid_case::make_cmp_grid({{"CART", 2, 1, 2, {}, {}}, 10.0, 10.0, 5.0});
+  cmp_grid_case::set_fluid();
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    cmp.press_phase_k(1, c) = 55.0 + 3.0 * b;  // bar
+    cmp.temperature_k(c) = 345.0 + b;          // K
+    cmp.mol_i_k(1, c) = 1800.0 + 100.0 * b;    // mol/m3
+    cmp.mol_i_k(2, c) = 1500.0;
+    cmp.mol_i_k(3, c) = 3000.0 + 500.0 * b;
+  }
+  cmp_time_k();
+
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    sha.id = c;
+    cmp_variable_selection({}, 0, c, 'N');
+    cmp_properties_block();
+    double saturation = 0.0;
+    for (int p = 1; p <= 3; ++p) {
+      EXPECT_DOUBLE_EQ(cmp.phase_mol_k(p, c), cmp.phase_mol(p)) << "block " << b;
+      EXPECT_DOUBLE_EQ(cmp.phase_mol_den_k(p, c), cmp.phase_mol_den(p));
+      EXPECT_DOUBLE_EQ(cmp.phase_mw_k(p, c), cmp.phase_mw(p));
+      EXPECT_DOUBLE_EQ(cmp.phase_gradient_k(p, c), cmp.phase_gradient(p));
+      EXPECT_DOUBLE_EQ(cmp.phase_density_k(p, c), cmp.phase_mol_den(p) * cmp.phase_mw(p));
+      EXPECT_DOUBLE_EQ(cmp.phase_visc_k(p, c), cmp.phase_visc(p));
+      EXPECT_DOUBLE_EQ(cmp.saturation_k(p, c), cmp.saturation(p));
+      EXPECT_DOUBLE_EQ(cmp.relative_perm_k(p, c), cmp.relative_perm(p));
+      EXPECT_DOUBLE_EQ(cmp.phase_mobility_k(p, c), cmp.mobility(p));
+      EXPECT_DOUBLE_EQ(cmp.press_phase_k(p, c), cmp.pressure(p));
+      for (int i = 1; i <= 3; ++i) EXPECT_DOUBLE_EQ(cmp.mol_frac_k(i, p, c), cmp.mol_frac(i, p));
+      saturation += cmp.saturation_k(p, c);
+    }
+    EXPECT_NEAR(saturation, 1.0, 1e-15);
+    EXPECT_GT(cmp.saturation_k(1, c), 0.0);
+    EXPECT_GT(cmp.saturation_k(2, c), 0.0);
+    EXPECT_DOUBLE_EQ(cmp.phase_mol_den_k(4, c), sha.rock_mol_den) << "the rock";
+    EXPECT_DOUBLE_EQ(bom.fik(c), bom.fi);
+    EXPECT_DOUBLE_EQ(bom.kxk(c), bom.kx);
+    EXPECT_DOUBLE_EQ(bom.kyk(c), bom.ky);
+    EXPECT_DOUBLE_EQ(bom.kzk(c), bom.kz);
+  }
+
+  // The fluid in place at standard conditions: a gas close to ideal,
+  // p_sc / (R t_sc) = 42.2 mol/m3.
+  const double ideal = cmp.p_sc / (8.31447219848633e-05 * cmp.t_sc);
+  const int gas = cmp.phase_frac(2) > 0.0 ? 2 : 1;
+  EXPECT_NEAR(cmp.phase_molden_sc(gas), ideal, 0.05 * ideal);
+}
+
+// ---------------------------------------------------------------------------
+// Old level
+
+// The same state at the old level gives the same amounts, densities,
+// saturations, porosity and phase pressures as at the iterate.
+TEST(CmpTimeOld, SameStateSameProperties) {
+  const int c = one_cell(60.0, {2000.0, 1500.0, 4000.0}, false);
+  const auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  cmp_time_k();
+  cmp_time_n();
+  for (int p = 1; p <= 4; ++p) {
+    EXPECT_DOUBLE_EQ(cmp.phase_mol_n(p, c), cmp.phase_mol_k(p, c)) << "phase " << p;
+    EXPECT_DOUBLE_EQ(cmp.phase_mol_den_n(p, c), cmp.phase_mol_den_k(p, c)) << "phase " << p;
+  }
+  for (int p = 1; p <= 3; ++p) {
+    EXPECT_DOUBLE_EQ(cmp.saturation_n(p, c), cmp.saturation_k(p, c));
+    EXPECT_DOUBLE_EQ(cmp.press_phase_n(p, c), cmp.press_phase_k(p, c));
+  }
+  EXPECT_DOUBLE_EQ(bom.fin(c), bom.fik(c));
+  EXPECT_DOUBLE_EQ(bom.fin(c), 0.25 * (1.0 + 1e-5 * (60.0 - 100.0)));
+  EXPECT_GT(cmp.press_phase_n(2, c), cmp.press_phase_n(1, c)) << "gas above oil";
+  EXPECT_LT(cmp.press_phase_n(3, c), cmp.press_phase_n(1, c)) << "water below oil";
+}
+
+// Pseudo-compositional route: the old level keeps the saturation pressure
+// of each cell's composition.
+TEST(CmpTimeOld, PseudoCompositionalSaturationPressure) {
+  cmp_grid_case::make_cmp_grid({{"CART", 1, 1, 1, {}, {}}, 10.0, 10.0, 5.0, 2, "BOM"});
+  cmp_grid_case::set_pseudo_fluid();
+  auto& cmp = cmp_variables;
+  const int c = sha_variables.idv(1);
+  cmp.press_phase_n(1, c) = 60.0;
+  cmp.temperature_n(c) = 350.0;
+  const double amounts[] = {3000.0, 2000.0, 4000.0};
+  for (int i = 1; i <= 3; ++i) cmp.mol_i_n(i, c) = amounts[i - 1];
+  cmp_time_n();
+  Array<double, 1> z(3);
+  for (int i = 1; i <= 3; ++i) z(i) = amounts[i - 1] / 9000.0;
+  double psat = 0.0;
+  pcmp_satpressure(1, 60.0, z, psat);
+  EXPECT_DOUBLE_EQ(cmp.sat_pressure(c), psat);
+  EXPECT_GT(psat, 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// Unconverged flashes
+
+// A non-finite iterate (a Newton update gone wrong) leaves the flashes of
+// its blocks at their iteration limits: the sweep says so in one line with
+// their number and the first block, and goes on; a sound sweep says nothing.
+TEST(CmpTimeUnconvergedFlashes, OneWarningLinePerSweep) {
+  cmp_grid_case::make_cmp_grid({{"CART", 3, 1, 1, {}, {}}, 10.0, 10.0, 5.0});
+  cmp_grid_case::set_fluid();
+  auto& cmp = cmp_variables;
+  for (int b = 1; b <= 3; ++b) {
+    const int c = sha_variables.idv(b);
+    cmp.press_phase_k(1, c) = 60.0;
+    cmp.temperature_k(c) = 350.0;
+    cmp.mol_i_k(1, c) = 2000.0;
+    cmp.mol_i_k(2, c) = 1500.0;
+    cmp.mol_i_k(3, c) = 4000.0;
+  }
+  sha_variables.iter = 3;
+  testing::internal::CaptureStdout();
+  cmp_time_k();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+  for (int b : {2, 3}) cmp.press_phase_k(1, sha_variables.idv(b)) = std::nan("");
+  testing::internal::CaptureStdout();
+  cmp_time_k();
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string line =
+      " WARNING: 2 flash(es) did not converge at Newton iteration 3; the first in block (2, 1, "
+      "1)\n";
+  EXPECT_NE(out.find(line), std::string::npos) << out;
+  EXPECT_EQ(out.find("WARNING"), out.rfind("WARNING")) << "one line per sweep";
+}
+
+}  // namespace
+}  // namespace fimres

@@ -1,0 +1,475 @@
+// The compositional wellbore: heads from the first listed perforation down
+// the column (a producer's column weighted by mobility, an injector's holding
+// its injected fluid at bottom-hole conditions), the perforation streams,
+// the guard of a column with nothing mobile in it; then the perforation
+// rates and the sharing of rate targets among perforations, shut and
+// fixed-pressure wells, and the no-back-flow rule.
+#include "compositional/cmp_wellbore.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "blackoil/bom_variables.hpp"
+#include "cmp_grid_case.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_eos.hpp"
+#include "compositional/cmp_time_levels.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/eos_variables.hpp"
+#include "compositional/peng_robinson_flash.hpp"
+#include "driver/sha_variables.hpp"
+#include "flash/flash_variables.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+namespace {
+
+using cmp_grid_case::gravity;
+
+// Well 1 of type `type` in mode `mode`, perforating `cells` in that order.
+void set_well(const char* type, const char* mode, const std::vector<int>& cells,
+              const char* fluid = "GAS") {
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  const int n = static_cast<int>(cells.size());
+  sha.nw = 1;
+  for (auto* a : {&sha.typew, &sha.wsop, &sha.injf}) a->allocate(1);
+  for (auto* a : {&sha.rwell, &sha.skin, &sha.vsop, &sha.qlty, &sha.injt}) a->allocate(1);
+  sha.well.allocate(1);
+  sha.nbpw.allocate(1);
+  sha.idbp.allocate(1, n);
+  sha.idbw.allocate(1, n);
+  sha.vifc.allocate(1, cmp.nnoc + 1);
+  cmp.pwfk.allocate(1);
+  cmp.twfk.allocate(1);
+  sha.typew(1) = fixed_text(type, 8);
+  sha.wsop(1) = fixed_text(mode, 4);
+  sha.injf(1) = fixed_text(fluid, 3);
+  sha.well(1) = 1;
+  sha.nbpw(1) = n;
+  sha.rwell(1) = 0.1;  // m
+  for (int j = 1; j <= n; ++j) {
+    const int c = cells[static_cast<std::size_t>(j - 1)];
+    sha.idbp(1, j) = c;
+    sha.idbw(1, j) = sha.idr(sha.id_i(c), sha.id_j(c), sha.id_k(c));
+  }
+}
+
+// The active blocks of a grid, shallowest first.
+std::vector<int> cells_by_depth() {
+  const auto& sha = sha_variables;
+  std::vector<int> cells;
+  for (int b = 1; b <= sha.nb; ++b) cells.push_back(sha.idv(b));
+  std::sort(cells.begin(), cells.end(), [&](int a, int b) { return sha.z(a) < sha.z(b); });
+  return cells;
+}
+
+// ---------------------------------------------------------------------------
+// Heads and streams
+
+// A column of three 10 x 10 x 5 m cells with hand-set properties at the
+// iterate: per cell and phase a mobility (1/(bar s)), a molecular weight
+// (kg/mol) and a molar density (mol/m3).
+class CmpWellboreHead : public testing::Test {
+ protected:
+  std::vector<int> cells;  // top, middle, bottom
+  void SetUp() override {
+    cmp_grid_case::make_cmp_grid({{"CART", 1, 1, 3, {}, {}}, 10.0, 10.0, 5.0});
+    cells = cells_by_depth();
+    auto& cmp = cmp_variables;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const int c = cells[k];
+      const double s = 1.0 + static_cast<double>(k);
+      for (int p = 1; p <= 3; ++p) {
+        cmp.phase_mobility_k(p, c) = 1e9 * s * p;
+        cmp.phase_mw_k(p, c) = 0.1 / p + 0.01 * s;
+        cmp.phase_mol_den_k(p, c) = 8000.0 / p + 100.0 * s;
+        cmp.saturation_k(p, c) = p / 6.0;
+        for (int i = 1; i <= 3; ++i) cmp.mol_frac_k(i, p, c) = 0.1 * i + 0.01 * p + 0.001 * s;
+      }
+      cmp.temperature_k(c) = 340.0 + 5.0 * s;  // K
+    }
+  }
+
+  // Mobility-weighted density (kg/m3) of the cells of `perforations`.
+  static double column_density(const std::vector<int>& perforations) {
+    const auto& cmp = cmp_variables;
+    double mass = 0.0, volume = 0.0;
+    for (int c : perforations) {
+      for (int p = 1; p <= 3; ++p) {
+        mass += cmp.phase_mobility_k(p, c) * cmp.phase_mw_k(p, c);
+        volume += cmp.phase_mobility_k(p, c) / cmp.phase_mol_den_k(p, c);
+      }
+    }
+    return mass / volume;
+  }
+};
+
+// Listed middle, bottom, top: the middle cell is the reference depth, the
+// bottom one lies 5 m below it under the column of both, the top one 5 m
+// above it under the column of all three (a negative head).
+TEST_F(CmpWellboreHead, ProducerColumnFromTheFirstListedPerforation) {
+  const int top = cells[0], middle = cells[1], bottom = cells[2];
+  set_well("PRODUCER", "BHFP", {middle, bottom, top});
+  cmp_hydrostatic_gradient();
+  const auto& bom = bom_variables;
+  const auto& cmp = cmp_variables;
+  const double dz = sha_variables.z(bottom) - sha_variables.z(middle);
+  ASSERT_EQ(dz, 5.0);
+  EXPECT_EQ(bom.hwk(middle), 0.0);
+  const double below = column_density({middle, bottom}) * gravity * dz * 1e-5;  // bar
+  EXPECT_NEAR(bom.hwk(bottom), below, 1e-14 * below);
+  const double above = -column_density({middle, bottom, top}) * gravity * dz * 1e-5;
+  EXPECT_NEAR(bom.hwk(top), above, 1e-14 * std::abs(above));
+  EXPECT_EQ(cmp.twfk(1), cmp.temperature_k(middle));
+
+  // The producer's stream is the perforated cell's fluid.
+  for (int c : cells) {
+    for (int p = 1; p <= 3; ++p) {
+      EXPECT_EQ(cmp.phase_molden_perf_k(p, c), cmp.phase_mol_den_k(p, c));
+      EXPECT_EQ(cmp.phase_vol_frac_perf_k(p, c), cmp.saturation_k(p, c));
+      for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(cmp.molar_fractions_perf_k(i, p, c), cmp.mol_frac_k(i, p, c));
+      }
+    }
+  }
+}
+
+// Nothing mobile at the first perforation leaves its column without a
+// density: no head there, and the next perforation's column holds only what
+// flows. Nothing mobile anywhere: no head at all.
+TEST_F(CmpWellboreHead, ImmobileColumnHasNoHead) {
+  auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  const int top = cells[0], middle = cells[1], bottom = cells[2];
+  for (int p = 1; p <= 3; ++p) cmp.phase_mobility_k(p, top) = 0.0;
+  set_well("PRODUCER", "QOSC", {top, middle, bottom});
+  cmp_hydrostatic_gradient();
+  EXPECT_EQ(bom.hwk(top), 0.0);
+  const double dz = sha_variables.z(middle) - sha_variables.z(top);
+  EXPECT_NEAR(bom.hwk(middle), column_density({middle}) * gravity * dz * 1e-5, 1e-14);
+
+  for (int c : cells) {
+    for (int p = 1; p <= 3; ++p) cmp.phase_mobility_k(p, c) = 0.0;
+  }
+  cmp_hydrostatic_gradient();
+  for (int c : cells) EXPECT_EQ(bom.hwk(c), 0.0) << "cell " << c;
+}
+
+// Methane injected at 100 bar into cells at 350 K: every perforation's
+// stream is the injected gas at bottom-hole conditions, its volume
+// fractions sum to 1, and the column holds that gas, p M / (Z R T).
+TEST(CmpWellboreInjector, InjectedFluidColumn) {
+  cmp_grid_case::make_cmp_grid({{"CART", 1, 1, 3, {}, {}}, 10.0, 10.0, 5.0});
+  cmp_grid_case::set_fluid();
+  auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  const std::vector<int> cells = cells_by_depth();
+  for (int c : cells) cmp.temperature_k(c) = 350.0;
+  set_well("INJECTOR", "QGSC", {cells[0], cells[2]});
+  sha_variables.vifc(1, 1) = 1.0;
+  cmp.pwfk(1) = 100.0;  // bar
+  cmp.twfk(1) = -1.0;
+  cmp_hydrostatic_gradient();
+
+  // The same flash, by hand.
+  Array<double, 1> z(3), beta(3), phase_z(3), h(3);
+  Array<double, 2> x;
+  z(1) = 1.0;
+  double t = 350.0, enthalpy = 0.0;
+  ASSERT_TRUE(cmp_eos(1, 100.0, t, enthalpy, z, x, beta, phase_z, h, "IST"));
+  const int gas = beta(2) > 0.5 ? 2 : 1;
+  ASSERT_NEAR(beta(gas), 1.0, 1e-12);
+  const double molar_density = 100.0 / (phase_z(gas) * 8.31447219848633e-05 * 350.0);  // mol/m3
+  const double density = molar_density * pr_fluid::methane.mw;                         // kg/m3
+
+  for (int c : {cells[0], cells[2]}) {
+    double sum = 0.0;
+    for (int p = 1; p <= 3; ++p) sum += cmp.phase_vol_frac_perf_k(p, c);
+    EXPECT_NEAR(sum, 1.0, 1e-15);
+    EXPECT_NEAR(cmp.phase_vol_frac_perf_k(gas, c), 1.0, 1e-12);
+    EXPECT_NEAR(cmp.phase_molden_perf_k(gas, c), molar_density, 1e-9 * molar_density);
+    EXPECT_NEAR(cmp.molar_fractions_perf_k(1, gas, c), 1.0, 1e-12);
+  }
+  EXPECT_EQ(bom.hwk(cells[0]), 0.0);
+  const double head = density * gravity * 10.0 * 1e-5;  // bar, 10 m down
+  EXPECT_NEAR(bom.hwk(cells[2]), head, 1e-9 * head);
+  EXPECT_EQ(cmp.twfk(1), -1.0) << "without the thermal model twfk is not touched";
+}
+
+// Saturated steam needs the wet-steam states of the phase-equilibrium
+// package, which this build does not have: the run stops and says so.
+TEST(CmpWellboreInjector, SteamInjectorStopsUntilBuilt) {
+  cmp_grid_case::make_cmp_grid({{"CART", 1, 1, 1, {}, {}}, 10.0, 10.0, 5.0});
+  cmp_grid_case::set_fluid();
+  const int c = sha_variables.idv(1);
+  set_well("INJECTOR", "QWSC", {c}, "WAT");
+  sha_variables.vifc(1, 3) = 1.0;
+  sha_variables.qlty(1) = 0.7;
+  sha_variables.injt(1) = 500.0;  // K
+  cmp_variables.pwfk(1) = 30.0;
+  htm_variables.active_thermal = 1;
+  testing::internal::CaptureStdout();
+  try {
+    cmp_hydrostatic_gradient();
+    ADD_FAILURE() << "a steam injector ran without the wet-steam states";
+  } catch (const RunStopped& stop) {
+    EXPECT_NE(std::string(stop.what()).find("cmp_watereos"), std::string::npos) << stop.what();
+  }
+  testing::internal::GetCapturedStdout();
+  htm_variables = {};
+}
+
+// ---------------------------------------------------------------------------
+// Perforation rates and targets
+
+// n-decane in place of n-butane, so that the produced stream splits into a
+// stock-tank oil and a gas at standard conditions. Critical data from Poling,
+// Prausnitz and O'Connell (2001), Appendix A.
+void methane_decane() {
+  auto& cmp = cmp_variables;
+  constexpr pr_fluid::Component decane{617.7, 21.10, 0.490, 624.0, 0.142285};
+  cmp.tc(1, 2) = decane.tc;
+  cmp.pc(1, 2) = decane.pc;
+  cmp.wc(1, 2) = decane.omega;
+  cmp.vc(1, 2) = decane.vc;
+  cmp.mww(1, 2) = decane.mw;
+  cmp.vc_visc(1, 2) = 624e-6 / decane.mw;  // m3/kg
+  eos_variables = {};
+  eos_variables.alpha.allocate(2);
+  eos_variables.apsum.allocate(2);
+  eos_variables.aa.allocate(2, 2);
+  flash_variables::state = {};
+  eos_invariableproperties();
+}
+
+// Two 10 x 10 x 5 m cells one above the other, C1/nC10/water at 60 bar and
+// 350 K (oil, gas and water all mobile), the well perforating both.
+class CmpOperatingTwoPerforations : public testing::Test {
+ protected:
+  std::vector<int> cells;
+  void SetUp() override {
+    cmp_grid_case::make_cmp_grid({{"CART", 1, 1, 2, {}, {}}, 10.0, 10.0, 5.0});
+    cmp_grid_case::set_fluid();
+    methane_decane();
+    cells = cells_by_depth();
+    auto& cmp = cmp_variables;
+    const double amounts[] = {2000.0, 1500.0, 4000.0};  // mol/m3
+    for (int c : cells) {
+      cmp.press_phase_k(1, c) = 60.0;  // bar
+      cmp.temperature_k(c) = 350.0;    // K
+      for (int i = 1; i <= 3; ++i) cmp.mol_i_k(i, c) = amounts[i - 1];
+    }
+  }
+
+  void run(const char* type, const char* mode, double vsop, double pwf, const char* fluid = "GAS") {
+    set_well(type, mode, cells, fluid);
+    sha_variables.vsop(1) = vsop;
+    sha_variables.vifc(1, 1) = 1.0;  // an injector's methane
+    cmp_variables.pwfk(1) = pwf;
+    cmp_time_k();
+  }
+
+  // Drawdown of the perforation in cell c, bar.
+  static double drawdown(int c) {
+    return cmp_variables.press_phase_k(1, c) - cmp_variables.pwfk(1) - bom_variables.hwk(c);
+  }
+};
+
+// Which phases each mode's target sums, at which conditions.
+struct TargetCase {
+  const char* mode;
+  std::array<bool, 3> phases;
+  bool standard;
+};
+
+void PrintTo(const TargetCase& c, std::ostream* os) {
+  *os << c.mode;
+}
+
+class CmpOperatingTargets : public CmpOperatingTwoPerforations,
+                            public testing::WithParamInterface<TargetCase> {};
+
+// The covered phases of both perforations sum to the target exactly; every
+// phase of every perforation is scaled by the one factor |vsop / mp1|, so a
+// perforation keeps its reservoir rates -lambda_p gw d in proportion, and the
+// molar rates stay unscaled.
+TEST_P(CmpOperatingTargets, ProducerSharesItsTarget) {
+  const TargetCase& tc = GetParam();
+  constexpr double target = 1e-4;  // m3/s
+  run("PRODUCER", tc.mode, target, 50.0);
+  const auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  const auto& rates = tc.standard ? cmp.phase_vol_rate_sc_k : cmp.phase_vol_rate_rc_k;
+  double sum = 0.0;
+  for (int c : cells) {
+    for (int p = 1; p <= 3; ++p) {
+      if (tc.phases[static_cast<std::size_t>(p - 1)]) sum += rates(p, c);
+    }
+  }
+  EXPECT_NEAR(sum, -target, 1e-14 * target) << "production is negative";
+
+  const double factor = std::abs(target / bom.mp1);
+  for (int c : cells) {
+    ASSERT_GT(drawdown(c), 0.0);
+    for (int p = 1; p <= 3; ++p) {
+      const double unscaled = -cmp.phase_mobility_k(p, c) * bom.gw(c) * drawdown(c);
+      EXPECT_NEAR(cmp.phase_vol_rate_rc_k(p, c), factor * unscaled,
+                  1e-13 * std::abs(factor * unscaled));
+      EXPECT_NEAR(cmp.phase_mol_rate_k(p, c), unscaled * cmp.phase_mol_den_k(p, c),
+                  1e-13 * std::abs(unscaled * cmp.phase_mol_den_k(p, c)));
+    }
+  }
+
+  // Twice the target: twice every share, standard-condition gas included;
+  // the molar rates do not follow the target.
+  Array<double, 2> rc = cmp.phase_vol_rate_rc_k, sc = cmp.phase_vol_rate_sc_k;
+  Array<double, 2> moles = cmp.phase_mol_rate_k;
+  sha_variables.vsop(1) = 2.0 * target;
+  cmp_operating_constrains();
+  for (int c : cells) {
+    for (int p = 1; p <= 3; ++p) {
+      EXPECT_NEAR(cmp.phase_vol_rate_rc_k(p, c), 2.0 * rc(p, c), 1e-14 * std::abs(rc(p, c)));
+      EXPECT_NEAR(cmp.phase_vol_rate_sc_k(p, c), 2.0 * sc(p, c), 1e-14 * std::abs(sc(p, c)));
+      EXPECT_EQ(cmp.phase_mol_rate_k(p, c), moles(p, c));
+      EXPECT_LT(cmp.phase_vol_rate_sc_k(p, c), 0.0) << "every phase flows, phase " << p;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, CmpOperatingTargets,
+                         testing::Values(TargetCase{"QOSC", {true, false, false}, true},
+                                         TargetCase{"QORC", {true, false, false}, false},
+                                         TargetCase{"QGSC", {false, true, false}, true},
+                                         TargetCase{"QWRC", {false, false, true}, false},
+                                         TargetCase{"QLSC", {true, false, true}, true},
+                                         TargetCase{"QTRC", {true, true, true}, false}),
+                         [](const auto& info) { return std::string(info.param.mode); });
+
+// The perforation rates carry the components of each phase: per phase and
+// component the phase molar rate times the stream composition, and their
+// sum per component.
+TEST_F(CmpOperatingTwoPerforations, ComponentRatesSumThePhases) {
+  run("PRODUCER", "QOSC", 1e-4, 50.0);
+  const auto& cmp = cmp_variables;
+  for (int c : cells) {
+    for (int i = 1; i <= 3; ++i) {
+      double sum = 0.0;
+      for (int p = 1; p <= 3; ++p) {
+        const double expected = cmp.molar_fractions_perf_k(i, p, c) * cmp.phase_mol_rate_k(p, c);
+        EXPECT_EQ(cmp.mol_perphase_rate_k(i, p, c), expected);
+        sum += expected;
+      }
+      EXPECT_NEAR(cmp.mol_comp_rate_k(i, c), sum, 1e-14 * std::abs(sum));
+    }
+  }
+}
+
+// A gas injector's target is met by its gas at standard conditions, with the
+// injected methane entering both perforations.
+TEST_F(CmpOperatingTwoPerforations, InjectorSharesItsTarget) {
+  constexpr double target = 2e-3;  // m3/s
+  run("INJECTOR", "QGSC", target, 70.0);
+  const auto& cmp = cmp_variables;
+  double sum = 0.0;
+  for (int c : cells) {
+    ASSERT_LT(drawdown(c), 0.0);
+    sum += cmp.phase_vol_rate_sc_k(2, c);
+    EXPECT_GT(cmp.mol_comp_rate_k(1, c), 0.0);
+  }
+  EXPECT_NEAR(sum, target, 1e-14 * target) << "injection is positive";
+}
+
+// A well whose wellbore pressure exceeds (producer) or falls short of
+// (injector) every perforated cell moves nothing: no back-flow, mp1 = 0 and
+// no scaling.
+TEST_F(CmpOperatingTwoPerforations, NoFlowAgainstTheWellDirection) {
+  for (const auto& [type, pwf] :
+       std::vector<std::pair<const char*, double>>{{"PRODUCER", 70.0}, {"INJECTOR", 50.0}}) {
+    run(type, "QOSC", 1e-4, pwf);
+    const auto& cmp = cmp_variables;
+    EXPECT_EQ(bom_variables.mp1, 0.0) << type;
+    for (int c : cells) {
+      for (int p = 1; p <= 3; ++p) {
+        EXPECT_EQ(cmp.phase_vol_rate_rc_k(p, c), 0.0) << type;
+        EXPECT_EQ(cmp.phase_vol_rate_sc_k(p, c), 0.0) << type;
+        EXPECT_EQ(cmp.phase_mol_rate_k(p, c), 0.0) << type;
+      }
+      for (int i = 1; i <= 3; ++i) EXPECT_EQ(cmp.mol_comp_rate_k(i, c), 0.0) << type;
+    }
+  }
+}
+
+// One perforation above the wellbore pressure, one below: the producer takes
+// its whole target from the one that flows.
+TEST_F(CmpOperatingTwoPerforations, TargetFromTheFlowingPerforation) {
+  auto& cmp = cmp_variables;
+  cmp.press_phase_k(1, cells[1]) = 45.0;  // the lower cell, below pwf
+  run("PRODUCER", "QOSC", 1e-4, 50.0);
+  ASSERT_GT(drawdown(cells[0]), 0.0);
+  ASSERT_LT(drawdown(cells[1]), 0.0);
+  EXPECT_NEAR(cmp.phase_vol_rate_sc_k(1, cells[0]), -1e-4, 1e-18);
+  for (int p = 1; p <= 3; ++p) EXPECT_EQ(cmp.phase_vol_rate_sc_k(p, cells[1]), 0.0);
+}
+
+// "SHUT": zero rates everywhere and the oil pressure of the first listed
+// perforation; "BHFP": its target pressure.
+TEST_F(CmpOperatingTwoPerforations, ShutAndFixedPressureWells) {
+  auto& cmp = cmp_variables;
+  cmp.press_phase_k(1, cells[1]) = 61.5;
+  set_well("PRODUCER", "SHUT", {cells[1], cells[0]});
+  cmp.pwfk(1) = 10.0;
+  for (auto* a : {&cmp.phase_vol_rate_rc_k, &cmp.phase_vol_rate_sc_k, &cmp.phase_mol_rate_k,
+                  &cmp.mol_comp_rate_k}) {
+    *a = 7.0;
+  }
+  cmp.mol_perphase_rate_k = 7.0;
+  cmp_time_k();
+  EXPECT_EQ(cmp.pwfk(1), 61.5);
+  for (int c : cells) {
+    for (int p = 1; p <= 3; ++p) {
+      EXPECT_EQ(cmp.phase_vol_rate_rc_k(p, c), 0.0);
+      EXPECT_EQ(cmp.phase_vol_rate_sc_k(p, c), 0.0);
+      EXPECT_EQ(cmp.phase_mol_rate_k(p, c), 0.0);
+      for (int i = 1; i <= 3; ++i) EXPECT_EQ(cmp.mol_perphase_rate_k(i, p, c), 0.0);
+    }
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(cmp.mol_comp_rate_k(i, c), 0.0);
+  }
+
+  run("PRODUCER", "BHFP", 45.0, 10.0);
+  EXPECT_EQ(cmp.pwfk(1), 45.0);
+  EXPECT_LT(cmp.phase_vol_rate_sc_k(1, cells[0]), 0.0);
+}
+
+// Pseudo-compositional route: each phase's standard-condition rate is the
+// molar rate of its pseudo-component over that phase's standard molar
+// density.
+TEST(CmpOperatingPseudo, StandardRatesFromThePseudoComponents) {
+  cmp_grid_case::make_cmp_grid({{"CART", 1, 1, 1, {}, {}}, 10.0, 10.0, 5.0, 2, "BOM"});
+  cmp_grid_case::set_pseudo_fluid();
+  auto& cmp = cmp_variables;
+  const int c = sha_variables.idv(1);
+  cmp.press_phase_k(1, c) = 60.0;
+  cmp.temperature_k(c) = 350.0;
+  const double amounts[] = {3000.0, 2000.0, 4000.0};  // oil, gas, water pseudo-components
+  for (int i = 1; i <= 3; ++i) cmp.mol_i_k(i, c) = amounts[i - 1];
+  set_well("PRODUCER", "BHFP", {c});
+  sha_variables.vsop(1) = 50.0;
+  cmp.pwfk(1) = 50.0;
+  cmp_time_k();
+  for (int p = 1; p <= 3; ++p) {
+    const double expected = cmp.mol_comp_rate_k(p, c) / cmp.phase_mol_den_sc(1, p);
+    EXPECT_EQ(cmp.phase_vol_rate_sc_k(p, c), expected) << "phase " << p;
+  }
+  EXPECT_LT(cmp.phase_vol_rate_sc_k(1, c), 0.0);
+}
+
+}  // namespace
+}  // namespace fimres

@@ -1,0 +1,570 @@
+// Initial state of a black-oil case through the pseudo-compositional route:
+// the gravity-capillary equilibrium from the black-oil tables, the block
+// state of two pseudo-components and water, and the switch to "CMP" with
+// "PCMP".
+//
+// Physics checked: the oil pressure of an oil column is the reference
+// pressure plus the oil gradient of the table (rho_o = (rho_g,sc Rs +
+// rho_o,sc) b_o, at the reference pressure) times the depth difference, to
+// 1e-10 relative; the reference case tests/cases/blackoil-waterflood (SPE1
+// after Odeh 1981: 4800 psia at 8400 ft, oil zone throughout) gives about
+// 4783.5, 4789.9 and 4800.0 psia at its layer centres; an oil-zone block
+// holds the oil saturated at its own pressure and no gas; saturations sum to
+// 1 in every block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../test_cases.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "cmp_grid_case.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/blackoil_tables.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/eos_variables.hpp"
+#include "compositional/initial_conditions.hpp"
+#include "driver/conversion_factors.hpp"
+#include "driver/linear_interpolation.hpp"
+#include "driver/sha_variables.hpp"
+#include "flash/flash_variables.hpp"
+#include "grid/grid_setup.hpp"
+#include "json_case/json_document.hpp"
+#include "json_case/json_read.hpp"
+#include "json_case/sections.hpp"
+#include "output/eclipse/eclipse_translator_variables.hpp"
+#include "output/json/json_variables.hpp"
+#include "output/vtk/vtk_writer.hpp"
+
+namespace fimres {
+namespace {
+
+namespace fs = std::filesystem;
+using cmp_grid_case::CmpGrid;
+
+// y(x) of the first n rows of unit u's columns (x, y), no hint.
+double table_at(double x, int u, int n, const Array<double, 2>& xt, const Array<double, 2>& yt) {
+  int idx = 0;
+  double y = 0.0;
+  linear_interpolation(x, n, table_row(xt, u), table_row(yt, u), 0, idx, y);
+  return y;
+}
+
+// Oil gradient (bar/m) of unit u at p from b-factor columns bo (1/B).
+double oil_gradient(int u, double p, const Array<double, 2>& bo) {
+  const auto& sha = sha_variables;
+  const double b = table_at(p, u, sha.npvt(u), sha.vpr, bo);
+  const double rs = table_at(p, u, sha.npvt(u), sha.vpr, sha.vrs);
+  return (sha.dgsc(u) * rs + sha.dosc(u)) * b * sha.gama * sha.g;
+}
+
+double gas_gradient(int u, double p, const Array<double, 2>& bg) {
+  const auto& sha = sha_variables;
+  const double b = table_at(p, u, sha.npvt(u), sha.vpr, bg);
+  const double rv = table_at(p, u, sha.npvt(u), sha.vpr, sha.vrv);
+  return (sha.dosc(u) * rv + sha.dgsc(u)) * b * sha.gama * sha.g;
+}
+
+double water_gradient(int u, double p, const Array<double, 2>& bw) {
+  const auto& sha = sha_variables;
+  return sha.dwsc(u) * table_at(p, u, sha.npvt(u), sha.vpr, bw) * sha.gama * sha.g;
+}
+
+double relative_difference(double a, double b) {
+  return std::abs(a - b) / std::abs(b);
+}
+
+// ---- The reference case --------------------------------------------------
+
+// Reads tests/cases/blackoil-waterflood as a run does (section readers, then
+// the input check, which leaves 1/B in the factor columns) and sets up its
+// grid with the pseudo-compositional state.
+void load_waterflood() {
+  sha_variables = {};
+  cmp_variables = {};
+  eos_variables = {};
+  bom_variables = {};
+  htm_variables = {};
+  spc_variables = {};
+  com_variables = {};
+  json_variables = {};
+  vtk_writer_state = {};
+  eclipse_translator_variables = {};
+  flash_variables::state = {};
+  JsonDocument json;
+  json.load_file(test_cases::reference_case("blackoil-waterflood").string());
+  ASSERT_FALSE(json.failed()) << json.error_message();
+  int err = 0;
+  ::testing::internal::CaptureStdout();
+  json_initialset(json, err);
+  json_reservoir(json, err);
+  json_pvtmodel(json, err);
+  json_rockfluid_section(json, err);
+  json_initcond(json, err);
+  json_wellcons(json, err);
+  data_validation();
+  const std::string lines = ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(err, 0) << lines;
+  dim_variables();
+  num_mesh();
+  mesh_properties();
+}
+
+TEST(PcmpInitialConditions, WaterfloodCaseStartsInTheOilZoneAsPseudoCompositional) {
+  load_waterflood();
+  auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  ASSERT_TRUE(keyword_is(sha.flowmodel, "BOM"));
+  const Array<double, 2> bo = sha.vbo;  // 1/B, as the equilibrium reads it
+
+  pcmp_initial_conditions();
+
+  EXPECT_EQ(sha.flowmodel, fixed_text("CMP", 20));
+  EXPECT_TRUE(keyword_is(cmp.eosmodel, "PCMP"));
+  const double g_o = oil_gradient(1, sha.refp(1), bo);
+  const double layer_psia[] = {4783.5, 4789.9, 4800.0};  // layer centres 8335, 8360, 8400 ft
+  for (int k = 2; k <= 4; ++k) {
+    for (int j = 2; j <= sha.nj - 1; ++j) {
+      for (int i = 2; i <= sha.ni - 1; ++i) {
+        const int c = sha.idm(i, j, k);
+        const double p = cmp.press_phase_n(1, c);
+        const double hydrostatic = sha.refp(1) + g_o * (sha.lcz(i, j, k) - sha.refd(1));
+        EXPECT_LT(relative_difference(p, hydrostatic), 1e-10) << i << " " << j << " " << k;
+        EXPECT_NEAR(p * sha.presconv, layer_psia[k - 2], 0.5) << "layer " << k;
+        // Oil zone: connate water, no gas, the oil saturated at its own
+        // pressure (its OIL fraction is that of the table at p).
+        EXPECT_LE(cmp.saturation_n(2, c), 1e-12);
+        EXPECT_NEAR(cmp.saturation_n(3, c), sha.vsw1(1, 1), 1e-12);
+        EXPECT_NEAR(cmp.saturation_n(1, c) + cmp.saturation_n(2, c) + cmp.saturation_n(3, c), 1.0,
+                    1e-14);
+        const double x_o = table_at(p, 1, sha.npvt(1), sha.vpr, cmp.v_x_oil);
+        EXPECT_NEAR(cmp.mol_frac_n(1, 1, c), x_o, 1e-12);
+        EXPECT_NEAR(cmp.mol_frac_n(2, 1, c), 1.0 - x_o, 1e-12);
+        EXPECT_EQ(cmp.temperature_n(c), 350.0);
+      }
+    }
+  }
+  // Level k is level n.
+  EXPECT_EQ(cmp.press_phase_k.storage(), cmp.press_phase_n.storage());
+  EXPECT_EQ(cmp.mol_i_k.storage(), cmp.mol_i_n.storage());
+  EXPECT_EQ(cmp.saturation_k.storage(), cmp.saturation_n.storage());
+  EXPECT_EQ(bom_variables.fik.storage(), bom_variables.fin.storage());
+  // The factor columns hold B from now on.
+  EXPECT_DOUBLE_EQ(sha.vbo(1, 1), 1.0 / bo(1, 1));
+}
+
+// ---- A column of the pseudo-compositional fluid ---------------------------
+
+// Rock-fluid table rows of one flow unit.
+struct RockTable {
+  std::vector<double> sg, krg, krog, pcgo;  // gas-oil, Pc in bar
+  std::vector<double> sw, krw, krow, pcow;  // water-oil, Pc in bar
+};
+
+// Swc 0.2 and Pcow,max 0.1 bar; residual oil to water 0.25 (krow 0 at Sw
+// 0.75), to gas 0.4 - 0.2 (krog 0 at Sg 0.6); Pcgo,max 0.08 bar.
+RockTable standard_table() {
+  return {{0.0, 0.1, 0.3, 0.6, 0.8},     {0.0, 0.05, 0.2, 0.6, 0.9}, {1.0, 0.7, 0.3, 0.0, 0.0},
+          {0.0, 0.01, 0.03, 0.06, 0.08}, {0.2, 0.4, 0.6, 0.75, 1.0}, {0.0, 0.1, 0.3, 0.5, 1.0},
+          {1.0, 0.5, 0.1, 0.0, 0.0},     {0.1, 0.05, 0.02, 0.0, 0.0}};
+}
+
+struct PcmpColumn {
+  double refp = 100.0;                   // bar
+  double refd = 1009.5;                  // m
+  double dgoc = 1004.5, dwoc = 1014.5;   // m, cell centres (layers 6 and 16)
+  double top = 1000.0, bottom = 1020.0;  // m
+  const char* gzso = "YES";
+  const char* wzso = "YES";
+  const char* initcond = "GRAVCAPEQU";
+  std::vector<RockTable> tables = {standard_table()};
+  std::vector<grid_test::LayerRange> units = {};  // one unit over the column
+};
+
+// A 1 x 1 x 20 column (layer centres 1000.5 .. 1019.5 m) of the black-oil
+// table of cmp_grid_case.hpp, with 1/B in the factor columns as a black-oil
+// case enters its initial state.
+void make_pcmp_column(const PcmpColumn& col) {
+  CmpGrid grid{{"CART", 1, 1, 20, {}, col.units}, 10.0, 10.0, 1.0};
+  grid.flowmodel = "BOM";
+  cmp_grid_case::make_cmp_grid(grid);
+  auto& sha = sha_variables;
+  const int nu = sha.nfunit;
+  sha.workunits = fixed_text("SI", 20);
+  conversion_factors();
+  sha.initcond = fixed_text(col.initcond, 20);
+
+  struct Row {
+    double p, rs, rv, bo, bg, bw;
+  };
+  const Row rows[] = {{10.0, 0.0, 1e-5, 1.05, 0.1, 1.02},
+                      {50.0, 20.0, 5e-5, 1.10, 0.02, 1.015},
+                      {100.0, 45.0, 1e-4, 1.20, 0.01, 1.01},
+                      {200.0, 100.0, 2e-4, 1.40, 0.005, 1.005}};
+  sha.npvt.allocate(nu);
+  for (auto* t :
+       {&sha.vpr, &sha.vrs, &sha.vrv, &sha.vbo, &sha.vbg, &sha.vbw, &sha.vuo, &sha.vug, &sha.vuw}) {
+    t->allocate(nu, 4);
+  }
+  for (auto* t : {&sha.dosc, &sha.dgsc, &sha.dwsc}) t->allocate(nu);
+  for (int u = 1; u <= nu; ++u) {
+    sha.npvt(u) = 4;
+    for (int r = 1; r <= 4; ++r) {
+      const Row& row = rows[r - 1];
+      sha.vpr(u, r) = row.p;
+      sha.vrs(u, r) = row.rs;
+      sha.vrv(u, r) = row.rv;
+      sha.vbo(u, r) = 1.0 / row.bo;
+      sha.vbg(u, r) = 1.0 / row.bg;
+      sha.vbw(u, r) = 1.0 / row.bw;
+    }
+    sha.dosc(u) = 800.0;  // kg/m3
+    sha.dgsc(u) = 0.9;
+    sha.dwsc(u) = 1000.0;
+  }
+  sha.denm = 2650.0;
+
+  int rows_go = 0, rows_wo = 0;
+  for (const RockTable& t : col.tables) {
+    rows_go = std::max(rows_go, static_cast<int>(t.sg.size()));
+    rows_wo = std::max(rows_wo, static_cast<int>(t.sw.size()));
+  }
+  sha.nkrgo1.allocate(nu);
+  sha.nkrwo1.allocate(nu);
+  for (auto* t : {&sha.vsg1, &sha.vkrg1, &sha.vkrog1, &sha.vpcgo1}) t->allocate(nu, rows_go);
+  for (auto* t : {&sha.vsw1, &sha.vkrw1, &sha.vkrow1, &sha.vpcow1}) t->allocate(nu, rows_wo);
+  for (int u = 1; u <= nu; ++u) {
+    const RockTable& t = col.tables[static_cast<std::size_t>(u - 1)];
+    sha.nkrgo1(u) = static_cast<int>(t.sg.size());
+    sha.nkrwo1(u) = static_cast<int>(t.sw.size());
+    for (int r = 1; r <= sha.nkrgo1(u); ++r) {
+      const auto e = static_cast<std::size_t>(r - 1);
+      sha.vsg1(u, r) = t.sg[e];
+      sha.vkrg1(u, r) = t.krg[e];
+      sha.vkrog1(u, r) = t.krog[e];
+      sha.vpcgo1(u, r) = t.pcgo[e];
+    }
+    for (int r = 1; r <= sha.nkrwo1(u); ++r) {
+      const auto e = static_cast<std::size_t>(r - 1);
+      sha.vsw1(u, r) = t.sw[e];
+      sha.vkrw1(u, r) = t.krw[e];
+      sha.vkrow1(u, r) = t.krow[e];
+      sha.vpcow1(u, r) = t.pcow[e];
+    }
+  }
+
+  for (auto* a : {&sha.refp, &sha.refd, &sha.dgoc, &sha.dwoc, &sha.top, &sha.bottom}) {
+    a->allocate(nu);
+  }
+  sha.gzso.allocate(nu);
+  sha.wzso.allocate(nu);
+  for (int u = 1; u <= nu; ++u) {
+    sha.refp(u) = col.refp;
+    sha.refd(u) = col.refd;
+    sha.dgoc(u) = col.dgoc;
+    sha.dwoc(u) = col.dwoc;
+    sha.top(u) = col.top;
+    sha.bottom(u) = col.bottom;
+    sha.gzso(u) = fixed_text(col.gzso, 20);
+    sha.wzso(u) = fixed_text(col.wzso, 20);
+  }
+  for (auto* a : {&sha.lpo, &sha.lsg, &sha.lsw}) a->allocate(sha.ni, sha.nj, sha.nk);
+}
+
+int layer_cell(int k) {
+  return sha_variables.idm(2, 2, k);
+}
+
+struct Gradients {
+  double o, g, w;  // bar/m
+  double p_goc, p_woc;
+};
+
+// Contact pressures and gradients of a reference depth in the oil zone,
+// from the 1/B columns saved before the call.
+Gradients oil_zone_reference(const PcmpColumn& col, const Array<double, 2>& bo,
+                             const Array<double, 2>& bg, const Array<double, 2>& bw) {
+  Gradients r{};
+  r.o = oil_gradient(1, col.refp, bo);
+  r.p_goc = col.refp + r.o * (col.dgoc - col.refd);
+  r.p_woc = col.refp + r.o * (col.dwoc - col.refd);
+  r.g = gas_gradient(1, r.p_goc, bg);
+  r.w = water_gradient(1, r.p_woc, bw);
+  return r;
+}
+
+TEST(PcmpEquilibrium, ColumnZonesFollowTheContactsAndTheTables) {
+  const PcmpColumn col;
+  make_pcmp_column(col);
+  const auto& sha = sha_variables;
+  const Array<double, 2> bo = sha.vbo, bg = sha.vbg, bw = sha.vbw;
+  pcmp_initial_conditions();
+  const Gradients r = oil_zone_reference(col, bo, bg, bw);
+  const double top_go = col.dgoc + 0.08 / (r.g - r.o);
+  const double top_wo = col.dwoc + 0.1 / (r.o - r.w);
+  const double swc = 0.2;
+  int zones[5] = {0, 0, 0, 0, 0};
+  for (int k = 2; k <= 21; ++k) {
+    const double v = sha.lcz(2, 2, k);
+    const double po = sha.lpo(2, 2, k);
+    if (v <= top_go) {
+      ++zones[0];
+      EXPECT_LT(relative_difference(po, r.p_goc + r.g * (v - col.dgoc) - 0.08), 1e-10);
+      EXPECT_DOUBLE_EQ(sha.lsg(2, 2, k), 1.0 - (0.4 - swc) - swc);
+      EXPECT_EQ(sha.lsw(2, 2, k), swc);
+    } else if (v < col.dgoc) {
+      ++zones[1];
+      EXPECT_LT(relative_difference(po, r.p_goc + r.o * (v - col.dgoc)), 1e-10);
+      EXPECT_GT(sha.lsg(2, 2, k), 0.0);
+      EXPECT_LT(sha.lsg(2, 2, k), 0.8);
+    } else if (v <= top_wo) {
+      ++zones[2];
+      EXPECT_LT(relative_difference(po, r.p_goc + r.o * (v - col.dgoc)), 1e-10) << k;
+      EXPECT_EQ(sha.lsg(2, 2, k), 0.0);
+      EXPECT_EQ(sha.lsw(2, 2, k), swc);
+    } else if (v < col.dwoc) {
+      ++zones[3];
+      EXPECT_LT(relative_difference(po, r.p_woc + r.o * (v - col.dwoc)), 1e-10);
+      EXPECT_GT(sha.lsw(2, 2, k), swc);
+      EXPECT_LT(sha.lsw(2, 2, k), 0.75);
+    } else {
+      ++zones[4];
+      EXPECT_LT(relative_difference(po, r.p_woc + r.w * (v - col.dwoc) + 0.1), 1e-10);
+      EXPECT_DOUBLE_EQ(sha.lsw(2, 2, k), 1.0 - 0.25);
+    }
+  }
+  for (const int n : zones) EXPECT_GT(n, 0);
+  // With capillary pressure the cell at dgoc (layer 6) is oil zone and the
+  // one at dwoc (layer 16) water zone.
+  EXPECT_EQ(sha.lsg(2, 2, 6), 0.0);
+  EXPECT_DOUBLE_EQ(sha.lsw(2, 2, 16), 0.75);
+}
+
+TEST(PcmpEquilibrium, WithoutCapillaryPressureTheOilPressureIsContinuous) {
+  PcmpColumn col;
+  RockTable t = standard_table();
+  t.pcgo.assign(t.pcgo.size(), 0.0);
+  t.pcow.assign(t.pcow.size(), 0.0);
+  col.tables = {t};
+  make_pcmp_column(col);
+  const auto& sha = sha_variables;
+  const Array<double, 2> bo = sha.vbo, bg = sha.vbg, bw = sha.vbw;
+  pcmp_initial_conditions();
+  const Gradients r = oil_zone_reference(col, bo, bg, bw);
+  // The tops are the contacts: the cell at dgoc is gas cap, the one at dwoc oil.
+  EXPECT_DOUBLE_EQ(sha.lsg(2, 2, 6), 1.0 - 0.2 - 0.2);
+  EXPECT_EQ(sha.lsw(2, 2, 16), 0.2);
+  EXPECT_EQ(sha.lsg(2, 2, 16), 0.0);
+  for (int k = 2; k <= 21; ++k) {
+    const double v = sha.lcz(2, 2, k);
+    double expected = 0.0;
+    if (v <= col.dgoc) {
+      expected = r.p_goc + r.g * (v - col.dgoc);
+    } else if (v <= col.dwoc) {
+      expected = r.p_goc + r.o * (v - col.dgoc);
+    } else {
+      expected = r.p_woc + r.w * (v - col.dwoc);
+    }
+    EXPECT_LT(relative_difference(sha.lpo(2, 2, k), expected), 1e-10) << "layer " << k;
+  }
+}
+
+TEST(PcmpEquilibrium, SharpContacts) {
+  PcmpColumn col;
+  col.gzso = "NOT";
+  col.wzso = "NOT";
+  make_pcmp_column(col);
+  pcmp_initial_conditions();
+  const auto& sha = sha_variables;
+  EXPECT_DOUBLE_EQ(sha.lsw(2, 2, 21), 1.0 - 1e-10);
+  EXPECT_DOUBLE_EQ(sha.lsg(2, 2, 2), 1.0 - 1e-10 - 0.2);
+}
+
+// The reference depth decides through which phase the contacts are reached.
+struct DatumCase {
+  const char* name;
+  double refd, top, bottom, dgoc, dwoc;  // m
+  bool valid;
+  int layer = 0;          // a layer whose oil pressure is known, 0 for none
+  double po_above = 0.0;  // bar, its oil pressure less the reference pressure
+};
+
+class PcmpEquilibriumDatum : public ::testing::TestWithParam<DatumCase> {};
+
+TEST_P(PcmpEquilibriumDatum, ReferenceDepthOutsideEveryZoneIsACaseError) {
+  const DatumCase& tc = GetParam();
+  PcmpColumn col;
+  col.refd = tc.refd;
+  col.top = tc.top;
+  col.bottom = tc.bottom;
+  col.dgoc = tc.dgoc;
+  col.dwoc = tc.dwoc;
+  make_pcmp_column(col);
+  ::testing::internal::CaptureStdout();
+  if (tc.valid) {
+    EXPECT_NO_THROW(pcmp_initial_conditions());
+    const auto& sha = sha_variables;
+    EXPECT_TRUE(keyword_is(sha.flowmodel, "CMP"));
+    if (tc.layer > 0) EXPECT_DOUBLE_EQ(sha.lpo(2, 2, tc.layer), col.refp + tc.po_above);
+  } else {
+    try {
+      pcmp_initial_conditions();
+      ADD_FAILURE() << "no stop";
+    } catch (const RunStopped& stop) {
+      EXPECT_EQ(stop.code(), exit_case_error);
+      EXPECT_NE(std::string(stop.what()).find("reference depth"), std::string::npos);
+    }
+  }
+  ::testing::internal::GetCapturedStdout();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PcmpEquilibriumDatum,
+    ::testing::Values(
+        DatumCase{"gas_zone", 1002.0, 1000.0, 1020.0, 1004.5, 1014.5, true},
+        // A datum on a contact gives that contact the reference pressure: the
+        // oil-zone cell at dgoc has it, the water-zone cell at dwoc has it as
+        // water pressure (oil pressure Pcow,max = 0.1 bar above).
+        DatumCase{"at_gas_oil_contact", 1004.5, 1000.0, 1020.0, 1004.5, 1014.5, true, 6, 0.0},
+        DatumCase{"at_water_oil_contact", 1014.5, 1000.0, 1020.0, 1004.5, 1014.5, true, 16, 0.1},
+        DatumCase{"water_zone", 1018.0, 1000.0, 1020.0, 1004.5, 1014.5, true},
+        // Outside the unit but between its contacts: an oil-zone datum.
+        DatumCase{"between_contacts_outside", 995.0, 1000.0, 1020.0, 990.0, 1030.0, true},
+        DatumCase{"above_the_unit", 990.0, 1000.0, 1020.0, 1004.5, 1014.5, false},
+        DatumCase{"below_the_unit", 1030.0, 1000.0, 1020.0, 1004.5, 1014.5, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PcmpEquilibrium, EndPointsBelongToTheirOwnUnit) {
+  // Unit 2's tables have no row where the oil stops flowing: it has no
+  // residual oil, whatever unit 1 has.
+  PcmpColumn col;
+  col.units = {{2, 11}, {12, 21}};
+  RockTable mobile = standard_table();
+  mobile.krog = {1.0, 0.7, 0.3, 0.1, 0.05};
+  mobile.krow = {1.0, 0.5, 0.1, 0.05, 0.01};
+  col.tables = {standard_table(), mobile};
+  col.dgoc = 1000.0;  // every cell below the gas-oil contact ...
+  col.dwoc = 1000.1;  // ... and the water-oil contact: water zone everywhere
+  col.refd = 1010.0;
+  make_pcmp_column(col);
+  pcmp_initial_conditions();
+  const auto& sha = sha_variables;
+  EXPECT_DOUBLE_EQ(sha.lsw(2, 2, 5), 0.75);  // unit 1: Sorw 0.25
+  EXPECT_EQ(sha.lsw(2, 2, 15), 1.0);         // unit 2: no residual oil
+}
+
+// ---- The block state -----------------------------------------------------
+
+TEST(PcmpInitialConditions, BlockStateFromTheEquilibrium) {
+  const PcmpColumn col;
+  make_pcmp_column(col);
+  pcmp_initial_conditions();
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  for (int k = 2; k <= 21; ++k) {
+    const int c = layer_cell(k);
+    double sum = 0.0;
+    for (int p = 1; p <= 3; ++p) sum += cmp.saturation_n(p, c);
+    EXPECT_NEAR(sum, 1.0, 1e-14) << "layer " << k;
+    // The water saturation is the equilibrium's.
+    EXPECT_NEAR(cmp.saturation_n(3, c), sha.lsw(2, 2, k), 1e-14);
+    // Phase pressures from the capillary tables at the final saturations.
+    double pcow = 0.0, pcgo = 0.0;
+    pcow_int(c, sha.lsw(2, 2, k), pcow, "LINEAR");
+    pcgo_int(c, cmp.saturation_n(2, c), pcgo, "LINEAR");
+    EXPECT_DOUBLE_EQ(cmp.press_phase_n(3, c), sha.lpo(2, 2, k) - pcow);
+    EXPECT_DOUBLE_EQ(cmp.press_phase_n(2, c), sha.lpo(2, 2, k) + pcgo);
+    // Moles: saturation x porosity x density x composition, summed.
+    for (int i = 1; i <= 3; ++i) {
+      double moles = 0.0;
+      for (int p = 1; p <= 3; ++p) {
+        moles += cmp.saturation_n(p, c) * bom.fin(c) * cmp.phase_mol_den_n(p, c) *
+                 cmp.mol_frac_n(i, p, c);
+      }
+      EXPECT_NEAR(cmp.mol_i_n(i, c), moles, 1e-12 * moles + 1e-300);
+    }
+    EXPECT_DOUBLE_EQ(cmp.sat_pressure(c), cmp.press_phase_n(1, c));
+    // An oil-zone block (no gas) holds only liquid.
+    if (sha.lsg(2, 2, k) == 0.0) EXPECT_LE(cmp.saturation_n(2, c), 1e-12) << "layer " << k;
+  }
+}
+
+TEST(PcmpInitialConditions, GivenArraysSkipTheEquilibrium) {
+  PcmpColumn col;
+  col.initcond = "PROPARRAY";
+  make_pcmp_column(col);
+  auto& sha = sha_variables;
+  for (int k = 2; k <= 21; ++k) {
+    sha.lpo(2, 2, k) = 60.0 + k;  // bar
+    sha.lsg(2, 2, k) = k < 8 ? 0.3 : 0.0;
+    sha.lsw(2, 2, k) = k < 21 ? 0.25 : 1.0;  // the last block holds water only
+  }
+  pcmp_initial_conditions();
+  const auto& cmp = cmp_variables;
+  EXPECT_TRUE(keyword_is(sha.flowmodel, "CMP"));
+  for (int k = 2; k <= 21; ++k) {
+    const int c = layer_cell(k);
+    EXPECT_EQ(cmp.press_phase_n(1, c), 60.0 + k);
+    double sum = 0.0;
+    for (int p = 1; p <= 3; ++p) {
+      EXPECT_TRUE(std::isfinite(cmp.saturation_n(p, c)));
+      sum += cmp.saturation_n(p, c);
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-14) << "layer " << k;
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(std::isfinite(cmp.mol_i_n(i, c)));
+  }
+  // The water-only block: no hydrocarbon moles, all of it water.
+  const int wet = layer_cell(21);
+  EXPECT_EQ(cmp.mol_i_n(1, wet), 0.0);
+  EXPECT_EQ(cmp.mol_i_n(2, wet), 0.0);
+  EXPECT_EQ(cmp.saturation_n(3, wet), 1.0);
+}
+
+TEST(PcmpInitialConditions, BlockCompositionOfOilAndGas) {
+  PcmpColumn col;
+  col.initcond = "PROPARRAY";
+  make_pcmp_column(col);
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  // The tables are built by the initial state; build the state, then ask
+  // for the composition of one block with oil and gas.
+  for (int k = 2; k <= 21; ++k) {
+    sha.lpo(2, 2, k) = 100.0;
+    sha.lsw(2, 2, k) = 0.2;
+    sha.lsg(2, 2, k) = 0.3;
+  }
+  pcmp_initial_conditions();
+  const int c = layer_cell(5);
+  sha.id = c;
+  cmp.press_phase_n(1, c) = 100.0;  // a table row: x_o, y_g and densities exact
+  cmp.saturation_n(1, c) = 0.5;
+  cmp.saturation_n(2, c) = 0.3;
+  cmp.saturation_n(3, c) = 0.2;
+  pcmp_init_zo();
+  const double x_o = cmp.v_x_oil(1, 3), y_g = cmp.v_y_gas(1, 3);
+  const double rho_o = cmp.v_oil_mol_den(1, 3), rho_g = cmp.v_gas_mol_den(1, 3);
+  const double n1 = x_o * rho_o * 0.5 + (1.0 - y_g) * rho_g * 0.3;
+  const double n2 = (1.0 - x_o) * rho_o * 0.5 + y_g * rho_g * 0.3;
+  EXPECT_NEAR(cmp.z_comp(1), n1 / (n1 + n2), 1e-14);
+  EXPECT_NEAR(cmp.z_comp(2), n2 / (n1 + n2), 1e-14);
+  EXPECT_EQ(cmp.z_comp(3), 0.0);
+}
+
+TEST(PcmpInitialConditions, AnUnknownMethodIsACaseError) {
+  PcmpColumn col;
+  col.initcond = "GRAVCAPEQU_WOG";
+  make_pcmp_column(col);
+  ::testing::internal::CaptureStdout();
+  EXPECT_THROW(pcmp_initial_conditions(), RunStopped);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(keyword_is(sha_variables.flowmodel, "BOM"));
+}
+
+}  // namespace
+}  // namespace fimres

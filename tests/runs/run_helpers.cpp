@@ -20,11 +20,12 @@ std::string make_work_folder(const std::string& tag) {
   return dir.string();
 }
 
-RunResult run_fimres(const std::string& work_folder, int processes, int time_limit_seconds) {
+RunResult run_fimres(const std::string& work_folder, int processes, int time_limit_seconds,
+                     const std::string& options) {
   const std::string command = "cd '" + work_folder + "' && timeout " +
                               std::to_string(time_limit_seconds) + " " FIMRES_MPIEXEC
                               " --allow-run-as-root --oversubscribe -np " +
-                              std::to_string(processes) + " " FIMRES_BINARY " 2>&1";
+                              std::to_string(processes) + " " FIMRES_BINARY " " + options + " 2>&1";
   RunResult result;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return result;

@@ -16,6 +16,8 @@ std::string make_work_folder(const std::string& tag);
 
 // Runs fimres on `processes` MPI processes in `work_folder`, with a time
 // limit so that a hanging rank fails the test instead of stalling it.
-RunResult run_fimres(const std::string& work_folder, int processes, int time_limit_seconds = 120);
+// `options` (PETSc options such as "-ksp_rtol 1e-12") follow the program name.
+RunResult run_fimres(const std::string& work_folder, int processes, int time_limit_seconds = 120,
+                     const std::string& options = "");
 
 }  // namespace fimres::testing_runs

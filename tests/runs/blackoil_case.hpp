@@ -1,0 +1,63 @@
+// Building black-oil whole-run cases from the reference waterflood case
+// (tests/cases/blackoil-waterflood): edit its case document, write it into a
+// fresh working folder, run fimres there and read the results back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "../test_cases.hpp"
+#include "results_reader.hpp"
+#include "run_helpers.hpp"
+
+namespace fimres::testing_runs {
+
+// The linear solver the examples use, run tight so that runs compared with
+// each other differ only by the Newton tolerance.
+inline const std::string tight_linear_solver =
+    "-ksp_type gmres -pc_type bjacobi -sub_pc_type ilu -ksp_rtol 1e-12";
+
+inline nlohmann::ordered_json blackoil_waterflood() {
+  std::ifstream in(test_cases::reference_case("blackoil-waterflood"));
+  return nlohmann::ordered_json::parse(in);
+}
+
+// Newton tolerances far below the reference case's (0.1 psi), so that two
+// runs of one case end each step within about 1e-4 psi of the exact solution
+// of its equations.
+inline void tighten_newton(nlohmann::ordered_json& doc) {
+  doc["numcont"]["potol"]["value"] = 1e-4;   // psi
+  doc["numcont"]["pwftol"]["value"] = 1e-4;  // psi
+  doc["numcont"]["moltol"]["value"] = 1e-6;
+}
+
+// The layer number (1 = top) and the block number (1-based, i fastest) of a
+// cell of the 10x10x3 reference grid.
+constexpr int grid_ni = 10;
+constexpr int grid_nj = 10;
+constexpr int grid_nk = 3;
+constexpr int block_of(int i, int j, int k) { return i + grid_ni * (j - 1) + grid_ni * grid_nj * (k - 1); }
+
+// A finished run: its folder and where its results are.
+struct FinishedRun {
+  std::string folder;
+  std::string results() const { return folder + "/Data/Results/"; }
+};
+
+// Writes `doc` as the case of a new working folder and runs it on
+// `processes` ranks; a failing run fails the calling test.
+inline FinishedRun run_case(const nlohmann::ordered_json& doc, const std::string& tag, int processes = 1) {
+  FinishedRun run{make_work_folder(tag)};
+  std::filesystem::create_directories(run.folder + "/Data/Input");
+  std::ofstream(run.folder + "/Data/Input/Solver.json") << doc.dump(1);
+  const RunResult result = run_fimres(run.folder, processes, 120, tight_linear_solver);
+  EXPECT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.status, 0) << result.output;
+  return run;
+}
+
+}  // namespace fimres::testing_runs

@@ -1,0 +1,149 @@
+// Whole runs of the black-oil reference case (10x10x3, three layers of 20, 30
+// and 50 ft from 8325 ft, oil saturated at its own pressure everywhere).
+//
+// Shut wells: with both wells "SHUT" the reservoir is closed and starts in
+// gravity equilibrium, so nothing may move. The reference pressures are the
+// hydrostatic oil column integrated from the case's own tables (4800 psia at
+// 8400 ft, oil density (denoil + Rs dengas) / Bo with Rs and Bo interpolated
+// linearly in pressure), about 4783.5, 4789.9 and 4800.0 psia at the layer
+// centres. The simulator integrates the same column on its own depth steps
+// and with its own gravity constant, which differ from this integration by a
+// few hundredths of a psi; 0.5 psi bounds that. The flow equations balance
+// gravity with face-averaged densities rather than the integrated column, so
+// the first steps move the pressures by a few hundredths of a psi (about 0.04
+// psi in the bottom layer) before the closed reservoir rests; 0.05 psi over
+// 365 days bounds that. A state that already solves its equations needs a
+// single Newton iteration per step.
+//
+// Waterflood: the injector in (1,1,3) injects 10000 bbl/d of water, the
+// producer in (10,10,1) holds 4200 psia. Report steps must end exactly on the
+// report times; a rate or pressure target is met to rounding (1e-9
+// relative). Oil starts saturated at every cell's pressure, so gas is freed
+// only where the pressure falls: around the producer, never around the
+// injector, where it rises. Solver.log's "IMB [%]" column holds, for the
+// worst component, the mismatch between the change in place and the net
+// inflow of the step: relative to the inflow, or in mol when it is below
+// 0.001 mol. Either way a converged step keeps it below 0.001, printed as
+// 0.1 %; a step whose accounting lost even 0.1 % of its inflow fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "blackoil_case.hpp"
+
+namespace fimres::testing_runs {
+namespace {
+
+// Linear interpolation in a table column, as the pressure tables are used.
+double interpolate(const std::vector<double>& x, const std::vector<double>& y, double at) {
+  std::size_t k = 1;
+  while (k + 1 < x.size() && x[k] < at) ++k;
+  const double w = (at - x[k - 1]) / (x[k] - x[k - 1]);
+  return y[k - 1] + w * (y[k] - y[k - 1]);
+}
+
+// Pressure [psia] of the oil column at `depth` [ft], integrated from the
+// reference point of the case with the case's oil tables.
+double hydrostatic_oil_pressure(const nlohmann::ordered_json& doc, double depth) {
+  const auto& unit = doc["pvtmodel"]["flowunits"]["1"];
+  const auto pr = unit["pvttable"]["pr"].get<std::vector<double>>();  // psia
+  const auto rs = unit["pvttable"]["rs"].get<std::vector<double>>();  // Mscf/bbl
+  const auto bo = unit["pvttable"]["bo"].get<std::vector<double>>();  // bbl/bbl
+  const double denoil = unit["denoil"];                               // lb/ft3
+  const double dengas = unit["dengas"];                               // lb/ft3
+  const double scf_per_bbl = 5.614583;
+  auto gradient = [&](double p) {  // psi/ft
+    const double density = (denoil + interpolate(pr, rs, p) * 1000.0 * dengas / scf_per_bbl) /
+                           interpolate(pr, bo, p);
+    return density / 144.0;
+  };
+  double p = doc["initcond"]["flowunits"]["1"]["refp"];
+  const double from = doc["initcond"]["flowunits"]["1"]["refd"];
+  const int steps = 1000;
+  const double dz = (depth - from) / steps;
+  for (int s = 0; s < steps; ++s) {  // midpoint rule
+    const double half = p + 0.5 * dz * gradient(p);
+    p += dz * gradient(half);
+  }
+  return p;
+}
+
+TEST(BlackOilRuns, ShutWellsKeepTheHydrostaticOilColumn) {
+  auto doc = blackoil_waterflood();
+  for (auto& record : doc["wellcons"]["schedule"]) record["wsop"] = "SHUT";
+  const FinishedRun run = run_case(doc, "shut");
+
+  const ResultTable pres = read_result_table(run.results() + "PRES.txt");
+  ASSERT_GE(pres.rows.size(), 2u);
+  EXPECT_EQ(pres.rows.back().at(0), 365.0);
+  const std::vector<double> centres = {8335.0, 8360.0, 8400.0};  // ft
+  for (int k = 1; k <= grid_nk; ++k) {
+    const double expected = hydrostatic_oil_pressure(doc, centres[k - 1]);
+    for (int j = 1; j <= grid_nj; ++j) {
+      for (int i = 1; i <= grid_ni; ++i) {
+        const int b = block_of(i, j, k);
+        EXPECT_NEAR(pres.rows.front().at(b), expected, 0.5) << "block " << b;
+        for (const auto& row : pres.rows) {
+          EXPECT_NEAR(row.at(b), pres.rows.front().at(b), 0.05) << "block " << b << " day " << row[0];
+        }
+      }
+    }
+  }
+
+  const ResultTable log = read_solver_log(run.results() + "Solver.log");
+  ASSERT_FALSE(log.rows.empty());
+  const auto newton = log.column("Newt It");
+  for (std::size_t s = 1; s < newton.size(); ++s) EXPECT_EQ(newton[s], 1.0) << "step " << s + 1;
+  std::filesystem::remove_all(run.folder);
+}
+
+TEST(BlackOilRuns, WaterfloodMeetsTargetsAndFreesGasOnlyWherePressureFalls) {
+  const auto doc = blackoil_waterflood();
+  const FinishedRun run = run_case(doc, "waterflood");
+
+  const std::vector<double> report_days = {30.0, 91.0, 182.0, 365.0};
+  const ResultTable injector = read_result_table(run.results() + "Well_1.txt");
+  const ResultTable producer = read_result_table(run.results() + "Well_2.txt");
+  EXPECT_EQ(injector.column("TIME"), report_days);
+  EXPECT_EQ(producer.column("TIME"), report_days);
+  for (double rate : injector.column("RATE_Sc_WAT")) EXPECT_NEAR(rate, 10000.0, 1e-5);  // bbl/d
+  for (double pwf : producer.column("BHFP")) EXPECT_NEAR(pwf, 4200.0, 1e-5);            // psia
+
+  const ResultTable log = read_solver_log(run.results() + "Solver.log");
+  const auto log_days = log.column("TIME [Days]");  // printed to 0.01 day
+  for (double day : report_days) {
+    EXPECT_NE(std::find_if(log_days.begin(), log_days.end(),
+                           [day](double t) { return std::abs(t - day) < 0.005; }),
+              log_days.end())
+        << "no step ends at day " << day;
+  }
+  for (double imbalance : log.column("IMB [%]")) EXPECT_LT(std::abs(imbalance), 0.1);
+
+  const ResultTable pres = read_result_table(run.results() + "PRES.txt");
+  const ResultTable sgas = read_result_table(run.results() + "SATGAS.txt");
+  ASSERT_EQ(pres.rows.size(), report_days.size() + 1);
+  ASSERT_EQ(sgas.rows.size(), report_days.size() + 1);
+  const auto& initial = pres.rows.front();
+  for (std::size_t r = 1; r < pres.rows.size(); ++r) {
+    // The producer's block loses pressure and frees gas.
+    const int well_block = block_of(10, 10, 1);
+    EXPECT_LT(pres.rows[r].at(well_block), initial.at(well_block)) << "day " << pres.rows[r][0];
+    EXPECT_GT(sgas.rows[r].at(well_block), 1e-3) << "day " << sgas.rows[r][0];
+    // The blocks around the injector gain pressure and stay gas-free.
+    for (int k = 1; k <= grid_nk; ++k) {
+      for (int j = 1; j <= 2; ++j) {
+        for (int i = 1; i <= 2; ++i) {
+          const int b = block_of(i, j, k);
+          EXPECT_GT(pres.rows[r].at(b), initial.at(b)) << "block " << b << " day " << pres.rows[r][0];
+          EXPECT_EQ(sgas.rows[r].at(b), 0.0) << "block " << b << " day " << sgas.rows[r][0];
+        }
+      }
+    }
+  }
+  std::filesystem::remove_all(run.folder);
+}
+
+}  // namespace
+}  // namespace fimres::testing_runs

@@ -27,7 +27,9 @@ void cmp_well_model(int iw, int id, double kx, double ky, double& index);
 // working values already loaded: out1 receives its share of the well's target
 // (m3/s at reservoir conditions), out2 the rate the current bottom-hole
 // pressure gives. A producer's target covers the phases of its mode; an
-// injector's the phase it injects, carried by the cell's total mobility.
+// injector's the phase it injects, carried by the cell's total mobility. The
+// rate the pressure gives is linear in the drawdown with no sign test, so the
+// well's equation keeps a slope in pwf on either side of the cell pressure.
 void cmp_fcnw(std::span<double> out1, std::span<double> out2);
 
 }  // namespace fimres

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
@@ -19,6 +20,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
+#include "compositional/viscosity.hpp"
 #include "driver/conversion_factors.hpp"
 #include "driver/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
@@ -200,12 +202,9 @@ TEST(CmpEosPhaseRoutines, DensityMolarMassAndWaterTable) {
   EXPECT_DOUBLE_EQ(mol_den_mixture(500.0, 350.0, zw), 1000.0 / (1.00 * mw_water));
 }
 
-// The reference compositional fluid (tests/cases/compositional-gas-injection:
-// SPE5 reduced to C1, C3, C6, C10 with 0.5, 0.03, 0.07, 0.4) at 160 F has its
-// bubble point near 2190 psia by an independent Peng-Robinson estimate (the
-// case folder's README). Bisection on the stability verdict of the flash;
-// 1 % covers the estimate's rounding.
-TEST(CmpEosReferenceFluid, BubblePointAt160F) {
+// Loads the reference compositional fluid (tests/cases/
+// compositional-gas-injection) and sizes the compositional state for it.
+void load_reference_fluid() {
   sha_variables = {};
   cmp_variables = {};
   eos_variables = {};
@@ -238,6 +237,15 @@ TEST(CmpEosReferenceFluid, BubblePointAt160F) {
   cmp_variables.n_phases = 4;
   cmp_dim_variables();
   eos_invariableproperties();
+}
+
+// The reference compositional fluid (tests/cases/compositional-gas-injection:
+// SPE5 reduced to C1, C3, C6, C10 with 0.5, 0.03, 0.07, 0.4) at 160 F has its
+// bubble point near 2190 psia by an independent Peng-Robinson estimate (the
+// case folder's README). Bisection on the stability verdict of the flash;
+// 1 % covers the estimate's rounding.
+TEST(CmpEosReferenceFluid, BubblePointAt160F) {
+  ASSERT_NO_FATAL_FAILURE(load_reference_fluid());
 
   constexpr double psi_per_bar = 14.50377368927002;
   const double t = 619.67 * 5.0 / 9.0;  // K (160 F)
@@ -257,6 +265,47 @@ TEST(CmpEosReferenceFluid, BubblePointAt160F) {
     (two_phase(mid) ? low : high) = mid;
   }
   EXPECT_NEAR(low, 2190.0, 0.01 * 2190.0);
+}
+
+// The case's component data give the Lohrenz-Bray-Clark correlation
+// viscosities of the right size: the reservoir oil at 4000 psia and 160 F
+// (one liquid phase) and the injected gas (C1 0.77, C3 0.20, C6 0.03) at the
+// same conditions. Light oils of this kind lie near 0.2-0.5 cP and such a gas
+// near 0.02-0.03 cP (McCain, "The Properties of Petroleum Fluids", 2nd ed.,
+// 1990); the bounds are a factor of about 2-3 around that, tight enough to
+// catch a critical volume given per mole where the correlation takes it per
+// unit mass (which gives 1e30 cP).
+TEST(CmpEosReferenceFluid, LohrenzBrayClarkViscositiesOfOilAndInjectedGas) {
+  ASSERT_NO_FATAL_FAILURE(load_reference_fluid());
+  constexpr double psi_per_bar = 14.50377368927002;
+  constexpr double bar_s_per_cp = 1e-8;
+  const double p = 4000.0 / psi_per_bar;  // bar
+  const double t = 619.67 * 5.0 / 9.0;    // K (160 F)
+  struct Phase {
+    const char* name;
+    std::vector<double> z;
+    double low_cp, high_cp;
+  };
+  const Phase phases[] = {{"reservoir oil", {0.5, 0.03, 0.07, 0.4}, 0.1, 1.0},
+                          {"injected gas", {0.77, 0.20, 0.03, 0.0}, 0.01, 0.06}};
+  for (const Phase& ph : phases) {
+    const Array<double, 1> z = composition(ph.z);
+    Array<double, 1> x, y, zp(3);
+    double l = 0.0;
+    ASSERT_TRUE(pengrobinson(1, p, t, z, x, y, l, zp)) << ph.name;
+    ASSERT_TRUE(l == 0.0 || l == 1.0) << ph.name << " is one phase";
+    const Array<double, 1>& comp = l == 1.0 ? x : y;
+    const double zf = l == 1.0 ? zp(1) : zp(2);
+    std::vector<double> xs(5, 0.0);  // with water, which is absent
+    for (int i = 1; i <= 4; ++i) xs[static_cast<std::size_t>(i - 1)] = comp(i);
+    double mw = 0.0;
+    mol_weight(1, composition(xs), mw);
+    const double rho = mol_den_mixture(p, t, zf) * mw;  // kg/m3
+    double mu = 0.0;
+    cmp_viscosity(1, l == 1.0 ? 1 : 2, p, t, rho, xs, mu);
+    EXPECT_GT(mu, ph.low_cp * bar_s_per_cp) << ph.name << ", density " << rho << " kg/m3";
+    EXPECT_LT(mu, ph.high_cp * bar_s_per_cp) << ph.name << ", density " << rho << " kg/m3";
+  }
 }
 
 }  // namespace

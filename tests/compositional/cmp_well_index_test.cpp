@@ -233,14 +233,23 @@ TEST_P(CmpWellPieces, ShareAndModelRate) {
   }
 }
 
-// A perforation flows only in its well's direction: no drawdown, or a
-// drawdown the other way, gives no rate.
-TEST_P(CmpWellPieces, NoDrawdownNoRateAndNoBackFlow) {
+// The model rate is linear in the drawdown through zero, also against the
+// well's direction (an injector's pwf plus head below the cell pressure, a
+// producer's above it): a Newton iterate on the wrong side keeps a slope in
+// pwf, so the well's row of the Jacobian is never empty.
+TEST_P(CmpWellPieces, ModelRateKeepsItsSlopeAgainstTheWellDirection) {
   const bool producer = keyword_is(GetParam().type, "PRODUCER");
-  cmp_variables.pwfk(1) = 59.75;  // pwf plus head equals the oil pressure
+  cmp_variables.pwfk(1) = 59.75;  // bar: pwf plus head equals the oil pressure
   EXPECT_EQ(pieces()[1], 0.0);
-  cmp_variables.pwfk(1) = producer ? 65.0 : 55.0;  // against the well's direction
-  EXPECT_EQ(pieces()[1], 0.0);
+  const double against = producer ? 65.0 : 55.0;  // bar
+  cmp_variables.pwfk(1) = against;
+  const double model = pieces()[1];
+  cmp_variables.pwfk(1) = against + 1.0;
+  const double slope = pieces()[1] - model;  // per bar of pwf
+  EXPECT_NE(model, 0.0);
+  EXPECT_GT(slope, 0.0) << "a higher pwf pushes more into the reservoir";
+  EXPECT_NEAR(model, slope * (against + 0.25 - 60.0), 1e-12 * std::abs(model))
+      << "linear through zero drawdown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CmpWellPieces, testing::ValuesIn(piece_cases),

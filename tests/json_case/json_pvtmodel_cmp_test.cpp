@@ -191,12 +191,13 @@ TEST_F(JsonPvtCmp, ReferenceCaseComponentsAndWaterTables) {
   EXPECT_EQ(cmp.kin.size(2), 4);
   EXPECT_EQ(cmp.kin.size(3), 4);
 
-  // Critical data of C1 and C10 (psia, R, lb/lbmol, ft3/lb) and of water.
+  // Critical data of C1 and C10 (psia, R, lb/lbmol; critical volume ft3/lbmol,
+  // that of the viscosity correlation ft3/lb) and of water.
   EXPECT_DOUBLE_EQ(cmp.pc(1, 1), 667.8 / psi_per_bar);
   EXPECT_DOUBLE_EQ(cmp.tc(1, 1), 343.0 * k_per_r);
   EXPECT_DOUBLE_EQ(cmp.mww(1, 1), 16.04 * kg_per_g);
   EXPECT_DOUBLE_EQ(cmp.vc(1, 1), 1.5985 * critical_volume);
-  EXPECT_DOUBLE_EQ(cmp.vc_visc(1, 1), 1.5985 * critical_volume);
+  EXPECT_DOUBLE_EQ(cmp.vc_visc(1, 1), 0.09966 * critical_volume);
   EXPECT_DOUBLE_EQ(cmp.wc(1, 4), 0.4885);
   EXPECT_DOUBLE_EQ(cmp.pc(1, 4), 304.0 / psi_per_bar);
   EXPECT_DOUBLE_EQ(cmp.tc(1, 4), 1111.8 * k_per_r);

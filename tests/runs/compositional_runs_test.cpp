@@ -1,0 +1,217 @@
+// Whole runs of the compositional example (tests/cases/compositional-gas-
+// injection: 7x7x3, FIELD, C1/C3/C6/C10 and water, Peng-Robinson).
+//
+// Closed box: the case without wells starts in gravity-capillary
+// equilibrium and nothing enters or leaves, so the state must stay where it
+// starts: every block pressure within 0.05 psi of its value at time 0 (the
+// initial equilibrium is computed to well below that; the run itself moves
+// the pressures by about 0.002 psi), every saturation within 1e-6, and the
+// material-balance column of Solver.log (component imbalance, percent) near
+// 0 at every step: with no flow the only imbalance is the rounding of the
+// Newton solve, printed as about 1e-12 %, so 1e-6 % leaves a wide margin
+// while a lost or created component would show as a visible percentage.
+//
+// Restart: the gas injection stopped at day 91, the start of a control
+// interval, and resumed from its Restart.rst must end at day 182 where the
+// uninterrupted run ends (DECISIONS 11). The uninterrupted case has a change
+// time at day 91, so both runs start an interval there (the well start-up
+// runs in both). The restart record keeps 16 significant digits and the
+// Newton and linear solves are tight, so the two runs differ only by
+// rounding; 1e-8 relative (block pressures, saturations, well pressures and
+// rates) is far above that and far below any physical difference.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_helpers.hpp"
+
+namespace fimres::testing_runs {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string reference_case =
+    std::string(FIMRES_SOURCE_DIR) +
+    "/tests/cases/compositional-gas-injection/Data/Input/Solver.json";
+
+// Tight linear solves (DECISIONS 17): the comparisons below are far above the
+// solver's tolerance.
+const std::string solver_options =
+    "-ksp_type gmres -pc_type bjacobi -sub_pc_type ilu -ksp_rtol 1e-12";
+
+nlohmann::ordered_json load_reference() {
+  std::ifstream in(reference_case);
+  return nlohmann::ordered_json::parse(in);
+}
+
+std::string write_case(const nlohmann::ordered_json& doc, const std::string& tag) {
+  const std::string work = make_work_folder(tag);
+  fs::create_directories(work + "/Data/Input");
+  std::ofstream(work + "/Data/Input/Solver.json") << doc.dump(1);
+  return work;
+}
+
+// The rows of a result table such as PRES.txt: a header line, then one line
+// per report time (time first, then one value per block), blank lines
+// between them.
+std::vector<std::vector<double>> table_rows(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::vector<double>> rows;
+  std::string line;
+  std::getline(in, line);  // header
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<double> row;
+    double v = 0.0;
+    while (words >> v) row.push_back(v);
+    if (!row.empty()) rows.push_back(row);
+  }
+  return rows;
+}
+
+// The material-balance column (IMB, percent) of every time-step row of
+// Solver.log: step, time, dt, cuts, Newton and solver iterations, tolerance,
+// IMB, ...
+std::vector<double> imbalance_column(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<double> imb;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    int step = 0;
+    double time = 0.0, dt = 0.0, tol = 0.0, value = 0.0;
+    int cuts = 0, newton = 0, solver = 0;
+    if (words >> step >> time >> dt >> cuts >> newton >> solver >> tol >> value) {
+      imb.push_back(value);
+    }
+  }
+  return imb;
+}
+
+TEST(CompositionalRuns, ClosedBoxWithoutWellsKeepsItsState) {
+  nlohmann::ordered_json doc = load_reference();
+  auto& wells = doc["wellcons"];
+  wells["wellindex"] = nlohmann::ordered_json::array();
+  wells["schedule"] = nlohmann::ordered_json::array();
+  wells["timeimp"] = {0.0, 30.0, 365.0};  // days
+  const std::string work = write_case(doc, "cmp_closed_box");
+
+  const RunResult run = run_fimres(work, 1, 120, solver_options);
+  ASSERT_FALSE(run.timed_out) << run.output;
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  const std::string results = work + "/Data/Results/";
+  const auto pressures = table_rows(results + "PRES.txt");
+  ASSERT_EQ(pressures.size(), 3u) << "one row per report time";
+  const std::size_t columns = 1 + 7 * 7 * 3;  // time and one value per block
+  ASSERT_EQ(pressures.front().size(), columns);
+  EXPECT_DOUBLE_EQ(pressures.back()[0], 365.0);
+  for (std::size_t b = 1; b < columns; ++b) {
+    EXPECT_GT(pressures.front()[b], 3900.0) << "block " << b << ": near 4000 psia at 8400 ft";
+    EXPECT_LT(pressures.front()[b], 4100.0) << "block " << b;
+    for (const auto& row : pressures) {
+      EXPECT_NEAR(row[b], pressures.front()[b], 0.05) << "block " << b << " at day " << row[0];
+    }
+  }
+
+  for (const char* name : {"SATOIL.txt", "SATGAS.txt", "SATWAT.txt"}) {
+    const auto saturations = table_rows(results + name);
+    ASSERT_EQ(saturations.size(), 3u) << name;
+    for (std::size_t b = 1; b < saturations.front().size(); ++b) {
+      EXPECT_NEAR(saturations.back()[b], saturations.front()[b], 1e-6)
+          << name << ", block " << b;
+    }
+  }
+
+  const auto imbalance = imbalance_column(results + "Solver.log");
+  ASSERT_FALSE(imbalance.empty()) << "no time-step rows in Solver.log";
+  for (std::size_t s = 0; s < imbalance.size(); ++s) {
+    EXPECT_LT(std::abs(imbalance[s]), 1e-6) << "step " << s + 1 << " (percent)";
+  }
+  fs::remove_all(work);
+}
+
+// The reference case with tight Newton tolerances (pressure changes of
+// 1e-4 psi, mole-fraction changes of 1e-6), reports at `report_days` and
+// control intervals starting at `change_days`.
+nlohmann::ordered_json tight_case(const std::vector<double>& report_days,
+                                  const std::vector<double>& change_days) {
+  nlohmann::ordered_json doc = load_reference();
+  doc["wellcons"]["timeimp"] = report_days;
+  doc["wellcons"]["timechange"] = change_days;
+  auto& numcont = doc["numcont"];
+  numcont["potol"]["value"] = 1e-4;   // psi
+  numcont["pwftol"]["value"] = 1e-4;  // psi
+  numcont["moltol"]["value"] = 1e-6;
+  return doc;
+}
+
+void expect_relative(double resumed, double uninterrupted, const std::string& what) {
+  const double scale = std::max(std::abs(resumed), std::abs(uninterrupted));
+  EXPECT_LE(std::abs(resumed - uninterrupted), 1e-8 * scale)
+      << what << ": resumed " << resumed << ", uninterrupted " << uninterrupted;
+}
+
+TEST(CompositionalRuns, ResumedFromRestartMatchesTheUninterruptedRun) {
+  // Uninterrupted: 0 to 182 days, a control interval starting at day 91.
+  const std::string whole = write_case(tight_case({0.0, 30.0, 91.0, 182.0}, {0.0, 91.0}),
+                                       "cmp_uninterrupted");
+  // First part: stops at day 91.
+  const std::string first = write_case(tight_case({0.0, 30.0, 91.0}, {0.0}), "cmp_first");
+  for (const std::string& work : {whole, first}) {
+    const RunResult run = run_fimres(work, 1, 120, solver_options);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    ASSERT_EQ(run.status, 0) << run.output;
+  }
+  // Second part: the uninterrupted case resumed from the first part's record.
+  nlohmann::ordered_json resumed_case = tight_case({0.0, 30.0, 91.0, 182.0}, {0.0, 91.0});
+  resumed_case["initialset"]["restart"] = "YES";
+  const std::string resumed = write_case(resumed_case, "cmp_resumed");
+  fs::copy_file(first + "/Data/Results/Restart.rst", resumed + "/Data/Input/Restart.rst");
+  const RunResult run = run_fimres(resumed, 1, 120, solver_options);
+  ASSERT_FALSE(run.timed_out) << run.output;
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  for (const char* name : {"PRES.txt", "SATOIL.txt", "SATGAS.txt", "SATWAT.txt"}) {
+    const auto a = table_rows(resumed + "/Data/Results/" + name);
+    const auto b = table_rows(whole + "/Data/Results/" + name);
+    ASSERT_FALSE(a.empty()) << name;
+    ASSERT_FALSE(b.empty()) << name;
+    ASSERT_EQ(a.back().size(), b.back().size()) << name;
+    EXPECT_DOUBLE_EQ(a.back()[0], 182.0) << name;
+    EXPECT_DOUBLE_EQ(b.back()[0], 182.0) << name;
+    for (std::size_t k = 1; k < a.back().size(); ++k) {
+      expect_relative(a.back()[k], b.back()[k], std::string(name) + ", block " + std::to_string(k));
+    }
+  }
+  // Wells: bottom-hole pressure and the oil, gas and water rates at standard
+  // conditions (columns 1 to 4 after the time); the cumulatives of a resumed
+  // run count from the restart time and are not compared.
+  for (const char* name : {"Well_1.txt", "Well_2.txt"}) {
+    const auto a = table_rows(resumed + "/Data/Results/" + name);
+    const auto b = table_rows(whole + "/Data/Results/" + name);
+    ASSERT_FALSE(a.empty()) << name;
+    ASSERT_FALSE(b.empty()) << name;
+    ASSERT_GE(a.back().size(), 5u) << name;
+    ASSERT_GE(b.back().size(), 5u) << name;
+    EXPECT_DOUBLE_EQ(a.back()[0], 182.0) << name;
+    for (std::size_t k = 1; k <= 4; ++k) {
+      expect_relative(a.back()[k], b.back()[k], std::string(name) + ", column " + std::to_string(k));
+    }
+  }
+  // The resumed injector still injects 5 MMscf/d (column 3, scf/d) and the
+  // producer holds 3000 psia (column 1).
+  EXPECT_NEAR(table_rows(resumed + "/Data/Results/Well_1.txt").back()[3], 5e6, 1e-6 * 5e6);
+  EXPECT_NEAR(table_rows(resumed + "/Data/Results/Well_2.txt").back()[1], 3000.0, 1e-9 * 3000.0);
+  for (const std::string& work : {whole, first, resumed}) fs::remove_all(work);
+}
+
+}  // namespace
+}  // namespace fimres::testing_runs

@@ -22,27 +22,14 @@
 #include "driver/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
 
+#include "../test_support.hpp"
+
 namespace fimres {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-// Collects what is written to std::cout while it lives.
-class CoutCapture {
- public:
-  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~CoutCapture() { std::cout.rdbuf(old_); }
-  Lines lines() const {
-    Lines out;
-    std::istringstream in(buffer_.str());
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
+using test_support::CoutCapture;
 
 // A well record: number, pwf [bar], rate [m3/s], phase flag (0 = gas).
 constexpr std::array<double, 4> liquid_well = {3.0, 100.0, 0.001, 1.0};

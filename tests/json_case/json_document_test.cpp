@@ -13,27 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "../test_support.hpp"
+
 namespace fimres {
 namespace {
 
 using Lines = std::vector<std::string>;
 
-// Collects what is written to std::cout while it lives.
-class CoutCapture {
- public:
-  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~CoutCapture() { std::cout.rdbuf(old_); }
-  Lines lines() const {
-    Lines out;
-    std::istringstream in(buffer_.str());
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
+using test_support::CoutCapture;
 
 JsonDocument loaded(std::string_view text) {
   JsonDocument doc;

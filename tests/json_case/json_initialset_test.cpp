@@ -20,6 +20,8 @@
 
 #include "../test_cases.hpp"
 
+#include "../test_support.hpp"
+
 namespace fimres {
 namespace {
 
@@ -32,12 +34,7 @@ struct Outcome {
   Lines lines;  // what the reader printed, one entry per line
 };
 
-Lines split_lines(const std::string& text) {
-  Lines out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
+using test_support::split_lines;
 
 Outcome read_section(JsonDocument& json) {
   Outcome outcome;

@@ -24,6 +24,8 @@
 
 #include "../test_cases.hpp"
 
+#include "../test_support.hpp"
+
 namespace fimres {
 namespace {
 
@@ -44,12 +46,7 @@ struct Outcome {
   Lines lines;
 };
 
-Lines split_lines(const std::string& text) {
-  Lines out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
+using test_support::split_lines;
 
 Outcome read_section(JsonDocument& json) {
   Outcome outcome;

@@ -17,29 +17,14 @@
 #include "output/vtk/vtk_writer.hpp"
 #include "thermal/htm_variables.hpp"
 
+#include "../test_support.hpp"
+
 namespace fimres::reservoir_test {
 
 using Json = nlohmann::ordered_json;
 using Lines = std::vector<std::string>;
 
-// Collects what is written to std::cout while it lives.
-class CoutCapture {
- public:
-  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~CoutCapture() { std::cout.rdbuf(old_); }
-  CoutCapture(const CoutCapture&) = delete;
-  CoutCapture& operator=(const CoutCapture&) = delete;
-  Lines lines() const {
-    Lines out;
-    std::istringstream in(buffer_.str());
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-  }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
+using test_support::CoutCapture;
 
 // A block-data object.
 inline Json block(std::string_view type, Json values) {

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Whole-run benchmark: runs the example cases and scaled copies of the
+# black-oil grid and prints, per case, wall time, peak memory, time steps,
+# Newton iterations and linear iterations.
+#
+#   bench/run_cases.sh [--no-build] [--large] [--np N] [--petsc "OPTIONS"] [--quick]
+#
+# --large adds the 60x60x20 grid (report times cut to 30 days, see README).
+# --petsc replaces the linear-solver options (default: the documented set);
+# --quick runs the two examples only (a check of the script itself).
+# -ksp_converged_reason is always added, the linear iterations are read from it.
+# Work folders are left in bench/runs/<case>/ (Data/Results/, stdout, time.txt).
+# A case that fails is reported with its exit status; the script goes on.
+set -uo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build=1; large=0; np=1; quick=0
+petsc=(-ksp_type gmres -pc_type bjacobi -sub_pc_type ilu -ksp_rtol 1e-12 -ksp_max_it 1000)
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --no-build) build=0 ;;
+    --large) large=1 ;;
+    --quick) quick=1 ;;
+    --np) np="$2"; shift ;;
+    --petsc) read -r -a petsc <<<"$2"; shift ;;
+    *) echo "bench/run_cases.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+if [ "$build" -eq 1 ]; then
+  "$root/scripts/install-deps" || exit 1
+  "$root/scripts/build" || exit 1
+fi
+if [ ! -x /usr/bin/time ]; then
+  echo "bench/run_cases.sh: /usr/bin/time missing (Debian package 'time'; scripts/install-deps)" >&2
+  exit 1
+fi
+
+petsc+=(-ksp_converged_reason)
+bo="$root/cases/blackoil-waterflood"
+runs="$root/bench/runs"
+mkdir -p "$runs"
+
+# name  source-folder  scale-arguments (empty: the case as it is)
+cases=(
+  "blackoil-waterflood|$bo|"
+  "compositional-gas-injection|$root/cases/compositional-gas-injection|"
+)
+if [ "$quick" -eq 0 ]; then
+  cases+=("blackoil-30x30x10|$bo|30 30 10")
+fi
+if [ "$large" -eq 1 ]; then
+  cases+=("blackoil-60x60x20|$bo|60 60 20 30")
+fi
+
+summary=()
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name src scale <<<"$entry"
+  work="$runs/$name"
+  rm -rf "$work"; mkdir -p "$work"
+  cp -R "$src"/. "$work"/
+  mkdir -p "$work/Data/Results"
+  if [ -n "$scale" ]; then
+    # shellcheck disable=SC2086
+    python3 "$root/bench/scale_case.py" "$src/Data/Input/Solver.json" \
+      "$work/Data/Input/Solver.json" $scale || { summary+=("$name|scale failed"); continue; }
+  fi
+  echo "bench: running $name" >&2
+  launch=("$root/build/fimres")
+  if [ "$np" -gt 1 ]; then
+    launch=(mpirun --allow-run-as-root --oversubscribe -np "$np" "$root/build/fimres")
+  fi
+  (cd "$work" && /usr/bin/time -v -o time.txt "${launch[@]}" "${petsc[@]}" >stdout.txt 2>stderr.txt)
+  status=$?
+  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt")
+  rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2/1024}' "$work/time.txt")
+  log="$work/Data/Results/Solver.log"
+  # Solver.log: one line per accepted step: step, time, dt, cuts, Newton iterations, ...
+  read -r steps newton cuts < <(awk '$1 ~ /^[0-9]+$/ && NF >= 10 {n++; it += $5; c += $4}
+                                     END {print n + 0, it + 0, c + 0}' "$log" 2>/dev/null || echo "0 0 0")
+  read -r solves linear < <(awk '/Linear solve (did not )?converge/ {s++; l += $NF}
+                                 END {print s + 0, l + 0}' "$work/stdout.txt")
+  summary+=("$name|$status|$wall|$rss|$steps|$cuts|$newton|$solves|$linear")
+done
+
+printf '\n%-30s %6s %10s %9s %6s %5s %7s %7s %8s\n' case exit wall "RSS[MB]" steps cuts newton solves linear
+for row in "${summary[@]}"; do
+  IFS='|' read -r name status wall rss steps cuts newton solves linear <<<"$row"
+  printf '%-30s %6s %10s %9s %6s %5s %7s %7s %8s\n' "$name" "$status" "$wall" "$rss" "$steps" "$cuts" "$newton" "$solves" "$linear"
+done

@@ -31,6 +31,7 @@
 #include <cmath>
 #include <vector>
 
+#include "../output/output_test_support.hpp"
 #include "blackoil_case.hpp"
 
 namespace fimres::testing_runs {
@@ -143,6 +144,28 @@ TEST(BlackOilRuns, WaterfloodMeetsTargetsAndFreesGasOnlyWherePressureFalls) {
     }
   }
   std::filesystem::remove_all(run.folder);
+}
+
+// The files an engineer opens after a run: the last report's reservoir and
+// well VTK files through VTK's own reader, and the JSON documents through a
+// strict JSON parser.
+TEST(BlackOilRuns, ResultFilesOpenInTheirReaders) {
+  const FinishedRun run = run_case(blackoil_waterflood(), "waterflood_files");
+  for (const char* name : {"output.json", "wells.json", "config.json", "emulsion.json"}) {
+    std::ifstream in(run.results() + name);
+    EXPECT_NO_THROW((void)nlohmann::json::parse(in)) << name;
+  }
+  if (!output_test::vtk_reader_available()) GTEST_SKIP() << "VTK's Python reader is not installed";
+  const auto reservoir = output_test::read_with_vtk(run.results() + "Reservoir_4.vtk");
+  EXPECT_TRUE(reservoir["errors"].empty()) << reservoir["errors"].dump();
+  EXPECT_EQ(reservoir["cells"].size(), 300u);  // the 10x10x3 active blocks
+  EXPECT_TRUE(reservoir["cell_arrays"].contains("Pressure")) << reservoir["cell_arrays"].dump();
+  for (const char* well : {"Well1_4.vtk", "Well2_4.vtk"}) {
+    const auto prism = output_test::read_with_vtk(run.results() + well);
+    EXPECT_TRUE(prism["errors"].empty()) << well << ": " << prism["errors"].dump();
+    EXPECT_EQ(prism["points"].size(), 20u) << well;
+    EXPECT_EQ(prism["cells"].size(), 12u) << well;
+  }
 }
 
 }  // namespace

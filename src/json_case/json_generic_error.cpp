@@ -7,6 +7,20 @@
 
 namespace fimres {
 
+void report_fault(std::string_view line, int& err) {
+  ff::print_list({line});
+  err = 1;
+}
+
+void report_absent(JsonDocument& json, std::string_view missing, int& err) {
+  if (json.failed()) {
+    json.print_error();
+    err = 1;
+  } else {
+    report_fault(missing, err);
+  }
+}
+
 void json_reading_error(JsonDocument& json, bool failed, int& err, bool required, bool found,
                         std::string_view name) {
   if (failed) {

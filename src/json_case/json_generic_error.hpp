@@ -8,6 +8,14 @@
 
 namespace fimres {
 
+// One fault line of a case-section reader: printed as a free-format line, and
+// the error flag set; the reading goes on.
+void report_fault(std::string_view line, int& err);
+
+// The report after a lookup that found nothing: a pending document error is
+// printed in place of the value's own line `missing`.
+void report_absent(JsonDocument& json, std::string_view missing, int& err);
+
 // The report after one value lookup. `failed` is the document's error state
 // taken right after the lookup. A document error is printed (which clears it)
 // and sets `err`; otherwise a required value that was not found prints

@@ -18,6 +18,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "driver/sha_variables.hpp"
 #include "json_case/json_document.hpp"
+#include "json_case/json_generic_error.hpp"
 #include "json_case/sections.hpp"
 
 namespace fimres {
@@ -27,12 +28,6 @@ void json_cmp_initcond(JsonDocument& json, int& err);
 
 // Shared with json_initcond_cmp.cpp.
 namespace initcond_input {
-
-// One fault line of the case reader; the reading goes on.
-void report(std::string_view line, int& err) {
-  ff::print_list({line});
-  err = 1;
-}
 
 std::string count_text(int n) {
   return std::to_string(n) + (n == 1 ? " number" : " numbers");
@@ -55,8 +50,8 @@ Array<double, 1> read_numbers(JsonDocument& json, const std::string& path, int e
   }
   const int found = values.allocated() ? values.size(1) : 0;
   if (found < expected || (exact && found != expected)) {
-    report(path + ": " + count_text(expected) + " expected, " + std::to_string(found) + " found",
-           err);
+    report_fault(
+        path + ": " + count_text(expected) + " expected, " + std::to_string(found) + " found", err);
   }
   return values;
 }
@@ -68,8 +63,6 @@ int list_size(const Array<double, 1>& values) {
 }  // namespace initcond_input
 
 namespace {
-
-using initcond_input::report;
 
 constexpr std::size_t text_width = 20;  // initcond, gzso, wzso
 
@@ -96,10 +89,10 @@ void check_flow_unit_entries(JsonDocument& json, int& err) {
   for (const std::string& name : json.member_names(flowunits_object)) {
     const int unit = unit_number(name);
     if (unit >= 1 && unit <= nfunit) continue;
-    report(flowunits_object + "." + std::string(trim_right(name)) +
-               " is not a flow unit of the reservoir: its units are numbered 1 to " +
-               std::to_string(nfunit),
-           err);
+    report_fault(flowunits_object + "." + std::string(trim_right(name)) +
+                     " is not a flow unit of the reservoir: its units are numbered 1 to " +
+                     std::to_string(nfunit),
+                 err);
   }
 }
 
@@ -161,7 +154,7 @@ void read_cond(JsonDocument& json, std::string_view name, int& err, Array<double
     return;
   }
   if (!found) {
-    report(key + " object not found", err);
+    report_fault(key + " object not found", err);
     return;
   }
 
@@ -214,7 +207,7 @@ void json_initcond(JsonDocument& json, int& err) {
     return;
   }
   if (!found) {
-    report("Initial Conditions were not found", err);
+    report_fault("Initial Conditions were not found", err);
     return;
   }
   std::string method;

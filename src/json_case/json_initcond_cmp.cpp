@@ -22,6 +22,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "driver/sha_variables.hpp"
 #include "json_case/json_document.hpp"
+#include "json_case/json_generic_error.hpp"
 
 namespace fimres {
 
@@ -30,7 +31,6 @@ void read_cond(JsonDocument& json, std::string_view name, int& err, Array<double
                int ni, int nj, int nk);
 
 namespace initcond_input {
-void report(std::string_view line, int& err);
 Array<double, 1> read_numbers(JsonDocument& json, const std::string& path, int expected, bool exact,
                               int& err);
 int list_size(const Array<double, 1>& values);
@@ -40,7 +40,6 @@ namespace {
 
 using initcond_input::list_size;
 using initcond_input::read_numbers;
-using initcond_input::report;
 
 constexpr std::size_t option_width = 20;  // gzso, wzso
 
@@ -148,7 +147,7 @@ void read_equilibrium(JsonDocument& json, Method method, int& err) {
       continue;
     }
     if (!found) {
-      report("zi object not found", err);
+      report_fault("zi object not found", err);
       continue;
     }
     const Composition zi = read_composition(json, object, err);
@@ -157,9 +156,9 @@ void read_equilibrium(JsonDocument& json, Method method, int& err) {
     } else {
       // The depth method starts from the unit's reference composition, which
       // only a constant composition gives.
-      report(object + ".type is \"" + std::string(trim_right(zi.type)) +
-                 "\": the reference composition of a flow unit is a CONS composition",
-             err);
+      report_fault(object + ".type is \"" + std::string(trim_right(zi.type)) +
+                       "\": the reference composition of a flow unit is a CONS composition",
+                   err);
     }
   }
 
@@ -184,7 +183,7 @@ void read_property_arrays(JsonDocument& json, int& err) {
     json.print_error();
     err = 1;
   } else if (!found) {
-    report("zi object not found", err);
+    report_fault("zi object not found", err);
   } else {
     read_composition(json, "initcond.zi", err);
   }

@@ -10,6 +10,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "driver/run_clock.hpp"
 #include "driver/sha_variables.hpp"
+#include "json_case/json_generic_error.hpp"
 #include "json_case/sections.hpp"
 #include "output/json/json_variables.hpp"
 
@@ -23,12 +24,6 @@ constexpr std::size_t result_name_width = 10;  // voutres, voutwell, all_out_res
 constexpr int frame_width = 66;                // text field between the "==" of a framed line
 
 const std::string rule_line = "    " + std::string(70, '=');
-
-// One fault line of the case reader; the reading goes on.
-void report(std::string_view line, int& err) {
-  ff::print_list({line});
-  err = 1;
-}
 
 void print_a74(std::string_view text) {
   ff::print("( A74 )", {text});
@@ -76,7 +71,7 @@ void print_start_banner() {
 void read_switch(JsonDocument& json, std::string_view key, std::string_view missing,
                  std::string& field, int& err) {
   std::string value;
-  if (!json.get("initialset." + std::string(key), value)) report(missing, err);
+  if (!json.get("initialset." + std::string(key), value)) report_fault(missing, err);
   field = fixed_text(value, switch_width);
 }
 
@@ -93,9 +88,9 @@ void check_keyword(std::string_view key, const std::string& field,
   for (const auto keyword : allowed) {
     names += (names.empty() ? "\"" : ", \"") + std::string(keyword) + "\"";
   }
-  report("initialset." + std::string(key) + " \"" + std::string(trim_right(field)) +
-             "\" is not one of " + names,
-         err);
+  report_fault("initialset." + std::string(key) + " \"" + std::string(trim_right(field)) +
+                   "\" is not one of " + names,
+               err);
 }
 
 // Phase and result names become parts of result file names, so they may not
@@ -105,9 +100,9 @@ void check_file_name_part(std::string_view what, std::string_view key, std::stri
   if (name.find('/') == std::string_view::npos && name.find("..") == std::string_view::npos) {
     return;
   }
-  report(std::string(what) + " \"" + std::string(trim_right(name)) + "\" of initialset." +
-             std::string(key) + " may not contain \"/\" or \"..\"",
-         err);
+  report_fault(std::string(what) + " \"" + std::string(trim_right(name)) + "\" of initialset." +
+                   std::string(key) + " may not contain \"/\" or \"..\"",
+               err);
 }
 
 // Reads a list of texts; a missing list is reported and counts as empty.
@@ -115,7 +110,7 @@ std::vector<std::string> read_names(JsonDocument& json, std::string_view key,
                                     std::string_view missing, int& err) {
   std::vector<std::string> names;
   if (!json.get("initialset." + std::string(key), names)) {
-    report(missing, err);
+    report_fault(missing, err);
     names.clear();
   }
   for (auto& name : names) name = fixed_text(name, switch_width);

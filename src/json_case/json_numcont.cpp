@@ -10,6 +10,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "driver/convergence_measures.hpp"
 #include "driver/sha_variables.hpp"
+#include "json_case/json_generic_error.hpp"
 #include "json_case/sections.hpp"
 #include "linear/fdjr_type.hpp"
 #include "thermal/htm_variables.hpp"
@@ -23,17 +24,11 @@ constexpr std::size_t kind_width = 10;  // only the first 10 characters of a "ty
 constexpr double default_absolute_tolerance = 1e-10;
 constexpr double default_zero_tolerance = 1e-12;
 
-// One fault line of the case reader; the reading goes on.
-void report(std::string_view line, int& err) {
-  ff::print_list({line});
-  err = 1;
-}
-
 // Required number: a missing one is reported and leaves 0.
 template <typename T>
 void read_required(JsonDocument& json, std::string_view path, std::string_view missing, T& value,
                    int& err) {
-  if (!json.get(path, value)) report(missing, err);
+  if (!json.get(path, value)) report_fault(missing, err);
 }
 
 // Number with a default that is taken, silently, when the key is absent.
@@ -75,9 +70,9 @@ constexpr IterationMessages moles_messages{
 void check_iterations(const ToleranceInput& group, const IterationMessages& messages, int& err) {
   const int itmin = sha_variables.itmin;
   if (keyword_is(group.kind, "STOL") && itmin <= 2) {
-    report(messages.stol, err);
+    report_fault(messages.stol, err);
   } else if ((keyword_is(group.kind, "RELTOL") || keyword_is(group.kind, "IUTOL")) && itmin <= 1) {
-    report(messages.reltol_iutol, err);
+    report_fault(messages.reltol_iutol, err);
   }
 }
 
@@ -85,9 +80,9 @@ void check_iterations(const ToleranceInput& group, const IterationMessages& mess
 // for the convergence tests to call: a case error.
 void check_kind(const ToleranceInput& group, int& err) {
   if (!group.has_kind || measure_of_kind(group.kind) != nullptr) return;
-  report("numcont." + group.key + ".type \"" + std::string(trim_right(group.given)) +
-             "\" is not a tolerance kind (ABSTOL, DXTOL, INFTOL, IUTOL, RELTOL, RXTOL, STOL)",
-         err);
+  report_fault("numcont." + group.key + ".type \"" + std::string(trim_right(group.given)) +
+                   "\" is not a tolerance kind (ABSTOL, DXTOL, INFTOL, IUTOL, RELTOL, RXTOL, STOL)",
+               err);
 }
 
 // Reads the "type" of a group into its buffer; false when it is absent.
@@ -162,7 +157,7 @@ void json_numcont(JsonDocument& json, int& err) {
     check_kind(pressure, err);
     check_iterations(pressure, pressure_messages, err);
   } else {
-    report("Pressure Tol type not found", err);
+    report_fault("Pressure Tol type not found", err);
   }
   read_required(json, "numcont.potol.value", "Pressure Tol value not found", pressure.value, err);
 
@@ -185,7 +180,7 @@ void json_numcont(JsonDocument& json, int& err) {
     check_kind(moles, err);
     check_iterations(moles, moles_messages, err);
   } else {
-    report("Moles Tolerance value not found", err);
+    report_fault("Moles Tolerance value not found", err);
   }
   read_required(json, "numcont.moltol.value", "Moles Tolerance value not found", moles.value, err);
 
@@ -196,7 +191,7 @@ void json_numcont(JsonDocument& json, int& err) {
       check_kind(heat, err);
       check_iterations(heat, moles_messages, err);
     } else {
-      report("Temperature/Enthalpy Tolerance type not found", err);
+      report_fault("Temperature/Enthalpy Tolerance type not found", err);
     }
     read_required(json, "numcont.htmtol.value", "Temperature/Enthalpy Tolerance value not found",
                   heat.value, err);

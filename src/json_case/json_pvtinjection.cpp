@@ -9,6 +9,7 @@
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
 #include "driver/sha_variables.hpp"
+#include "json_case/json_generic_error.hpp"
 #include "json_case/sections.hpp"
 
 namespace fimres {
@@ -18,23 +19,6 @@ namespace {
 constexpr std::size_t kind_width = 20;  // pvtmodelw
 constexpr std::string_view prefix = "pvtinjection.";
 
-// One fault line of the case reader; the reading goes on.
-void report(std::string_view line, int& err) {
-  ff::print_list({line});
-  err = 1;
-}
-
-// After a lookup that found nothing: a pending document error is printed in
-// place of the value's own line.
-void report_absent(JsonDocument& json, std::string_view missing, int& err) {
-  if (json.failed()) {
-    json.print_error();
-    err = 1;
-  } else {
-    report(missing, err);
-  }
-}
-
 int length(const Array<double, 1>& values) {
   return values.allocated() ? values.size(1) : 0;
 }
@@ -42,9 +26,10 @@ int length(const Array<double, 1>& values) {
 // Every column is read row by row against the pressure column.
 bool covers_pressures(std::string_view key, const Array<double, 1>& column, int rows, int& err) {
   if (length(column) >= rows) return true;
-  report("pvtinjection.pvttable." + std::string(key) + " has " + std::to_string(length(column)) +
-             " values, fewer than the " + std::to_string(rows) + " pressures of pvttable.pr",
-         err);
+  report_fault("pvtinjection.pvttable." + std::string(key) + " has " +
+                   std::to_string(length(column)) + " values, fewer than the " +
+                   std::to_string(rows) + " pressures of pvttable.pr",
+               err);
   return false;
 }
 
@@ -69,7 +54,7 @@ bool read_table(JsonDocument& json, InjectionTable& table, int& rows, int& err) 
 
   rows = length(table.pr);
   if (rows == 0) {
-    report("pvtinjection.pvttable.pr holds no pressure: the table has no rows", err);
+    report_fault("pvtinjection.pvttable.pr holds no pressure: the table has no rows", err);
     return false;
   }
   bool full = covers_pressures("rs", table.rs, rows, err);

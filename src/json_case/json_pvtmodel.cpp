@@ -27,23 +27,6 @@ namespace {
 
 constexpr std::size_t kind_width = 20;  // pvtmodel(i)
 
-// One fault line of the case reader; the reading goes on.
-void report(std::string_view line, int& err) {
-  ff::print_list({line});
-  err = 1;
-}
-
-// After a lookup that found nothing: a pending document error is printed in
-// place of the value's own line.
-void report_absent(JsonDocument& json, std::string_view missing, int& err) {
-  if (json.failed()) {
-    json.print_error();
-    err = 1;
-  } else {
-    report(missing, err);
-  }
-}
-
 int length(const Array<double, 1>& values) {
   return values.allocated() ? values.size(1) : 0;
 }
@@ -59,10 +42,10 @@ struct UnitTable {
 bool covers_pressures(std::string_view prefix, std::string_view key, const Array<double, 1>& column,
                       int rows, int& err) {
   if (length(column) >= rows) return true;
-  report(std::string(prefix) + "pvttable." + std::string(key) + " has " +
-             std::to_string(length(column)) + " values, fewer than the " + std::to_string(rows) +
-             " pressures of pvttable.pr",
-         err);
+  report_fault(std::string(prefix) + "pvttable." + std::string(key) + " has " +
+                   std::to_string(length(column)) + " values, fewer than the " +
+                   std::to_string(rows) + " pressures of pvttable.pr",
+               err);
   return false;
 }
 
@@ -89,7 +72,7 @@ void read_table(JsonDocument& json, const std::string& prefix, int i, UnitTable&
 
   const int rows = length(table.pr);
   if (rows == 0) {
-    report(prefix + "pvttable.pr holds no pressure: the table has no rows", err);
+    report_fault(prefix + "pvttable.pr holds no pressure: the table has no rows", err);
     return;
   }
   bool full = covers_pressures(prefix, "rs", table.rs, rows, err);

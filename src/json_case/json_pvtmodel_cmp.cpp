@@ -50,12 +50,6 @@ constexpr std::array<double, 5> lbc_defaults = {
     static_cast<double>(0.1023f), static_cast<double>(0.023364f), static_cast<double>(0.058533f),
     static_cast<double>(-0.040758f), static_cast<double>(0.0093324f)};
 
-// One fault line of the case reader; the reading goes on.
-void report(std::string_view line, int& err) {
-  ff::print_list({line});
-  err = 1;
-}
-
 int length(const Array<double, 1>& values) {
   return values.allocated() ? values.size(1) : 0;
 }
@@ -105,7 +99,8 @@ bool check_eos_choice(bool found, int& err) {
   const bool version_1 = keyword_is(cmp.eosversion, "1");
   const bool version_2 = keyword_is(cmp.eosversion, "2");
   if (!version_1 && !version_2) {
-    report("pvtmodel.eosversion " + in_quotes(cmp.eosversion) + " is not one of \"1\", \"2\"", err);
+    report_fault("pvtmodel.eosversion " + in_quotes(cmp.eosversion) + " is not one of \"1\", \"2\"",
+                 err);
   }
   if (!found) return false;  // already reported
 
@@ -113,13 +108,13 @@ bool check_eos_choice(bool found, int& err) {
   if (keyword_is(cmp.eosmodel, "PENGROBINSON")) return true;
   if (keyword_is(cmp.eosmodel, "SRK")) {
     if (!version_2) {
-      report("pvtmodel.eosmodel \"SRK\" needs pvtmodel.eosversion \"2\"", err);
+      report_fault("pvtmodel.eosmodel \"SRK\" needs pvtmodel.eosversion \"2\"", err);
     }
     return true;
   }
-  report("pvtmodel.eosmodel " + in_quotes(cmp.eosmodel) +
-             " is not one of \"PENGROBINSON\", \"PR\", \"SRK\"",
-         err);
+  report_fault("pvtmodel.eosmodel " + in_quotes(cmp.eosmodel) +
+                   " is not one of \"PENGROBINSON\", \"PR\", \"SRK\"",
+               err);
   return false;
 }
 
@@ -133,7 +128,7 @@ void read_tolerances(JsonDocument& json, std::string_view key, Array<double, 1>&
   if (!found && !json.exists(path)) return;  // the initial values stand
   const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
   if (!found || length(given) < 2 || !usable(given(1)) || !usable(given(2))) {
-    report(path + " needs two positive finite tolerances", err);
+    report_fault(path + " needs two positive finite tolerances", err);
     return;
   }
   target(1) = given(1);
@@ -149,10 +144,11 @@ void check_thermal_water(JsonDocument& json, int& err) {
   if (!json.get("thermal.model_form", form)) return;  // isothermal
   if (!keyword_is(form, "ISTH") && !keyword_is(form, "ISH")) return;
   if (cmp_variables.includewater != 0) return;
-  report("thermal.model_form " + in_quotes(form) +
-             " with pvtmodel.eosversion \"2\" needs water in the flash (pvtmodel.includewater "
-             "true)",
-         err);
+  report_fault(
+      "thermal.model_form " + in_quotes(form) +
+          " with pvtmodel.eosversion \"2\" needs water in the flash (pvtmodel.includewater "
+          "true)",
+      err);
 }
 
 // Keys of the case level: the model, the version and, for version "2", the
@@ -202,9 +198,10 @@ bool read_eos(JsonDocument& json, int& err) {
 bool covers_components(const std::string& prefix, std::string_view key,
                        const Array<double, 1>& column, int components, int& err) {
   if (length(column) >= components) return true;
-  report(prefix + "gasoilcomp." + std::string(key) + " has " + std::to_string(length(column)) +
-             " values, fewer than the " + std::to_string(components) + " components of comp",
-         err);
+  report_fault(prefix + "gasoilcomp." + std::string(key) + " has " +
+                   std::to_string(length(column)) + " values, fewer than the " +
+                   std::to_string(components) + " components of comp",
+               err);
   return false;
 }
 
@@ -236,7 +233,7 @@ void read_components(JsonDocument& json, const std::string& prefix, int i, UnitD
     return;
   }
   if (!complete) {
-    report("A basic gasoilcomp element missing", err);
+    report_fault("A basic gasoilcomp element missing", err);
     return;
   }
 
@@ -246,8 +243,8 @@ void read_components(JsonDocument& json, const std::string& prefix, int i, UnitD
     full = covers_components(prefix, key.key, *key.values, components, err) && full;
   }
   // Boiling points and Rackett factors are read as the basic columns are.
-  if (!has_teb) report(group + "teb not found", err);
-  if (!has_zra) report(group + "ZRA not found", err);
+  if (!has_teb) report_fault(group + "teb not found", err);
+  if (!has_zra) report_fault(group + "ZRA not found", err);
   full = has_teb && covers_components(prefix, "teb", unit.teb, components, err) && full;
   full = has_zra && covers_components(prefix, "ZRA", unit.zra, components, err) && full;
   if (unit.has_parachor) {
@@ -274,9 +271,9 @@ void read_interactions(JsonDocument& json, const std::string& prefix, int i, Uni
     Array<double, 1> row;
     json.get(path, row);
     if (found && length(row) < nnoc) {
-      report(path + " has " + std::to_string(length(row)) + " values, fewer than the " +
-                 std::to_string(nnoc) + " components",
-             err);
+      report_fault(path + " has " + std::to_string(length(row)) + " values, fewer than the " +
+                       std::to_string(nnoc) + " components",
+                   err);
     }
     for (int c = 1; c <= std::min(nnoc, length(row)); ++c) unit.kin(j, c) = row(c);
   }
@@ -300,14 +297,14 @@ void read_water(JsonDocument& json, const std::string& prefix, int i, UnitData& 
   json.get(water + "vc", unit.vc_water);
   json.get(water + "BIP", cmp_variables.waterbip);  // one list for the case: the last given stands
   if (json.get(water + "CP", unit.cp_water) && length(unit.cp_water) < 5) {
-    report(water + "CP has " + std::to_string(length(unit.cp_water)) +
-               " values, fewer than the 5 heat-capacity coefficients",
-           err);
+    report_fault(water + "CP has " + std::to_string(length(unit.cp_water)) +
+                     " values, fewer than the 5 heat-capacity coefficients",
+                 err);
   }
   if (json.get(water + "shift", unit.shift) && length(unit.shift) < 2) {
-    report(water + "shift has " + std::to_string(length(unit.shift)) +
-               " values, fewer than the 2 volume-shift values",
-           err);
+    report_fault(water + "shift has " + std::to_string(length(unit.shift)) +
+                     " values, fewer than the 2 volume-shift values",
+                 err);
   }
 
   // The water table runs evenly from the first table pressure to maxpress:
@@ -316,15 +313,15 @@ void read_water(JsonDocument& json, const std::string& prefix, int i, UnitData& 
   json.get(prefix + "maxpress", unit.maxpress);
   bool usable = true;
   if (unit.ppoints < 2) {
-    report(prefix + "ppoints is " + std::to_string(unit.ppoints) +
-               ": the water table needs at least 2 pressure points",
-           err);
+    report_fault(prefix + "ppoints is " + std::to_string(unit.ppoints) +
+                     ": the water table needs at least 2 pressure points",
+                 err);
     usable = false;
   }
   if (!(unit.maxpress > first_table_pressure)) {
-    report(prefix + "maxpress " + number_text(unit.maxpress) +
-               " is not above the first table pressure " + number_text(first_table_pressure),
-           err);
+    report_fault(prefix + "maxpress " + number_text(unit.maxpress) +
+                     " is not above the first table pressure " + number_text(first_table_pressure),
+                 err);
     usable = false;
   }
   sha.npvt(i) = usable ? unit.ppoints : 0;
@@ -366,9 +363,9 @@ void check_names(int& err) {
   for (int c = 1; c <= cmp.nnoc; ++c) {
     const std::string_view name = cmp.cm_name(c);
     if (name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) {
-      report("Component name " + in_quotes(name) +
-                 " of pvtmodel.flowunits may not contain \"/\" or \"..\"",
-             err);
+      report_fault("Component name " + in_quotes(name) +
+                       " of pvtmodel.flowunits may not contain \"/\" or \"..\"",
+                   err);
     }
   }
 }
@@ -406,10 +403,10 @@ void store_components(const std::vector<UnitData>& units, int& err) {
       if (named == nullptr) {
         named = &unit;
       } else if (count(unit) != count(*named)) {
-        report("pvtmodel.flowunits." + std::to_string(i) + ".gasoilcomp.comp gives " +
-                   std::to_string(count(unit)) + " components where an earlier unit gives " +
-                   std::to_string(count(*named)),
-               err);
+        report_fault("pvtmodel.flowunits." + std::to_string(i) + ".gasoilcomp.comp gives " +
+                         std::to_string(count(unit)) + " components where an earlier unit gives " +
+                         std::to_string(count(*named)),
+                     err);
       }
       for (int c = 1; c <= std::min(nnoc, count(unit)); ++c) {
         cmp.wc(i, c) = unit.wc(c);
@@ -459,9 +456,10 @@ void store_components(const std::vector<UnitData>& units, int& err) {
   // With water in the flash its interaction coefficient with every
   // hydrocarbon is taken from the water list.
   if (cmp.includewater != 0 && length(cmp.waterbip) < nnoc) {
-    report("watprop.BIP has " + std::to_string(length(cmp.waterbip)) + " values, fewer than the " +
-               std::to_string(nnoc) + " components that water meets in the flash",
-           err);
+    report_fault("watprop.BIP has " + std::to_string(length(cmp.waterbip)) +
+                     " values, fewer than the " + std::to_string(nnoc) +
+                     " components that water meets in the flash",
+                 err);
   }
 }
 
@@ -482,9 +480,9 @@ void read_viscosity_models(JsonDocument& json, int& err) {
       Array<double, 1> coefficients;
       if (json.get(path, coefficients)) {
         if (length(coefficients) < 5) {
-          report(path + " has " + std::to_string(length(coefficients)) +
-                     " values, fewer than the 5 coefficients",
-                 err);
+          report_fault(path + " has " + std::to_string(length(coefficients)) +
+                           " values, fewer than the 5 coefficients",
+                       err);
         } else {
           for (int k = 1; k <= 5; ++k) cmp.visc_lbc_coefficients(k) = coefficients(k);
         }
@@ -495,9 +493,9 @@ void read_viscosity_models(JsonDocument& json, int& err) {
         use_lbc_defaults();
       }
     } else {
-      report("pvtmodel.viscosity.hydrocarbonmodel.type " + in_quotes(model) +
-                 " is not a hydrocarbon viscosity model (\"LBC\")",
-             err);
+      report_fault("pvtmodel.viscosity.hydrocarbonmodel.type " + in_quotes(model) +
+                       " is not a hydrocarbon viscosity model (\"LBC\")",
+                   err);
     }
   } else if (json.failed()) {
     json.print_error();
@@ -515,9 +513,9 @@ void read_viscosity_models(JsonDocument& json, int& err) {
     // ("PT") by the first two characters.
     const std::string_view two = std::string_view(cmp.water_viscositymodel).substr(0, 2);
     if (!keyword_is(two, "P") && !keyword_is(two, "PT")) {
-      report("pvtmodel.viscosity.watermodel.type " + in_quotes(model) +
-                 " is not a water viscosity model (\"P\", \"PT\")",
-             err);
+      report_fault("pvtmodel.viscosity.watermodel.type " + in_quotes(model) +
+                       " is not a water viscosity model (\"P\", \"PT\")",
+                   err);
     }
   } else if (json.failed()) {
     json.print_error();

@@ -17,6 +17,7 @@
 #include "common/text.hpp"
 #include "driver/conversion_factors.hpp"
 #include "driver/sha_variables.hpp"
+#include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
 #include "json_case/sections.hpp"
 #include "output/vtk/vtk_writer.hpp"
@@ -25,17 +26,12 @@ namespace fimres {
 
 namespace reservoir {
 
-void report(std::string_view line, int& err) {
-  ff::print_list({line});
-  err = 1;
-}
-
 void report_missing(JsonDocument& json, bool found, std::string_view message, int& err) {
   if (json.failed()) {
     json.print_error();
     err = 1;
   } else if (!found) {
-    report(message, err);
+    report_fault(message, err);
   }
 }
 
@@ -66,9 +62,9 @@ Array<double, 1> read_list(JsonDocument& json, const std::string& path, int expe
   if (json.failed()) return values;
   const int found = list_size(values);
   if (found < expected) {
-    report(path + ": " + std::to_string(expected) + " numbers expected, " + std::to_string(found) +
-               " found",
-           err);
+    report_fault(path + ": " + std::to_string(expected) + " numbers expected, " +
+                     std::to_string(found) + " found",
+                 err);
   }
   return values;
 }
@@ -105,9 +101,9 @@ void read_grid_sizes(JsonDocument& json, int& err) {
        {Size{"reservoir.mesh.i", found_i, sha.nx}, Size{"reservoir.mesh.j", found_j, sha.ny},
         Size{"reservoir.mesh.k", found_k, sha.nz}}) {
     if (size.found && size.n < 1) {
-      report(std::string(size.key) + " is " + std::to_string(size.n) +
-                 ": a grid has at least one block in each direction",
-             err);
+      report_fault(std::string(size.key) + " is " + std::to_string(size.n) +
+                       ": a grid has at least one block in each direction",
+                   err);
       size.n = 0;
     }
   }
@@ -121,9 +117,9 @@ void check_work_units(int& err) {
   for (std::string_view name : systems) {
     if (keyword_is(units, name)) return;
   }
-  report("initialset.workunits \"" + std::string(trim_right(units)) +
-             "\" is not a work unit system: FIELD, SI, LAB or LABUN expected",
-         err);
+  report_fault("initialset.workunits \"" + std::string(trim_right(units)) +
+                   "\" is not a work unit system: FIELD, SI, LAB or LABUN expected",
+               err);
 }
 
 void allocate_structured_arrays() {
@@ -251,7 +247,7 @@ void read_active_blocks(JsonDocument& json, int& err) {
       std::string line = object + ".value(" + std::to_string(first_bad) + ") is " +
                          number_text(values(first_bad)) + ", not 0 (inactive) or 1 (active)";
       if (bad > 1) line += " (" + std::to_string(bad) + " such values)";
-      report(line, err);
+      report_fault(line, err);
     }
   }
 }

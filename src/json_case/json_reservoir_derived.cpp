@@ -8,6 +8,7 @@
 #include "common/text.hpp"
 #include "driver/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
+#include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
 #include "output/eclipse/eclipse_translator_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"
@@ -183,9 +184,9 @@ void read_radial_data(JsonDocument& json, int& err) {
                    "Radius are missing", err);
   }
   if (found_model) {
-    report("reservoir.mesh.radialmodel \"" + std::string(trim_right(sha.radialmodel)) +
-               "\" is not supported: radial grids are built with the LOG model",
-           err);
+    report_fault("reservoir.mesh.radialmodel \"" + std::string(trim_right(sha.radialmodel)) +
+                     "\" is not supported: radial grids are built with the LOG model",
+                 err);
   }
 }
 
@@ -215,8 +216,9 @@ bool read_corner_point_mesh(JsonDocument& json, int& err) {
     if (mesh_read) {
       sha.meshint = mesh;
     } else {
-      report(failure.empty() ? "the cornerpoint mesh " + mesh_file + " could not be read" : failure,
-             err);
+      report_fault(
+          failure.empty() ? "the cornerpoint mesh " + mesh_file + " could not be read" : failure,
+          err);
     }
   }
   set_file_loc_name(print_location, vtkfile);

@@ -14,6 +14,7 @@
 #include "common/array.hpp"
 #include "common/text.hpp"
 #include "json_case/json_document.hpp"
+#include "json_case/json_generic_error.hpp"
 
 namespace fimres {
 
@@ -26,9 +27,6 @@ void read_perm(JsonDocument& json, std::string_view name, int& err, Array<double
 namespace reservoir {
 
 // ---- Fault reports (json_reservoir.cpp) ----
-
-// One fault line; sets err.
-void report(std::string_view line, int& err);
 
 // The check after the lookup of a required value: an error left in the
 // document is printed (which clears it) in place of `message`, which is

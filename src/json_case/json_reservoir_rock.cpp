@@ -10,6 +10,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "driver/sha_variables.hpp"
+#include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
 
 namespace fimres {
@@ -80,28 +81,29 @@ void check_layer_units(const std::vector<double>& units, const Array<double, 1>&
   const int nz = static_cast<int>(units.size());
   for (int layer = 1; layer <= nz; ++layer) {
     if (units[layer - 1] < 1.0) {
-      report(flowunits_object + ".value(" + std::to_string(layer) + ") is " +
-                 number_text(given(layer)) + ": flow units are numbered from 1",
-             err);
+      report_fault(flowunits_object + ".value(" + std::to_string(layer) + ") is " +
+                       number_text(given(layer)) + ": flow units are numbered from 1",
+                   err);
       return;
     }
   }
   const double highest = nz > 0 ? *std::max_element(units.begin(), units.end()) : 0.0;
   for (int unit = 1; unit <= highest; ++unit) {
     if (std::find(units.begin(), units.end(), static_cast<double>(unit)) == units.end()) {
-      report(flowunits_object + ": flow unit " + std::to_string(unit) +
-                 " has no layer; units run from 1 to " + number_text(highest) + " without a gap",
-             err);
+      report_fault(flowunits_object + ": flow unit " + std::to_string(unit) +
+                       " has no layer; units run from 1 to " + number_text(highest) +
+                       " without a gap",
+                   err);
       return;
     }
   }
   for (int layer = 2; layer <= nz; ++layer) {
     if (units[layer - 1] < units[layer - 2]) {
-      report(flowunits_object + ".value(" + std::to_string(layer) + ") is " +
-                 number_text(given(layer)) + " under a layer of flow unit " +
-                 number_text(units[layer - 2]) +
-                 ": each flow unit takes consecutive layers, numbered from 1 at the top",
-             err);
+      report_fault(flowunits_object + ".value(" + std::to_string(layer) + ") is " +
+                       number_text(given(layer)) + " under a layer of flow unit " +
+                       number_text(units[layer - 2]) +
+                       ": each flow unit takes consecutive layers, numbered from 1 at the top",
+                   err);
       return;
     }
   }
@@ -128,9 +130,9 @@ void read_flow_units(JsonDocument& json, int& err) {
     // A short list was reported; the layers it leaves out keep unit 0.
     if (given >= sha.nz) check_layer_units(units, list, err);
   } else {
-    report(flowunits_object + ".type is \"" + std::string(trim_right(type)) +
-               "\": CONS or KVAR expected",
-           err);
+    report_fault(flowunits_object + ".type is \"" + std::string(trim_right(type)) +
+                     "\": CONS or KVAR expected",
+                 err);
     return;
   }
 
@@ -197,7 +199,8 @@ void derive_flow_units(int& err) {
       }
     }
     if (!active) {
-      report(flowunits_object + ": flow unit " + std::to_string(u) + " has no active block", err);
+      report_fault(flowunits_object + ": flow unit " + std::to_string(u) + " has no active block",
+                   err);
       top = 0.0;
       bottom = 0.0;
     }

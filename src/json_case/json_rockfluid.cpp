@@ -14,6 +14,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "driver/sha_variables.hpp"
+#include "json_case/json_generic_error.hpp"
 #include "json_case/json_rockfluid_table.hpp"
 #include "json_case/sections.hpp"
 
@@ -25,12 +26,6 @@ namespace {
 constexpr double zero_kr = 1e-10;
 
 constexpr std::size_t kind_width = 5;
-
-// One fault line of the case reader; the reading goes on.
-void report(std::string_view line, int& err) {
-  ff::print_list({line});
-  err = 1;
-}
 
 // The tables of one tabular system, kept while the next system is read into
 // the shared tables.
@@ -109,7 +104,7 @@ void tabular_end_points(int s, int& err) {
 
     bool slr_found = false;
     if (n < 1) {
-      report(gas_oil + " has no points", err);
+      report_fault(gas_oil + " has no points", err);
     } else {
       for (int i = 1; i <= n; ++i) {
         if (sha.vkrog1(u, i) < zero_kr) {
@@ -118,7 +113,8 @@ void tabular_end_points(int s, int& err) {
           break;
         }
       }
-      if (!slr_found) report(gas_oil + " has no point with zero oil relative permeability", err);
+      if (!slr_found)
+        report_fault(gas_oil + " has no point with zero oil relative permeability", err);
       bool sgr_found = false;
       for (int i = n; i >= 1; --i) {
         if (sha.vkrg1(u, i) < zero_kr) {
@@ -127,7 +123,8 @@ void tabular_end_points(int s, int& err) {
           break;
         }
       }
-      if (!sgr_found) report(gas_oil + " has no point with zero gas relative permeability", err);
+      if (!sgr_found)
+        report_fault(gas_oil + " has no point with zero gas relative permeability", err);
       cmp.corey_sgir_go(u, s) = sha.vsg1(u, 1);
       cmp.corey_soir_go(u, s) = 1.0 - sha.vsg1(u, n);
       cmp.corey_kromax_go(u, s) = sha.vkrog1(u, 1);
@@ -136,7 +133,7 @@ void tabular_end_points(int s, int& err) {
     }
 
     if (m < 1) {
-      report(water_oil + " has no points", err);
+      report_fault(water_oil + " has no points", err);
     } else {
       bool sor_found = false;
       for (int i = 1; i <= m; ++i) {
@@ -146,7 +143,8 @@ void tabular_end_points(int s, int& err) {
           break;
         }
       }
-      if (!sor_found) report(water_oil + " has no point with zero oil relative permeability", err);
+      if (!sor_found)
+        report_fault(water_oil + " has no point with zero oil relative permeability", err);
       bool swr_found = false;
       for (int i = m; i >= 1; --i) {
         if (sha.vkrw1(u, i) < zero_kr) {
@@ -156,7 +154,7 @@ void tabular_end_points(int s, int& err) {
         }
       }
       if (!swr_found) {
-        report(water_oil + " has no point with zero water relative permeability", err);
+        report_fault(water_oil + " has no point with zero water relative permeability", err);
       }
       cmp.corey_swir_wo(u, s) = sha.vsw1(u, 1);
       cmp.corey_soir_wo(u, s) = 1.0 - sha.vsw1(u, m);
@@ -171,7 +169,7 @@ void tabular_end_points(int s, int& err) {
     if (!slr_found) continue;  // already reported; no residual oil to check
     cmp.corey_sor_go(u, s) = cmp.corey_slr_go(u, s) - sha.vsw1(u, 1);
     if (cmp.corey_sor_go(u, s) < 0.0) {
-      report(
+      report_fault(
           "Residual water saturation causes a negative residual oil saturation in a gas-liquid "
           "system. Change saturation end-points",
           err);
@@ -252,7 +250,7 @@ void read_systems_keys(JsonDocument& json, int& err) {
     if (given >= 2) {
       cmp.numkrsystems = 2;  // a case blends at most two systems
     } else if (given < 1) {
-      report("rockfluid.numberofsystems must be 1 or 2, found " + std::to_string(given), err);
+      report_fault("rockfluid.numberofsystems must be 1 or 2, found " + std::to_string(given), err);
     }
   }
   if (cmp.numkrsystems < 2) return;
@@ -294,8 +292,9 @@ std::optional<SystemTables> derive_system(JsonDocument& json, std::string_view p
   if (json.exists(description)) {
     std::string type;
     json.get(description + ".type", type);
-    report(description + ".type \"" + type + "\" is not a rock-fluid kind (\"TAB\" or \"COREY\")",
-           err);
+    report_fault(
+        description + ".type \"" + type + "\" is not a rock-fluid kind (\"TAB\" or \"COREY\")",
+        err);
   }
   return std::nullopt;
 }

@@ -14,16 +14,11 @@
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
 #include "driver/sha_variables.hpp"
+#include "json_case/json_generic_error.hpp"
 
 namespace fimres {
 
 namespace {
-
-// One fault line of the case reader; the reading goes on.
-void report(std::string_view line, int& err) {
-  ff::print_list({line});
-  err = 1;
-}
 
 // The four columns of one table of one unit, equally long.
 struct TableColumns {
@@ -73,7 +68,7 @@ TableColumns read_table(JsonDocument& json, const std::string& path, const Table
   }
   TableColumns table;
   if (!complete) {
-    report(side.missing, err);
+    report_fault(side.missing, err);
     return table;
   }
 
@@ -93,7 +88,7 @@ TableColumns read_table(JsonDocument& json, const std::string& path, const Table
       line += (c == 0 ? " " : ", ") + std::to_string(column[c].size());
     }
     line += " values; they must be equally long";
-    report(line, err);
+    report_fault(line, err);
   }
 
   for (std::size_t r = 1; r <= rows; ++r) {
@@ -168,9 +163,9 @@ TableColumns corey_water_oil(const CoreyParameters& p, const std::string& path, 
   const double span_pc = 1.0 - swir - soir;
   TableColumns table;
   if (!(span_krw > 0.0 && span_krow > 0.0 && span_pc > 0.0)) {
-    report(path + ": the Corey end points leave no saturation range (1 - swr - soir, " +
-               "1 - swir - sor and 1 - swir - soir must be positive)",
-           err);
+    report_fault(path + ": the Corey end points leave no saturation range (1 - swr - soir, " +
+                     "1 - swir - sor and 1 - swir - soir must be positive)",
+                 err);
     return table;
   }
   const double krow_zero = 1.0 - sor;
@@ -207,9 +202,10 @@ TableColumns corey_gas_oil(const CoreyParameters& p, double swir, const std::str
   const double span_pc = 1.0 - sgir - slir;
   TableColumns table;
   if (!(span_krg > 0.0 && span_krog > 0.0 && span_pc > 0.0)) {
-    report(path + ": the Corey end points leave no saturation range (1 - sgr - soir - swir, " +
-               "1 - sgir - sor - swir and 1 - sgir - soir - swir must be positive)",
-           err);
+    report_fault(path +
+                     ": the Corey end points leave no saturation range (1 - sgr - soir - swir, " +
+                     "1 - sgir - sor - swir and 1 - sgir - soir - swir must be positive)",
+                 err);
     return table;
   }
   const double krog_zero = 1.0 - slr;
@@ -251,7 +247,7 @@ void json_rockfluid(JsonDocument& json, std::string_view prefix, std::string& mo
 
   const std::string base = std::string(trim_right(prefix)) + "rockfluid";
   if (!json.exists(base)) {
-    report(std::string(trim_right(prefix)) + "ROCKFLUID not found", err);
+    report_fault(std::string(trim_right(prefix)) + "ROCKFLUID not found", err);
     return;
   }
 

@@ -25,6 +25,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "driver/sha_variables.hpp"
+#include "json_case/json_generic_error.hpp"
 #include "json_case/json_wellcons_internal.hpp"
 #include "json_case/sections.hpp"
 #include "output/vtk/vtk_writer.hpp"
@@ -33,11 +34,6 @@
 namespace fimres {
 
 namespace wellcons {
-
-void report(std::string_view line, int& err) {
-  ff::print_list({line});
-  err = 1;
-}
 
 std::string number_text(double value) {
   char buffer[32];
@@ -52,7 +48,6 @@ namespace {
 using wellcons::Block;
 using wellcons::number_text;
 using wellcons::RecordTable;
-using wellcons::report;
 using wellcons::WellRecord;
 
 constexpr std::size_t type_width = 8;
@@ -201,7 +196,7 @@ bool WellsReader::lookup(bool found, std::string_view missing) {
     err_ = 1;
     return false;
   }
-  if (!found) report(missing, err_);
+  if (!found) report_fault(missing, err_);
   return found;
 }
 
@@ -240,18 +235,19 @@ void WellsReader::check_report_times() {
   const auto& timp = sha_variables.timp;
   const int n = static_cast<int>(timp.size());
   if (n < 2) {
-    report("wellcons.timeimp needs at least two print times, the first 0", err_);
+    report_fault("wellcons.timeimp needs at least two print times, the first 0", err_);
   }
   if (n >= 1 && timp(1) != 0.0) {
-    report("wellcons.timeimp(1) is " + number_text(timp(1)) + ": the first print time must be 0",
-           err_);
+    report_fault(
+        "wellcons.timeimp(1) is " + number_text(timp(1)) + ": the first print time must be 0",
+        err_);
   }
   for (int m = 2; m <= n; ++m) {
     if (!(timp(m) > timp(m - 1))) {
-      report("wellcons.timeimp(" + std::to_string(m) + ") is " + number_text(timp(m)) +
-                 ": print times must increase (timeimp(" + std::to_string(m - 1) + ") is " +
-                 number_text(timp(m - 1)) + ")",
-             err_);
+      report_fault("wellcons.timeimp(" + std::to_string(m) + ") is " + number_text(timp(m)) +
+                       ": print times must increase (timeimp(" + std::to_string(m - 1) + ") is " +
+                       number_text(timp(m - 1)) + ")",
+                   err_);
     }
   }
 }
@@ -264,29 +260,29 @@ void WellsReader::check_change_times() {
   const auto& vtime = sha.vtime;
   const int n = static_cast<int>(vtime.size());
   if (n < 1) {
-    report("wellcons.timechange needs at least one time, the first 0", err_);
+    report_fault("wellcons.timechange needs at least one time, the first 0", err_);
     return;
   }
   if (vtime(1) != 0.0) {
-    report(
+    report_fault(
         "wellcons.timechange(1) is " + number_text(vtime(1)) + ": the first time change must be 0",
         err_);
   }
   for (int m = 2; m <= n; ++m) {
     if (!(vtime(m) > vtime(m - 1))) {
-      report("wellcons.timechange(" + std::to_string(m) + ") is " + number_text(vtime(m)) +
-                 ": time changes must increase (timechange(" + std::to_string(m - 1) + ") is " +
-                 number_text(vtime(m - 1)) + ")",
-             err_);
+      report_fault("wellcons.timechange(" + std::to_string(m) + ") is " + number_text(vtime(m)) +
+                       ": time changes must increase (timechange(" + std::to_string(m - 1) +
+                       ") is " + number_text(vtime(m - 1)) + ")",
+                   err_);
     }
   }
   if (sha.nimp < 1) return;
   const double last = sha.timp(sha.nimp);
   for (int m = 1; m <= n; ++m) {
     if (!(vtime(m) < last)) {
-      report("wellcons.timechange(" + std::to_string(m) + ") is " + number_text(vtime(m)) +
-                 ": time changes must lie before the last print time " + number_text(last),
-             err_);
+      report_fault("wellcons.timechange(" + std::to_string(m) + ") is " + number_text(vtime(m)) +
+                       ": time changes must lie before the last print time " + number_text(last),
+                   err_);
     }
   }
 }
@@ -295,9 +291,9 @@ void WellsReader::check_well_list() {
   for (int m = 1; m <= nw_; ++m) {
     const int id = well_list_(m);
     if (id < 1 || id > largest_well_index) {
-      report("wellcons.wellindex(" + std::to_string(m) + ") is " + std::to_string(id) +
-                 ": well indices run from 1 to " + std::to_string(largest_well_index),
-             err_);
+      report_fault("wellcons.wellindex(" + std::to_string(m) + ") is " + std::to_string(id) +
+                       ": well indices run from 1 to " + std::to_string(largest_well_index),
+                   err_);
     }
   }
 }
@@ -311,16 +307,17 @@ void WellsReader::read_time0_entries() {
     Entry entry{"wellcons.schedule(" + std::to_string(n) + ")", n, true, 0.0};
     WellState& well = wells_[static_cast<std::size_t>(n - 1)];
     if (!json_.get(entry.path + ".well", well.number)) {
-      report("Well index at time 0 was not found", err_);
+      report_fault("Well index at time 0 was not found", err_);
       break;
     }
     // Well n is the n-th entry: the records, the result files and the VTK
     // well writers all address it by that number.
     if (well.number != n) {
-      report("Schedule entry " + std::to_string(n) + " at time 0 gives well index " +
-                 std::to_string(well.number) + ": the wells at time 0 must be listed as 1 to " +
-                 std::to_string(nw_) + " in order",
-             err_);
+      report_fault("Schedule entry " + std::to_string(n) + " at time 0 gives well index " +
+                       std::to_string(well.number) +
+                       ": the wells at time 0 must be listed as 1 to " + std::to_string(nw_) +
+                       " in order",
+                   err_);
     }
     read_well_keys(entry, well);
   }
@@ -340,42 +337,43 @@ void WellsReader::read_change_entries() {
 
     int w = 0;
     if (!json_.get(path + ".well", w)) {
-      report("Well index in next schedule was not found", err_);
+      report_fault("Well index in next schedule was not found", err_);
       return;
     }
     double t = 0.0;
     if (!json_.get(path + ".time", t)) {
-      report("Time index in next schedule was not found", err_);
+      report_fault("Time index in next schedule was not found", err_);
       return;
     }
 
     const std::string entry_text = "Schedule entry " + std::to_string(n);
     if (w < 1 || w > nw_) {
-      report(entry_text + " changes well " + std::to_string(w) + ": wells run from 1 to " +
-                 std::to_string(nw_),
-             err_);
+      report_fault(entry_text + " changes well " + std::to_string(w) + ": wells run from 1 to " +
+                       std::to_string(nw_),
+                   err_);
       continue;
     }
     const std::string of_well = entry_text + " of well " + std::to_string(w);
     if (!(t > 0.0)) {
-      report(of_well + " is at time " + number_text(t) +
-                 ": changes come after the wells at time 0, at a time greater than 0",
-             err_);
+      report_fault(of_well + " is at time " + number_text(t) +
+                       ": changes come after the wells at time 0, at a time greater than 0",
+                   err_);
       continue;
     }
     if (placed_any_ && t < tp_) {
-      report(of_well + " is at time " + number_text(t) + ", before the time " + number_text(tp_) +
-                 " of the change before it",
-             err_);
+      report_fault(of_well + " is at time " + number_text(t) + ", before the time " +
+                       number_text(tp_) + " of the change before it",
+                   err_);
       continue;
     }
     const int target = interval_of(t);
     if (target == 0) {
       // Without time changes their absence has been reported already.
       if (nchange_ > 0) {
-        report(of_well + " at time " + number_text(t) + " starts a control interval beyond the " +
-                   std::to_string(nchange_) + " times of wellcons.timechange",
-               err_);
+        report_fault(of_well + " at time " + number_text(t) +
+                         " starts a control interval beyond the " + std::to_string(nchange_) +
+                         " times of wellcons.timechange",
+                     err_);
       }
       continue;
     }
@@ -462,10 +460,10 @@ void WellsReader::check_shared_blocks() {
       if (inserted || it->second == w) continue;
       const SharedBlock shared{it->second, w, block};
       if (!shared_.insert(shared).second) continue;
-      report("Wells " + std::to_string(shared.first) + " and " + std::to_string(w) +
-                 " are both perforated in block " + block_text(block) + " from time " +
-                 interval_start_text(k_),
-             err_);
+      report_fault("Wells " + std::to_string(shared.first) + " and " + std::to_string(w) +
+                       " are both perforated in block " + block_text(block) + " from time " +
+                       interval_start_text(k_),
+                   err_);
     }
   }
 }
@@ -486,9 +484,9 @@ void WellsReader::read_well_keys(const Entry& entry, WellState& well) {
     check_name(entry, "injf", well.injf, is_one_of(well.injf, phases), name_list(phases));
   }
   if (read_number(entry, "radw", well.radw) && !(well.radw > 0.0)) {
-    report(entry.head() + " radw " + entry.when() + " is " + number_text(well.radw) +
-               ": the wellbore radius must be positive",
-           err_);
+    report_fault(entry.head() + " radw " + entry.when() + " is " + number_text(well.radw) +
+                     ": the wellbore radius must be positive",
+                 err_);
   }
   read_number(entry, "skin", well.skin);
   if (read_text(entry, "wsop", wsop_width, well.wsop)) {
@@ -517,7 +515,7 @@ bool WellsReader::read_text(const Entry& entry, std::string_view key, std::size_
     field = fixed_text(value, width);
   } else if (entry.at_time0) {
     const std::string_view name = key == "injf" ? "INJF" : key;
-    report(entry.head() + " " + std::string(name) + " at time 0 was not found", err_);
+    report_fault(entry.head() + " " + std::string(name) + " at time 0 was not found", err_);
   }
   return found;
 }
@@ -528,7 +526,7 @@ bool WellsReader::read_number(const Entry& entry, std::string_view key, double& 
   if (found) {
     field = value;
   } else if (entry.at_time0) {
-    report(entry.head() + " " + std::string(key) + " at time 0 was not found", err_);
+    report_fault(entry.head() + " " + std::string(key) + " at time 0 was not found", err_);
   }
   return found;
 }
@@ -536,9 +534,9 @@ bool WellsReader::read_number(const Entry& entry, std::string_view key, double& 
 void WellsReader::check_name(const Entry& entry, std::string_view key, const std::string& value,
                              bool valid, std::string_view expected) {
   if (valid) return;
-  report(entry.head() + " " + std::string(key) + " " + entry.when() + " is \"" +
-             std::string(trim_right(value)) + "\": expected one of " + std::string(expected),
-         err_);
+  report_fault(entry.head() + " " + std::string(key) + " " + entry.when() + " is \"" +
+                   std::string(trim_right(value)) + "\": expected one of " + std::string(expected),
+               err_);
 }
 
 // The injected composition: zeros except the listed components (1..nnoc+1,
@@ -546,13 +544,13 @@ void WellsReader::check_name(const Entry& entry, std::string_view key, const std
 void WellsReader::read_composition(const Entry& entry, WellState& well) {
   Array<int, 1> index;
   if (!json_.get(entry.path + ".indexcomp", index)) {
-    if (entry.at_time0) report(entry.head() + " indexcomp at time 0 was not found", err_);
+    if (entry.at_time0) report_fault(entry.head() + " indexcomp at time 0 was not found", err_);
     return;
   }
   Array<double, 1> values;
   if (!json_.get(entry.path + ".vifc", values)) {
     if (entry.at_time0) {
-      report(entry.head() + " vifc at time 0 was not found", err_);
+      report_fault(entry.head() + " vifc at time 0 was not found", err_);
       std::fill(well.composition.begin(), well.composition.end(), 0.0);
     } else {
       ff::print_list(
@@ -565,17 +563,17 @@ void WellsReader::read_composition(const Entry& entry, WellState& well) {
   const int nindex = static_cast<int>(index.size());
   const int nvalues = static_cast<int>(values.size());
   if (nindex != nvalues) {
-    report(entry.head() + " " + entry.when() + " gives " + std::to_string(nindex) +
-               " indexcomp and " + std::to_string(nvalues) + " vifc values",
-           err_);
+    report_fault(entry.head() + " " + entry.when() + " gives " + std::to_string(nindex) +
+                     " indexcomp and " + std::to_string(nvalues) + " vifc values",
+                 err_);
   }
   std::fill(well.composition.begin(), well.composition.end(), 0.0);
   for (int m = 1; m <= std::min(nindex, nvalues); ++m) {
     const int c = index(m);
     if (c < 1 || c > ncomp_) {
-      report(entry.head() + " indexcomp " + entry.when() + " lists component " + std::to_string(c) +
-                 ": components run from 1 to " + std::to_string(ncomp_),
-             err_);
+      report_fault(entry.head() + " indexcomp " + entry.when() + " lists component " +
+                       std::to_string(c) + ": components run from 1 to " + std::to_string(ncomp_),
+                   err_);
       continue;
     }
     well.composition[static_cast<std::size_t>(c - 1)] = values(m);
@@ -588,23 +586,23 @@ void WellsReader::read_composition(const Entry& entry, WellState& well) {
 void WellsReader::read_perforations(const Entry& entry, WellState& well) {
   int numperf = 0;
   if (!json_.get(entry.path + ".numperf", numperf)) {
-    if (entry.at_time0) report(entry.head() + " perforations at time 0 were not found", err_);
+    if (entry.at_time0) report_fault(entry.head() + " perforations at time 0 were not found", err_);
     return;
   }
   lists_changed_ = true;
   well.perforations.clear();
   if (numperf < 1) {
-    report(entry.head() + " numperf " + entry.when() + " is " + std::to_string(numperf) +
-               ": a well needs at least one perforation",
-           err_);
+    report_fault(entry.head() + " numperf " + entry.when() + " is " + std::to_string(numperf) +
+                     ": a well needs at least one perforation",
+                 err_);
     return;
   }
   const std::string perf = entry.path + ".perf";
   const int listed = json_.count(perf);
   if (numperf > listed) {
-    report(entry.head() + " numperf " + entry.when() + " is " + std::to_string(numperf) +
-               ", but perf lists " + std::to_string(listed) + " perforations",
-           err_);
+    report_fault(entry.head() + " numperf " + entry.when() + " is " + std::to_string(numperf) +
+                     ", but perf lists " + std::to_string(listed) + " perforations",
+                 err_);
   }
   std::set<Block> seen;
   for (int p = 1; p <= std::min(numperf, listed); ++p) {
@@ -614,7 +612,8 @@ void WellsReader::read_perforations(const Entry& entry, WellState& well) {
     json_.get(element + ".j", block.j);
     json_.get(element + ".k", block.k);
     if (check_block(entry, block) && !seen.insert(block).second) {
-      report(entry.head() + " lists block " + block_text(block) + " twice " + entry.when(), err_);
+      report_fault(entry.head() + " lists block " + block_text(block) + " twice " + entry.when(),
+                   err_);
     }
     well.perforations.push_back(block);
   }
@@ -627,13 +626,13 @@ bool WellsReader::check_block(const Entry& entry, const Block& block) {
   const std::string line = entry.head() + " perforation " + block_text(block) + " " + entry.when();
   if (block.i < 1 || block.i > sha.nx || block.j < 1 || block.j > sha.ny || block.k < 1 ||
       block.k > sha.nz) {
-    report(line + " is outside the " + std::to_string(sha.nx) + " x " + std::to_string(sha.ny) +
-               " x " + std::to_string(sha.nz) + " grid",
-           err_);
+    report_fault(line + " is outside the " + std::to_string(sha.nx) + " x " +
+                     std::to_string(sha.ny) + " x " + std::to_string(sha.nz) + " grid",
+                 err_);
     return false;
   }
   if (sha.lib(block.i + 1, block.j + 1, block.k + 1) == 0) {
-    report(line + " is in an inactive block", err_);
+    report_fault(line + " is in an inactive block", err_);
     return false;
   }
   return true;

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "json_case/json_generic_error.hpp"
+
 namespace fimres::wellcons {
 
 // A perforated block, numbered as in the case file (no ghost layer).
@@ -45,8 +47,6 @@ struct RecordTable {
   std::vector<int> last_row;     // per interval, its last perforation row
 };
 
-// One fault line on standard output; sets the error flag.
-void report(std::string_view line, int& err);
 // Shortest text that reads back as the same number ("30", "0.25").
 std::string number_text(double value);
 

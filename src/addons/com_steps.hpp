@@ -10,7 +10,7 @@
 
 #include "addons/foam_setup.hpp"  // foam_fdjr_init_seq
 #include "common/array.hpp"
-#include "driver/restart_reading.hpp"
+#include "core/restart_record.hpp"
 
 namespace fimres {
 

@@ -9,7 +9,7 @@
 #include <span>
 
 #include "common/array.hpp"
-#include "driver/restart_reading.hpp"
+#include "core/restart_record.hpp"
 
 namespace fimres {
 

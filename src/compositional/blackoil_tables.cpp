@@ -8,8 +8,8 @@
 #include "addons/sur_variables.hpp"
 #include "common/array.hpp"
 #include "common/text.hpp"
-#include "driver/linear_interpolation.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/linear_interpolation.hpp"
+#include "core/sha_variables.hpp"
 
 namespace fimres {
 

@@ -4,7 +4,7 @@
 #include "common/allocate.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {

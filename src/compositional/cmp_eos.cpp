@@ -6,8 +6,8 @@
 #include "compositional/eos_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
 #include "compositional/pseudo_compositional.hpp"
-#include "driver/linear_interpolation.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/linear_interpolation.hpp"
+#include "core/sha_variables.hpp"
 
 namespace fimres {
 

@@ -8,7 +8,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_cell_properties.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
 
 namespace fimres {

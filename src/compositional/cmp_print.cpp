@@ -10,7 +10,7 @@
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/print_data.hpp"
 #include "output/step_logs.hpp"
 #include "thermal/htm_steps.hpp"

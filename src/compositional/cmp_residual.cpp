@@ -8,7 +8,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "compositional/cmp_well_index.hpp"
 #include "compositional/cmp_wellbore.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {

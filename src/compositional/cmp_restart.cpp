@@ -2,7 +2,7 @@
 
 #include "compositional/cmp_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/print_data.hpp"
 
 namespace fimres {

@@ -10,7 +10,7 @@
 
 #include <ostream>
 
-#include "driver/restart_reading.hpp"
+#include "core/restart_record.hpp"
 
 namespace fimres {
 

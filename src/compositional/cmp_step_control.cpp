@@ -10,9 +10,9 @@
 #include "common/text.hpp"
 #include "compositional/cmp_unknowns.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/convergence_measures.hpp"
-#include "driver/message.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/convergence_measures.hpp"
+#include "core/message.hpp"
+#include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
 
 namespace fimres {

@@ -9,7 +9,7 @@
 
 #include "common/array.hpp"
 #include "compositional/cmp_dim_variables.hpp"  // cmp_update_solution
-#include "driver/restart_reading.hpp"
+#include "core/restart_record.hpp"
 
 namespace fimres {
 

@@ -3,7 +3,7 @@
 #include "blackoil/bom_variables.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
 
 namespace fimres {

@@ -13,7 +13,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
 #include "compositional/rock_fluid.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {

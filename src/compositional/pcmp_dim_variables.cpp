@@ -4,7 +4,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 
 namespace fimres {
 

@@ -18,8 +18,8 @@
 #include "compositional/cmp_variables.hpp"
 #include "compositional/initial_conditions.hpp"
 #include "compositional/pseudo_compositional.hpp"
-#include "driver/linear_interpolation.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/linear_interpolation.hpp"
+#include "core/sha_variables.hpp"
 
 namespace fimres {
 

@@ -7,7 +7,7 @@
 #include "common/allocate.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "flash/fluid_setup.hpp"
 
 namespace fimres {

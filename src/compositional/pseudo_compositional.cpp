@@ -5,8 +5,8 @@
 
 #include "common/allocate.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/linear_interpolation.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/linear_interpolation.hpp"
+#include "core/sha_variables.hpp"
 
 namespace fimres {
 

@@ -8,8 +8,8 @@
 #include "common/text.hpp"
 #include "compositional/blackoil_tables.hpp"  // stone_second_model
 #include "compositional/cmp_variables.hpp"
-#include "driver/linear_interpolation.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/linear_interpolation.hpp"
+#include "core/sha_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {

@@ -6,8 +6,8 @@
 
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/linear_interpolation.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/linear_interpolation.hpp"
+#include "core/sha_variables.hpp"
 #include "flash/water_viscosity.hpp"
 
 namespace fimres {

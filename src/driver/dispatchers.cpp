@@ -3,7 +3,7 @@
 #include "addons/com_variables.hpp"
 #include "common/text.hpp"
 #include "driver/model_steps.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
 

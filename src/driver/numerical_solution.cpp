@@ -10,7 +10,7 @@
 #include "driver/model_steps.hpp"
 #include "driver/rank0_work.hpp"
 #include "driver/residual_callbacks.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "driver/timestep_control.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "linear/comm.hpp"

@@ -1,7 +1,7 @@
 // Newton iteration of one time step.
 #pragma once
 
-#include "driver/convergence_measures.hpp"
+#include "core/convergence_measures.hpp"
 
 namespace fimres {
 

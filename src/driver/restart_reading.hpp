@@ -20,27 +20,10 @@
 #include <string>
 #include <utility>
 
-#include "common/array.hpp"
+#include "core/restart_record.hpp"
 #include "grid/grid_setup.hpp"
 
 namespace fimres {
-
-inline constexpr const char* restart_input_file = "Data/Input/Restart.rst";
-
-// An open restart file, read one record (line) at a time. read_restart keeps
-// the record it is reading here between calls, so that values continue on the
-// same record when a caller enters with numimp not 0.
-struct RestartUnit {
-  RestartUnit(std::istream& stream, std::string file_name)
-      : in(stream), name(std::move(file_name)) {}
-
-  std::istream& in;
-  std::string name;       // file name, for messages
-  int record_number = 0;  // records taken so far (line number of `record`)
-  std::string record;     // the record being read
-  bool record_open = false;
-  std::size_t column = 0;  // first column of the next field in `record`
-};
 
 // The layout tag of line 2. `tagged` is false for a blank line.
 struct RestartTag {
@@ -70,11 +53,6 @@ BlackOilSizing restart_sizing();
 // Initial state from Data/Input/Restart.rst (rank 0, restart "YES"): the time,
 // then the model blocks of the active models.
 void restart_data();
-
-// Reads one array in the block-record form into array(idv(i)), i = 1..nb,
-// continuing the open record when numimp is not 0 on entry. A record too
-// short or a field that is not a number stops the run (exit status 1).
-void read_restart(RestartUnit& unit, Array<double, 1>& array);
 
 // Locates the control interval cd and the next report time cimp of the
 // restart time (rank 0, at every interval start of a resumed run).

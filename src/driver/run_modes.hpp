@@ -1,7 +1,7 @@
 // The run modes and the time loop they enter.
 #pragma once
 
-#include "driver/convergence_measures.hpp"
+#include "core/convergence_measures.hpp"
 
 namespace fimres {
 

@@ -19,7 +19,7 @@
 #include "driver/rank0_work.hpp"
 #include "driver/restart_reading.hpp"
 #include "driver/run_modes.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "driver/well_schedule.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "linear/comm.hpp"

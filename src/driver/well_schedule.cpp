@@ -9,7 +9,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/model_steps.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"

@@ -21,7 +21,7 @@
 #include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/pcmp_dim_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"

@@ -15,7 +15,7 @@
 
 #include "common/stop.hpp"
 #include "common/text.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "grid/grid_setup.hpp"
 #include "output/vtk/vtk_writer.hpp"
 

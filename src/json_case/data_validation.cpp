@@ -17,7 +17,7 @@
 #include "common/array.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "json_case/json_read.hpp"
 
 namespace fimres {

@@ -15,8 +15,8 @@
 
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
-#include "driver/conversion_factors.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/conversion_factors.hpp"
+#include "core/sha_variables.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
 #include "json_case/sections.hpp"

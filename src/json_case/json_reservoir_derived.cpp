@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "common/text.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"

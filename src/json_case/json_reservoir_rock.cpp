@@ -9,7 +9,7 @@
 
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
 

@@ -22,7 +22,7 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "driver/time_loop.hpp"
 #include "output/output_steps.hpp"
 #include "output/print_data.hpp"

@@ -9,7 +9,7 @@
 
 #include "blackoil/bom_variables.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/output_steps.hpp"
 #include "output/print_data.hpp"
 

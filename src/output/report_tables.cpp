@@ -22,7 +22,7 @@
 #include "compositional/cmp_print.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "driver/model_steps.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/output_files.hpp"
 #include "output/output_steps.hpp"
 #include "output/print_data.hpp"

@@ -20,7 +20,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_restart.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/output_files.hpp"
 #include "output/print_data.hpp"
 #include "species/spc_steps.hpp"

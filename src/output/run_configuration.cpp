@@ -13,7 +13,7 @@
 
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/output_files.hpp"
 #include "output/print_data.hpp"
 

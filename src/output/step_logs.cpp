@@ -6,7 +6,7 @@
 #include "blackoil/bom_variables.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/output_steps.hpp"
 #include "output/print_data.hpp"
 

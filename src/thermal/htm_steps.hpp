@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/array.hpp"
-#include "driver/restart_reading.hpp"
+#include "core/restart_record.hpp"
 
 namespace fimres {
 

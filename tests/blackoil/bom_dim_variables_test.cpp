@@ -11,7 +11,7 @@
 #include "common/stop.hpp"
 #include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "grid/grid_setup.hpp"
 
 namespace fimres {

@@ -18,7 +18,7 @@
 #include "addons/sur_variables.hpp"
 #include "common/array.hpp"
 #include "compositional/rock_fluid.hpp"  // cmp_ko_stone
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 
 namespace fimres {
 namespace {

@@ -22,8 +22,8 @@
 #include "compositional/pseudo_compositional.hpp"
 #include "compositional/rock_fluid.hpp"
 #include "compositional/viscosity.hpp"
-#include "driver/linear_interpolation.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/linear_interpolation.hpp"
+#include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
 
 namespace fimres {

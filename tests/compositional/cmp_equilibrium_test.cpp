@@ -24,8 +24,8 @@
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
 #include "compositional/initial_conditions.hpp"
-#include "driver/conversion_factors.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/conversion_factors.hpp"
+#include "core/sha_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {

@@ -14,7 +14,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
 #include "compositional/pseudo_compositional.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
 #include "grid/grid_setup.hpp"
 #include "linear/fdjr_type.hpp"

@@ -23,7 +23,7 @@
 #include "compositional/cmp_unknowns.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/cmp_well_index.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 
 namespace fimres {
 namespace {

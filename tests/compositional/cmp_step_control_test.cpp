@@ -18,8 +18,8 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/convergence_measures.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/convergence_measures.hpp"
+#include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
 
 namespace fimres {

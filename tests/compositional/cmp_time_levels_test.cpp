@@ -19,7 +19,7 @@
 #include "compositional/cmp_unknowns.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/pseudo_compositional.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
 
 namespace fimres {

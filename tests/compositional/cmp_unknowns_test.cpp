@@ -14,7 +14,7 @@
 #include "blackoil/bom_variables.hpp"
 #include "cmp_grid_case.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
 
 namespace fimres {

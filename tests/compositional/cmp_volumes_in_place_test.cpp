@@ -11,8 +11,8 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/initial_conditions.hpp"
-#include "driver/conversion_factors.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/conversion_factors.hpp"
+#include "core/sha_variables.hpp"
 
 namespace fimres {
 namespace {

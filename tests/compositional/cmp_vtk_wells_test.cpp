@@ -14,7 +14,7 @@
 #include "addons/com_variables.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "species/spc_variables.hpp"
 

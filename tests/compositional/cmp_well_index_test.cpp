@@ -18,7 +18,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_unknowns.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 
 namespace fimres {
 namespace {

@@ -23,9 +23,9 @@
 #include "common/text.hpp"
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/conversion_factors.hpp"
-#include "driver/linear_interpolation.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/conversion_factors.hpp"
+#include "core/linear_interpolation.hpp"
+#include "core/sha_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {

@@ -13,7 +13,7 @@
 #include "cmp_grid_case.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 
 namespace fimres {
 namespace {

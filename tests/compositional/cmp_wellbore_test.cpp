@@ -24,7 +24,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
 #include "thermal/htm_variables.hpp"
 

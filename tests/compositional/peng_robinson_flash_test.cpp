@@ -18,7 +18,7 @@
 #include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
 #include "pr_fluid.hpp"
 #include "thermal/htm_variables.hpp"

@@ -16,7 +16,7 @@
 
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "flash/water_viscosity.hpp"
 
 namespace fimres {

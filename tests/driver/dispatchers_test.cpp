@@ -10,7 +10,7 @@
 #include <string>
 
 #include "addons/com_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "recording_models.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"

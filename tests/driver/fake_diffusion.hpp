@@ -25,9 +25,9 @@
 #include "blackoil/bom_variables.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/convergence_measures.hpp"
+#include "core/convergence_measures.hpp"
 #include "driver/model_steps.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "linear/comm.hpp"
 #include "linear/fdjr_type.hpp"
 

@@ -10,9 +10,9 @@
 
 #include "common/stop.hpp"
 #include "common/text.hpp"
-#include "driver/convergence_measures.hpp"
+#include "core/convergence_measures.hpp"
 #include "driver/main_program.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "linear/comm.hpp"
 
 namespace fimres {

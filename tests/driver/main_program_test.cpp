@@ -7,7 +7,7 @@
 #include "common/stop.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "driver/main_program.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
 

@@ -16,7 +16,7 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "recording_models.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"

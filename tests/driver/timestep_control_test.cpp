@@ -16,7 +16,7 @@
 #include "common/stop.hpp"
 #include "compositional/cmp_steps.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "driver/time_loop.hpp"
 #include "recording_models.hpp"
 #include "species/spc_variables.hpp"

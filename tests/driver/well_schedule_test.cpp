@@ -15,7 +15,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_steps.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
 #include "recording_models.hpp"
 #include "species/spc_variables.hpp"

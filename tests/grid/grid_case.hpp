@@ -13,7 +13,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "thermal/htm_variables.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/stop.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "grid/grid_setup.hpp"
 #include "grid_case.hpp"
 #include "output/vtk/vtk_writer.hpp"

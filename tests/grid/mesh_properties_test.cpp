@@ -10,7 +10,7 @@
 
 #include "blackoil/bom_variables.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "grid/grid_setup.hpp"
 #include "grid_case.hpp"
 #include "json_case/json_document.hpp"

@@ -13,7 +13,7 @@
 
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "output/json/json_variables.hpp"

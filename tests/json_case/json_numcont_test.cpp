@@ -13,9 +13,9 @@
 
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/convergence_measures.hpp"
-#include "driver/conversion_factors.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/convergence_measures.hpp"
+#include "core/conversion_factors.hpp"
+#include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "linear/fdjr_type.hpp"

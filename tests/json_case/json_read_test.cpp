@@ -19,7 +19,7 @@
 #include "addons/com_variables.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "species/spc_variables.hpp"

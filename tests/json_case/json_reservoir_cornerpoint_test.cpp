@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/text.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
 #include "output/eclipse/eclipse_translator_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/text.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/eclipse/eclipse_translator_variables.hpp"
 #include "reservoir_case.hpp"
 

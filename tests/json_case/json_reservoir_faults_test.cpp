@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "reservoir_case.hpp"
 
 namespace fimres {

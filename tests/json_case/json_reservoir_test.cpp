@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/text.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "reservoir_case.hpp"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "output/eclipse/eclipse_translator_variables.hpp"

@@ -12,7 +12,7 @@
 
 #include "common/stop.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/json/json_variables.hpp"
 #include "output_test_support.hpp"
 #include "thermal/htm_variables.hpp"

@@ -14,7 +14,7 @@
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/json/json_variables.hpp"
 #include "output_test_support.hpp"
 #include "species/spc_variables.hpp"

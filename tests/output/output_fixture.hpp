@@ -24,7 +24,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "driver/model_steps.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/output_steps.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/text.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 
 namespace fimres::output_test {
 

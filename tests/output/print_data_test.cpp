@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 
 namespace fimres {
 namespace {

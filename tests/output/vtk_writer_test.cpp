@@ -16,7 +16,7 @@
 #include "addons/com_variables.hpp"
 #include "common/stop.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "output_test_support.hpp"
 #include "species/spc_variables.hpp"

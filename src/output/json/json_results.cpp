@@ -23,7 +23,7 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "output/json/json_variables.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"

@@ -10,7 +10,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_print.hpp"
 #include "compositional/cmp_vtk_wells.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"

@@ -26,7 +26,7 @@
 #include <string>
 
 #include "common/array.hpp"
-#include "driver/convergence_measures.hpp"
+#include "core/convergence_measures.hpp"
 
 namespace fimres {
 

@@ -11,7 +11,7 @@
 #include <span>
 
 #include "common/array.hpp"
-#include "driver/convergence_measures.hpp"  // StridedView
+#include "core/convergence_measures.hpp"  // StridedView
 
 namespace fimres {
 

@@ -1,5 +1,5 @@
 // One-dimensional table lookup with hint, bisection and end values held.
-#include "driver/linear_interpolation.hpp"
+#include "core/linear_interpolation.hpp"
 
 #include <cmath>
 #include <limits>

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "common/array.hpp"
-#include "driver/algorithms.hpp"
-#include "driver/linear_interpolation.hpp"
+#include "core/algorithms.hpp"
+#include "core/linear_interpolation.hpp"
 
 namespace fimres {
 namespace {

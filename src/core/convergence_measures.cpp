@@ -4,7 +4,7 @@
 // passes over entries that are not a number, and the Euclidean norm, scaled
 // as it is summed so that entries near the overflow limit do not overflow.
 // Differences are taken entry by entry over the extent of the first vector.
-#include "driver/convergence_measures.hpp"
+#include "core/convergence_measures.hpp"
 
 #include <algorithm>
 #include <cmath>

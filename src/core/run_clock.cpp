@@ -1,9 +1,9 @@
-#include "driver/run_clock.hpp"
+#include "core/run_clock.hpp"
 
 #include <chrono>
 #include <ctime>
 
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 
 namespace fimres {
 

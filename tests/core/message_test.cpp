@@ -6,7 +6,7 @@
 // The number fields below are gfortran 12 output of the same formats and
 // values: ES15.6E3 for the well values, F5.1 for the well number, and
 // list-directed (PRINT *) real(8) and real(4) items for "ERROR_NCUTS".
-#include "driver/message.hpp"
+#include "core/message.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@
 
 #include "common/stop.hpp"
 #include "common/text.hpp"
-#include "driver/conversion_factors.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/conversion_factors.hpp"
+#include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
 
 #include "../test_support.hpp"

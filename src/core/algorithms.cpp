@@ -1,12 +1,12 @@
 // Two-dimensional table lookup, least-squares line and bracket search.
-#include "driver/algorithms.hpp"
+#include "core/algorithms.hpp"
 
 #include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "common/fortran_format.hpp"
-#include "driver/linear_interpolation.hpp"  // contiguous_view
+#include "core/linear_interpolation.hpp"  // contiguous_view
 
 namespace fimres::algorithms {
 

@@ -1,8 +1,8 @@
-#include "driver/conversion_factors.hpp"
+#include "core/conversion_factors.hpp"
 
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {

@@ -1,6 +1,6 @@
 // Convergence measures: values on small vectors, the treatment of NaN, zero
 // and empty groups, strided variable groups, and the kind-name lookup.
-#include "driver/convergence_measures.hpp"
+#include "core/convergence_measures.hpp"
 
 #include <gtest/gtest.h>
 

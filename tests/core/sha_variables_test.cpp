@@ -1,7 +1,7 @@
 // Shared state at program start: numbers
 // 0, texts empty, allocatable arrays absent, simulation_output four blanks;
 // a reset (`sha_variables = {}`) returns to that state.
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 
 #include <gtest/gtest.h>
 

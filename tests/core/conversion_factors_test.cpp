@@ -1,7 +1,7 @@
 // Unit factors of the four work unit systems: every factor of
 // every system against the exact double of the Part's table, the radial
 // angular factor, an unknown system, and a second call.
-#include "driver/conversion_factors.hpp"
+#include "core/conversion_factors.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "compositional/cmp_variables.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {

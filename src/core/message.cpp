@@ -1,4 +1,4 @@
-#include "driver/message.hpp"
+#include "core/message.hpp"
 
 #include <cmath>
 #include <iostream>
@@ -7,7 +7,7 @@
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
-#include "driver/sha_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
 
 namespace fimres {

@@ -1,0 +1,93 @@
+#include "core/restart_record.hpp"
+
+#include <cstdlib>
+#include <string>
+
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "core/sha_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+constexpr int field_width = 25;  // "(2X, ES23.15E3)": two blanks, then 23 columns
+constexpr int value_width = 23;
+
+}  // namespace
+
+namespace restart_record {
+
+[[noreturn]] void fail(const std::string& what) {
+  stop_run(exit_case_error, " Restart file " + std::string(restart_input_file) + ": " + what);
+}
+
+bool parse_real(std::string_view field, double& value) {
+  std::string text(trim(field));
+  if (text.empty()) return false;
+  for (char& c : text) {
+    if (c == 'D' || c == 'd') c = 'E';
+  }
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
+}
+
+bool parse_int(std::string_view text, int& value) {
+  const std::string s(text);
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  if (end != s.c_str() + s.size()) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+bool next_record(RestartUnit& unit) {
+  if (!std::getline(unit.in, unit.record)) return false;
+  if (!unit.record.empty() && unit.record.back() == '\r') unit.record.pop_back();
+  unit.record_number += 1;
+  unit.column = 0;
+  return true;
+}
+
+}  // namespace restart_record
+
+using restart_record::fail;
+using restart_record::next_record;
+using restart_record::parse_real;
+
+void read_restart(RestartUnit& unit, Array<double, 1>& array) {
+  auto& sha = sha_variables;
+  for (int i = 1; i <= sha.nb; ++i) {
+    const int b = sha.idv(i);
+    sha.numimp += 1;
+    if (!unit.record_open) {
+      if (!next_record(unit)) {
+        fail("the file ends before all records were read (after line " +
+             std::to_string(unit.record_number) + ").");
+      }
+      unit.record_open = true;
+    }
+    const std::size_t start = unit.column + (field_width - value_width);
+    if (unit.record.size() <= start) {
+      fail("line " + std::to_string(unit.record_number) + " is too short: it ends before value " +
+           std::to_string(unit.column / field_width + 1) + ".");
+    }
+    const std::string_view field = std::string_view(unit.record).substr(start, value_width);
+    double value = 0.0;
+    if (!parse_real(field, value)) {
+      fail("line " + std::to_string(unit.record_number) + ", value " +
+           std::to_string(unit.column / field_width + 1) + " is not a number: \"" +
+           std::string(trim(field)) + "\".");
+    }
+    array(b) = value;
+    unit.column += field_width;
+    if (sha.numimp % sha.nb == 0) {
+      sha.numimp = 0;
+      unit.record_open = false;
+    }
+  }
+}
+
+}  // namespace fimres

@@ -1,0 +1,55 @@
+// The record form of a restart file: one open file read one record (line)
+// at a time, and the reader of one per-block array. Every model's restart
+// reader uses these; the driver's restart reading (driver/restart_reading)
+// opens the file, checks its layout tag and calls the models in order.
+#pragma once
+
+#include <istream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/array.hpp"
+
+namespace fimres {
+
+inline constexpr const char* restart_input_file = "Data/Input/Restart.rst";
+
+// An open restart file, read one record (line) at a time. read_restart keeps
+// the record it is reading here between calls, so that values continue on the
+// same record when a caller enters with numimp not 0.
+struct RestartUnit {
+  RestartUnit(std::istream& stream, std::string file_name)
+      : in(stream), name(std::move(file_name)) {}
+
+  std::istream& in;
+  std::string name;       // file name, for messages
+  int record_number = 0;  // records taken so far (line number of `record`)
+  std::string record;     // the record being read
+  bool record_open = false;
+  std::size_t column = 0;  // first column of the next field in `record`
+};
+
+// Reads one array in the block-record form into array(idv(i)), i = 1..nb,
+// continuing the open record when numimp is not 0 on entry. A record too
+// short or a field that is not a number stops the run (exit status 1).
+void read_restart(RestartUnit& unit, Array<double, 1>& array);
+
+namespace restart_record {
+
+// Stops the run with a message about Data/Input/Restart.rst (exit status 1).
+[[noreturn]] void fail(const std::string& what);
+
+// Takes the next line of the file into unit.record; false at its end.
+bool next_record(RestartUnit& unit);
+
+// A real as Fortran reads it: blanks around it ignored, a "D" exponent taken
+// as "E". Returns false for anything else.
+bool parse_real(std::string_view field, double& value);
+
+// A whole integer field; false for anything else.
+bool parse_int(std::string_view text, int& value);
+
+}  // namespace restart_record
+
+}  // namespace fimres

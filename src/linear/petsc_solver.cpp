@@ -57,13 +57,18 @@ void check_extent(const char* what, std::size_t have, int need) {
 
 }  // namespace
 
-void petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, const Array<int, 1>& colind,
+LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, const Array<int, 1>& colind,
                  const Array<double, 1>& acoo, const Array<double, 1>& rk, Array<double, 1>& dk) {
   const double t0 = processor_seconds();
   const bool root = comm::rank() == 0;
   comm::broadcast(n);
   comm::broadcast(nnz);
-  if (n < 1) return;  // every process returns: nothing to solve
+  LinearSolveOutcome outcome;
+  if (n < 1) {  // every process returns: nothing to solve
+    outcome.reason = KSP_CONVERGED_ITS;
+    outcome.reason_name = "CONVERGED_ITS";
+    return outcome;
+  }
   if (root) {
     check_extent("rowind", rowind.size(), nnz);
     check_extent("colind", colind.size(), nnz);
@@ -139,14 +144,21 @@ void petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, const Array<int,
   petsc_check(VecAssemblyBegin(b), "VecAssemblyBegin");
   petsc_check(VecAssemblyEnd(b), "VecAssemblyEnd");
 
-  // The solver's convergence is not examined here: the driver's tests judge
-  // the step.
+  // The solve's outcome goes back to the caller, who must not take a diverged
+  // solve's vector as a step.
   KSP ksp = nullptr;
   petsc_check(KSPCreate(PETSC_COMM_WORLD, &ksp), "KSPCreate");
   petsc_check(KSPSetOperators(ksp, a, a), "KSPSetOperators");
   petsc_check(KSPSetFromOptions(ksp), "KSPSetFromOptions");
   petsc_check(KSPSetUp(ksp), "KSPSetUp");
   petsc_check(KSPSolve(ksp, b, x), "KSPSolve");
+  KSPConvergedReason reason = KSP_CONVERGED_ITERATING;
+  PetscInt iterations = 0;
+  petsc_check(KSPGetConvergedReason(ksp, &reason), "KSPGetConvergedReason");
+  petsc_check(KSPGetIterationNumber(ksp, &iterations), "KSPGetIterationNumber");
+  outcome.reason = static_cast<int>(reason);
+  outcome.iterations = static_cast<int>(iterations);
+  outcome.reason_name = KSPConvergedReasons[reason];
 
   // Gather the step on rank 0.
   VecScatter gather = nullptr;
@@ -174,10 +186,11 @@ void petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, const Array<int,
   if (option_flag("-solver_time") && root) {
     ff::print("(A,F7.3)", {"Linear solver time: ", solver_time});
   }
+  return outcome;
 }
 
-void petscsolver(fdjr_type::Jacobian& jac) {
-  petscsolver(jac.n, jac.nnz, jac.rowind, jac.colind, jac.acoo, jac.rk, jac.dk);
+LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac) {
+  return petscsolver(jac.n, jac.nnz, jac.rowind, jac.colind, jac.acoo, jac.rk, jac.dk);
 }
 
 void correctionsolver(int n, int m, const Array<double, 2>& a, const Array<double, 2>& b,

@@ -15,21 +15,36 @@
 // A·X = B, by LU on rank 0 alone.
 #pragma once
 
+#include <string>
+
 #include "common/array.hpp"
 #include "linear/fdjr_type.hpp"
 
 namespace fimres {
 
+// What a Krylov solve ended with, the same on every process: PETSc's converged
+// reason (positive when it converged, negative when it broke down, hit its
+// iteration limit, diverged, met a failed preconditioner or a non-finite norm)
+// and the number of Krylov iterations it took.
+struct LinearSolveOutcome {
+  int reason = 0;
+  int iterations = 0;
+  std::string reason_name;  // PETSc's name of the reason, e.g. "DIVERGED_BREAKDOWN"
+  bool converged() const { return reason > 0; }
+};
+
 // `n` and `nnz` are given on rank 0 and broadcast to the others. The entries
 // rowind(k), colind(k), acoo(k), k = 1..nnz, are 1-based; entries naming the
 // same position are added. rk (1..n) is the residual; dk (1..n) receives the
-// step on rank 0. The input arrays are left as they are.
-void petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, const Array<int, 1>& colind,
+// step on rank 0. The input arrays are left as they are. The outcome tells
+// whether dk is a solution; a diverged solve's dk is whatever the Krylov
+// method left and must not be taken as a Newton step.
+LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, const Array<int, 1>& colind,
                  const Array<double, 1>& acoo, const Array<double, 1>& rk, Array<double, 1>& dk);
 
 // The same for an assembled system: writes jac.dk on rank 0. On the other
 // processes jac may be empty; its n and nnz are set from rank 0's.
-void petscsolver(fdjr_type::Jacobian& jac);
+LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac);
 
 // Solves a(1:n,1:n)·x = b(1:n,1:m) on rank 0; any other process returns at
 // once and leaves x untouched.

@@ -114,7 +114,9 @@ void injector_source(double drawdown, std::span<double> src) {
 }
 
 // Well source of a perforated cell. The drawdown uses the oil pressure for
-// every phase; a perforation flows only in its well's direction.
+// every phase and follows the direction rule of the wellbore (a perforation
+// flows only in its well's direction unless the well is stalled), the rule
+// that the well equation and the perforation rates share.
 void well_source(std::span<double> src) {
   const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
@@ -126,8 +128,7 @@ void well_source(std::span<double> src) {
   if (iw == 0 || keyword_is(sha.wsop(iw), "SHUT")) return;
 
   cmp_well_model(iw, id, bom.kx, bom.ky, bom.gwl);
-  const double drawdown =
-      cmp_flowing_drawdown(sha.typew(iw), cmp.pressure(1) - bom.pwf - bom.hwk(id));
+  const double drawdown = cmp_perforation_drawdown(iw, cmp.pressure(1) - bom.pwf - bom.hwk(id));
   if (keyword_is(sha.typew(iw), "PRODUCER")) {
     producer_source(drawdown, src);
   } else if (keyword_is(sha.typew(iw), "INJECTOR")) {

@@ -11,6 +11,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_cell_properties.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/cmp_wellbore.hpp"
 #include "core/sha_variables.hpp"
 
 namespace fimres {
@@ -116,13 +117,13 @@ void cmp_fcnw(std::span<double> out1, std::span<double> out2) {
 
   cmp_properties_block();
   cmp_well_model(iw, id, bom.kx, bom.ky, bom.gwl);
-  // The oil pressure of the cell drives every phase. The model rate stays
-  // linear in the drawdown on both sides of zero, unlike the cell's source and
-  // the perforation rates, which never flow against the well's direction: an
-  // iterate that puts pwf on the wrong side of the cell pressure must still
-  // leave the well's equation a slope in pwf, or the well's row of the
-  // Jacobian is empty and the linear system singular.
-  const double drawdown = cmp.pressure(1) - bom.pwf - bom.hwk(id);
+  // The oil pressure of the cell drives every phase. The rate counts what the
+  // cell receives: it follows the wellbore's direction rule, so a perforation
+  // that would flow against its well's direction counts nothing, unless no
+  // perforation of the well flows (a stalled well), when every perforation
+  // keeps its linear law on both sides of zero and the equation its slope in
+  // pwf.
+  const double drawdown = cmp_perforation_drawdown(iw, cmp.pressure(1) - bom.pwf - bom.hwk(id));
 
   if (keyword_is(sha.typew(iw), "PRODUCER")) {
     const RateTarget* target = rate_target(sha.wsop(iw));

@@ -28,8 +28,10 @@ void cmp_well_model(int iw, int id, double kx, double ky, double& index);
 // (m3/s at reservoir conditions), out2 the rate the current bottom-hole
 // pressure gives. A producer's target covers the phases of its mode; an
 // injector's the phase it injects, carried by the cell's total mobility. The
-// rate the pressure gives is linear in the drawdown with no sign test, so the
-// well's equation keeps a slope in pwf on either side of the cell pressure.
+// rate the pressure gives is what the cell's well source moves: it follows
+// the direction rule of the wellbore (cmp_perforation_drawdown), so the sum
+// over the perforations is what the cells receive, and a stalled well keeps
+// a slope in pwf on either side of the cell pressures.
 void cmp_fcnw(std::span<double> out1, std::span<double> out2);
 
 }  // namespace fimres

@@ -82,6 +82,15 @@ void clear_rates(int c) {
   for (int k = 1; k <= cmp.nnoc + 1; ++k) cmp.mol_comp_rate_k(k, c) = 0.0;
 }
 
+void scale_molar_rates(int c, double factor) {
+  auto& cmp = cmp_variables;
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    cmp.phase_mol_rate_k(p, c) *= factor;
+    for (int k = 1; k <= cmp.nnoc + 1; ++k) cmp.mol_perphase_rate_k(k, p, c) *= factor;
+  }
+  for (int k = 1; k <= cmp.nnoc + 1; ++k) cmp.mol_comp_rate_k(k, c) *= factor;
+}
+
 // Running sums of the wellbore column from the first perforation down:
 // mass (M) and volume (V) of what the column holds, in proportion.
 struct Column {
@@ -159,9 +168,43 @@ void injector_stream(int w, int c, Column& column) {
 
 }  // namespace
 
-double cmp_flowing_drawdown(std::string_view typew, double drawdown) {
-  if (keyword_is(typew, "PRODUCER")) return drawdown > 0.0 ? drawdown : 0.0;
-  if (keyword_is(typew, "INJECTOR")) return drawdown < 0.0 ? drawdown : 0.0;
+bool cmp_well_stalled(int w) {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  const auto& mode = sha.wsop(w);
+  if (keyword_is(mode, "BHFP") || keyword_is(mode, "SHUT")) return false;
+  const bool producer = is_producer(w);
+  if (!producer && !is_injector(w)) return false;
+  const TargetSum target = target_sum(mode);
+  const int fluid = injected_phase(sha.injf(w));
+  const int nfp = cmp.numfluidphases;
+  for (int j = 1; j <= sha.nbpw(w); ++j) {
+    const int c = sha.idbp(w, j);
+    const double d = cmp.press_phase_k(1, c) - cmp.pwfk(w) - bom.hwk(c);
+    if (producer ? !(d > 0.0) : !(d < 0.0)) continue;
+    // What the well equation counts of this perforation per bar of drawdown.
+    double conductance = 0.0;
+    if (producer) {
+      for (int p = 1; p <= nfp && p <= 3; ++p) {
+        if (target.phases[static_cast<std::size_t>(p - 1)]) {
+          conductance += cmp.phase_mobility_k(p, c);
+        }
+      }
+    } else if (fluid >= 1 && fluid <= nfp) {
+      for (int p = 1; p <= nfp; ++p) conductance += cmp.phase_mobility_k(p, c);
+      conductance *= cmp.phase_vol_frac_perf_k(fluid, c);
+    }
+    if (conductance * bom.gw(c) > 0.0) return false;
+  }
+  return true;
+}
+
+double cmp_perforation_drawdown(int w, double drawdown) {
+  const bool producer = is_producer(w);
+  if (!producer && !is_injector(w)) return 0.0;
+  const bool with_the_well = producer ? drawdown > 0.0 : drawdown < 0.0;
+  if (with_the_well || cmp_well_stalled(w)) return drawdown;
   return 0.0;
 }
 
@@ -223,13 +266,18 @@ void cmp_operating_constrains() {
     }
     const bool producer = is_producer(w);
     const bool injector = is_injector(w);
+    // A stalled well's shares follow one bar of drawdown in its direction;
+    // its molar rates are rescaled to the actual drawdown below.
+    const bool stalled = !fixed_pressure && cmp_well_stalled(w);
+    const double unit_drawdown = producer ? 1.0 : -1.0;  // bar
 
     for (int j = 1; j <= sha.nbpw(w); ++j) {
       const int c = sha.idbp(w, j);
       const int unit = sha.funit(c);
       clear_rates(c);
-      const double d =
-          cmp_flowing_drawdown(sha.typew(w), cmp.press_phase_k(1, c) - cmp.pwfk(w) - bom.hwk(c));
+      const double actual =
+          cmp_perforation_drawdown(w, cmp.press_phase_k(1, c) - cmp.pwfk(w) - bom.hwk(c));
+      const double d = stalled ? unit_drawdown : actual;
       double total = 0.0;  // mol/s of the perforation, all components
 
       if (injector) {
@@ -294,6 +342,9 @@ void cmp_operating_constrains() {
         if (target.standard) bom.mp1 += cmp.phase_vol_rate_sc_k(p, c);
         if (target.reservoir) bom.mp1 += cmp.phase_vol_rate_rc_k(p, c);
       }
+      // The rates are linear in the drawdown: a stalled well's molar rates
+      // (what its cells receive) follow its actual drawdown.
+      if (stalled) scale_molar_rates(c, actual / unit_drawdown);
     }
 
     // Share the target: one factor for every phase of every perforation,

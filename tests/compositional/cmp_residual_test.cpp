@@ -3,7 +3,8 @@
 // well model gives (producer: the cell's phases by their mobilities;
 // injector: the injected stream by the cell's total mobility) and equals the
 // perforation rates that the well totals and the material balance read; a
-// perforation never flows against its well's direction; volume balance and
+// perforation flows against its well's direction only when its rate-controlled
+// well is stalled; volume balance and
 // accumulation terms by hand.
 #include "compositional/cmp_residual.hpp"
 
@@ -157,12 +158,17 @@ INSTANTIATE_TEST_SUITE_P(OnePhase, CmpResidualColumn,
 // Well source
 
 // One 10 x 10 x 5 m block of C1/nC4/water at 60 bar and 350 K (all three
-// phases mobile) with a "BHFP" well; the injector injects methane.
+// phases mobile) with a well in `mode`; the injector injects methane. A
+// "BHFP" well's perforation flows only in its well's direction; a
+// rate-controlled well whose only perforation points against its direction
+// is stalled, and its perforation then follows the linear law both ways.
 struct SourceCase {
   const char* name;
   const char* type;
+  const char* mode;
+  double vsop;   // bar for "BHFP", m3/s for a rate
   double pwf;    // bar
-  bool flowing;  // the perforation flows in its well's direction
+  bool flowing;  // the perforation moves fluid at its actual drawdown
 };
 
 void PrintTo(const SourceCase& c, std::ostream* os) {
@@ -170,10 +176,12 @@ void PrintTo(const SourceCase& c, std::ostream* os) {
 }
 
 const SourceCase source_cases[] = {
-    {"producer_drawdown", "PRODUCER", 55.0, true},
-    {"producer_back_pressure", "PRODUCER", 65.0, false},
-    {"injector_overpressure", "INJECTOR", 65.0, true},
-    {"injector_underpressure", "INJECTOR", 55.0, false},
+    {"producer_drawdown", "PRODUCER", "BHFP", 55.0, 55.0, true},
+    {"producer_back_pressure", "PRODUCER", "BHFP", 65.0, 65.0, false},
+    {"injector_overpressure", "INJECTOR", "BHFP", 65.0, 65.0, true},
+    {"injector_underpressure", "INJECTOR", "BHFP", 55.0, 55.0, false},
+    {"stalled_rate_producer", "PRODUCER", "QORC", 1e-4, 65.0, true},
+    {"stalled_rate_injector", "INJECTOR", "QGSC", 1e-2, 55.0, true},
 };
 
 class CmpResidualWellSource : public testing::TestWithParam<SourceCase> {
@@ -186,9 +194,9 @@ class CmpResidualWellSource : public testing::TestWithParam<SourceCase> {
     auto& sha = sha_variables;
     auto& cmp = cmp_variables;
     c = sha.idv(1);
-    cmp_grid_case::set_current_wells({{sc.type, "BHFP", c, "GAS"}});
+    cmp_grid_case::set_current_wells({{sc.type, sc.mode, c, "GAS"}});
     sha.vsop.allocate(1);
-    sha.vsop(1) = sc.pwf;
+    sha.vsop(1) = sc.vsop;
     sha.vifc.allocate(1, 3);
     sha.vifc(1, 1) = 1.0;  // methane
     sha.qlty.allocate(1);
@@ -214,7 +222,7 @@ TEST_P(CmpResidualWellSource, SourceIsTheWellModelAndTheRates) {
   double gwl = 0.0;
   cmp_well_model(1, c, bom.kx, bom.ky, gwl);
   EXPECT_EQ(bom.gwl, gwl);
-  const double d = sc.flowing ? 60.0 - sc.pwf : 0.0;  // bar, flowing drawdown
+  const double d = sc.flowing ? 60.0 - sc.pwf : 0.0;  // bar, the drawdown that moves fluid
   const bool producer = keyword_is(sc.type, "PRODUCER");
   double total_mobility = 0.0;
   for (int p = 1; p <= 3; ++p) total_mobility += cmp.mobility(p);
@@ -237,15 +245,18 @@ TEST_P(CmpResidualWellSource, SourceIsTheWellModelAndTheRates) {
                 1e-10 * std::abs(cmp.phase_mol_rate(p)) + 1e-300);
   }
 
+  // Against the direction: nothing, or, for a stalled rate well, the back-flow
+  // (into a producer's cell, out of an injector's) that its equation counts.
   if (!sc.flowing) {
     for (int e = 1; e <= cmp.neqcmp; ++e) EXPECT_EQ(t.src[static_cast<std::size_t>(e - 1)], 0.0);
     for (int p = 1; p <= 3; ++p) EXPECT_EQ(cmp.phase_mol_rate(p), 0.0);
   } else if (producer) {
-    for (int i = 1; i <= 3; ++i) EXPECT_LT(t.src[static_cast<std::size_t>(i)], 0.0);
+    // Out of the cell for a positive drawdown, into it for a negative one.
+    for (int i = 1; i <= 3; ++i) EXPECT_LT(d * t.src[static_cast<std::size_t>(i)], 0.0);
   } else {
-    EXPECT_GT(t.src[1], 0.0) << "methane enters";
+    EXPECT_LT(d * t.src[1], 0.0) << "methane enters (or, stalled, leaves)";
     // The flash holds an absent component at a trace (1e-20).
-    EXPECT_LT(std::abs(t.src[2]), 1e-15 * t.src[1]) << "no butane in the injected gas";
+    EXPECT_LT(std::abs(t.src[2]), 1e-15 * std::abs(t.src[1])) << "no butane in the injected gas";
   }
 }
 

@@ -180,14 +180,18 @@ class CmpWellPieces : public testing::TestWithParam<WellPieceCase> {
     for (int p = 1; p <= 3; ++p) {
       cmp.phase_vol_rate_rc_k(p, c) = -1e-3 * p;  // m3/s
       cmp.phase_vol_frac_perf_k(p, c) = p == 3 ? 0.7 : 0.1 * p;
+      cmp.phase_mobility_k(p, c) = 1e3;  // 1/(bar s): the stored iterate conducts every phase
     }
+    bom_variables.gw(c) = 1e-12;  // m3
     sha.id = c;
     sha.iw = 1;
   }
 
-  // Loads the perforation as the well callback does and evaluates it.
-  std::array<double, 2> pieces() {
+  // Loads the perforation as the well callback does and evaluates it, at the
+  // working bottom-hole pressure `pwf` (bar; default: the stored iterate's).
+  std::array<double, 2> pieces(double pwf = -1.0) {
     cmp_variable_selection({}, 1, c, 'N');
+    if (pwf >= 0.0) bom_variables.pwf = pwf;
     std::array<double, 1> share{-99.0}, model{-99.0};
     cmp_fcnw(share, model);
     return {share[0], model[0]};
@@ -233,19 +237,27 @@ TEST_P(CmpWellPieces, ShareAndModelRate) {
   }
 }
 
-// The model rate is linear in the drawdown through zero, also against the
-// well's direction (an injector's pwf plus head below the cell pressure, a
-// producer's above it): a Newton iterate on the wrong side keeps a slope in
-// pwf, so the well's row of the Jacobian is never empty.
-TEST_P(CmpWellPieces, ModelRateKeepsItsSlopeAgainstTheWellDirection) {
+// Against the well's direction (an injector's pwf plus head below the cell
+// pressure, a producer's above it) the model rate counts what the cell
+// receives. While the stored iterate flows, that is nothing: a Newton
+// perturbation across zero drawdown sees the clip the cell source sees. When
+// the stored iterate itself points against the direction the well is
+// stalled, and the rate is linear through zero drawdown, so the well's row of
+// the Jacobian keeps a slope in pwf.
+TEST_P(CmpWellPieces, AgainstTheWellDirection) {
   const bool producer = keyword_is(GetParam().type, "PRODUCER");
+  const double flowing = producer ? 55.0 : 65.0;  // bar
+  const double against = producer ? 65.0 : 55.0;  // bar
+
+  cmp_variables.pwfk(1) = flowing;
+  EXPECT_EQ(pieces(against)[1], 0.0) << "a flowing well: no back-flow counted";
+  EXPECT_NE(pieces(flowing)[1], 0.0);
+
   cmp_variables.pwfk(1) = 59.75;  // bar: pwf plus head equals the oil pressure
   EXPECT_EQ(pieces()[1], 0.0);
-  const double against = producer ? 65.0 : 55.0;  // bar
   cmp_variables.pwfk(1) = against;
   const double model = pieces()[1];
-  cmp_variables.pwfk(1) = against + 1.0;
-  const double slope = pieces()[1] - model;  // per bar of pwf
+  const double slope = pieces(against + 1.0)[1] - model;  // per bar of pwf
   EXPECT_NE(model, 0.0);
   EXPECT_GT(slope, 0.0) << "a higher pwf pushes more into the reservoir";
   EXPECT_NEAR(model, slope * (against + 0.25 - 60.0), 1e-12 * std::abs(model))

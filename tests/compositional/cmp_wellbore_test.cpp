@@ -3,7 +3,9 @@
 // its injected fluid at bottom-hole conditions), the perforation streams,
 // the guard of a column with nothing mobile in it; then the perforation
 // rates and the sharing of rate targets among perforations, shut and
-// fixed-pressure wells, and the no-back-flow rule.
+// fixed-pressure wells, and the direction rule: no back-flow while a well
+// flows, a stalled rate well still demanding its target, a cross-flowing
+// perforation moving nothing.
 #include "compositional/cmp_wellbore.hpp"
 
 #include <gtest/gtest.h>
@@ -21,7 +23,9 @@
 #include "common/text.hpp"
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_time_levels.hpp"
+#include "compositional/cmp_unknowns.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/cmp_well_index.hpp"
 #include "compositional/eos_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
 #include "core/sha_variables.hpp"
@@ -387,24 +391,110 @@ TEST_F(CmpOperatingTwoPerforations, InjectorSharesItsTarget) {
   EXPECT_NEAR(sum, target, 1e-14 * target) << "injection is positive";
 }
 
-// A well whose wellbore pressure exceeds (producer) or falls short of
-// (injector) every perforated cell moves nothing: no back-flow, mp1 = 0 and
-// no scaling.
-TEST_F(CmpOperatingTwoPerforations, NoFlowAgainstTheWellDirection) {
-  for (const auto& [type, pwf] :
-       std::vector<std::pair<const char*, double>>{{"PRODUCER", 70.0}, {"INJECTOR", 50.0}}) {
-    run(type, "QOSC", 1e-4, pwf);
-    const auto& cmp = cmp_variables;
-    EXPECT_EQ(bom_variables.mp1, 0.0) << type;
-    for (int c : cells) {
-      for (int p = 1; p <= 3; ++p) {
-        EXPECT_EQ(cmp.phase_vol_rate_rc_k(p, c), 0.0) << type;
-        EXPECT_EQ(cmp.phase_vol_rate_sc_k(p, c), 0.0) << type;
-        EXPECT_EQ(cmp.phase_mol_rate_k(p, c), 0.0) << type;
-      }
-      for (int i = 1; i <= 3; ++i) EXPECT_EQ(cmp.mol_comp_rate_k(i, c), 0.0) << type;
-    }
+// The rate-controlled well's equation, as the assembly builds it from the
+// perforation pieces: the sum over the perforations of q_model - q_share at
+// the bottom-hole pressure `pwf` (the shares are those of the stored
+// iterate).
+double well_equation(const std::vector<int>& perforations, double pwf) {
+  double sum = 0.0;
+  for (int c : perforations) {
+    sha_variables.id = c;
+    sha_variables.iw = 1;
+    cmp_variable_selection({}, 1, c, 'N');
+    bom_variables.pwf = pwf;
+    std::array<double, 1> share{}, model{};
+    cmp_fcnw(share, model);
+    sum += model[0] - share[0];
   }
+  return sum;
+}
+
+// Newton on the well equation alone, the cells held: each iteration
+// refreshes the iterate (heads, streams, rates, shares) and moves pwf by the
+// equation's slope, as the reservoir Newton does for the well's row.
+void solve_well_equation(const std::vector<int>& perforations) {
+  auto& cmp = cmp_variables;
+  for (int n = 0; n < 8; ++n) {
+    cmp_time_k();
+    const double pwf = cmp.pwfk(1);
+    const double r = well_equation(perforations, pwf);
+    const double slope = (well_equation(perforations, pwf + 1e-3) - r) / 1e-3;  // per bar
+    ASSERT_NE(slope, 0.0) << "the well's row is never empty";
+    cmp.pwfk(1) = pwf - r / slope;
+  }
+  cmp_time_k();
+}
+
+// A rate well whose only perforation points against its direction (a
+// producer's wellbore above the cell pressure, an injector's below it) is
+// stalled: its target is still shared out, in its direction, and the well
+// equation still demands it, so Newton moves pwf to where the perforation
+// moves the target, unscaled, into or out of the cell.
+struct StalledCase {
+  const char* type;
+  const char* mode;
+  double target;  // m3/s
+  double pwf;     // bar, against the direction
+};
+
+void PrintTo(const StalledCase& c, std::ostream* os) {
+  *os << c.type;
+}
+
+class CmpOperatingStalled : public CmpOperatingTwoPerforations,
+                            public testing::WithParamInterface<StalledCase> {};
+
+TEST_P(CmpOperatingStalled, WrongSideStillDemandsTheTarget) {
+  const StalledCase& sc = GetParam();
+  const bool producer = keyword_is(sc.type, "PRODUCER");
+  const std::vector<int> only = {cells[0]};
+  set_well(sc.type, sc.mode, only);
+  sha_variables.vsop(1) = sc.target;
+  sha_variables.vifc(1, 1) = 1.0;
+  cmp_variables.pwfk(1) = sc.pwf;
+  cmp_time_k();
+  const auto& cmp = cmp_variables;
+  const int c = cells[0];
+  ASSERT_LT(producer ? drawdown(c) : -drawdown(c), 0.0) << "against the well's direction";
+  EXPECT_TRUE(cmp_well_stalled(1));
+
+  // The share points in the well's direction and covers the whole target.
+  const double share = producer ? cmp.phase_vol_rate_rc_k(1, c) : cmp.phase_vol_rate_sc_k(2, c);
+  EXPECT_NEAR(share, producer ? -sc.target : sc.target, 1e-12 * sc.target);
+  // The perforation's molar rates are its back-flow at the actual drawdown.
+  EXPECT_GT(producer ? cmp.phase_mol_rate_k(1, c) : -cmp.phase_mol_rate_k(2, c), 0.0);
+  // The equation is not satisfied where the well stands.
+  EXPECT_GT(std::abs(well_equation(only, sc.pwf)), 0.0);
+
+  solve_well_equation(only);
+  EXPECT_FALSE(cmp_well_stalled(1));
+  ASSERT_GT(producer ? drawdown(c) : -drawdown(c), 0.0) << "moved to the flowing side";
+  // mp1 holds the unscaled rate the perforation now moves.
+  EXPECT_NEAR(bom_variables.mp1, producer ? -sc.target : sc.target, 1e-9 * sc.target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wells, CmpOperatingStalled,
+                         testing::Values(StalledCase{"PRODUCER", "QORC", 1e-4, 70.0},
+                                         StalledCase{"INJECTOR", "QGSC", 2e-3, 50.0}),
+                         [](const auto& info) { return std::string(info.param.type); });
+
+// Two perforations, the lower one cross-flowing (its cell below the wellbore
+// pressure): the cells receive exactly the target. The cross-flowing
+// perforation moves nothing and the equation counts nothing for it, so the
+// flowing perforation does not make up for a back-flow that never happens.
+TEST_F(CmpOperatingTwoPerforations, CrossFlowingPerforationMovesExactlyTheTarget) {
+  auto& cmp = cmp_variables;
+  cmp.press_phase_k(1, cells[1]) = 45.0;  // the lower cell, below pwf
+  constexpr double target = 1e-4;         // m3/s of oil at reservoir conditions
+  run("PRODUCER", "QORC", target, 50.0);
+  solve_well_equation(cells);
+  ASSERT_GT(drawdown(cells[0]), 0.0);
+  ASSERT_LT(drawdown(cells[1]), 0.0) << "still cross-flowing";
+  double oil = 0.0;  // m3/s at reservoir conditions, from the molar rates the cells receive
+  for (int c : cells) oil += cmp.phase_mol_rate_k(1, c) / cmp.phase_mol_den_k(1, c);
+  EXPECT_NEAR(oil, -target, 1e-9 * target);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(cmp.mol_comp_rate_k(i, cells[1]), 0.0);
+  EXPECT_NEAR(well_equation(cells, cmp.pwfk(1)), 0.0, 1e-9 * target);
 }
 
 // One perforation above the wellbore pressure, one below: the producer takes

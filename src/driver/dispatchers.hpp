@@ -29,6 +29,7 @@ void update_variables(int k);  // solved unknowns back into the models' state
 // failing variable groups to `report`.
 void errorbyvariable(bool& converged, int k, std::string& report);
 void update_solution();   // the accepted level k becomes level n
+void refresh_converged_state();  // properties of the accepted state, before the balances
 void material_balance();  // balance errors of the converged step
 void total_well_rate();   // well rates and cumulatives of the converged step
 void fdjr_init_seq();     // Jacobians of the sequentially solved systems

@@ -201,6 +201,7 @@ void numerical_solution(Measure measure) {
   }
 
   on_rank0([] {
+    refresh_converged_state();
     material_balance();
     total_well_rate();
   });

@@ -15,8 +15,9 @@
 // 365 days bounds that. A state that already solves its equations needs a
 // single Newton iteration per step.
 //
-// Waterflood: the injector in (1,1,3) injects 10000 bbl/d of water, the
-// producer in (10,10,1) holds 4200 psia. Report steps must end exactly on the
+// Waterflood: the injector in (1,1,3) injects 10000 bbl/d of water (its
+// cumulative 10000 bbl/d times the elapsed days, to 0.1 %), the producer in
+// (10,10,1) holds 4200 psia. Report steps must end exactly on the
 // report times; a rate or pressure target is met to rounding (1e-9
 // relative). Oil starts saturated at every cell's pressure, so gas is freed
 // only where the pressure falls: around the producer, never around the
@@ -56,8 +57,8 @@ double hydrostatic_oil_pressure(const nlohmann::ordered_json& doc, double depth)
   const double dengas = unit["dengas"];                               // lb/ft3
   const double scf_per_bbl = 5.614583;
   auto gradient = [&](double p) {  // psi/ft
-    const double density = (denoil + interpolate(pr, rs, p) * 1000.0 * dengas / scf_per_bbl) /
-                           interpolate(pr, bo, p);
+    const double density =
+        (denoil + interpolate(pr, rs, p) * 1000.0 * dengas / scf_per_bbl) / interpolate(pr, bo, p);
     return density / 144.0;
   };
   double p = doc["initcond"]["flowunits"]["1"]["refp"];
@@ -87,7 +88,8 @@ TEST(BlackOilRuns, ShutWellsKeepTheHydrostaticOilColumn) {
         const int b = block_of(i, j, k);
         EXPECT_NEAR(pres.rows.front().at(b), expected, 0.5) << "block " << b;
         for (const auto& row : pres.rows) {
-          EXPECT_NEAR(row.at(b), pres.rows.front().at(b), 0.05) << "block " << b << " day " << row[0];
+          EXPECT_NEAR(row.at(b), pres.rows.front().at(b), 0.05)
+              << "block " << b << " day " << row[0];
         }
       }
     }
@@ -110,7 +112,14 @@ TEST(BlackOilRuns, WaterfloodMeetsTargetsAndFreesGasOnlyWherePressureFalls) {
   EXPECT_EQ(injector.column("TIME"), report_days);
   EXPECT_EQ(producer.column("TIME"), report_days);
   for (double rate : injector.column("RATE_Sc_WAT")) EXPECT_NEAR(rate, 10000.0, 1e-5);  // bbl/d
-  for (double pwf : producer.column("BHFP")) EXPECT_NEAR(pwf, 4200.0, 1e-5);            // psia
+  // The injected water adds up: 10000 bbl/d times the elapsed days at every
+  // report (a step at zero rate would show as its share of the days).
+  const auto injected = injector.column("CUM_Sc_WAT");  // bbl
+  for (std::size_t r = 0; r < report_days.size(); ++r) {
+    EXPECT_NEAR(injected[r], 1e4 * report_days[r], 1e-3 * 1e4 * report_days[r])
+        << "day " << report_days[r];
+  }
+  for (double pwf : producer.column("BHFP")) EXPECT_NEAR(pwf, 4200.0, 1e-5);  // psia
 
   const ResultTable log = read_solver_log(run.results() + "Solver.log");
   const auto log_days = log.column("TIME [Days]");  // printed to 0.01 day
@@ -137,7 +146,8 @@ TEST(BlackOilRuns, WaterfloodMeetsTargetsAndFreesGasOnlyWherePressureFalls) {
       for (int j = 1; j <= 2; ++j) {
         for (int i = 1; i <= 2; ++i) {
           const int b = block_of(i, j, k);
-          EXPECT_GT(pres.rows[r].at(b), initial.at(b)) << "block " << b << " day " << pres.rows[r][0];
+          EXPECT_GT(pres.rows[r].at(b), initial.at(b))
+              << "block " << b << " day " << pres.rows[r][0];
           EXPECT_EQ(sgas.rows[r].at(b), 0.0) << "block " << b << " day " << sgas.rows[r][0];
         }
       }

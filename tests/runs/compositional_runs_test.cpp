@@ -11,6 +11,23 @@
 // Newton solve, printed as about 1e-12 %, so 1e-6 % leaves a wide margin
 // while a lost or created component would show as a visible percentage.
 //
+// Gas injection as shipped (its tolerances, report times and the default
+// linear solver, as a user runs it): the injector is rate-controlled at 5
+// MMscf/d, so its cumulative gas must be 5e6 scf/d times the elapsed days at
+// every report; 0.1 % is far above the rounding of the reported shares and
+// far below a lost step (one 30-day step at zero rate is 8 % of a year). The
+// material-balance column is, per component, the mismatch between the change
+// in place and the net well inflow of the step, in mol when it is below 0.001
+// mol and as a fraction of the inflow otherwise; a step whose balance was
+// taken at another iterate than its state shows percents (30 % was seen),
+// while a converged step stays below 0.001 in either form, printed as 0.1 %.
+//
+// Producer cumulatives: with a report every 5 days each report interval
+// after the first days is one time step, so the cumulative's growth over
+// such an interval must be the step's reported rate times its length (the
+// rates and cumulatives come from the same state; 1e-9 relative is the
+// printed precision).
+//
 // Restart: the gas injection stopped at day 91, the start of a control
 // interval, and resumed from its Restart.rst must end at day 182 where the
 // uninterrupted run ends (DECISIONS 11). The uninterrupted case has a change
@@ -30,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "results_reader.hpp"
 #include "run_helpers.hpp"
 
 namespace fimres::testing_runs {
@@ -125,8 +143,7 @@ TEST(CompositionalRuns, ClosedBoxWithoutWellsKeepsItsState) {
     const auto saturations = table_rows(results + name);
     ASSERT_EQ(saturations.size(), 3u) << name;
     for (std::size_t b = 1; b < saturations.front().size(); ++b) {
-      EXPECT_NEAR(saturations.back()[b], saturations.front()[b], 1e-6)
-          << name << ", block " << b;
+      EXPECT_NEAR(saturations.back()[b], saturations.front()[b], 1e-6) << name << ", block " << b;
     }
   }
 
@@ -135,6 +152,71 @@ TEST(CompositionalRuns, ClosedBoxWithoutWellsKeepsItsState) {
   for (std::size_t s = 0; s < imbalance.size(); ++s) {
     EXPECT_LT(std::abs(imbalance[s]), 1e-6) << "step " << s + 1 << " (percent)";
   }
+  fs::remove_all(work);
+}
+
+TEST(CompositionalRuns, GasInjectionAsShippedMeetsItsTargetAndBalances) {
+  const std::string work = write_case(load_reference(), "cmp_as_shipped");
+  const RunResult run = run_fimres(work, 1, 120);
+  ASSERT_FALSE(run.timed_out) << run.output;
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  const std::string results = work + "/Data/Results/";
+  const ResultTable injector = read_result_table(results + "Well_1.txt");
+  ASSERT_EQ(injector.rows.size(), 4u) << "reports at days 30, 91, 182 and 365";
+  const auto days = injector.column("TIME");
+  const auto rates = injector.column("RATE_Sc_GAS");       // scf/d
+  const auto cumulatives = injector.column("CUM_Sc_GAS");  // scf
+  for (std::size_t r = 0; r < days.size(); ++r) {
+    EXPECT_NEAR(rates[r], 5e6, 1e-3 * 5e6) << "day " << days[r];
+    EXPECT_NEAR(cumulatives[r], 5e6 * days[r], 1e-3 * 5e6 * days[r]) << "day " << days[r];
+  }
+  const ResultTable log = read_solver_log(results + "Solver.log");
+  const auto imbalance = log.column("IMB [%]");
+  ASSERT_FALSE(imbalance.empty());
+  for (std::size_t s = 0; s < imbalance.size(); ++s) {
+    EXPECT_LT(std::abs(imbalance[s]), 0.1) << "step " << s + 1 << " (percent)";
+  }
+  fs::remove_all(work);
+}
+
+TEST(CompositionalRuns, ProducerCumulativesAddUpItsStepRates) {
+  nlohmann::ordered_json doc = load_reference();
+  std::vector<double> report_days;
+  for (int day = 0; day <= 60; day += 5) report_days.push_back(day);
+  doc["wellcons"]["timeimp"] = report_days;
+  const std::string work = write_case(doc, "cmp_step_rates");
+  const RunResult run = run_fimres(work, 1, 120);
+  ASSERT_FALSE(run.timed_out) << run.output;
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  const std::string results = work + "/Data/Results/";
+  const ResultTable producer = read_result_table(results + "Well_2.txt");
+  const ResultTable log = read_solver_log(results + "Solver.log");
+  const auto step_end = log.column("TIME [Days]");  // printed to 0.01 day
+  const auto step_length = log.column("Dt [Days]");
+  const auto days = producer.column("TIME");
+  ASSERT_EQ(days.size(), report_days.size() - 1);
+  int single_steps = 0;
+  for (std::size_t r = 1; r < days.size(); ++r) {
+    const double interval = days[r] - days[r - 1];
+    bool one_step = false;
+    for (std::size_t s = 0; s < step_end.size(); ++s) {
+      one_step = one_step || (std::abs(step_end[s] - days[r]) < 0.005 &&
+                              std::abs(step_length[s] - interval) < 1e-4);
+    }
+    if (!one_step) continue;
+    ++single_steps;
+    for (const char* phase : {"OIL", "GAS", "WAT"}) {
+      const double rate = producer.column(std::string("RATE_Sc_") + phase)[r];
+      const auto cumulative = producer.column(std::string("CUM_Sc_") + phase);
+      const double growth = cumulative[r] - cumulative[r - 1];
+      EXPECT_NEAR(growth, rate * interval, 1e-9 * std::abs(rate * interval) + 1e-12)
+          << phase << ", day " << days[r];
+      EXPECT_GE(rate, 0.0) << "production is reported positive";
+    }
+  }
+  EXPECT_GE(single_steps, 8) << "report intervals that hold a single step";
   fs::remove_all(work);
 }
 
@@ -161,8 +243,8 @@ void expect_relative(double resumed, double uninterrupted, const std::string& wh
 
 TEST(CompositionalRuns, ResumedFromRestartMatchesTheUninterruptedRun) {
   // Uninterrupted: 0 to 182 days, a control interval starting at day 91.
-  const std::string whole = write_case(tight_case({0.0, 30.0, 91.0, 182.0}, {0.0, 91.0}),
-                                       "cmp_uninterrupted");
+  const std::string whole =
+      write_case(tight_case({0.0, 30.0, 91.0, 182.0}, {0.0, 91.0}), "cmp_uninterrupted");
   // First part: stops at day 91.
   const std::string first = write_case(tight_case({0.0, 30.0, 91.0}, {0.0}), "cmp_first");
   for (const std::string& work : {whole, first}) {
@@ -203,7 +285,8 @@ TEST(CompositionalRuns, ResumedFromRestartMatchesTheUninterruptedRun) {
     ASSERT_GE(b.back().size(), 5u) << name;
     EXPECT_DOUBLE_EQ(a.back()[0], 182.0) << name;
     for (std::size_t k = 1; k <= 4; ++k) {
-      expect_relative(a.back()[k], b.back()[k], std::string(name) + ", column " + std::to_string(k));
+      expect_relative(a.back()[k], b.back()[k],
+                      std::string(name) + ", column " + std::to_string(k));
     }
   }
   // The resumed injector still injects 5 MMscf/d (column 3, scf/d) and the

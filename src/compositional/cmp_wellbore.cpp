@@ -82,6 +82,7 @@ void clear_rates(int c) {
   for (int k = 1; k <= cmp.nnoc + 1; ++k) cmp.mol_comp_rate_k(k, c) = 0.0;
 }
 
+// Multiplies the molar rates of the perforation in cell c by `factor`.
 void scale_molar_rates(int c, double factor) {
   auto& cmp = cmp_variables;
   for (int p = 1; p <= cmp.numfluidphases; ++p) {

@@ -8,6 +8,7 @@
 #include "common/stop.hpp"
 #include "driver/main_program.hpp"
 #include "linear/comm.hpp"
+#include "linear/petsc_solver.hpp"
 
 namespace {
 
@@ -15,11 +16,24 @@ namespace {
 // processes waiting in a broadcast or a solve: end them all.
 [[noreturn]] void stop_every_process(int code) { fimres::comm::abort_all(code); }
 
+// The default linear-solver options go into PETSc's options database under
+// the command line's: an option the command line gives wins, the others keep
+// their default.
+bool insert_default_options(int argc, char** argv) {
+  if (PetscOptionsInsertString(nullptr, fimres::linear_solver_defaults()) != 0) return false;
+  return PetscOptionsInsert(nullptr, &argc, &argv, nullptr) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (PetscInitialize(&argc, &argv, nullptr, nullptr) != 0) {
     std::cerr << "fimres: PETSc could not be started" << std::endl;
+    return 1;
+  }
+  if (!insert_default_options(argc, argv)) {
+    std::cerr << "fimres: the default solver options could not be set" << std::endl;
+    PetscFinalize();
     return 1;
   }
   int status = 0;
@@ -29,6 +43,7 @@ int main(int argc, char** argv) {
     std::cout << " fimres: internal error: " << fault.what() << std::endl;
     fimres::comm::abort_all(fimres::exit_run_failed);
   }
+  fimres::release_linear_solvers();
   PetscFinalize();
   return status;
 }

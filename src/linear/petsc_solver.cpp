@@ -105,14 +105,24 @@ struct System {
   PetscInt local_wells = 0;
   std::string options;  // the options database the objects were set up with
 
-  // Rank 0: the entry list the objects were built for and the maps.
+  // Rank 0: the entry list of the last call, where each of its entries goes
+  // in the matrix pattern, the pattern and the maps.
   std::vector<int> rowind, colind;
+  std::vector<int> slot;             // entry (0-based) -> pattern position
+  // The pattern, old numbering (0-based), row by row with columns ascending:
+  // every coupling of two blocks (or of a block and a well unknown) that the
+  // entries name, filled to a whole neq × neq (neq × 1, 1 × neq) block with
+  // explicit zeros. So point ILU(0) keeps each block's couplings whole (as a
+  // block ILU(0) would), and an entry that is zero in one iteration and not
+  // in the next does not change the pattern.
+  std::vector<int> pattern_row, pattern_col;
+  std::vector<std::size_t> row_start;  // (n + 1) first pattern position of each row
   std::vector<PetscInt> position;      // old unknown (0-based) -> new number
   std::vector<int> kind;               // old unknown -> column scaling kind
   std::vector<PetscInt> pressure_of;   // old unknown -> pressure-system number, −1 for none
   std::vector<PetscInt> pressure_row;  // old row -> pressure-system row
-  std::vector<int> pressure_entries;   // entries (0-based) in pressure columns
-  std::vector<int> diagonal_entries;   // entries (0-based) in their block's diagonal block
+  std::vector<int> pressure_entries;   // pattern positions in pressure columns
+  std::vector<int> diagonal_entries;   // pattern positions in their block's diagonal block
   std::vector<PetscScalar> values, pressure_values, rhs, weights;
   std::vector<double> kind_scale, row_scale;
 
@@ -199,7 +209,8 @@ void broadcast_ints(std::vector<int>& values) {
 
 // Rank 0: numbers the unknowns as described above and fills `counts` with
 // (blocks, well unknowns) of every process.
-void number_unknowns(System& s, const Shape& shape, int processes, std::vector<int>& counts) {
+void number_unknowns(System& s, const Shape& shape, const Array<int, 1>& rowind,
+                     const Array<int, 1>& colind, int processes, std::vector<int>& counts) {
   const int n = s.n;
   const int neq = shape.neq;
   const int nb = shape.nb;
@@ -235,9 +246,9 @@ void number_unknowns(System& s, const Shape& shape, int processes, std::vector<i
   }
   // A well unknown goes with the first block its row names.
   std::vector<int> well_owner(static_cast<std::size_t>(nwells), -1);
-  for (int k = 0; k < s.nnz; ++k) {
-    const long long r = s.rowind[k] - 1;
-    const long long c = s.colind[k] - 1;
+  for (int k = 1; k <= s.nnz; ++k) {
+    const long long r = rowind(k) - 1;
+    const long long c = colind(k) - 1;
     if (r >= block_rows && c < block_rows && well_owner[r - block_rows] < 0) {
       well_owner[r - block_rows] = owner[c / neq];
     }
@@ -280,12 +291,70 @@ void number_unknowns(System& s, const Shape& shape, int processes, std::vector<i
 
   s.pressure_entries.clear();
   s.diagonal_entries.clear();
-  for (int k = 0; k < s.nnz; ++k) {
-    const long long r = s.rowind[k] - 1;
-    const long long c = s.colind[k] - 1;
-    if (s.pressure_of[c] >= 0) s.pressure_entries.push_back(k);
-    if (r < block_rows && c < block_rows && r / neq == c / neq) s.diagonal_entries.push_back(k);
+  for (std::size_t m = 0; m < s.pattern_row.size(); ++m) {
+    const long long r = s.pattern_row[m];
+    const long long c = s.pattern_col[m];
+    if (s.pressure_of[c] >= 0) s.pressure_entries.push_back(static_cast<int>(m));
+    if (r < block_rows && c < block_rows && r / neq == c / neq) s.diagonal_entries.push_back(static_cast<int>(m));
   }
+}
+
+// Rank 0: the block-filled pattern of the entries (and of `old`'s pattern
+// when the system keeps its order), see System.
+void make_pattern(System& s, const Shape& shape, const Array<int, 1>& rowind, const Array<int, 1>& colind,
+                  const System* old) {
+  const int n = s.n;
+  const int neq = shape.neq;
+  const long long block_rows = static_cast<long long>(shape.nb) * neq;
+  auto unit = [&](long long u) { return u < block_rows ? u / neq : shape.nb + (u - block_rows); };
+  auto first = [&](long long v) { return v < shape.nb ? v * neq : block_rows + (v - shape.nb); };
+  auto size = [&](long long v) { return v < shape.nb ? neq : 1; };
+  std::vector<std::pair<long long, long long>> pairs;
+  pairs.reserve(static_cast<std::size_t>(s.nnz) / std::max(1, neq) + 16);
+  for (int k = 1; k <= s.nnz; ++k) pairs.emplace_back(unit(rowind(k) - 1), unit(colind(k) - 1));
+  if (old != nullptr) {
+    for (std::size_t m = 0; m < old->pattern_row.size(); ++m) {
+      pairs.emplace_back(unit(old->pattern_row[m]), unit(old->pattern_col[m]));
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  s.pattern_row.clear();
+  s.pattern_col.clear();
+  for (std::size_t a = 0; a < pairs.size();) {
+    std::size_t z = a;
+    while (z < pairs.size() && pairs[z].first == pairs[a].first) ++z;
+    const long long u = pairs[a].first;
+    for (long long r = first(u); r < first(u) + size(u); ++r) {
+      for (std::size_t m = a; m < z; ++m) {
+        const long long v = pairs[m].second;
+        for (long long c = first(v); c < first(v) + size(v); ++c) {
+          s.pattern_row.push_back(static_cast<int>(r));
+          s.pattern_col.push_back(static_cast<int>(c));
+        }
+      }
+    }
+    a = z;
+  }
+  // Rows come in ascending order (units follow the unknowns' order).
+  s.row_start.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (const int r : s.pattern_row) ++s.row_start[static_cast<std::size_t>(r) + 1];
+  for (int r = 0; r < n; ++r) s.row_start[r + 1] += s.row_start[r];
+}
+
+// Rank 0: where each entry goes in the pattern; false when one lies outside.
+bool place_entries(System& s, const Array<int, 1>& rowind, const Array<int, 1>& colind, int nnz) {
+  s.slot.resize(static_cast<std::size_t>(nnz));
+  for (int k = 0; k < nnz; ++k) {
+    const int r = rowind(k + 1) - 1;
+    const int c = colind(k + 1) - 1;
+    const auto begin = s.pattern_col.begin() + static_cast<std::ptrdiff_t>(s.row_start[r]);
+    const auto end = s.pattern_col.begin() + static_cast<std::ptrdiff_t>(s.row_start[r + 1]);
+    const auto at = std::lower_bound(begin, end, c);
+    if (at == end || *at != c) return false;
+    s.slot[k] = static_cast<int>(at - s.pattern_col.begin());
+  }
+  return true;
 }
 
 // Quasi-IMPES weights of one block: solves Dᵀ·w = e_1 (D is neq × neq,
@@ -342,30 +411,31 @@ void quasi_impes_weights(int neq, std::vector<double>& d, double* w) {
 void scale_system(System& s, const Array<double, 1>& acoo, const Array<double, 1>& rk) {
   const int n = s.n;
   const int neq = s.neq;
+  const std::size_t size = s.pattern_row.size();
+  // Entries at one position add up.
+  s.values.assign(size, 0.0);
+  for (int k = 0; k < s.nnz; ++k) s.values[s.slot[k]] += acoo(k + 1);
   std::vector<double> kind_largest(s.kind_scale.size(), 0.0);
-  for (int k = 0; k < s.nnz; ++k) {
-    double& largest = kind_largest[static_cast<std::size_t>(s.kind[s.colind[k] - 1])];
-    largest = std::max(largest, std::fabs(acoo(k + 1)));
+  for (std::size_t m = 0; m < size; ++m) {
+    double& largest = kind_largest[static_cast<std::size_t>(s.kind[s.pattern_col[m]])];
+    largest = std::max(largest, std::fabs(s.values[m]));
   }
   for (std::size_t t = 0; t < kind_largest.size(); ++t) {
     const double v = kind_largest[t];
     s.kind_scale[t] = (std::isfinite(v) && v > 0.0) ? 1.0 / v : 1.0;
   }
   std::vector<double> row_largest(static_cast<std::size_t>(n), 0.0);
-  for (int k = 0; k < s.nnz; ++k) {
-    const double v = std::fabs(acoo(k + 1)) * s.kind_scale[s.kind[s.colind[k] - 1]];
-    double& largest = row_largest[static_cast<std::size_t>(s.rowind[k] - 1)];
+  for (std::size_t m = 0; m < size; ++m) {
+    const double v = std::fabs(s.values[m]) * s.kind_scale[s.kind[s.pattern_col[m]]];
+    double& largest = row_largest[static_cast<std::size_t>(s.pattern_row[m])];
     largest = std::max(largest, v);
   }
   for (int r = 0; r < n; ++r) {
     const double v = row_largest[r];
     s.row_scale[r] = (std::isfinite(v) && v > 0.0) ? 1.0 / v : 1.0;
   }
-  s.values.resize(static_cast<std::size_t>(s.nnz));
-  for (int k = 0; k < s.nnz; ++k) {
-    const int r = s.rowind[k] - 1;
-    const int c = s.colind[k] - 1;
-    s.values[k] = s.row_scale[r] * acoo(k + 1) * s.kind_scale[s.kind[c]];
+  for (std::size_t m = 0; m < size; ++m) {
+    s.values[m] *= s.row_scale[s.pattern_row[m]] * s.kind_scale[s.kind[s.pattern_col[m]]];
   }
   s.rhs.resize(static_cast<std::size_t>(n));
   for (int r = 0; r < n; ++r) s.rhs[r] = -rk(r + 1) * s.row_scale[r];
@@ -376,8 +446,8 @@ void scale_system(System& s, const Array<double, 1>& acoo, const Array<double, 1
   const int nb = static_cast<int>(block_rows / neq);
   std::vector<double> diagonal(static_cast<std::size_t>(nb) * neq * neq, 0.0);
   for (const int k : s.diagonal_entries) {
-    const int r = s.rowind[k] - 1;
-    const int c = s.colind[k] - 1;
+    const int r = s.pattern_row[k];
+    const int c = s.pattern_col[k];
     const int block = r / neq;
     diagonal[static_cast<std::size_t>(block) * neq * neq + (r % neq) + (c % neq) * neq] += s.values[k];
   }
@@ -389,7 +459,7 @@ void scale_system(System& s, const Array<double, 1>& acoo, const Array<double, 1
   s.pressure_values.resize(s.pressure_entries.size());
   for (std::size_t m = 0; m < s.pressure_entries.size(); ++m) {
     const int k = s.pressure_entries[m];
-    s.pressure_values[m] = s.weights[s.rowind[k] - 1] * s.values[k];
+    s.pressure_values[m] = s.weights[s.pattern_row[k]] * s.values[k];
   }
 }
 
@@ -508,15 +578,15 @@ double build(System& s, const std::vector<int>& counts) {
   std::vector<PetscInt> pi;
   std::vector<PetscInt> pj;
   if (rank == 0) {
-    ci.resize(static_cast<std::size_t>(s.nnz));
-    cj.resize(static_cast<std::size_t>(s.nnz));
-    for (int k = 0; k < s.nnz; ++k) {
-      ci[k] = s.position[s.rowind[k] - 1];
-      cj[k] = s.position[s.colind[k] - 1];
+    ci.resize(s.pattern_row.size());
+    cj.resize(s.pattern_row.size());
+    for (std::size_t m = 0; m < s.pattern_row.size(); ++m) {
+      ci[m] = s.position[s.pattern_row[m]];
+      cj[m] = s.position[s.pattern_col[m]];
     }
-    for (const int k : s.pressure_entries) {
-      pi.push_back(s.pressure_row[s.rowind[k] - 1]);
-      pj.push_back(s.pressure_of[s.colind[k] - 1]);
+    for (const int m : s.pressure_entries) {
+      pi.push_back(s.pressure_row[s.pattern_row[m]]);
+      pj.push_back(s.pressure_of[s.pattern_col[m]]);
     }
   }
   const double t1 = processor_seconds();
@@ -596,16 +666,36 @@ LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const
 
   System& s = systems()[key];
   const std::string options = options_now();
+  // Rank 0 decides: the same entry list as last time, a new list that fits
+  // the pattern (new slots, same objects), or a rebuild.
   bool rebuild = false;
   if (root) {
-    rebuild = !s.built || s.n != n || s.nnz != nnz || s.options != options ||
-              !std::equal(s.rowind.begin(), s.rowind.end(), rowind.data()) ||
-              !std::equal(s.colind.begin(), s.colind.end(), colind.data());
+    const bool kept = s.built && s.n == n && s.options == options;
+    const bool same_list = kept && s.nnz == nnz &&
+                           std::equal(s.rowind.begin(), s.rowind.end(), rowind.data()) &&
+                           std::equal(s.colind.begin(), s.colind.end(), colind.data());
+    if (!same_list) {
+      rebuild = !(kept && place_entries(s, rowind, colind, nnz));
+      if (!rebuild) {
+        s.nnz = nnz;
+        s.rowind.assign(rowind.data(), rowind.data() + nnz);
+        s.colind.assign(colind.data(), colind.data() + nnz);
+      }
+    }
   }
   comm::broadcast(rebuild);
   double prealloc_seconds = 0.0;
   if (rebuild) {
+    // The pattern grows by the old one while the order stays, so an entry
+    // list that changes back and forth does not rebuild again and again.
+    System old;
+    if (root && s.built && s.n == n) {
+      old.pattern_row = std::move(s.pattern_row);
+      old.pattern_col = std::move(s.pattern_col);
+    }
     destroy(s);
+    s.pattern_row.clear();
+    s.pattern_col.clear();
     s.n = n;
     s.nnz = nnz;
     s.options = options;
@@ -615,7 +705,11 @@ LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const
       s.neq = shape.neq;
       s.rowind.assign(rowind.data(), rowind.data() + nnz);
       s.colind.assign(colind.data(), colind.data() + nnz);
-      number_unknowns(s, shape, comm::size(), counts);
+      make_pattern(s, shape, rowind, colind, old.pattern_row.empty() ? nullptr : &old);
+      if (!place_entries(s, rowind, colind, nnz)) {
+        stop_run(exit_run_failed, " petscsolver: an entry lies outside the pattern made from the entries.");
+      }
+      number_unknowns(s, shape, rowind, colind, comm::size(), counts);
     }
     comm::broadcast(s.neq);
     broadcast_ints(counts);

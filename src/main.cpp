@@ -3,6 +3,7 @@
 // The only command-line arguments are PETSc options.
 #include <petscsys.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "common/stop.hpp"
@@ -27,6 +28,11 @@ bool insert_default_options(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A process waiting inside MPI (in the solver's reductions while another is
+  // descheduled, or on a machine with more processes than free cores) gives
+  // its core away instead of spinning on it. Open MPI reads the setting at
+  // start-up; one set by the user or mpirun stays.
+  setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
   if (PetscInitialize(&argc, &argv, nullptr, nullptr) != 0) {
     std::cerr << "fimres: PETSc could not be started" << std::endl;
     return 1;

@@ -316,8 +316,8 @@ INSTANTIATE_TEST_SUITE_P(Direct, PetscSolverScaled, ::testing::ValuesIn(direct_c
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A system solved again with new values reuses its matrix and preconditioner
-// and gives the step a freshly built solver gives; a changed entry list (a
-// zero dropped by the assembly) rebuilds and is solved right too.
+// and gives the step a freshly built solver gives; a changed entry list (an
+// entry the assembly dropped as zero) is solved right too, in the kept pattern.
 TEST(PetscSolverReuse, ReusedMatrixGivesTheStepOfAFreshOne) {
   const ScopedOptions scoped(default_options_and({{"-ksp_rtol", "1e-12"}}));
   release_linear_solvers();
@@ -334,7 +334,7 @@ TEST(PetscSolverReuse, ReusedMatrixGivesTheStepOfAFreshOne) {
   EXPECT_TRUE(petscsolver(*s.jac).converged());  // fresh objects
   if (comm::rank() == 0) EXPECT_LT(s.difference(reused), 1e-12);
 
-  // Drop the last off-diagonal entry: a new pattern.
+  // Drop the last off-diagonal entry: a new entry list.
   if (comm::rank() == 0) {
     int k = s.jac->nnz;
     while (s.jac->rowind(k) == s.jac->colind(k)) --k;

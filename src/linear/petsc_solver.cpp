@@ -787,7 +787,7 @@ LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac) {
 
 const char* linear_solver_defaults() {
   return "-ksp_type gmres -ksp_pc_side right -ksp_norm_type unpreconditioned -ksp_gmres_restart 50 "
-         "-ksp_gmres_modifiedgramschmidt "
+         "-ksp_gmres_cgs_refinement_type refine_ifneeded "
          "-ksp_rtol 1e-8 -ksp_max_it 300 "
          "-pc_type composite -pc_composite_type multiplicative -pc_composite_pcs shell,bjacobi";
 }

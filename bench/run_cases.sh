@@ -6,7 +6,8 @@
 #   bench/run_cases.sh [--no-build] [--large] [--np N] [--petsc "OPTIONS"] [--quick]
 #
 # --large adds the 60x60x20 grid (report times cut to 30 days, see README).
-# --petsc replaces the linear-solver options (default: the documented set);
+# --petsc adds linear-solver options on top of the program's defaults (none by
+# default: the program's own set, README "Linear solver");
 # --quick runs the two examples only (a check of the script itself).
 # -ksp_converged_reason is always added, the linear iterations are read from it.
 # Work folders are left in bench/runs/<case>/ (Data/Results/, stdout, time.txt).
@@ -14,7 +15,7 @@
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build=1; large=0; np=1; quick=0
-petsc=(-ksp_type gmres -pc_type bjacobi -sub_pc_type ilu -ksp_rtol 1e-12 -ksp_max_it 1000)
+petsc=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --no-build) build=0 ;;
@@ -80,11 +81,12 @@ for entry in "${cases[@]}"; do
                                      END {print n + 0, it + 0, c + 0}' "$log" 2>/dev/null || echo "0 0 0")
   read -r solves linear < <(awk '/Linear solve (did not )?converge/ {s++; l += $NF}
                                  END {print s + 0, l + 0}' "$work/stdout.txt")
-  summary+=("$name|$status|$wall|$rss|$steps|$cuts|$newton|$solves|$linear")
+  per_newton=$(awk -v l="$linear" -v n="$newton" 'BEGIN {if (n > 0) printf "%.1f", l / n; else print "-"}')
+  summary+=("$name|$status|$wall|$rss|$steps|$cuts|$newton|$solves|$linear|$per_newton")
 done
 
-printf '\n%-30s %6s %10s %9s %6s %5s %7s %7s %8s\n' case exit wall "RSS[MB]" steps cuts newton solves linear
+printf '\n%-30s %6s %10s %9s %6s %5s %7s %7s %8s %9s\n' case exit wall "RSS[MB]" steps cuts newton solves linear "lin/newt"
 for row in "${summary[@]}"; do
-  IFS='|' read -r name status wall rss steps cuts newton solves linear <<<"$row"
-  printf '%-30s %6s %10s %9s %6s %5s %7s %7s %8s\n' "$name" "$status" "$wall" "$rss" "$steps" "$cuts" "$newton" "$solves" "$linear"
+  IFS='|' read -r name status wall rss steps cuts newton solves linear per_newton <<<"$row"
+  printf '%-30s %6s %10s %9s %6s %5s %7s %7s %8s %9s\n' "$name" "$status" "$wall" "$rss" "$steps" "$cuts" "$newton" "$solves" "$linear" "$per_newton"
 done

@@ -3,11 +3,13 @@
 // The only command-line arguments are PETSc options.
 #include <petscsys.h>
 
+#include <cstdlib>
 #include <iostream>
 
 #include "common/stop.hpp"
 #include "driver/main_program.hpp"
 #include "linear/comm.hpp"
+#include "linear/petsc_solver.hpp"
 
 namespace {
 
@@ -15,11 +17,29 @@ namespace {
 // processes waiting in a broadcast or a solve: end them all.
 [[noreturn]] void stop_every_process(int code) { fimres::comm::abort_all(code); }
 
+// The default linear-solver options go into PETSc's options database under
+// the command line's: an option the command line gives wins, the others keep
+// their default.
+bool insert_default_options(int argc, char** argv) {
+  if (PetscOptionsInsertString(nullptr, fimres::linear_solver_defaults()) != 0) return false;
+  return PetscOptionsInsert(nullptr, &argc, &argv, nullptr) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A process waiting inside MPI (in the solver's reductions while another is
+  // descheduled, or on a machine with more processes than free cores) gives
+  // its core away instead of spinning on it. Open MPI reads the setting at
+  // start-up; one set by the user or mpirun stays.
+  setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
   if (PetscInitialize(&argc, &argv, nullptr, nullptr) != 0) {
     std::cerr << "fimres: PETSc could not be started" << std::endl;
+    return 1;
+  }
+  if (!insert_default_options(argc, argv)) {
+    std::cerr << "fimres: the default solver options could not be set" << std::endl;
+    PetscFinalize();
     return 1;
   }
   int status = 0;
@@ -29,6 +49,7 @@ int main(int argc, char** argv) {
     std::cout << " fimres: internal error: " << fault.what() << std::endl;
     fimres::comm::abort_all(fimres::exit_run_failed);
   }
+  fimres::release_linear_solvers();
   PetscFinalize();
   return status;
 }

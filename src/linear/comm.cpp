@@ -2,8 +2,11 @@
 
 #include <petscsys.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "common/text.hpp"
 
@@ -38,29 +41,50 @@ void check(int mpi_status, const char* call) {
     abort_all(2);
   }
 }
+// A broadcast from rank 0. While rank 0 assembles, the other processes
+// wait here, often for most of the run; a blocking MPI_Bcast would spin a
+// core for each of them. So the broadcast is started non-blocking and a
+// waiting process polls it: briefly at full speed (the value is often
+// already on its way), then with pauses growing to 0.25 ms, which costs a
+// negligible delay and almost no processor time.
+void bcast(void* data, int count, MPI_Datatype type, const char* call) {
+  MPI_Request request = MPI_REQUEST_NULL;
+  check(MPI_Ibcast(data, count, type, 0, PETSC_COMM_WORLD, &request), call);
+  int done = 0;
+  const auto spin_until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+  auto pause = std::chrono::microseconds(10);
+  while (true) {
+    check(MPI_Test(&request, &done, MPI_STATUS_IGNORE), call);
+    if (done != 0) return;
+    if (std::chrono::steady_clock::now() < spin_until) continue;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(250));
+  }
+}
+
 }  // namespace
 
 void broadcast(int& value) {
   if (!active()) return;
-  check(MPI_Bcast(&value, 1, MPI_INT, 0, PETSC_COMM_WORLD), "MPI_Bcast(int)");
+  bcast(&value, 1, MPI_INT, "MPI_Bcast(int)");
 }
 
 void broadcast(double& value) {
   if (!active()) return;
-  check(MPI_Bcast(&value, 1, MPI_DOUBLE, 0, PETSC_COMM_WORLD), "MPI_Bcast(double)");
+  bcast(&value, 1, MPI_DOUBLE, "MPI_Bcast(double)");
 }
 
 void broadcast(bool& value) {
   if (!active()) return;
   int v = value ? 1 : 0;
-  check(MPI_Bcast(&v, 1, MPI_INT, 0, PETSC_COMM_WORLD), "MPI_Bcast(logical)");
+  bcast(&v, 1, MPI_INT, "MPI_Bcast(logical)");
   value = v != 0;
 }
 
 void broadcast(std::string& text, int width) {
   if (!active()) return;
   std::string buffer = fixed_text(text, static_cast<std::size_t>(width));
-  check(MPI_Bcast(buffer.data(), width, MPI_CHAR, 0, PETSC_COMM_WORLD), "MPI_Bcast(text)");
+  bcast(buffer.data(), width, MPI_CHAR, "MPI_Bcast(text)");
   text = buffer;
 }
 

@@ -4,7 +4,10 @@
 #include <petscmat.h>
 #include <petscvec.h>
 
+#include <algorithm>
+#include <cmath>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -57,8 +60,574 @@ void check_extent(const char* what, std::size_t have, int need) {
 
 }  // namespace
 
-LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, const Array<int, 1>& colind,
-                 const Array<double, 1>& acoo, const Array<double, 1>& rk, Array<double, 1>& dk) {
+namespace {
+
+// ---- The persistent system --------------------------------------------------
+//
+// A Newton system keeps its matrix, its vectors, its Krylov solver and its
+// preconditioner from one call to the next; they are rebuilt only when the
+// order, the number of entries, the entry list (a zero the assembly dropped
+// this time) or the options database changes. So the preconditioner's
+// symbolic set-up (the ILU pattern) is done once, and each iteration only
+// sends new values.
+//
+// Inside, the system is renumbered and scaled; the caller never sees either:
+// - Numbering: each process owns whole vertical columns of blocks (blocks are
+//   numbered i fastest, k slowest, so a plain split of the rows gives every
+//   process a horizontal slab and cuts the vertical couplings, the strongest
+//   in a layered reservoir). Within a process the blocks follow column by
+//   column, top to bottom, each block's unknowns together; then the well
+//   unknowns whose first perforated block the process owns, so no
+//   preconditioner separates a well from its blocks.
+// - Scaling: A' = R·A·C, b' = R·b, dk = C·y. C scales every column of one kind
+//   (the e-th unknown of every block; each well unknown) by the inverse of the
+//   largest entry of that kind: one factor per kind keeps the pressure columns
+//   of all blocks alike, which the pressure stage's multigrid needs (a
+//   block-by-block column scaling would change the strength of its
+//   couplings). R then divides every row by its largest scaled entry. The
+//   rows of the flow equations differ in size by many orders of magnitude
+//   (mole balances, the volume balance, well rows); after R every row counts
+//   alike in the residual norm the Krylov method converges on, so "converged"
+//   means that pressure and well rows are solved too. This equilibration is
+//   computed from the matrix itself, so it needs no reference values and suits
+//   every system (sequential systems included).
+// - Pressure stage: for the two-stage preconditioner, every block's rows are
+//   combined with the quasi-IMPES weights w_b (D_bᵀ·w_b = e_1, D_b the block's
+//   diagonal block): the combined row has no derivative with respect to the
+//   block's own non-pressure unknowns, and the pressure columns of all such
+//   rows form the pressure system (plus the well rows and well unknowns).
+struct System {
+  bool built = false;
+  int n = 0;
+  int nnz = 0;
+  int neq = 1;
+  PetscInt local_blocks = 0;  // this process's blocks and well unknowns
+  PetscInt local_wells = 0;
+  std::string options;  // the options database the objects were set up with
+
+  // Rank 0: the entry list of the last call, where each of its entries goes
+  // in the matrix pattern, the pattern and the maps.
+  std::vector<int> rowind, colind;
+  std::vector<int> slot;             // entry (0-based) -> pattern position
+  // The pattern, old numbering (0-based), row by row with columns ascending:
+  // every coupling of two blocks (or of a block and a well unknown) that the
+  // entries name, filled to a whole neq × neq (neq × 1, 1 × neq) block with
+  // explicit zeros. So point ILU(0) keeps each block's couplings whole (as a
+  // block ILU(0) would), and an entry that is zero in one iteration and not
+  // in the next does not change the pattern.
+  std::vector<int> pattern_row, pattern_col;
+  std::vector<std::size_t> row_start;  // (n + 1) first pattern position of each row
+  std::vector<PetscInt> position;      // old unknown (0-based) -> new number
+  std::vector<int> kind;               // old unknown -> column scaling kind
+  std::vector<PetscInt> pressure_of;   // old unknown -> pressure-system number, −1 for none
+  std::vector<PetscInt> pressure_row;  // old row -> pressure-system row
+  std::vector<int> pressure_entries;   // pattern positions in pressure columns
+  std::vector<int> diagonal_entries;   // pattern positions in their block's diagonal block
+  std::vector<PetscScalar> values, pressure_values, rhs, weights;
+  std::vector<double> kind_scale, row_scale;
+
+  Mat a = nullptr;
+  Mat ap = nullptr;
+  Vec x = nullptr;
+  Vec b = nullptr;
+  Vec w = nullptr;
+  Vec xs = nullptr;
+  Vec rp = nullptr;
+  Vec yp = nullptr;
+  VecScatter gather = nullptr;
+  KSP ksp = nullptr;
+  KSP pressure_ksp = nullptr;
+};
+
+// One persistent system per system number (the driver alternates between the
+// main system and the sequential ones).
+std::map<int, System>& systems() {
+  static std::map<int, System> table;
+  return table;
+}
+
+void destroy(System& s) {
+  if (!s.built) return;
+  petsc_check(KSPDestroy(&s.ksp), "KSPDestroy");
+  petsc_check(KSPDestroy(&s.pressure_ksp), "KSPDestroy");
+  petsc_check(VecScatterDestroy(&s.gather), "VecScatterDestroy");
+  for (Vec* v : {&s.x, &s.b, &s.w, &s.xs, &s.rp, &s.yp}) petsc_check(VecDestroy(v), "VecDestroy");
+  petsc_check(MatDestroy(&s.a), "MatDestroy");
+  petsc_check(MatDestroy(&s.ap), "MatDestroy");
+  s = System{};
+}
+
+// What the numbering needs to know of a system (rank 0): unknowns per block,
+// blocks, and the block below each block (−1 for none). Rows past nb·neq are
+// well unknowns.
+struct Shape {
+  int neq = 1;
+  int nb = 0;
+  std::vector<int> below;
+  std::vector<char> has_above;
+};
+
+Shape plain_shape(int n) {
+  Shape shape;
+  shape.nb = n;
+  shape.below.assign(static_cast<std::size_t>(n), -1);
+  shape.has_above.assign(static_cast<std::size_t>(n), 0);
+  return shape;
+}
+
+Shape jacobian_shape(const fdjr_type::Jacobian& jac) {
+  const auto& st = fdjr_type::state;
+  if (jac.neq < 1 || st.nb < 1 || !st.nbface.allocated() ||
+      static_cast<long long>(st.nb) * jac.neq > jac.n) {
+    return plain_shape(jac.n);
+  }
+  Shape shape;
+  shape.neq = jac.neq;
+  shape.nb = st.nb;
+  shape.below.assign(static_cast<std::size_t>(st.nb), -1);
+  shape.has_above.assign(static_cast<std::size_t>(st.nb), 0);
+  for (int b = 1; b <= st.nb; ++b) {
+    const int down = st.nbface(6, b);
+    if (down >= 1 && down <= st.nb && down != b) {
+      shape.below[b - 1] = down - 1;
+      shape.has_above[down - 1] = 1;
+    }
+  }
+  return shape;
+}
+
+void broadcast_ints(std::vector<int>& values) {
+  int count = static_cast<int>(values.size());
+  comm::broadcast(count);
+  values.resize(static_cast<std::size_t>(count));
+  if (count == 0) return;
+  const int status = MPI_Bcast(values.data(), count, MPI_INT, 0, PETSC_COMM_WORLD);
+  if (status != MPI_SUCCESS) {
+    stop_run(exit_run_failed, " MPI call MPI_Bcast failed with code " + std::to_string(status));
+  }
+}
+
+// Rank 0: numbers the unknowns as described above and fills `counts` with
+// (blocks, well unknowns) of every process.
+void number_unknowns(System& s, const Shape& shape, const Array<int, 1>& rowind,
+                     const Array<int, 1>& colind, int processes, std::vector<int>& counts) {
+  const int n = s.n;
+  const int neq = shape.neq;
+  const int nb = shape.nb;
+  const long long block_rows = static_cast<long long>(nb) * neq;
+  const int nwells = n - static_cast<int>(block_rows);
+
+  // Columns: chains of blocks from a block with none above, downwards.
+  std::vector<int> order;  // blocks, column by column, top to bottom
+  std::vector<int> column_start;
+  order.reserve(static_cast<std::size_t>(nb));
+  std::vector<char> placed(static_cast<std::size_t>(nb), 0);
+  auto chain = [&](int top) {
+    column_start.push_back(static_cast<int>(order.size()));
+    for (int b = top; b >= 0 && !placed[b]; b = shape.below[b]) {
+      placed[b] = 1;
+      order.push_back(b);
+    }
+  };
+  for (int b = 0; b < nb; ++b) {
+    if (!shape.has_above[b] && !placed[b]) chain(b);
+  }
+  for (int b = 0; b < nb; ++b) {
+    if (!placed[b]) chain(b);  // a closed loop: no top block
+  }
+  column_start.push_back(static_cast<int>(order.size()));
+
+  std::vector<int> owner(static_cast<std::size_t>(nb), 0);
+  std::vector<int> column_owner(column_start.size() - 1, 0);
+  for (std::size_t c = 0; c + 1 < column_start.size(); ++c) {
+    const long long middle = (column_start[c] + column_start[c + 1]) / 2;
+    column_owner[c] = static_cast<int>(std::min<long long>(processes - 1, middle * processes / std::max(nb, 1)));
+    for (int m = column_start[c]; m < column_start[c + 1]; ++m) owner[order[m]] = column_owner[c];
+  }
+  // A well unknown goes with the first block its row names.
+  std::vector<int> well_owner(static_cast<std::size_t>(nwells), -1);
+  for (int k = 1; k <= s.nnz; ++k) {
+    const long long r = rowind(k) - 1;
+    const long long c = colind(k) - 1;
+    if (r >= block_rows && c < block_rows && well_owner[r - block_rows] < 0) {
+      well_owner[r - block_rows] = owner[c / neq];
+    }
+  }
+
+  s.position.assign(static_cast<std::size_t>(n), 0);
+  s.pressure_of.assign(static_cast<std::size_t>(n), -1);
+  s.pressure_row.assign(static_cast<std::size_t>(n), 0);
+  s.kind.assign(static_cast<std::size_t>(n), 0);
+  counts.assign(static_cast<std::size_t>(2 * processes), 0);
+  PetscInt next = 0;
+  PetscInt next_pressure = 0;
+  std::size_t column = 0;
+  for (int p = 0; p < processes; ++p) {
+    for (; column + 1 < column_start.size() && column_owner[column] == p; ++column) {
+      for (int m = column_start[column]; m < column_start[column + 1]; ++m) {
+        const int b = order[m];
+        for (int e = 0; e < neq; ++e) {
+          const std::size_t u = static_cast<std::size_t>(b) * neq + e;
+          s.position[u] = next++;
+          s.pressure_row[u] = next_pressure;
+          s.kind[u] = e;
+        }
+        s.pressure_of[static_cast<std::size_t>(b) * neq] = next_pressure++;
+        ++counts[2 * p];
+      }
+    }
+    for (int j = 0; j < nwells; ++j) {
+      if (std::max(well_owner[j], 0) != p) continue;
+      const std::size_t u = static_cast<std::size_t>(block_rows + j);
+      s.position[u] = next++;
+      s.pressure_row[u] = next_pressure;
+      s.pressure_of[u] = next_pressure++;
+      s.kind[u] = neq + j;
+      ++counts[2 * p + 1];
+    }
+  }
+  s.kind_scale.assign(static_cast<std::size_t>(neq + nwells), 1.0);
+  s.row_scale.assign(static_cast<std::size_t>(n), 1.0);
+
+  s.pressure_entries.clear();
+  s.diagonal_entries.clear();
+  for (std::size_t m = 0; m < s.pattern_row.size(); ++m) {
+    const long long r = s.pattern_row[m];
+    const long long c = s.pattern_col[m];
+    if (s.pressure_of[c] >= 0) s.pressure_entries.push_back(static_cast<int>(m));
+    if (r < block_rows && c < block_rows && r / neq == c / neq) s.diagonal_entries.push_back(static_cast<int>(m));
+  }
+}
+
+// Rank 0: the block-filled pattern of the entries (and of `old`'s pattern
+// when the system keeps its order), see System.
+void make_pattern(System& s, const Shape& shape, const Array<int, 1>& rowind, const Array<int, 1>& colind,
+                  const System* old) {
+  const int n = s.n;
+  const int neq = shape.neq;
+  const long long block_rows = static_cast<long long>(shape.nb) * neq;
+  auto unit = [&](long long u) { return u < block_rows ? u / neq : shape.nb + (u - block_rows); };
+  auto first = [&](long long v) { return v < shape.nb ? v * neq : block_rows + (v - shape.nb); };
+  auto size = [&](long long v) { return v < shape.nb ? neq : 1; };
+  std::vector<std::pair<long long, long long>> pairs;
+  pairs.reserve(static_cast<std::size_t>(s.nnz) / std::max(1, neq) + 16);
+  for (int k = 1; k <= s.nnz; ++k) pairs.emplace_back(unit(rowind(k) - 1), unit(colind(k) - 1));
+  if (old != nullptr) {
+    for (std::size_t m = 0; m < old->pattern_row.size(); ++m) {
+      pairs.emplace_back(unit(old->pattern_row[m]), unit(old->pattern_col[m]));
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  s.pattern_row.clear();
+  s.pattern_col.clear();
+  for (std::size_t a = 0; a < pairs.size();) {
+    std::size_t z = a;
+    while (z < pairs.size() && pairs[z].first == pairs[a].first) ++z;
+    const long long u = pairs[a].first;
+    for (long long r = first(u); r < first(u) + size(u); ++r) {
+      for (std::size_t m = a; m < z; ++m) {
+        const long long v = pairs[m].second;
+        for (long long c = first(v); c < first(v) + size(v); ++c) {
+          s.pattern_row.push_back(static_cast<int>(r));
+          s.pattern_col.push_back(static_cast<int>(c));
+        }
+      }
+    }
+    a = z;
+  }
+  // Rows come in ascending order (units follow the unknowns' order).
+  s.row_start.assign(static_cast<std::size_t>(n) + 1, 0);
+  for (const int r : s.pattern_row) ++s.row_start[static_cast<std::size_t>(r) + 1];
+  for (int r = 0; r < n; ++r) s.row_start[r + 1] += s.row_start[r];
+}
+
+// Rank 0: where each entry goes in the pattern; false when one lies outside.
+bool place_entries(System& s, const Array<int, 1>& rowind, const Array<int, 1>& colind, int nnz) {
+  s.slot.resize(static_cast<std::size_t>(nnz));
+  for (int k = 0; k < nnz; ++k) {
+    const int r = rowind(k + 1) - 1;
+    const int c = colind(k + 1) - 1;
+    const auto begin = s.pattern_col.begin() + static_cast<std::ptrdiff_t>(s.row_start[r]);
+    const auto end = s.pattern_col.begin() + static_cast<std::ptrdiff_t>(s.row_start[r + 1]);
+    const auto at = std::lower_bound(begin, end, c);
+    if (at == end || *at != c) return false;
+    s.slot[k] = static_cast<int>(at - s.pattern_col.begin());
+  }
+  return true;
+}
+
+// Quasi-IMPES weights of one block: solves Dᵀ·w = e_1 (D is neq × neq,
+// column-major d[i + j·neq] = D(i, j)) by elimination with partial pivoting.
+// A singular or non-finite D gives the plain sum of the rows.
+void quasi_impes_weights(int neq, std::vector<double>& d, double* w) {
+  // Work on M = Dᵀ: M(i, j) = D(j, i).
+  std::vector<double> m(static_cast<std::size_t>(neq * neq));
+  double largest = 0.0;
+  for (int i = 0; i < neq; ++i) {
+    for (int j = 0; j < neq; ++j) {
+      m[i + j * neq] = d[j + i * neq];
+      largest = std::max(largest, std::fabs(d[j + i * neq]));
+    }
+  }
+  std::vector<double> rhs(static_cast<std::size_t>(neq), 0.0);
+  rhs[0] = 1.0;
+  bool usable = std::isfinite(largest) && largest > 0.0;
+  for (int col = 0; usable && col < neq; ++col) {
+    int pivot = col;
+    for (int i = col + 1; i < neq; ++i) {
+      if (std::fabs(m[i + col * neq]) > std::fabs(m[pivot + col * neq])) pivot = i;
+    }
+    if (!(std::fabs(m[pivot + col * neq]) > 1e-14 * largest)) {
+      usable = false;
+      break;
+    }
+    if (pivot != col) {
+      for (int j = 0; j < neq; ++j) std::swap(m[col + j * neq], m[pivot + j * neq]);
+      std::swap(rhs[col], rhs[pivot]);
+    }
+    for (int i = col + 1; i < neq; ++i) {
+      const double f = m[i + col * neq] / m[col + col * neq];
+      if (f == 0.0) continue;
+      for (int j = col; j < neq; ++j) m[i + j * neq] -= f * m[col + j * neq];
+      rhs[i] -= f * rhs[col];
+    }
+  }
+  if (usable) {
+    for (int i = neq - 1; i >= 0; --i) {
+      double v = rhs[i];
+      for (int j = i + 1; j < neq; ++j) v -= m[i + j * neq] * w[j];
+      w[i] = v / m[i + i * neq];
+      usable = usable && std::isfinite(w[i]);
+    }
+  }
+  if (!usable) {
+    for (int i = 0; i < neq; ++i) w[i] = 1.0;
+  }
+}
+
+// Rank 0: scaled values, right-hand side, weights and pressure-system values
+// for this call's entries.
+void scale_system(System& s, const Array<double, 1>& acoo, const Array<double, 1>& rk) {
+  const int n = s.n;
+  const int neq = s.neq;
+  const std::size_t size = s.pattern_row.size();
+  // Entries at one position add up.
+  s.values.assign(size, 0.0);
+  for (int k = 0; k < s.nnz; ++k) s.values[s.slot[k]] += acoo(k + 1);
+  std::vector<double> kind_largest(s.kind_scale.size(), 0.0);
+  for (std::size_t m = 0; m < size; ++m) {
+    double& largest = kind_largest[static_cast<std::size_t>(s.kind[s.pattern_col[m]])];
+    largest = std::max(largest, std::fabs(s.values[m]));
+  }
+  for (std::size_t t = 0; t < kind_largest.size(); ++t) {
+    const double v = kind_largest[t];
+    s.kind_scale[t] = (std::isfinite(v) && v > 0.0) ? 1.0 / v : 1.0;
+  }
+  std::vector<double> row_largest(static_cast<std::size_t>(n), 0.0);
+  for (std::size_t m = 0; m < size; ++m) {
+    const double v = std::fabs(s.values[m]) * s.kind_scale[s.kind[s.pattern_col[m]]];
+    double& largest = row_largest[static_cast<std::size_t>(s.pattern_row[m])];
+    largest = std::max(largest, v);
+  }
+  for (int r = 0; r < n; ++r) {
+    const double v = row_largest[r];
+    s.row_scale[r] = (std::isfinite(v) && v > 0.0) ? 1.0 / v : 1.0;
+  }
+  for (std::size_t m = 0; m < size; ++m) {
+    s.values[m] *= s.row_scale[s.pattern_row[m]] * s.kind_scale[s.kind[s.pattern_col[m]]];
+  }
+  s.rhs.resize(static_cast<std::size_t>(n));
+  for (int r = 0; r < n; ++r) s.rhs[r] = -rk(r + 1) * s.row_scale[r];
+
+  // Weights: 1 for well rows, quasi-IMPES for the rows of a block.
+  s.weights.assign(static_cast<std::size_t>(n), 1.0);
+  const long long block_rows = static_cast<long long>(n) - static_cast<long long>(s.kind_scale.size()) + neq;
+  const int nb = static_cast<int>(block_rows / neq);
+  std::vector<double> diagonal(static_cast<std::size_t>(nb) * neq * neq, 0.0);
+  for (const int k : s.diagonal_entries) {
+    const int r = s.pattern_row[k];
+    const int c = s.pattern_col[k];
+    const int block = r / neq;
+    diagonal[static_cast<std::size_t>(block) * neq * neq + (r % neq) + (c % neq) * neq] += s.values[k];
+  }
+  std::vector<double> d(static_cast<std::size_t>(neq * neq));
+  for (int block = 0; block < nb; ++block) {
+    std::copy_n(diagonal.begin() + static_cast<std::ptrdiff_t>(block) * neq * neq, neq * neq, d.begin());
+    quasi_impes_weights(neq, d, &s.weights[static_cast<std::size_t>(block) * neq]);
+  }
+  s.pressure_values.resize(s.pressure_entries.size());
+  for (std::size_t m = 0; m < s.pressure_entries.size(); ++m) {
+    const int k = s.pressure_entries[m];
+    s.pressure_values[m] = s.weights[s.pattern_row[k]] * s.values[k];
+  }
+}
+
+// The pressure stage of the two-stage preconditioner (a PCSHELL): combine
+// every block's residual rows with its weights, solve the pressure system
+// (algebraic multigrid by default) and put the result into the pressure
+// unknowns; every other unknown gets 0. The second stage (the next
+// preconditioner of the composite, ILU(0) by default) then works on the
+// residual this leaves.
+PetscErrorCode apply_pressure_stage(PC pc, Vec r, Vec y) {
+  PetscFunctionBeginUser;
+  void* context = nullptr;
+  PetscCall(PCShellGetContext(pc, &context));
+  const System& s = *static_cast<const System*>(context);
+  const PetscInt neq = s.neq;
+  const PetscScalar* rr = nullptr;
+  const PetscScalar* ww = nullptr;
+  PetscScalar* pr = nullptr;
+  PetscCall(VecGetArrayRead(r, &rr));
+  PetscCall(VecGetArrayRead(s.w, &ww));
+  PetscCall(VecGetArray(s.rp, &pr));
+  for (PetscInt i = 0; i < s.local_blocks; ++i) {
+    PetscScalar sum = 0.0;
+    for (PetscInt e = 0; e < neq; ++e) sum += ww[i * neq + e] * rr[i * neq + e];
+    pr[i] = sum;
+  }
+  for (PetscInt j = 0; j < s.local_wells; ++j) {
+    pr[s.local_blocks + j] = ww[s.local_blocks * neq + j] * rr[s.local_blocks * neq + j];
+  }
+  PetscCall(VecRestoreArray(s.rp, &pr));
+  PetscCall(VecRestoreArrayRead(s.w, &ww));
+  PetscCall(VecRestoreArrayRead(r, &rr));
+
+  PetscCall(KSPSolve(s.pressure_ksp, s.rp, s.yp));
+
+  PetscCall(VecSet(y, 0.0));
+  PetscScalar* yy = nullptr;
+  const PetscScalar* py = nullptr;
+  PetscCall(VecGetArray(y, &yy));
+  PetscCall(VecGetArrayRead(s.yp, &py));
+  for (PetscInt i = 0; i < s.local_blocks; ++i) yy[i * neq] = py[i];
+  for (PetscInt j = 0; j < s.local_wells; ++j) yy[s.local_blocks * neq + j] = py[s.local_blocks + j];
+  PetscCall(VecRestoreArrayRead(s.yp, &py));
+  PetscCall(VecRestoreArray(y, &yy));
+  PetscFunctionReturn(0);
+}
+
+void make_pressure_stage(PC shell, System& s) {
+  if (s.pressure_ksp == nullptr) {
+    petsc_check(KSPCreate(PETSC_COMM_WORLD, &s.pressure_ksp), "KSPCreate");
+    petsc_check(KSPSetOptionsPrefix(s.pressure_ksp, "cpr_"), "KSPSetOptionsPrefix");
+    petsc_check(KSPSetOperators(s.pressure_ksp, s.ap, s.ap), "KSPSetOperators");
+    petsc_check(KSPSetType(s.pressure_ksp, KSPPREONLY), "KSPSetType");
+    PC amg = nullptr;
+    petsc_check(KSPGetPC(s.pressure_ksp, &amg), "KSPGetPC");
+#if defined(PETSC_HAVE_HYPRE)
+    petsc_check(PCSetType(amg, PCHYPRE), "PCSetType");
+    petsc_check(PCHYPRESetType(amg, "boomeramg"), "PCHYPRESetType");
+#else
+    petsc_check(PCSetType(amg, PCGAMG), "PCSetType");
+#endif
+    petsc_check(KSPSetFromOptions(s.pressure_ksp), "KSPSetFromOptions");
+  }
+  petsc_check(PCShellSetContext(shell, &s), "PCShellSetContext");
+  petsc_check(PCShellSetApply(shell, apply_pressure_stage), "PCShellSetApply");
+  petsc_check(PCShellSetName(shell, "pressure stage (quasi-IMPES, multigrid)"), "PCShellSetName");
+}
+
+// A shell preconditioner in the options (alone, or as a member of a
+// composite) is the pressure stage.
+void install_pressure_stage(KSP ksp, System& s) {
+  PC pc = nullptr;
+  petsc_check(KSPGetPC(ksp, &pc), "KSPGetPC");
+  PetscBool is_shell = PETSC_FALSE;
+  PetscBool is_composite = PETSC_FALSE;
+  petsc_check(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(pc), PCSHELL, &is_shell),
+              "PetscObjectTypeCompare");
+  petsc_check(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(pc), PCCOMPOSITE, &is_composite),
+              "PetscObjectTypeCompare");
+  if (is_shell == PETSC_TRUE) make_pressure_stage(pc, s);
+  if (is_composite != PETSC_TRUE) return;
+  PetscInt members = 0;
+  petsc_check(PCCompositeGetNumberPC(pc, &members), "PCCompositeGetNumberPC");
+  for (PetscInt i = 0; i < members; ++i) {
+    PC member = nullptr;
+    petsc_check(PCCompositeGetPC(pc, i, &member), "PCCompositeGetPC");
+    petsc_check(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(member), PCSHELL, &is_shell),
+                "PetscObjectTypeCompare");
+    if (is_shell == PETSC_TRUE) make_pressure_stage(member, s);
+  }
+}
+
+std::string options_now() {
+  char* text = nullptr;
+  petsc_check(PetscOptionsGetAll(nullptr, &text), "PetscOptionsGetAll");
+  std::string copy = text != nullptr ? text : "";
+  petsc_check(PetscFree(text), "PetscFree");
+  return copy;
+}
+
+// Every process: creates the objects for the numbering rank 0 has made.
+// Returns the processor time of the preallocation.
+double build(System& s, const std::vector<int>& counts) {
+  const int rank = comm::rank();
+  s.local_blocks = counts[2 * rank];
+  s.local_wells = counts[2 * rank + 1];
+  const PetscInt local_rows = s.local_blocks * s.neq + s.local_wells;
+  const PetscInt local_pressure = s.local_blocks + s.local_wells;
+  PetscInt pressure_order = 0;
+  for (std::size_t p = 0; p < counts.size(); p += 2) pressure_order += counts[p] + counts[p + 1];
+
+  // The entry lists in the new numbering; all entries come from rank 0 and
+  // reach their owners through the matrix's own communication.
+  std::vector<PetscInt> ci;
+  std::vector<PetscInt> cj;
+  std::vector<PetscInt> pi;
+  std::vector<PetscInt> pj;
+  if (rank == 0) {
+    ci.resize(s.pattern_row.size());
+    cj.resize(s.pattern_row.size());
+    for (std::size_t m = 0; m < s.pattern_row.size(); ++m) {
+      ci[m] = s.position[s.pattern_row[m]];
+      cj[m] = s.position[s.pattern_col[m]];
+    }
+    for (const int m : s.pressure_entries) {
+      pi.push_back(s.pressure_row[s.pattern_row[m]]);
+      pj.push_back(s.pressure_of[s.pattern_col[m]]);
+    }
+  }
+  const double t1 = processor_seconds();
+  petsc_check(MatCreate(PETSC_COMM_WORLD, &s.a), "MatCreate");
+  petsc_check(MatSetSizes(s.a, local_rows, local_rows, s.n, s.n), "MatSetSizes");
+  petsc_check(MatSetType(s.a, MATAIJ), "MatSetType");
+  petsc_check(MatSetFromOptions(s.a), "MatSetFromOptions");
+  petsc_check(MatSetPreallocationCOO(s.a, static_cast<PetscCount>(ci.size()), ci.data(), cj.data()),
+              "MatSetPreallocationCOO");
+  petsc_check(MatCreate(PETSC_COMM_WORLD, &s.ap), "MatCreate");
+  petsc_check(MatSetSizes(s.ap, local_pressure, local_pressure, pressure_order, pressure_order), "MatSetSizes");
+  petsc_check(MatSetType(s.ap, MATAIJ), "MatSetType");
+  petsc_check(MatSetPreallocationCOO(s.ap, static_cast<PetscCount>(pi.size()), pi.data(), pj.data()),
+              "MatSetPreallocationCOO");
+  const double t2 = processor_seconds();
+
+  petsc_check(MatCreateVecs(s.a, &s.x, &s.b), "MatCreateVecs");
+  petsc_check(VecDuplicate(s.x, &s.w), "VecDuplicate");
+  petsc_check(MatCreateVecs(s.ap, &s.yp, &s.rp), "MatCreateVecs");
+  petsc_check(VecScatterCreateToZero(s.x, &s.gather, &s.xs), "VecScatterCreateToZero");
+
+  petsc_check(KSPCreate(PETSC_COMM_WORLD, &s.ksp), "KSPCreate");
+  petsc_check(KSPSetOperators(s.ksp, s.a, s.a), "KSPSetOperators");
+  petsc_check(KSPSetFromOptions(s.ksp), "KSPSetFromOptions");
+  install_pressure_stage(s.ksp, s);
+  s.built = true;
+  return t2 - t1;
+}
+
+}  // namespace
+
+void release_linear_solvers() {
+  for (auto& [number, system] : systems()) destroy(system);
+  systems().clear();
+}
+
+namespace {
+
+LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const Array<int, 1>& rowind,
+                         const Array<int, 1>& colind, const Array<double, 1>& acoo,
+                         const Array<double, 1>& rk, Array<double, 1>& dk) {
   const double t0 = processor_seconds();
   const bool root = comm::rank() == 0;
   comm::broadcast(n);
@@ -75,111 +644,121 @@ LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, co
     check_extent("acoo", acoo.size(), nnz);
     check_extent("rk", rk.size(), n);
     check_extent("dk", dk.size(), n);
+    for (int k = 1; k <= nnz; ++k) {
+      if (rowind(k) < 1 || rowind(k) > n || colind(k) < 1 || colind(k) > n) {
+        stop_run(exit_run_failed, " petscsolver: entry " + std::to_string(k) + " at (" +
+                                      std::to_string(rowind(k)) + ", " + std::to_string(colind(k)) +
+                                      ") lies outside the system of order " + std::to_string(n) + ".");
+      }
+    }
   }
 
-  Mat a = nullptr;
-  petsc_check(MatCreate(PETSC_COMM_WORLD, &a), "MatCreate");
-  petsc_check(MatSetSizes(a, PETSC_DECIDE, PETSC_DECIDE, n, n), "MatSetSizes");
-  petsc_check(MatSetType(a, MATMPIAIJ), "MatSetType");
-  petsc_check(MatSetBlockSize(a, 1), "MatSetBlockSize");
-  petsc_check(MatSetFromOptions(a), "MatSetFromOptions");
-
-  // Preallocation from the average entries per row; exceeding it is allowed
-  // and only costs allocations during insertion.
+  // The preallocation options are read as ever; the matrix is preallocated
+  // from its real entry list, so they change nothing.
   PetscReal d_nz_factor = 6.0;
   PetscReal o_nz_factor = 1.0;
   option_real("-d_nz_factor", d_nz_factor);
   option_real("-o_nz_factor", o_nz_factor);
-  const PetscInt per_row = nnz / n;
-  PetscInt d_nz = static_cast<PetscInt>(d_nz_factor * static_cast<PetscReal>(per_row));
-  PetscInt o_nz = static_cast<PetscInt>(o_nz_factor * static_cast<PetscReal>(per_row));
+  PetscInt d_nz = 0;
+  PetscInt o_nz = 0;
   option_int("-d_nz", d_nz);
   option_int("-o_nz", o_nz);
 
-  const double t1 = processor_seconds();
-  petsc_check(MatMPIAIJSetPreallocation(a, d_nz, nullptr, o_nz, nullptr),
-              "MatMPIAIJSetPreallocation");
-  petsc_check(MatSeqAIJSetPreallocation(a, d_nz, nullptr), "MatSeqAIJSetPreallocation");
-  petsc_check(MatSetOption(a, MAT_NEW_NONZERO_ALLOCATION_ERR, PETSC_FALSE), "MatSetOption");
-  const double t2 = processor_seconds();
-  const double prealloc_time = max_at_rank0(t2 - t1);
+  System& s = systems()[key];
+  const std::string options = options_now();
+  // Rank 0 decides: the same entry list as last time, a new list that fits
+  // the pattern (new slots, same objects), or a rebuild.
+  bool rebuild = false;
+  if (root) {
+    const bool kept = s.built && s.n == n && s.options == options;
+    const bool same_list = kept && s.nnz == nnz &&
+                           std::equal(s.rowind.begin(), s.rowind.end(), rowind.data()) &&
+                           std::equal(s.colind.begin(), s.colind.end(), colind.data());
+    if (!same_list) {
+      rebuild = !(kept && place_entries(s, rowind, colind, nnz));
+      if (!rebuild) {
+        s.nnz = nnz;
+        s.rowind.assign(rowind.data(), rowind.data() + nnz);
+        s.colind.assign(colind.data(), colind.data() + nnz);
+      }
+    }
+  }
+  comm::broadcast(rebuild);
+  double prealloc_seconds = 0.0;
+  if (rebuild) {
+    // The pattern grows by the old one while the order stays, so an entry
+    // list that changes back and forth does not rebuild again and again.
+    System old;
+    if (root && s.built && s.n == n) {
+      old.pattern_row = std::move(s.pattern_row);
+      old.pattern_col = std::move(s.pattern_col);
+    }
+    destroy(s);
+    s.pattern_row.clear();
+    s.pattern_col.clear();
+    s.n = n;
+    s.nnz = nnz;
+    s.options = options;
+    std::vector<int> counts;
+    if (root) {
+      const Shape shape = shape_in != nullptr ? *shape_in : plain_shape(n);
+      s.neq = shape.neq;
+      s.rowind.assign(rowind.data(), rowind.data() + nnz);
+      s.colind.assign(colind.data(), colind.data() + nnz);
+      make_pattern(s, shape, rowind, colind, old.pattern_row.empty() ? nullptr : &old);
+      if (!place_entries(s, rowind, colind, nnz)) {
+        stop_run(exit_run_failed, " petscsolver: an entry lies outside the pattern made from the entries.");
+      }
+      number_unknowns(s, shape, rowind, colind, comm::size(), counts);
+    }
+    comm::broadcast(s.neq);
+    broadcast_ints(counts);
+    prealloc_seconds = build(s, counts);
+  }
+  const double prealloc_time = max_at_rank0(prealloc_seconds);
   if (option_flag("-prealloc_time") && root) {
     ff::print("(A,F10.5)", {"Pre-allocation time: ", prealloc_time});
   }
 
-  petsc_check(MatZeroEntries(a), "MatZeroEntries");
+  if (root) scale_system(s, acoo, rk);
+  PetscScalar none = 0.0;
+  petsc_check(MatSetValuesCOO(s.a, root ? s.values.data() : &none, INSERT_VALUES), "MatSetValuesCOO");
+  petsc_check(MatSetValuesCOO(s.ap, root && !s.pressure_values.empty() ? s.pressure_values.data() : &none,
+                              INSERT_VALUES),
+              "MatSetValuesCOO");
+  petsc_check(VecSet(s.b, 0.0), "VecSet");
+  petsc_check(VecSet(s.w, 0.0), "VecSet");
   if (root) {
-    // Rank 0 holds every entry; the assembly sends other processes' rows to
-    // them. Entries at one position add up.
-    for (int k = 1; k <= nnz; ++k) {
-      const PetscInt r = rowind(k) - 1;
-      const PetscInt c = colind(k) - 1;
-      const PetscScalar v = acoo(k);
-      petsc_check(MatSetValues(a, 1, &r, 1, &c, &v, ADD_VALUES), "MatSetValues");
-    }
+    petsc_check(VecSetValues(s.b, n, s.position.data(), s.rhs.data(), INSERT_VALUES), "VecSetValues");
+    petsc_check(VecSetValues(s.w, n, s.position.data(), s.weights.data(), INSERT_VALUES), "VecSetValues");
   }
-  petsc_check(MatAssemblyBegin(a, MAT_FINAL_ASSEMBLY), "MatAssemblyBegin");
-  petsc_check(MatAssemblyEnd(a, MAT_FINAL_ASSEMBLY), "MatAssemblyEnd");
-
-  PetscInt local_rows = 0;
-  PetscInt local_cols = 0;
-  petsc_check(MatGetLocalSize(a, &local_rows, &local_cols), "MatGetLocalSize");
-  Vec x = nullptr;
-  Vec b = nullptr;
-  petsc_check(VecCreate(PETSC_COMM_WORLD, &x), "VecCreate");
-  petsc_check(VecSetSizes(x, local_cols, n), "VecSetSizes");
-  petsc_check(VecSetFromOptions(x), "VecSetFromOptions");
-  petsc_check(VecDuplicate(x, &b), "VecDuplicate");
-  petsc_check(VecSet(x, 0.0), "VecSet");
-  petsc_check(VecSet(b, 0.0), "VecSet");
-  if (root) {
-    std::vector<PetscInt> index(static_cast<std::size_t>(n));
-    std::vector<PetscScalar> value(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i) {
-      index[i - 1] = i - 1;
-      value[i - 1] = -rk(i);
-    }
-    petsc_check(VecSetValues(b, n, index.data(), value.data(), INSERT_VALUES), "VecSetValues");
+  for (Vec v : {s.b, s.w}) {
+    petsc_check(VecAssemblyBegin(v), "VecAssemblyBegin");
+    petsc_check(VecAssemblyEnd(v), "VecAssemblyEnd");
   }
-  petsc_check(VecAssemblyBegin(b), "VecAssemblyBegin");
-  petsc_check(VecAssemblyEnd(b), "VecAssemblyEnd");
+  petsc_check(VecSet(s.x, 0.0), "VecSet");
 
   // The solve's outcome goes back to the caller, who must not take a diverged
   // solve's vector as a step.
-  KSP ksp = nullptr;
-  petsc_check(KSPCreate(PETSC_COMM_WORLD, &ksp), "KSPCreate");
-  petsc_check(KSPSetOperators(ksp, a, a), "KSPSetOperators");
-  petsc_check(KSPSetFromOptions(ksp), "KSPSetFromOptions");
-  petsc_check(KSPSetUp(ksp), "KSPSetUp");
-  petsc_check(KSPSolve(ksp, b, x), "KSPSolve");
+  petsc_check(KSPSolve(s.ksp, s.b, s.x), "KSPSolve");
   KSPConvergedReason reason = KSP_CONVERGED_ITERATING;
   PetscInt iterations = 0;
-  petsc_check(KSPGetConvergedReason(ksp, &reason), "KSPGetConvergedReason");
-  petsc_check(KSPGetIterationNumber(ksp, &iterations), "KSPGetIterationNumber");
+  petsc_check(KSPGetConvergedReason(s.ksp, &reason), "KSPGetConvergedReason");
+  petsc_check(KSPGetIterationNumber(s.ksp, &iterations), "KSPGetIterationNumber");
   outcome.reason = static_cast<int>(reason);
   outcome.iterations = static_cast<int>(iterations);
   outcome.reason_name = KSPConvergedReasons[reason];
 
-  // Gather the step on rank 0.
-  VecScatter gather = nullptr;
-  Vec xs = nullptr;
-  petsc_check(VecScatterCreateToZero(x, &gather, &xs), "VecScatterCreateToZero");
-  petsc_check(VecScatterBegin(gather, x, xs, INSERT_VALUES, SCATTER_FORWARD), "VecScatterBegin");
-  petsc_check(VecScatterEnd(gather, x, xs, INSERT_VALUES, SCATTER_FORWARD), "VecScatterEnd");
+  // Gather the step on rank 0, undo the numbering and the column scaling.
+  petsc_check(VecScatterBegin(s.gather, s.x, s.xs, INSERT_VALUES, SCATTER_FORWARD), "VecScatterBegin");
+  petsc_check(VecScatterEnd(s.gather, s.x, s.xs, INSERT_VALUES, SCATTER_FORWARD), "VecScatterEnd");
   if (root) {
     const PetscScalar* step = nullptr;
-    petsc_check(VecGetArrayRead(xs, &step), "VecGetArrayRead");
+    petsc_check(VecGetArrayRead(s.xs, &step), "VecGetArrayRead");
     dk.fill(0.0);
-    for (int i = 1; i <= n; ++i) dk(i) = step[i - 1];
-    petsc_check(VecRestoreArrayRead(xs, &step), "VecRestoreArrayRead");
+    for (int i = 0; i < n; ++i) dk(i + 1) = step[s.position[i]] * s.kind_scale[s.kind[i]];
+    petsc_check(VecRestoreArrayRead(s.xs, &step), "VecRestoreArrayRead");
   }
-
-  petsc_check(VecScatterDestroy(&gather), "VecScatterDestroy");
-  petsc_check(VecDestroy(&xs), "VecDestroy");
-  petsc_check(KSPDestroy(&ksp), "KSPDestroy");
-  petsc_check(VecDestroy(&b), "VecDestroy");
-  petsc_check(VecDestroy(&x), "VecDestroy");
-  petsc_check(MatDestroy(&a), "MatDestroy");
 
   const double t3 = processor_seconds();
   const double solver_time = max_at_rank0(t3 - t0);
@@ -189,8 +768,28 @@ LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, co
   return outcome;
 }
 
+}  // namespace
+
+LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, const Array<int, 1>& colind,
+                               const Array<double, 1>& acoo, const Array<double, 1>& rk, Array<double, 1>& dk) {
+  return solve(0, nullptr, n, nnz, rowind, colind, acoo, rk, dk);
+}
+
 LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac) {
-  return petscsolver(jac.n, jac.nnz, jac.rowind, jac.colind, jac.acoo, jac.rk, jac.dk);
+  int number = jac.ijac;
+  comm::broadcast(number);
+  if (comm::rank() == 0) {
+    const Shape shape = jacobian_shape(jac);
+    return solve(number, &shape, jac.n, jac.nnz, jac.rowind, jac.colind, jac.acoo, jac.rk, jac.dk);
+  }
+  return solve(number, nullptr, jac.n, jac.nnz, jac.rowind, jac.colind, jac.acoo, jac.rk, jac.dk);
+}
+
+const char* linear_solver_defaults() {
+  return "-ksp_type gmres -ksp_pc_side right -ksp_norm_type unpreconditioned -ksp_gmres_restart 50 "
+         "-ksp_gmres_cgs_refinement_type refine_ifneeded "
+         "-ksp_rtol 1e-8 -ksp_max_it 300 "
+         "-pc_type composite -pc_composite_type multiplicative -pc_composite_pcs shell,bjacobi";
 }
 
 void correctionsolver(int n, int m, const Array<double, 2>& a, const Array<double, 2>& b,

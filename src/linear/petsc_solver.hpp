@@ -4,12 +4,23 @@
 // process and returns dk on rank 0. It is collective: every process calls it
 // together, once per system that rank 0 solves, in the same order; only
 // rank 0's arrays are read or written. The Krylov method, the preconditioner
-// and their tolerances come from the PETSc options database; besides, it reads
-// "-d_nz_factor" and "-o_nz_factor" (reals, default 6 and 1: the diagonal- and
-// off-diagonal-part preallocation per row as multiples of the average entries
-// per row), "-d_nz" and "-o_nz" (integers replacing those counts), and the flags
-// "-prealloc_time" and "-solver_time", which print the processor time of the
-// preallocation and of the whole call (the slowest process's).
+// and their tolerances come from the PETSc options database (the program
+// puts linear_solver_defaults() there before the command line's options).
+// Each system keeps its matrix, Krylov solver and preconditioner from call to
+// call and rebuilds them only when its entry list or the options change.
+// Inside, the system is renumbered (each process owns whole vertical columns
+// of blocks and the wells perforating them first) and scaled to entries of
+// order one; the step returned is in the caller's numbering and units.
+// A preconditioner of type "shell" (alone or inside a "composite") is the
+// pressure stage of a two-stage constrained-pressure-residual preconditioner:
+// quasi-IMPES combination of each block's rows, algebraic multigrid on the
+// pressure system (options prefix "-cpr_": BoomerAMG through hypre by
+// default, GAMG when PETSc has no hypre).
+// It also reads "-d_nz_factor", "-o_nz_factor", "-d_nz" and "-o_nz" (accepted,
+// without effect: the matrix is preallocated from its real entry list) and
+// the flags "-prealloc_time" and "-solver_time", which print the processor
+// time of the preallocation (0 when the matrix is reused) and of the whole
+// call (the slowest process's).
 //
 // correctionsolver solves a small dense system with several right-hand sides,
 // A·X = B, by LU on rank 0 alone.
@@ -45,6 +56,15 @@ LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, co
 // The same for an assembled system: writes jac.dk on rank 0. On the other
 // processes jac may be empty; its n and nnz are set from rank 0's.
 LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac);
+
+// The default linear-solver options: GMRES, right-preconditioned, converging
+// on the true residual of the scaled system, with the two-stage pressure
+// preconditioner (pressure stage, then ILU(0) in block Jacobi).
+const char* linear_solver_defaults();
+
+// Destroys the systems kept between calls (collective). The next call builds
+// afresh. The program calls it before PETSc ends.
+void release_linear_solvers();
 
 // Solves a(1:n,1:n)·x = b(1:n,1:m) on rank 0; any other process returns at
 // once and leaves x untouched.

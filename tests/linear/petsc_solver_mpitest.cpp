@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <petscsys.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <regex>
@@ -201,6 +202,150 @@ TEST(PetscSolverJacobian, AssembledMainSystemIsSolved) {
     for (int i = 1; i <= jac.n; ++i) EXPECT_LT(std::fabs(r[i - 1]), 1e-9 * scale) << "row " << i;
   }
   fdjr_type::state = {};
+}
+
+// ---- Scaled, renumbered solves against a direct solve ------------------------
+
+// The default solver options as name/value pairs, with `extra` on top.
+std::vector<std::pair<std::string, std::string>> default_options_and(
+    const std::vector<std::pair<std::string, std::string>>& extra) {
+  std::istringstream words(linear_solver_defaults());
+  std::vector<std::string> list;
+  for (std::string w; words >> w;) list.push_back(w);
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const bool valued = i + 1 < list.size() && list[i + 1][0] != '-';
+    pairs.push_back({list[i], valued ? list[i + 1] : ""});
+    if (valued) ++i;
+  }
+  for (const auto& e : extra) {
+    std::erase_if(pairs, [&](const auto& p) { return p.first == e.first; });
+    pairs.push_back(e);
+  }
+  return pairs;
+}
+
+// The synthetic main system (rank 0), with every row r multiplied by
+// 10^(3·(r mod 4) − 4) and every column c by 10^(2·(c mod 3) − 2) when
+// `skewed`: rows and columns then differ by up to 1e9 and 1e4, as the flow
+// equations' mole, volume and well rows do.
+struct MainSystem {
+  synthetic::Grid grid{4, 3, 2};
+  fdjr_type::Mainjacobian* jac = nullptr;
+
+  MainSystem(const std::string& flowmodel, bool skewed) {
+    fdjr_type::state = {};
+    jac = &fdjr_type::state.mymain;
+    const synthetic::Model model(
+        grid, 3, flowmodel,
+        {synthetic::Well{.blocks = {5, 17}}, synthetic::Well{.mode = "BHFP", .blocks = {24, 12}, .pw = 13.0},
+         synthetic::Well{.type = "INJECTOR", .blocks = {1}, .target = -2.0}});
+    if (comm::rank() != 0) return;
+    fdjr_type::fdjr_init(3, grid.idv, grid.le, grid.lw, grid.ln, grid.ls, grid.lt, grid.lb, flowmodel);
+    model.install_wells();
+    model.pack(*jac);
+    fdjr_type::fdjr(model.block_callback(), model.well_callback());
+    if (!skewed) return;
+    for (int k = 1; k <= jac->nnz; ++k) {
+      jac->acoo(k) *= std::pow(10.0, 3 * (jac->rowind(k) % 4) - 4) * std::pow(10.0, 2 * (jac->colind(k) % 3) - 2);
+    }
+    for (int r = 1; r <= jac->n; ++r) jac->rk(r) *= std::pow(10.0, 3 * (r % 4) - 4);
+  }
+  ~MainSystem() { fdjr_type::state = {}; }
+
+  // Rank 0: the step by dense LU of the unscaled system.
+  std::vector<double> direct_step() const {
+    const int n = jac->n;
+    Array<double, 2> a(n, n), b(n, 1), x(n, 1);
+    for (int k = 1; k <= jac->nnz; ++k) a(jac->rowind(k), jac->colind(k)) += jac->acoo(k);
+    for (int i = 1; i <= n; ++i) b(i, 1) = -jac->rk(i);
+    correctionsolver(n, 1, a, b, x);
+    std::vector<double> step(static_cast<std::size_t>(n));
+    for (int i = 1; i <= n; ++i) step[i - 1] = x(i, 1);
+    return step;
+  }
+
+  // Rank 0: largest difference of dk from `step`, relative to step's largest value.
+  double difference(const std::vector<double>& step) const {
+    double worst = 0.0;
+    double largest = 0.0;
+    for (int i = 1; i <= jac->n; ++i) {
+      worst = std::max(worst, std::fabs(jac->dk(i) - step[i - 1]));
+      largest = std::max(largest, std::fabs(step[i - 1]));
+    }
+    return worst / largest;
+  }
+};
+
+struct DirectCase {
+  const char* name;
+  const char* flowmodel;
+  bool skewed;
+  std::vector<std::pair<std::string, std::string>> options;
+};
+
+void PrintTo(const DirectCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<std::pair<std::string, std::string>> very_tight = {{"-ksp_rtol", "1e-14"},
+                                                                     {"-ksp_atol", "1e-300"}};
+
+const DirectCase direct_cases[] = {
+    {"pressure_preconditioner", "CMP", false, default_options_and(very_tight)},
+    {"pressure_preconditioner_skewed", "CMP", true, default_options_and(very_tight)},
+    {"pressure_preconditioner_rate_unknowns", "BOM", true, default_options_and(very_tight)},
+    {"block_jacobi_ilu_skewed", "CMP", true,
+     default_options_and({{"-pc_type", "bjacobi"}, {"-sub_pc_type", "ilu"}, {"-ksp_rtol", "1e-14"},
+                          {"-ksp_atol", "1e-300"}})},
+};
+
+class PetscSolverScaled : public ::testing::TestWithParam<DirectCase> {};
+
+// Whatever the scaling, renumbering and preconditioner, the step returned is
+// the solution of the system as given, in its own numbering and units.
+TEST_P(PetscSolverScaled, StepEqualsDirectSolveOfTheGivenSystem) {
+  const ScopedOptions scoped(GetParam().options);
+  release_linear_solvers();
+  MainSystem s(GetParam().flowmodel, GetParam().skewed);
+  const LinearSolveOutcome outcome = petscsolver(*s.jac);
+  EXPECT_TRUE(outcome.converged()) << outcome.reason_name;
+  if (comm::rank() == 0) EXPECT_LT(s.difference(s.direct_step()), 1e-10);
+  release_linear_solvers();
+}
+
+INSTANTIATE_TEST_SUITE_P(Direct, PetscSolverScaled, ::testing::ValuesIn(direct_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A system solved again with new values reuses its matrix and preconditioner
+// and gives the step a freshly built solver gives; a changed entry list (an
+// entry the assembly dropped as zero) is solved right too, in the kept pattern.
+TEST(PetscSolverReuse, ReusedMatrixGivesTheStepOfAFreshOne) {
+  const ScopedOptions scoped(default_options_and({{"-ksp_rtol", "1e-12"}}));
+  release_linear_solvers();
+  MainSystem s("CMP", true);
+  petscsolver(*s.jac);  // builds the objects
+  if (comm::rank() == 0) {
+    for (int k = 1; k <= s.jac->nnz; ++k) s.jac->acoo(k) *= 1.0 + 0.2 * std::sin(0.37 * k);
+    for (int r = 1; r <= s.jac->n; ++r) s.jac->rk(r) *= 1.0 - 0.3 * std::cos(r);
+  }
+  EXPECT_TRUE(petscsolver(*s.jac).converged());  // reuses them with new values
+  std::vector<double> reused;
+  if (comm::rank() == 0) reused.assign(s.jac->dk.data(), s.jac->dk.data() + s.jac->n);
+  release_linear_solvers();
+  EXPECT_TRUE(petscsolver(*s.jac).converged());  // fresh objects
+  if (comm::rank() == 0) EXPECT_LT(s.difference(reused), 1e-12);
+
+  // Drop the last off-diagonal entry: a new entry list.
+  if (comm::rank() == 0) {
+    int k = s.jac->nnz;
+    while (s.jac->rowind(k) == s.jac->colind(k)) --k;
+    s.jac->rowind(k) = s.jac->rowind(s.jac->nnz);
+    s.jac->colind(k) = s.jac->colind(s.jac->nnz);
+    s.jac->acoo(k) = s.jac->acoo(s.jac->nnz);
+    --s.jac->nnz;
+  }
+  EXPECT_TRUE(petscsolver(*s.jac).converged());
+  if (comm::rank() == 0) EXPECT_LT(s.difference(s.direct_step()), 1e-8);
+  release_linear_solvers();
 }
 
 // 3 x 3 system, two right-hand sides, solution chosen by hand:

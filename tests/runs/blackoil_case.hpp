@@ -49,14 +49,19 @@ struct FinishedRun {
 };
 
 // Writes `doc` as the case of a new working folder and runs it on
-// `processes` ranks; a failing run fails the calling test.
-inline FinishedRun run_case(const nlohmann::ordered_json& doc, const std::string& tag, int processes = 1) {
+// `processes` ranks with the PETSc `options` (the program's defaults apply
+// to every option not given); a failing run fails the calling test. The
+// program's output is kept in `output`.
+inline FinishedRun run_case(const nlohmann::ordered_json& doc, const std::string& tag, int processes = 1,
+                            const std::string& options = tight_linear_solver,
+                            std::string* output = nullptr) {
   FinishedRun run{make_work_folder(tag)};
   std::filesystem::create_directories(run.folder + "/Data/Input");
   std::ofstream(run.folder + "/Data/Input/Solver.json") << doc.dump(1);
-  const RunResult result = run_fimres(run.folder, processes, 120, tight_linear_solver);
+  const RunResult result = run_fimres(run.folder, processes, 120, options);
   EXPECT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.status, 0) << result.output;
+  if (output != nullptr) *output = result.output;
   return run;
 }
 

@@ -68,6 +68,42 @@ TEST(BlackOilConsistency, OneAndTwoRanksGiveTheSameResults) {
   std::filesystem::remove_all(two.folder);
 }
 
+// The default linear solver (two-stage pressure preconditioner, scaled
+// system, each process owning whole columns of blocks) on 1, 2 and 4
+// processes: every Krylov solve converges, the three runs end in the same
+// state (restart records to 1e-6 relative) and the last step's material
+// balance closes. Newton runs tight, the linear solver with its defaults.
+TEST(BlackOilConsistency, DefaultSolverConvergesAndAgreesOnOneTwoAndFourRanks) {
+  auto doc = blackoil_waterflood();
+  tighten_newton(doc);
+  std::vector<FinishedRun> runs;
+  std::vector<RestartFile> restarts;
+  for (const int ranks : {1, 2, 4}) {
+    std::string output;
+    runs.push_back(run_case(doc, "default" + std::to_string(ranks), ranks, "-ksp_converged_reason", &output));
+    const std::string tag = std::to_string(ranks) + " ranks";
+    EXPECT_NE(output.find("Linear solve converged"), std::string::npos) << tag;
+    EXPECT_EQ(output.find("DIVERGED"), std::string::npos) << tag << "\n" << output;
+    EXPECT_EQ(output.find("Linear solve failed"), std::string::npos) << tag;
+    const ResultTable log = read_solver_log(runs.back().results() + "Solver.log");
+    ASSERT_FALSE(log.rows.empty()) << tag;
+    EXPECT_LT(std::abs(log.column("IMB [%]").back()), 0.1) << tag;
+    restarts.push_back(read_restart(runs.back().results() + "Restart.rst"));
+  }
+  for (std::size_t m = 1; m < restarts.size(); ++m) {
+    const auto& a = restarts[m];
+    const auto& b = restarts[0];
+    EXPECT_EQ(a.layout, b.layout);
+    EXPECT_NEAR(a.time, b.time, 1e-9 * b.time);
+    ASSERT_EQ(a.records.size(), b.records.size());
+    for (std::size_t r = 0; r < a.records.size(); ++r) {
+      expect_close(a.records[r], b.records[r], 1e-6,
+                   "restart record " + std::to_string(r + 1) + " on run " + std::to_string(m + 1));
+    }
+  }
+  for (const auto& run : runs) std::filesystem::remove_all(run.folder);
+}
+
 // Unit factors from FIELD to SI work units.
 constexpr double psi_per_bar = 14.50377368927002;
 constexpr double kpa_per_psi = 100.0 / psi_per_bar;

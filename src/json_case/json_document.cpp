@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include "common/fortran_format.hpp"
@@ -440,9 +441,45 @@ void JsonDocument::print_error() {
   error_.clear();
 }
 
+// ---- Key-path recording ---------------------------------------------------------
+
+namespace {
+std::set<std::string>* recorded_paths = nullptr;
+}  // namespace
+
+JsonKeyRecorder::JsonKeyRecorder() {
+  if (recorded_paths != nullptr) throw std::logic_error("a JsonKeyRecorder is already active");
+  recorded_paths = &paths_;
+}
+
+JsonKeyRecorder::~JsonKeyRecorder() {
+  recorded_paths = nullptr;
+}
+
+std::string JsonKeyRecorder::path_template(std::string_view path) {
+  const auto steps = parse_path(path);
+  if (!steps) return "";
+  std::string out;
+  for (const PathStep& step : *steps) {
+    if (step.index > 0) {
+      out += "(n)";
+      continue;
+    }
+    if (!out.empty()) out += '.';
+    const bool numbered = std::all_of(step.name.begin(), step.name.end(),
+                                      [](char c) { return c >= '0' && c <= '9'; });
+    out += numbered ? std::string("<n>") : step.name;
+  }
+  return out;
+}
+
 // ---- Lookups -----------------------------------------------------------------
 
 const nlohmann::ordered_json* JsonDocument::find(std::string_view path) const {
+  if (recorded_paths != nullptr) {
+    std::string key = JsonKeyRecorder::path_template(path);
+    if (!key.empty()) recorded_paths->insert(std::move(key));
+  }
   // A pending error hides the document until it is reported.
   if (failed()) return nullptr;
   const auto steps = parse_path(path);

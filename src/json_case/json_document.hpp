@@ -22,6 +22,7 @@
 // cleared) by print_error() before the document can be read again.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,30 @@ class JsonDocument {
 
   nlohmann::ordered_json root_ = nlohmann::ordered_json::object();
   std::string error_;
+};
+
+// Records the key paths that lookups ask for while it lives, across every
+// document: the list the case-key reference (docs/case-reference.md) is
+// checked against. A path is kept as a template: "$" dropped, element
+// indices written "(n)" and numbered members (flow units: "1", "2", ...)
+// written "<n>", so "pvtmodel.flowunits.1 .watprop.bwo" and
+// "wellcons.schedule(2).perf(1).i" become "pvtmodel.flowunits.<n>.watprop.bwo"
+// and "wellcons.schedule(n).perf(n).i". Paths that do not parse are not kept.
+// One recorder at a time; without one a lookup pays a single pointer test.
+class JsonKeyRecorder {
+ public:
+  JsonKeyRecorder();
+  ~JsonKeyRecorder();
+  JsonKeyRecorder(const JsonKeyRecorder&) = delete;
+  JsonKeyRecorder& operator=(const JsonKeyRecorder&) = delete;
+
+  const std::set<std::string>& paths() const { return paths_; }
+
+  // The template of one path, or "" when it does not parse.
+  static std::string path_template(std::string_view path);
+
+ private:
+  std::set<std::string> paths_;
 };
 
 }  // namespace fimres

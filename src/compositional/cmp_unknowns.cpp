@@ -22,7 +22,7 @@ bool cmp_well_has_unknown(int w) {
 }
 
 void cmp_define_variables() {
-  // The stored iterate changes: the assembly's face data of each cell go stale.
+  // A new step attempt: the face data of the last assembly are not its own.
   cmp_forget_face_base();
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;

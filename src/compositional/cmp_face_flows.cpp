@@ -10,6 +10,9 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
+#include "linear/fdjr_type.hpp"
+#include "species/spc_variables.hpp"
+#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 
@@ -220,6 +223,95 @@ void cmp_velocities(char mode) {
     }
     cmp.mean_velocity(p, c) = moving ? std::sqrt(squares) : 0.0;
     cmp.darcy_velocity(p, c) = cmp.mean_velocity(p, c) * bom.fik(c);
+  }
+}
+
+void cmp_store_face_base() {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  auto& base = cmp_face_base;
+  const int c = sha.id;
+  const int nfp = cmp.numfluidphases;
+  const int nf = sha.nf;
+  if (!base.valid.allocated() || base.valid.size(1) != nf || base.grad_pore.size(1) != nfp) {
+    base.valid.allocate(nf);
+    base.kxyz.allocate(3, nf);
+    base.g_face.allocate(6, nf);
+    base.pore.allocate(6, nf);
+    base.dz.allocate(6, nf);
+    base.grad_pore.allocate(nfp, 6, nf);
+  }
+  base.kxyz(1, c) = bom.kx;
+  base.kxyz(2, c) = bom.ky;
+  base.kxyz(3, c) = bom.kz;
+  for (int f = 1; f <= cmp.n_faces; ++f) {
+    const int m = sha.idface(f);
+    base.g_face(f, c) = sha.g_face(f);
+    base.pore(f, c) = bom.fik(m) * sha.vb(m);
+    base.dz(f, c) = sha.z(m) - sha.z(c);
+    // Grouped as cmp_properties_faces groups the neighbour's term.
+    for (int p = 1; p <= nfp; ++p) {
+      base.grad_pore(p, f, c) = cmp.phase_gradient_k(p, m) * sha.vb(m) * bom.fik(m);
+    }
+  }
+  base.valid(c) = 1;
+}
+
+void cmp_forget_face_base() {
+  if (cmp_face_base.valid.allocated()) cmp_face_base.valid.fill(0);
+}
+
+bool cmp_face_base_usable() {
+  const auto& base = cmp_face_base;
+  const int c = sha_variables.id;
+  return !fdjr_type::state.reference_assembly && htm_variables.active_thermal == 0 &&
+         spc_variables.active_spc == 0 && cmp_variables.n_faces <= 6 && base.valid.allocated() &&
+         c >= 1 && c <= base.valid.size(1) && base.valid(c) == 1 &&
+         base.grad_pore.size(1) == cmp_variables.numfluidphases;
+}
+
+void cmp_perturbed_face_flows(Array<double, 2>& flux) {
+  auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  const auto& base = cmp_face_base;
+  const int c = sha.id;
+  const int ncomp = cmp.nnoc + 1;
+  const int nfp = cmp.numfluidphases;
+  const int nfaces = cmp.n_faces;
+
+  // The factors depend on the cell only through its permeabilities, which a
+  // perturbation changes only where they follow the pressure.
+  if (bom.kx == base.kxyz(1, c) && bom.ky == base.kxyz(2, c) && bom.kz == base.kxyz(3, c)) {
+    for (int f = 1; f <= nfaces; ++f) sha.g_face(f) = base.g_face(f, c);
+  } else {
+    cmp_geometric_factors();
+  }
+
+  // The same operations as cmp_properties_faces, cmp_flow_faces and the
+  // residual's sum over phases, in the same order.
+  const double pore_c = sha.vb(c) * bom.fi;
+  const double vb_c = sha.vb(c);
+  for (int f = 1; f <= nfaces; ++f) {
+    const int m = sha.idface(f);
+    const double pores = base.pore(f, c) + pore_c;
+    const double g = sha.g_face(f);
+    for (int i = 1; i <= ncomp; ++i) flux(i + 1, f) = 0.0;
+    for (int p = 1; p <= nfp; ++p) {
+      const double grad = pores > 0.0
+                              ? (base.grad_pore(p, f, c) + cmp.phase_gradient(p) * vb_c * bom.fi) /
+                                    pores
+                              : cmp.phase_gradient(p);
+      const double delta = cmp.press_phase_k(p, m) - cmp.pressure(p) - base.dz(f, c) * grad;
+      if (delta <= 0.0) {
+        const double flow = cmp.phase_mol_den(p) * g * cmp.mobility(p) * delta;
+        for (int i = 1; i <= ncomp; ++i) flux(i + 1, f) += flow * cmp.mol_frac(i, p);
+      } else {
+        const double flow = cmp.phase_mol_den_k(p, m) * g * cmp.phase_mobility_k(p, m) * delta;
+        for (int i = 1; i <= ncomp; ++i) flux(i + 1, f) += flow * cmp.mol_frac_k(i, p, m);
+      }
+    }
   }
 }
 

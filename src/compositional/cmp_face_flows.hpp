@@ -7,9 +7,58 @@
 // neighbours idface(f). Every flow and velocity is positive into the cell
 // under evaluation. The cell enters with its working properties
 // (cmp_cell_properties.hpp), each neighbour with its stored iterate.
+//
+// The forward-difference assembly evaluates each cell once at the current
+// iterate (mode 'N') and once per perturbed unknown of the cell (mode 'R').
+// Between the two, nothing on the neighbours' side of the cell's faces
+// changes: their stored iterate stays, and so do the cell's geometric
+// factors while its permeabilities do. The evaluation at the iterate keeps
+// those face data per cell (cmp_face_base), and a perturbed evaluation
+// computes only the cell's own side with them, by the same operations in
+// the same order, so its face flows are the same numbers the full face
+// procedures below give.
 #pragma once
 
+#include "common/array.hpp"
+
 namespace fimres {
+
+// Face data of each padded cell that hold while one of its unknowns is
+// perturbed, taken by its evaluation at the current iterate. State of the
+// assembly on rank 0; cmp_forget_face_base clears it whenever the stored
+// iterate changes.
+struct cmp_face_base_t {
+  Array<int, 1> valid;         // (nf) 1 once the cell's entry belongs to the current iterate
+  Array<double, 2> kxyz;       // (3, nf) the cell's own permeabilities behind g_face (m2)
+  Array<double, 2> g_face;     // (6, nf) geometric factor of each face (m3)
+  Array<double, 2> pore;       // (6, nf) neighbour's porosity × bulk volume (m3)
+  Array<double, 2> dz;         // (6, nf) neighbour's depth less the cell's (m)
+  Array<double, 3> grad_pore;  // (nfp, 6, nf) neighbour's phase gradient × bulk volume × porosity (bar m2)
+};
+
+inline cmp_face_base_t cmp_face_base;
+
+// Stores the face data of cell sha_variables.id after its evaluation at the
+// current iterate (g_face set, sha_variables.idface its neighbours).
+// reads: sha.idface, sha.vb, sha.z, sha.g_face, bom.fik, bom.kx..kz, cmp.phase_gradient_k
+void cmp_store_face_base();
+
+// Marks every cell's face data stale (the stored iterate changed).
+void cmp_forget_face_base();
+
+// True when the cell under evaluation may take its face terms from
+// cmp_perturbed_face_flows: its face data belong to the current iterate,
+// the incremental assembly is on (fdjr_type::state.reference_assembly
+// false), and no thermal or species model reads the face arrays that the
+// short path leaves unwritten.
+bool cmp_face_base_usable();
+
+// Component flows into the cell under evaluation through each face,
+// flux(i + 1, f) for component i, from the cell's working properties and
+// its stored face data: the numbers cmp_geometric_factors,
+// cmp_properties_faces and cmp_flow_faces followed by the sum over phases
+// give, without the per-face working arrays.
+void cmp_perturbed_face_flows(Array<double, 2>& flux);
 
 // g_face(1..6) of sha_variables (m3), by mesh type: two-point harmonic
 // factors on "CART" and "CORE" grids, ring factors on "RADIAL" grids, the

@@ -149,14 +149,21 @@ void generation_source(std::span<double> src) {
 
 void cmp_fcnr(char mode, Array<double, 2>& flux, std::span<double> src, std::span<double> acc) {
   cmp_properties_block();
-  cmp_geometric_factors();
-  cmp_properties_faces();
-  cmp_flow_faces();
-  cmp_velocities(mode);
+  // A perturbed cell recomputes only its own side of its faces.
+  const bool own_side_only = mode == 'R' && cmp_face_base_usable();
+  if (own_side_only) {
+    cmp_perturbed_face_flows(flux);
+  } else {
+    cmp_geometric_factors();
+    cmp_properties_faces();
+    cmp_flow_faces();
+    cmp_velocities(mode);
+    if (mode == 'N') cmp_store_face_base();
+  }
 
   volume_balance(flux, src, acc);
   component_accumulation(acc);
-  component_face_flows(flux);
+  if (!own_side_only) component_face_flows(flux);
   well_source(src);
   generation_source(src);
 }

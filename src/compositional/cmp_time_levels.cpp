@@ -10,6 +10,7 @@
 #include "common/text.hpp"
 #include "compositional/blackoil_tables.hpp"
 #include "compositional/cmp_eos.hpp"
+#include "compositional/cmp_face_flows.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/cmp_wellbore.hpp"
 #include "compositional/pseudo_compositional.hpp"
@@ -272,6 +273,8 @@ void cmp_time_k() {
   const bool thermal = htm.active_thermal != 0;
   const int ncomp = cmp.nnoc + 1;
   const int nfp = cmp.numfluidphases;
+  // The cells' face data of the last assembly belong to the old iterate.
+  cmp_forget_face_base();
 
   // Past the save counter, cells that were multiphase at the old level skip
   // the stability test of their full flash, until the first cell that was

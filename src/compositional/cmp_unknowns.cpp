@@ -2,6 +2,7 @@
 
 #include "blackoil/bom_variables.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_face_flows.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
@@ -21,6 +22,8 @@ bool cmp_well_has_unknown(int w) {
 }
 
 void cmp_define_variables() {
+  // A new step attempt: the face data of the last assembly are not its own.
+  cmp_forget_face_base();
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
   auto& jac = fdjr_type::state.mymain;
@@ -43,6 +46,8 @@ void cmp_define_variables() {
 }
 
 void cmp_update_variables() {
+  // The stored iterate changes: the assembly's face data of each cell go stale.
+  cmp_forget_face_base();
   const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
   auto& jac = fdjr_type::state.mymain;

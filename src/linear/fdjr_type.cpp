@@ -83,6 +83,14 @@ void fdjr_init(int neq, const Array<int, 1>& idv, const Array<int, 1>& le, const
       if (!listed) s.ifaces(b, ++s.nfaces(b)) = a;
     }
   }
+  s.stencilfaces.allocate(s.nb, 7);
+  for (int b = 1; b <= s.nb; ++b) {
+    for (int l = 2; l <= s.nfaces(b); ++l) {
+      for (int k = 1; k <= 6; ++k) {
+        if (s.nbface(k, b) == s.ifaces(b, l)) s.stencilfaces(b, l) |= 1 << k;
+      }
+    }
+  }
   s.idwb.allocate(s.nb);
   s.mymain.fdj_initr(neq);
 }
@@ -211,10 +219,11 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
       // block: its flux there becomes the negative of the block's.
       for (int l = 2; l <= s.nfaces(b); ++l) {
         const int a = s.ifaces(b, l);
+        const int faces = s.stencilfaces(b, l);
         for (int e = 1; e <= neq; ++e) {
           double change = 0.0;
           for (int k = 1; k <= 6; ++k) {
-            if (s.nbface(k, b) == a) change += -fluxp(e, k) - flux(e, invfaces[k], a);
+            if ((faces >> k & 1) != 0) change += -fluxp(e, k) - flux(e, invfaces[k], a);
           }
           append(ifirst(a) + e - 1, j, change / d);
         }

@@ -198,6 +198,7 @@ struct fdjr_type_t {
   // neighbour meets b through two faces and is still one stencil entry).
   Array<int, 1> nfaces;   // (nb) entries of the stencil, 1..7
   Array<int, 2> ifaces;   // (nb, 7) block positions of the stencil
+  Array<int, 2> stencilfaces;  // (nb, 7) bit k set: stencil entry l meets block b through face k
   std::string flowmodel;  // "CMP" or "BOM", first three characters of the run's switch
 
   // Current well set (fdjr_well).
@@ -212,6 +213,13 @@ struct fdjr_type_t {
   Mainjacobian mymain;                          // system 1
   std::vector<Jacobian_p> sequentialjacobians;  // every registered system, by number − 1
   int definedjacobians = 0;                     // registered systems
+
+  // true: every evaluation of a perturbed block recomputes its whole
+  // residual, both sides of its faces included (the straightforward
+  // assembly the incremental one is checked against); false: the models
+  // keep what a perturbation cannot change from the block's evaluation at
+  // the iterate. Both give the same entries.
+  bool reference_assembly = false;
 
   double absolute_tolerance = 1e-10;  // "numcont.linear_solver.abstol" (stored, not applied)
   double zero_tolerance = 1e-12;      // "numcont.linear_solver.zerotol" (stored, not applied)

@@ -211,7 +211,7 @@ contains
     write (u, '(A)') rule()
     write (u, '(A)') rule()
     write (u, '(A)') framed('', 0)
-    write (u, '(A)') centred('FIMRES  Version 1.0')
+    write (u, '(A)') centred('FIMRES  Version 0.1')
     write (u, '(A)') framed('Fully Implicit Reservoir Simulator', 45)
     write (u, '(A)') framed('', 0)
     write (u, '(A)') centred('Grupo de Investigacion Korvel')

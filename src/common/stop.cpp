@@ -3,6 +3,8 @@
 #include <iostream>
 #include <utility>
 
+#include "common/stop_writer.hpp"
+
 namespace fimres {
 
 namespace {

@@ -6,7 +6,6 @@
 // rank 0 sets the case up, the stop travels to the status broadcast that all
 // ranks meet; afterwards every rank is aborted. Without a registered hook (unit
 // tests) stop_run throws RunStopped, so a test can check the code and text.
-// Before that, a registered stop writer saves the results the run has.
 #pragma once
 
 #include <stdexcept>
@@ -35,13 +34,6 @@ using StopHook = void (*)(int code);
 
 // Registers the hook; nullptr restores the default (throw RunStopped).
 void set_stop_hook(StopHook hook);
-
-// Writes what a run keeps when a stop ends it early (the JSON result
-// documents of the pass, on rank 0). It is called once per registration,
-// after the message is printed and before the run ends; a stop raised while
-// it runs does not call it again. nullptr registers none.
-using StopWriter = void (*)();
-void set_stop_writer(StopWriter writer);
 
 // Prints `message` (when not empty) and ends the run with exit status `code`.
 [[noreturn]] void stop_run(int code, std::string_view message);

@@ -64,7 +64,6 @@ struct sha_variables_t {
   double time = 0.0;        // s, simulated time at the start of the current step
   double dt = 0.0;          // s, length of the current time step
   double dtf = 0.0;         // s, time left to the next report time timp(cimp)
-  double dt_resume = 0.0;   // s, first step of a resumed run, from its restart file (0: none)
   double tend = 0.0;        // s, end of the current control interval
   int cd = 0;               // current control interval, 1..ntime
   int cimp = 0;             // index in timp of the next report time

@@ -170,9 +170,9 @@ RestartTag parse_restart_tag(const std::string& line) {
   tag.species = number("species");
   tag.phases = number("phases");
   if (values.count("dt") != 0) {
-    if (!parse_real(values["dt"], tag.dt_days) || !(tag.dt_days > 0.0) ||
+    if (!parse_real(values["dt"], tag.dt_days) || !(tag.dt_days >= 0.0) ||
         !std::isfinite(tag.dt_days)) {
-      restart_stop("the layout tag's dt must be a positive step length in days, not \"" +
+      restart_stop("the layout tag's dt must be a step length in days (0 or more), not \"" +
                    values["dt"] + "\".");
     }
     tag.well_record = true;
@@ -247,7 +247,7 @@ void restart_data() {
   // control interval afresh.
   if (opened.tag.well_record && flow_model() == FlowModel::compositional) {
     cmp_read_well_record(unit);
-    if (!starts_interval(sha.time)) sha.dt_resume = opened.tag.dt_days * 86400.0;
+    if (!starts_interval(sha.time)) restart_continuation.dt = opened.tag.dt_days * 86400.0;
   } else {
     ff::print_list({"    The restart file has no well record: well cumulatives start at zero."});
   }

@@ -46,8 +46,14 @@ struct RestartTag {
   int species = 0;        // number of species
   int phases = 0;         // n_phases
   bool well_record = false;  // dt= given: the file ends with the well record
-  double dt_days = 0.0;      // step length the writer would have taken next, days
+  double dt_days = 0.0;      // step length the writer would have taken next, days (0: none)
 };
+
+// What a resumed run carries over from its restart file into the time loop.
+struct restart_continuation_t {
+  double dt = 0.0;  // s, the first step of a resumed run (0: none, or already taken)
+};
+inline restart_continuation_t restart_continuation;
 
 // Reads the tag from the text of line 2; a line that is neither blank nor a
 // complete tag stops the run (exit status 1).
@@ -62,7 +68,7 @@ BlackOilSizing restart_sizing();
 
 // Initial state from Data/Input/Restart.rst (rank 0, restart "YES"): the time,
 // then the model blocks of the active models and, when the file has it, the
-// well record; sets dt_resume to the file's step length unless the restart
+// well record; sets restart_continuation.dt to the file's step length unless the restart
 // time starts a control interval (where an uninterrupted run starts afresh).
 void restart_data();
 

@@ -165,7 +165,7 @@ void start_interval(ReportClip& clip) {
   sha.tend = sha.cd == sha.ntime ? sha.timp(sha.nimp) : sha.vtime(sha.cd + 1);
   sha.dt = std::min({sha.timp(sha.cimp) - sha.timp(sha.cimp - 1), sha.dtstart, sha.dtmax});
   // A resumed run takes the step its restart file carries (once).
-  if (sha.dt_resume > 0.0) sha.dt = std::min(std::exchange(sha.dt_resume, 0.0), sha.dtmax);
+  if (restart_continuation.dt > 0.0) sha.dt = std::min(std::exchange(restart_continuation.dt, 0.0), sha.dtmax);
   well_constrains();
   // The first step of an interval never passes the next report time either.
   clip_to_report(clip);

@@ -21,6 +21,7 @@
 #include "addons/com_variables.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
+#include "common/stop_writer.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"

@@ -124,9 +124,7 @@ void cmp_print_reservoir(std::ostream& output, int& unit) {
       if (result.file.empty()) continue;
       const std::string name = result_file(result.file, ".txt");
       std::ofstream file = append_result(name);
-      file << table_cell(sha.time / sha.timeconv);
-      print_cells(file, result.file_value, result.factor);
-      file << blank_record;
+      file << table_row(sha.time / sha.timeconv, result.file_value, result.factor);
       close_result(file, name);
       unit += 1;
     }

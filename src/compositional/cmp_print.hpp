@@ -19,9 +19,10 @@
 namespace fimres {
 
 // Appends the requested block-array records to the Output file `output` and,
-// for the arrays with a file of their own, a time cell and the same record to
-// that file (which the result-file set-up created); `unit` grows by one per
-// such file. numimp is 0 afterwards.
+// for the arrays with a file of their own, one row to that file (which the
+// result-file set-up created): the time and the same values as tab-ended
+// cells, as its head has them; `unit` grows by one per such file. numimp is 0
+// afterwards.
 void cmp_print_reservoir(std::ostream& output, int& unit);
 
 // Appends the cells of well number `well` for every requested well result to

@@ -1,5 +1,6 @@
 #include "core/restart_record.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -88,6 +89,29 @@ void read_restart(RestartUnit& unit, Array<double, 1>& array) {
       unit.record_open = false;
     }
   }
+}
+
+std::vector<double> read_record_values(RestartUnit& unit, int count, const std::string& what) {
+  if (!next_record(unit)) {
+    fail("the file ends before " + what + " (after line " + std::to_string(unit.record_number) +
+         ").");
+  }
+  const std::string_view record = trim_right(unit.record);
+  const std::size_t held = (record.size() + field_width - 1) / field_width;
+  if (held != static_cast<std::size_t>(count)) {
+    fail("line " + std::to_string(unit.record_number) + ", " + what + ", holds " +
+         std::to_string(held) + " values instead of " + std::to_string(count) + ".");
+  }
+  std::vector<double> values(static_cast<std::size_t>(count));
+  for (int v = 0; v < count; ++v) {
+    const std::size_t start = static_cast<std::size_t>(v) * field_width + (field_width - value_width);
+    const std::string_view field = record.substr(std::min(start, record.size()), value_width);
+    if (!parse_real(field, values[static_cast<std::size_t>(v)])) {
+      fail("line " + std::to_string(unit.record_number) + " (" + what + "), value " +
+           std::to_string(v + 1) + " is not a number: \"" + std::string(trim(field)) + "\".");
+    }
+  }
+  return values;
 }
 
 }  // namespace fimres

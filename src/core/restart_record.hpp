@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/array.hpp"
 
@@ -34,6 +35,12 @@ struct RestartUnit {
 // continuing the open record when numimp is not 0 on entry. A record too
 // short or a field that is not a number stops the run (exit status 1).
 void read_restart(RestartUnit& unit, Array<double, 1>& array);
+
+// Reads the next record (line) as exactly `count` values in the block-record
+// field form (two blanks, 23 columns each); `what` names the record in the
+// message that stops the run (exit status 1) when the file ends, the line
+// holds another number of values, or a field is not a number.
+std::vector<double> read_record_values(RestartUnit& unit, int count, const std::string& what);
 
 namespace restart_record {
 

@@ -12,6 +12,7 @@
 #include "compositional/initial_conditions.hpp"
 #include "core/convergence_measures.hpp"
 #include "driver/dispatchers.hpp"
+#include "driver/output_dispatch.hpp"
 #include "driver/restart_reading.hpp"
 #include "core/run_clock.hpp"
 #include "driver/run_modes.hpp"

@@ -3,6 +3,7 @@
 #include "addons/com_steps.hpp"
 #include "blackoil/bom_steps.hpp"
 #include "compositional/cmp_steps.hpp"
+#include "driver/output_dispatch.hpp"
 #include "output/output_steps.hpp"
 #include "species/spc_steps.hpp"
 #include "thermal/htm_steps.hpp"

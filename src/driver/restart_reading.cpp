@@ -1,5 +1,6 @@
 #include "driver/restart_reading.hpp"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_restart.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/dispatchers.hpp"
@@ -85,6 +87,20 @@ struct OpenedRestart {
   RestartTag tag;
 };
 
+// The restart time must leave something to run: within [0, last report time).
+void check_restart_time(double time) {
+  const auto& sha = sha_variables;
+  const std::string value = ff::list_directed({time});
+  if (!(time >= 0.0)) {
+    restart_stop("its time (line 1)," + value + " s, is negative; it must lie from 0 up to the "
+                 "last report time.");
+  }
+  if (sha.nimp >= 1 && time >= sha.timp(sha.nimp)) {
+    restart_stop("its time (line 1)," + value + " s, is at or after the last report time," +
+                 ff::list_directed({sha.timp(sha.nimp)}) + " s: nothing is left to run.");
+  }
+}
+
 void open_restart(OpenedRestart& opened, RestartUnit& unit) {
   if (!opened.file) {
     restart_stop("the case asks for a restart (restart = \"YES\") but the file cannot be read.");
@@ -94,8 +110,18 @@ void open_restart(OpenedRestart& opened, RestartUnit& unit) {
   if (!parse_real(first.substr(0, first.find(' ')), opened.time)) {
     restart_stop("line 1 must hold the time in seconds, not \"" + std::string(first) + "\".");
   }
+  check_restart_time(opened.time);
   if (!next_record(unit)) restart_stop("line 2, the layout tag, is missing.");
   opened.tag = parse_restart_tag(unit.record);
+}
+
+// True when `time` is the start of one of the case's control intervals.
+bool starts_interval(double time) {
+  const auto& sha = sha_variables;
+  for (int k = 1; k <= sha.ntime; ++k) {
+    if (sha.vtime(k) == time) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -143,6 +169,14 @@ RestartTag parse_restart_tag(const std::string& line) {
   tag.addons = number("addons");
   tag.species = number("species");
   tag.phases = number("phases");
+  if (values.count("dt") != 0) {
+    if (!parse_real(values["dt"], tag.dt_days) || !(tag.dt_days >= 0.0) ||
+        !std::isfinite(tag.dt_days)) {
+      restart_stop("the layout tag's dt must be a step length in days (0 or more), not \"" +
+                   values["dt"] + "\".");
+    }
+    tag.well_record = true;
+  }
   return tag;
 }
 
@@ -206,6 +240,16 @@ void restart_data() {
       break;
     case FlowModel::none:
       break;
+  }
+
+  // The run's well history: cumulatives and the last well values go on, and
+  // so does the step length, except where an uninterrupted run would start a
+  // control interval afresh.
+  if (opened.tag.well_record && flow_model() == FlowModel::compositional) {
+    cmp_read_well_record(unit);
+    if (!starts_interval(sha.time)) restart_continuation.dt = opened.tag.dt_days * 86400.0;
+  } else {
+    ff::print_list({"    The restart file has no well record: well cumulatives start at zero."});
   }
 }
 

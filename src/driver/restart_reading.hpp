@@ -7,7 +7,15 @@
 // flow model, sizes and switches wrote the file:
 //
 //   fimres-restart flowmodel=CMP eosmodel=PCMP nb=120 ncomp=3 thermal=0
-//   heatloss=0 addons=0 species=0 phases=3        (one line, one leading blank)
+//   heatloss=0 addons=0 species=0 phases=3 dt=12.5   (one line, one leading blank)
+//
+// dt= (days) marks a file that ends with the well record (cumulatives, the
+// last bottom-hole pressures and rates); a resumed run goes on with those and
+// starts with that step length. A file without it (a blank or an older tag
+// line) resumes with cumulatives from zero, and the run says so.
+//
+// The time on line 1 must lie in [0, last report time): a file outside that
+// range is refused naming the file and the value.
 //
 // It is read before the grid is sized, because a black-oil case resumes on
 // the pseudo-compositional route (file written with flowmodel=CMP) or in the
@@ -37,7 +45,15 @@ struct RestartTag {
   int addons = 0;         // add-on components on
   int species = 0;        // number of species
   int phases = 0;         // n_phases
+  bool well_record = false;  // dt= given: the file ends with the well record
+  double dt_days = 0.0;      // step length the writer would have taken next, days (0: none)
 };
+
+// What a resumed run carries over from its restart file into the time loop.
+struct restart_continuation_t {
+  double dt = 0.0;  // s, the first step of a resumed run (0: none, or already taken)
+};
+inline restart_continuation_t restart_continuation;
 
 // Reads the tag from the text of line 2; a line that is neither blank nor a
 // complete tag stops the run (exit status 1).
@@ -51,7 +67,9 @@ RestartTag parse_restart_tag(const std::string& line);
 BlackOilSizing restart_sizing();
 
 // Initial state from Data/Input/Restart.rst (rank 0, restart "YES"): the time,
-// then the model blocks of the active models.
+// then the model blocks of the active models and, when the file has it, the
+// well record; sets restart_continuation.dt to the file's step length unless the restart
+// time starts a control interval (where an uninterrupted run starts afresh).
 void restart_data();
 
 // Locates the control interval cd and the next report time cimp of the

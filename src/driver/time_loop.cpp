@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "addons/com_variables.hpp"
 #include "blackoil/bom_variables.hpp"
@@ -163,6 +164,8 @@ void start_interval(ReportClip& clip) {
   auto& sha = sha_variables;
   sha.tend = sha.cd == sha.ntime ? sha.timp(sha.nimp) : sha.vtime(sha.cd + 1);
   sha.dt = std::min({sha.timp(sha.cimp) - sha.timp(sha.cimp - 1), sha.dtstart, sha.dtmax});
+  // A resumed run takes the step its restart file carries (once).
+  if (restart_continuation.dt > 0.0) sha.dt = std::min(std::exchange(restart_continuation.dt, 0.0), sha.dtmax);
   well_constrains();
   // The first step of an interval never passes the next report time either.
   clip_to_report(clip);

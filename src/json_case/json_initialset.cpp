@@ -10,6 +10,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/run_clock.hpp"
 #include "core/sha_variables.hpp"
+#include "core/version.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/sections.hpp"
 #include "output/json/json_variables.hpp"
@@ -49,7 +50,7 @@ void print_start_banner() {
   print_a74(rule_line);
   print_a74(rule_line);
   print_a74(frame);
-  print_a74(framed("fimres 0.1"));
+  print_a74(framed("fimres " + std::string(program_version)));
   print_a74(framed("Fully Implicit Reservoir Simulator"));
   print_a74(frame);
   print_a74(framed("Grupo de Investigacion Korvel"));

@@ -7,7 +7,9 @@
 // The perforation tables start with "  TIME" and one "PER_<j>" cell per
 // perforation of the largest perforation count of the schedule. The
 // compositional per-keyword files start with "TIME" and one "Block <b>" cell
-// per active block.
+// per active block (b in full, active blocks in numbering order), and their
+// rows hold the time and one value per block in tab-ended cells of the same
+// count.
 #include "output/output_files.hpp"
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/output_dispatch.hpp"  // print_reservoir, the initial state of the pass
 #include "driver/time_loop.hpp"
 #include "output/output_steps.hpp"
 #include "output/print_data.hpp"
@@ -182,8 +185,10 @@ int create_field_files() {
       unit += 1;
     }
   } else if (keyword_is(sha.flowmodel, "CMP")) {
+    // Every block number in full; the line ends with a blank, as each row
+    // does, so head and rows split into the same fields at the tabs.
     std::string head = "TIME\t";
-    for (int b = 1; b <= sha.nb; ++b) head += "Block " + ff::edit_i(b, 2) + "\t";
+    for (int b = 1; b <= sha.nb; ++b) head += "Block " + std::to_string(b) + "\t";
     head += blank_record;
     for (int n = 1; n <= sha.noutr; ++n) {
       for (const std::string& base : compositional_field_files(sha.voutres(n))) {

@@ -28,17 +28,16 @@ void output_files();
 // centres, the active-block map, the report times and the result names.
 void write_run_configuration(std::ostream& out);
 
-// Initial-state output of the pass: the requested reservoir results to the
-// Output file (rewritten from its start) and the per-keyword files (numbered
-// from `unit`, which grows by one per file), the VTK files, and the first JSON
-// time level; cimp goes from 1 to 2.
-void print_reservoir(int& unit);
+// The restart file's writer pieces (restart_output.cpp); print_restart, which
+// puts the models' blocks between them, is in src/driver/output_dispatch.hpp.
+// write_restart_head writes the time line and the layout tag line and sets
+// numimp to 0; save_restart_file adds the closing blank line to `text` and
+// replaces Data/Results/Restart.rst with it in one step.
+void write_restart_head(std::ostream& out);
+void save_restart_file(std::string text);
 
-// Rewrites Data/Results/Restart.rst: the time, the layout tag, the model
-// blocks of the active models, a closing blank line.
-void print_restart();
-
-// The layout tag of the restart file's second line (one leading blank).
+// The layout tag of the restart file's second line (one leading blank),
+// ending with " dt=" and the step length in days that the run takes next.
 std::string restart_layout_tag();
 
 void eclipse_initial_files();  // starts the ECLIPSE-format export of a black-oil run

@@ -6,19 +6,22 @@
 
 #include <functional>
 
-#include "output/output_files.hpp"  // print_restart
+#include "output/output_files.hpp"
 
 namespace fimres {
 
-void print_summary();         // black-oil line of the step log
-void print_tolsummary();      // the seven measures, one line of the tolerance log
-void print_vtk(double time);  // VTK files at a report time (src/output/vtk/)
-// Report tables at a report time (time >= timp(cimp)), then cimp + 1. `unit`
-// is the number of the first per-keyword file of the report (the time loop
-// passes 3001 before every call); it grows by one per per-keyword file
-// written.
-void print_results(int unit);
-void json_print();  // the JSON result documents of the pass
+void print_summary();     // black-oil line of the step log
+void print_tolsummary();  // the seven measures, one line of the tolerance log
+// The JSON result documents of the pass, each replacing its file in one
+// step. A pass writes them once: afterwards json_print_on_stop does nothing.
+void json_print();
+// The JSON result documents of a pass that a stop ends early: the reports
+// recorded so far. Nothing when no pass is open (before the result files
+// exist, after json_print, on a process other than rank 0) or while the
+// documents are being written already.
+void json_print_on_stop();
+// print_vtk, print_results and print_restart, which choose the models that
+// fill a report, are in src/driver/output_dispatch.hpp.
 
 // Per-perforation tables of the current wells at a report time (black-oil
 // branch): surface rates of oil, gas and water to "WellPer_" + well number,

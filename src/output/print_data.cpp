@@ -1,5 +1,6 @@
 #include "output/print_data.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -51,6 +52,18 @@ std::ofstream append_result(const std::string& path) {
   return file;
 }
 
+void replace_result(const std::string& path, std::string_view text) {
+  const std::string part = path + ".part";
+  {
+    std::ofstream file = create_result(part);
+    file << text;
+    close_result(file, part);
+  }
+  std::error_code error;
+  std::filesystem::rename(part, path, error);
+  if (error) file_failure(path, "cannot be replaced by " + part, error.value());
+}
+
 void close_result(std::ofstream& file, const std::string& path) {
   file.flush();
   const bool written = static_cast<bool>(file);
@@ -67,6 +80,16 @@ void write_cell(std::ostream& out, double value, std::string_view advance) {
   std::string choice(trim(advance));
   for (char& c : choice) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (choice != "NO") out << '\n';
+}
+
+std::string table_row(double time, const std::function<double(int cell)>& value_at,
+                      double factor) {
+  const auto& sha = sha_variables;
+  std::string line = table_cell(time);
+  line.reserve(26 * (static_cast<std::size_t>(std::max(sha.nb, 0)) + 1) + 2);
+  for (int b = 1; b <= sha.nb; ++b) line += table_cell(value_at(sha.idv(b)) * factor);
+  line += blank_record;
+  return line;
 }
 
 void print_data(std::ostream& out, const Array<double, 1>& values, double factor) {

@@ -36,6 +36,12 @@ std::ofstream create_result(const std::string& path);
 // Opens an existing result file for appending; a missing file stops the run.
 std::ofstream append_result(const std::string& path);
 
+// Replaces the file at `path` with `text` as one step: the text goes to a
+// temporary file in the same folder ("<path>.part"), which is then renamed
+// over the old file, so a run killed mid-write leaves the previous complete
+// file. A failure stops the run naming the file.
+void replace_result(const std::string& path, std::string_view text);
+
 // Stops the run when a write to the file at `path` failed; closes it.
 void close_result(std::ofstream& file, const std::string& path);
 
@@ -53,6 +59,13 @@ void write_cell(std::ostream& out, double value, std::string_view advance);
 // Block-array record of values(idv(b)) * factor, b = 1..nb (nothing when
 // nb < 1).
 void print_data(std::ostream& out, const Array<double, 1>& values, double factor);
+
+// A row of a per-keyword field table: the time cell, then one cell per
+// active block (idv order) of value_at(c) * factor, each "  ES23.15E3" and a
+// tab as the head's cells are, and a closing blank before the line end, as
+// the head has. numimp is not touched.
+std::string table_row(double time, const std::function<double(int cell)>& value_at,
+                      double factor);
 
 // The same record for an array that is not one-dimensional, such as one
 // phase's row of a (phase, cell) array: value_at(c) gives the cell's value.

@@ -7,6 +7,7 @@
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
+#include "core/version.hpp"
 #include "output/output_steps.hpp"
 #include "output/print_data.hpp"
 
@@ -18,7 +19,7 @@ constexpr int banner_width = 139;
 constexpr int frame_field = 124;  // between "==" and "==" of a framed line
 constexpr int compositional_width = 141;
 
-const std::string program_title = "FIMRES  Version 1.0";
+const std::string program_title = "FIMRES  Version " + std::string(program_version);
 
 std::string blank_line() {
   return std::string(banner_width, ' ');

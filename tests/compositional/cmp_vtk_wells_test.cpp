@@ -15,6 +15,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/output_dispatch.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "species/spc_variables.hpp"
 

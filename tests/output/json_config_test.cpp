@@ -102,7 +102,8 @@ TEST(JsonConfig, CompositionalMembersInOrder) {
                 "FLOWMODEL",  "NCOMPONENTS", "COMP_NAMES", "N_PHASES",  "PH_NAMES", "N_EQUATIONS",
                 "THERMAL_ON", "MESHTYPE",    "WORKUNITS",  "OUTRES",    "OUTWELL",  "NI",
                 "NJ",         "NK",          "DI",         "DJ",        "DK",       "I",
-                "J",          "K",           "DTOP",       "ACTBLOCKS", "NWells"}));
+                "J",          "K",           "DTOP",       "ACTBLOCKS", "NWells",
+                "VERSION"}));
   EXPECT_EQ(config["FLOWMODEL"], "CMP");
   EXPECT_EQ(config["NCOMPONENTS"], 2);
   EXPECT_EQ(config["COMP_NAMES"][0], "C1            ");

@@ -265,6 +265,50 @@ TEST(JsonResults, SecondPassCarriesTheRunSuffix) {
   EXPECT_EQ(parse_file("Data/Results/wellsBase.json")[0]["TIME"].size(), 3u);
 }
 
+// A stop after the pass has started writes the documents with the reports
+// recorded so far, once: a later stop, or a stop raised while they are
+// written, does not write them again.
+TEST(JsonResults, StopAfterTheStartWritesTheReportsReachedOnce) {
+  TempFolder folder("json");
+  fs::create_directories("Data/Results");
+  compositional_state({"PRES"}, {"BHFP"}, 1);
+  json_output_file();
+  for (int r = 1; r <= 2; ++r) {
+    compositional_values(r);
+    json_add_results();
+  }
+  EXPECT_THROW(stop_run(exit_run_failed, " The allowed number of cut has been exceeded!"),
+               RunStopped);
+  EXPECT_EQ(parse_file("Data/Results/output.json").size(), 2u);
+  const Json wells = parse_file("Data/Results/wells.json");
+  EXPECT_EQ(wells[0]["TIME"].size(), 2u);
+  EXPECT_EQ(wells[0]["BHFP"][1], (200.0 + 20.0 + 1) * psi_per_bar);
+  EXPECT_FALSE(fs::exists("Data/Results/wells.json.part"));
+
+  fs::remove("Data/Results/output.json");
+  EXPECT_THROW(stop_run(exit_run_failed, "again"), RunStopped);
+  EXPECT_FALSE(fs::exists("Data/Results/output.json"));
+}
+
+TEST(JsonResults, StopWhileWritingEndsWithoutWritingAgain) {
+  TempFolder folder("json");  // no Data/Results: the first document cannot be written
+  compositional_state({"PRES"}, {"BHFP"}, 1);
+  json_output_file();
+  compositional_values(1);
+  json_add_results();
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(stop_run(exit_run_failed, "first stop"), RunStopped);
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_NE(console.find("first stop"), std::string::npos);
+  // The writer's own stop is reported once, and nothing recurses.
+  const auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (auto at = console.find(text); at != std::string::npos; at = console.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("output.json"), 1u) << console;
+}
+
 TEST(JsonResults, UnwritableResultFileStopsTheRun) {
   TempFolder folder("json");
   compositional_state({"PRES"}, {"BHFP"}, 1);

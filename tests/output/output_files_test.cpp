@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/stop.hpp"
+#include "driver/output_dispatch.hpp"
 #include "output/print_data.hpp"
 #include "output_fixture.hpp"
 
@@ -100,7 +101,7 @@ std::string head_line(const std::string& name) {
   return lines.empty() ? std::string("<no line>") : lines.front();
 }
 
-TEST(OutputFiles, FieldHeadShowsBlocksAbove99AsAsterisks) {
+TEST(OutputFiles, FieldHeadNamesEveryBlockInFull) {
   WorkDir dir;
   QuietWriters writers;
   set_up();
@@ -112,11 +113,32 @@ TEST(OutputFiles, FieldHeadShowsBlocksAbove99AsAsterisks) {
   for (int b = 1; b <= 120; ++b) sha.idv(b) = 27;
   output_files();
   std::string expected = "TIME\t";
-  for (int b = 1; b <= 99; ++b)
-    expected += "Block " + std::string(b < 10 ? " " : "") + std::to_string(b) + "\t";
-  for (int b = 100; b <= 120; ++b) expected += "Block **\t";
+  for (int b = 1; b <= 120; ++b) expected += "Block " + std::to_string(b) + "\t";
   expected += " ";
   EXPECT_EQ(head_line("PRES.txt"), expected);
+
+  // The initial row and a report's row split into the head's fields at the
+  // tabs: the time and one value per block, then the closing blank.
+  sha.time = 10.0 * timeconv;
+  print_results(3001);
+  auto fields = [](const std::string& line) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+      parts.push_back(line.substr(start, tab - start));
+    parts.push_back(line.substr(start));
+    return parts;
+  };
+  for (const char* table : {"PRES.txt", "SATOIL.txt", "SATGAS.txt", "SATWAT.txt"}) {
+    const auto lines = read_lines(std::string("Data/Results/") + table);
+    ASSERT_EQ(lines.size(), 3u) << table;  // head, initial state, day 10
+    for (const auto& line : lines) {
+      const auto parts = fields(line);
+      ASSERT_EQ(parts.size(), 122u) << table;
+      EXPECT_EQ(parts.back(), " ") << table;
+    }
+    EXPECT_EQ(fields(lines[2])[0], table_cell(10.0).substr(0, 25)) << table;
+  }
 }
 
 struct WellHeadCase {

@@ -195,6 +195,33 @@ inline void set_up() {
     cmp.bhfp(w) = 150.0 + w;                                              // bar
     for (int i = 1; i <= 3; ++i) cmp.cm_well_rate(w, i) = 0.001 * w * i;  // mol/s
   }
+  // The other per-well report values, each well and entry its own value.
+  cmp.bhft.allocate(2);
+  for (auto* a : {&cmp.ph_sc_well_rate, &cmp.ph_rc_well_rate, &cmp.ph_sc_well_ac,
+                  &cmp.ph_rc_well_ac, &cmp.cm_well_ac, &cmp.api, &cmp.ph_visc_sc,
+                  &cmp.ph_massden_sc}) {
+    a->allocate(2, 3);
+  }
+  cmp.cmperph_well_rate.allocate(2, 3, 3);
+  cmp.stream_comp.allocate(2, 3, 3);
+  for (int w = 1; w <= 2; ++w) {
+    cmp.bhft(w) = 340.0 + w;  // K
+    for (int p = 1; p <= 3; ++p) {
+      cmp.ph_sc_well_rate(w, p) = 1e-3 * w + 1e-4 * p;  // m3/s
+      cmp.ph_rc_well_rate(w, p) = 2e-3 * w + 1e-4 * p;
+      cmp.ph_sc_well_ac(w, p) = 1000.0 * w + 10.0 * p;  // m3
+      cmp.ph_rc_well_ac(w, p) = 2000.0 * w + 10.0 * p;
+      cmp.cm_well_ac(w, p) = 5e5 * w + p / 3.0;  // mol
+      cmp.api(w, p) = 30.0 + p;
+      cmp.ph_visc_sc(w, p) = 1e-8 * p;  // bar s
+      cmp.ph_massden_sc(w, p) = 800.0 + p;
+      for (int i = 1; i <= 3; ++i) {
+        cmp.cmperph_well_rate(w, i, p) = 1e-3 * w * i / p;  // mol/s
+        cmp.stream_comp(w, i, p) = i / 6.0;
+      }
+    }
+  }
+  sha.dt = 0.5 * timeconv;  // the step the run would take next
 }
 
 // Runs a test in a fresh temporary working directory (with Data/Results/)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/output_dispatch.hpp"
 #include "output/output_files.hpp"
 #include "output/output_steps.hpp"
 #include "output/print_data.hpp"
@@ -67,11 +68,15 @@ TEST_F(CompositionalReport, FieldRecordsFollowTheInitialOnesWithABlankLine) {
   ASSERT_EQ(output.size(), 4u + 4u + 1u);  // initial PRES and SAT, this report's, a blank
   EXPECT_EQ(output[4], output[0]);         // the state has not changed
   EXPECT_EQ(output[8], " ");
+  // The field table: head, initial row, this report's row, each row the
+  // time cell and the Output record's values as tab-ended cells, then a
+  // blank, as the head ends.
   const auto pres = lines("PRES.txt");
-  ASSERT_EQ(pres.size(), 5u);  // head, initial record, blank, this report's record, blank
-  EXPECT_EQ(pres[3].substr(0, 26), table_cell(10.0));
-  EXPECT_EQ(pres[3].substr(26), output[0]);
-  EXPECT_EQ(pres[4], " ");
+  ASSERT_EQ(pres.size(), 3u);
+  std::string cells;
+  for (std::size_t at = 0; at < output[0].size(); at += 25) cells += output[0].substr(at, 25) + "\t";
+  EXPECT_EQ(pres[2], table_cell(10.0) + cells + " ");
+  EXPECT_EQ(pres[1], table_cell(0.0) + cells + " ");
 }
 
 TEST_F(CompositionalReport, NothingIsWrittenBeforeTheReportTimeOrAfterTheLast) {

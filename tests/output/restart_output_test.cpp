@@ -1,13 +1,17 @@
-// The restart file: its frame (time, layout tag, model blocks, closing blank
-// line), read back through the driver's restart reader with the tag checked
-// against the case.
+// The restart file: its frame (time, layout tag, model blocks, well record,
+// closing blank line), read back through the driver's restart reader with the
+// tag checked against the case; restart times outside the schedule and files
+// without the well record.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "driver/output_dispatch.hpp"
 #include "driver/restart_reading.hpp"
 #include "output/output_files.hpp"
 #include "output_fixture.hpp"
@@ -35,7 +39,7 @@ void expect_close(double read, double written) {
 
 const std::string fixture_tag =
     " fimres-restart flowmodel=CMP eosmodel=PENGROBINSON nb=5 ncomp=3 thermal=0 heatloss=0 "
-    "addons=0 species=0 phases=3";
+    "addons=0 species=0 phases=3 dt=0.5";
 
 TEST(RestartOutput, CompositionalFileFrame) {
   WorkDir dir;
@@ -43,11 +47,16 @@ TEST(RestartOutput, CompositionalFileFrame) {
   awkward_state();
   print_restart();
   const auto lines = read_lines("Data/Results/Restart.rst");
-  ASSERT_EQ(lines.size(), 2u + 5u + 1u);  // time, tag, nnoc + 3 records, blank line
+  // time, tag, nnoc + 3 records, one well-record line per well, blank line
+  ASSERT_EQ(lines.size(), 2u + 5u + 2u + 1u);
   EXPECT_EQ(lines[0], "   288000.00000000000     ");
   EXPECT_EQ(lines[1], fixture_tag);
   for (std::size_t n = 2; n < 7; ++n) EXPECT_EQ(lines[n].size(), 5u * 25u);
-  EXPECT_EQ(lines[7], " ");
+  // bhfp, bhft, 4 x 3 phase values, 2 x 3 component values, 2 x 9 per phase
+  // and component, 3 x 3 phase properties
+  for (std::size_t n = 7; n < 9; ++n) EXPECT_EQ(lines[n].size(), 47u * 25u);
+  EXPECT_EQ(lines[9], " ");
+  EXPECT_FALSE(fs::exists("Data/Results/Restart.rst.part"));
   EXPECT_EQ(sha_variables.un, 1003);
   EXPECT_EQ(sha_variables.numimp, 0);
 }
@@ -59,6 +68,11 @@ TEST(RestartOutput, WrittenFileIsReadBackWithItsTagChecked) {
   print_restart();
   const auto written = cmp_variables;
   const double written_time = sha_variables.time;
+  // What the resumed run would hold before reading: nothing of the wells.
+  for (auto* a : {&cmp_variables.ph_sc_well_ac, &cmp_variables.cm_well_ac, &cmp_variables.api})
+    a->fill(0.0);
+  cmp_variables.bhfp.fill(0.0);
+  cmp_variables.stream_comp.fill(0.0);
 
   fs::create_directories("Data/Input");
   fs::copy_file("Data/Results/Restart.rst", "Data/Input/Restart.rst");
@@ -85,7 +99,118 @@ TEST(RestartOutput, WrittenFileIsReadBackWithItsTagChecked) {
     for (int i = 1; i <= 3; ++i) expect_close(moles[i - 1](c), written.mol_i_k(i, c));
     expect_close(temperature(c), written.temperature_k(c));
   }
+  // The well record and the step length come back.
+  for (int w = 1; w <= 2; ++w) {
+    expect_close(cmp_variables.bhfp(w), written.bhfp(w));
+    for (int p = 1; p <= 3; ++p) {
+      expect_close(cmp_variables.ph_sc_well_ac(w, p), written.ph_sc_well_ac(w, p));
+      expect_close(cmp_variables.cm_well_ac(w, p), written.cm_well_ac(w, p));
+      expect_close(cmp_variables.api(w, p), written.api(w, p));
+      for (int i = 1; i <= 3; ++i)
+        expect_close(cmp_variables.stream_comp(w, i, p), written.stream_comp(w, i, p));
+    }
+  }
+  EXPECT_DOUBLE_EQ(restart_continuation.dt, 0.5 * timeconv);
+  restart_continuation = {};
 }
+
+// Copies the written file to Data/Input with `edit` applied to its lines and
+// reads it as a resumed run would; returns the console output.
+std::string resume_from(const std::function<void(std::vector<std::string>&)>& edit) {
+  auto lines = read_lines("Data/Results/Restart.rst");
+  edit(lines);
+  fs::create_directories("Data/Input");
+  std::ofstream out("Data/Input/Restart.rst");
+  for (const auto& line : lines) out << line << '\n';
+  out.close();
+  sha_variables.restart = "YES";
+  models().cmp.restart_data = [](RestartUnit& unit) {
+    Array<double, 1> record(60);
+    for (int r = 0; r < 5; ++r) read_restart(unit, record);
+  };
+  testing::internal::CaptureStdout();
+  try {
+    restart_sizing();
+    restart_data();
+  } catch (...) {
+    testing::internal::GetCapturedStdout();
+    models() = ModelSteps{};
+    throw;
+  }
+  models() = ModelSteps{};
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST(RestartOutput, FileWithoutTheWellRecordResumesWithCumulativesFromZero) {
+  for (const bool blank_tag : {false, true}) {
+    WorkDir dir;
+    set_up();
+    awkward_state();
+    print_restart();
+    cmp_variables.cm_well_ac.fill(0.0);
+    // An older file: no dt= on the tag line (or a blank one), no well record.
+    const std::string console = resume_from([&](std::vector<std::string>& lines) {
+      lines[1] = blank_tag ? " " : lines[1].substr(0, lines[1].find(" dt="));
+      lines.erase(lines.begin() + 7, lines.begin() + 9);
+    });
+    EXPECT_NE(console.find("no well record: well cumulatives start at zero"), std::string::npos)
+        << console;
+    EXPECT_EQ(cmp_variables.cm_well_ac(1, 1), 0.0);
+    EXPECT_EQ(restart_continuation.dt, 0.0);
+    reset_state();
+  }
+}
+
+struct RefusedRestart {
+  const char* name;
+  std::function<void(std::vector<std::string>&)> edit;
+  std::vector<std::string> message;  // parts of the stop message
+};
+
+class RefusedRestarts : public testing::TestWithParam<RefusedRestart> {};
+
+TEST_P(RefusedRestarts, NameTheFileAndTheValue) {
+  WorkDir dir;
+  set_up();
+  awkward_state();
+  print_restart();
+  try {
+    resume_from(GetParam().edit);
+    FAIL() << "no stop";
+  } catch (const RunStopped& stop) {
+    EXPECT_EQ(stop.code(), exit_case_error);
+    const std::string text = stop.what();
+    EXPECT_NE(text.find("Data/Input/Restart.rst"), std::string::npos) << text;
+    for (const auto& part : GetParam().message) {
+      EXPECT_NE(text.find(part), std::string::npos) << text;
+    }
+  }
+  reset_state();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, RefusedRestarts,
+    testing::Values(
+        RefusedRestart{"negative_time",
+                       [](auto& lines) { lines[0] = "  -86400.000000000000     "; },
+                       {"-86400", "negative"}},
+        // The fixture's last report time is day 20.
+        RefusedRestart{"time_at_the_last_report",
+                       [](auto& lines) { lines[0] = "   1728000.0000000000     "; },
+                       {"1728000", "at or after the last report time"}},
+        RefusedRestart{"time_after_the_last_report",
+                       [](auto& lines) { lines[0] = "   1.0E+09 "; },
+                       {"1000000000", "at or after the last report time"}},
+        RefusedRestart{"well_record_of_one_well",
+                       [](auto& lines) { lines.erase(lines.begin() + 8); },
+                       {"line 9", "the well record of well 2"}},
+        RefusedRestart{"short_well_record",
+                       [](auto& lines) { lines[7].resize(40 * 25); },
+                       {"line 8", "holds 40 values instead of 47"}},
+        RefusedRestart{"step_length_not_a_number",
+                       [](auto& lines) { lines[1] = lines[1].substr(0, lines[1].find(" dt=")) + " dt=x"; },
+                       {"dt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RestartOutput, TagThatDoesNotFitTheCaseStopsTheResumedRun) {
   WorkDir dir;
@@ -127,14 +252,14 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"compositional", [] {}, fixture_tag},
         TagCase{"pseudo_compositional", [] { cmp_variables.eosmodel = fixed_text("PCMP", 20); },
                 " fimres-restart flowmodel=CMP eosmodel=PCMP nb=5 ncomp=3 thermal=0 heatloss=0 "
-                "addons=0 species=0 phases=3"},
+                "addons=0 species=0 phases=3 dt=0.5"},
         TagCase{"black_oil",
                 [] {
                   sha_variables.flowmodel = "BOM";
                   cmp_variables.nnoc = 0;
                 },
                 " fimres-restart flowmodel=BOM eosmodel=NONE nb=5 ncomp=3 thermal=0 heatloss=0 "
-                "addons=0 species=0 phases=3"},
+                "addons=0 species=0 phases=3 dt=0.5"},
         TagCase{"thermal_heat_loss_addons_species",
                 [] {
                   htm_variables.active_thermal = 1;
@@ -144,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                   numerical_control.n_spc = 2;
                 },
                 " fimres-restart flowmodel=CMP eosmodel=PENGROBINSON nb=5 ncomp=3 thermal=1 "
-                "heatloss=1 addons=1 species=2 phases=3"},
+                "heatloss=1 addons=1 species=2 phases=3 dt=0.5"},
         TagCase{"heat_loss_without_thermal", [] { htm_step_variables.heat_losses = 1; },
                 fixture_tag}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -17,6 +17,7 @@
 #include "common/stop.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/output_dispatch.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "output_test_support.hpp"
 #include "species/spc_variables.hpp"
@@ -349,34 +350,46 @@ TEST(VtkReservoirFile, ReaderSeesAClosedRadialRing) {
 
 // ---- Print dispatch ------------------------------------------------------------
 
-TEST(VtkPrint, WritesOnlyAtReportTimesAndCountsPrints) {
+TEST(VtkPrint, WritesOnlyAtReportTimesNumberedByTheirReportTime) {
   TempFolder folder("vtk");
   fs::create_directory("vtk");
   cartesian(1, 1, 1, {1}, {1}, {1}, {0});
   auto& sha = sha_variables;
 
-  sha.cimp = 2;  // next report time: 1 day
+  sha.cimp = 2;  // next report time: 1 day, the second of the case
   print_vtk(43200.0);
-  EXPECT_FALSE(fs::exists("vtk/case_0.vtk"));
-  EXPECT_EQ(vtk_writer_state.timestep, 0);
   print_vtk(nan);
-  EXPECT_FALSE(fs::exists("vtk/case_0.vtk"));
+  EXPECT_TRUE(fs::is_empty("vtk"));
 
   print_vtk(86400.0);
-  ASSERT_TRUE(fs::exists("vtk/case_0.vtk"));
-  EXPECT_EQ(read_lines("vtk/case_0.vtk")[17], "     1.00000");
-  EXPECT_EQ(vtk_writer_state.timestep, 1);
+  ASSERT_TRUE(fs::exists("vtk/case_1.vtk"));
+  EXPECT_EQ(read_lines("vtk/case_1.vtk")[17], "     1.00000");
 
   sha.cimp = 3;
   print_vtk(172800.0);
-  ASSERT_TRUE(fs::exists("vtk/case_1.vtk"));
-  EXPECT_EQ(read_lines("vtk/case_1.vtk")[17], "     2.00000");
+  ASSERT_TRUE(fs::exists("vtk/case_2.vtk"));
+  EXPECT_EQ(read_lines("vtk/case_2.vtk")[17], "     2.00000");
 
   // Past the last report time nothing is left to write.
   sha.cimp = 4;
   print_vtk(1e9);
-  EXPECT_FALSE(fs::exists("vtk/case_2.vtk"));
-  EXPECT_EQ(vtk_writer_state.timestep, 2);
+  EXPECT_FALSE(fs::exists("vtk/case_3.vtk"));
+  EXPECT_FALSE(fs::exists("vtk/case_0.vtk"));
+}
+
+// The first print of a run resumed at day 1 (cimp still 1) carries the number
+// of day 1's report, as the uninterrupted run's file of day 1 does; resumed
+// between report times, its first state has no file.
+TEST(VtkPrint, ResumedRunWritesTheNumberOfItsReportTime) {
+  TempFolder folder("vtk");
+  fs::create_directory("vtk");
+  cartesian(1, 1, 1, {1}, {1}, {1}, {0});
+  sha_variables.cimp = 1;
+  print_vtk(129600.0);  // day 1.5
+  EXPECT_TRUE(fs::is_empty("vtk"));
+  print_vtk(86400.0);
+  EXPECT_TRUE(fs::exists("vtk/case_1.vtk"));
+  EXPECT_FALSE(fs::exists("vtk/case_0.vtk"));
 }
 
 TEST(VtkPrint, FolderIsAPlainPrefix) {

@@ -170,7 +170,10 @@ TEST(BlackOilConsistency, FieldAndSiUnitsGiveTheSameInternalState) {
 
   const RestartFile a = read_restart(in_si.results() + "Restart.rst");
   const RestartFile b = read_restart(in_field.results() + "Restart.rst");
-  EXPECT_EQ(a.layout, b.layout);
+  // The layout line ends with the next step length, a converted value.
+  const auto cut = [](const std::string& layout) { return layout.substr(0, layout.find(" dt=")); };
+  EXPECT_EQ(cut(a.layout), cut(b.layout));
+  EXPECT_NEAR(a.step_days(), b.step_days(), 1e-6 * b.step_days());
   EXPECT_NEAR(a.time, b.time, 1e-6 * b.time);
   ASSERT_EQ(a.records.size(), b.records.size());
   ASSERT_FALSE(b.records.empty());

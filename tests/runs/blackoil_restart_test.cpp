@@ -7,7 +7,8 @@
 // runs cut their steps at the same times and solve the same equations from
 // the same state; with tight Newton and linear tolerances they differ by
 // rounding only. 1e-8 relative on block pressures, saturations and well
-// pressures and rates is far above that and far below any physical change.
+// pressures, rates and cumulatives is far above that and far below any
+// physical change.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,19 +70,178 @@ TEST(BlackOilRestart, ResumesOnThePseudoCompositionalRouteAndMatches) {
       expect_close(a.rows.back()[c], b.rows.back()[c], std::string(name) + " value " + std::to_string(c));
     }
   }
-  // Bottom-hole pressure and the three standard-condition rates; cumulatives
-  // of a resumed run count from the restart time and are not compared.
+  // Bottom-hole pressure, the three standard-condition rates and the
+  // cumulatives, which the restart file's well record carries on.
   for (const char* name : {"Well_1.txt", "Well_2.txt"}) {
     const ResultTable a = read_result_table(resumed.results() + name);
     const ResultTable b = read_result_table(whole.results() + name);
     ASSERT_FALSE(a.rows.empty()) << name;
     ASSERT_FALSE(b.rows.empty()) << name;
     EXPECT_DOUBLE_EQ(a.rows.back()[0], 182.0) << name;
-    for (std::size_t c = 1; c <= 4; ++c) {
+    ASSERT_EQ(a.rows.back().size(), 8u) << name;
+    for (std::size_t c = 1; c < 8; ++c) {
       expect_close(a.rows.back()[c], b.rows.back()[c], std::string(name) + " column " + std::to_string(c));
     }
   }
   for (const auto& folder : {whole.folder, first.folder, resumed.folder}) fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace fimres::testing_runs
+
+namespace fimres::testing_runs {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+Json parse_strictly(const std::string& path) {
+  std::ifstream in(path);
+  return Json::parse(in);  // nlohmann's parser: no NaN, no trailing commas
+}
+
+// The value of the TIME field of a legacy VTK file (the line after the
+// "TIME 1 1 double" line).
+double vtk_time(const std::string& path) {
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("TIME 1 1 double") != std::string::npos && std::getline(in, line)) {
+      return std::stod(line);
+    }
+  }
+  return -1.0;
+}
+
+void write_case(const std::string& folder, const Json& doc) {
+  std::ofstream(folder + "/Data/Input/Solver.json") << doc.dump(1);
+}
+
+// Cumulatives of a table row compared to `relative`, with a floor for the
+// small cumulatives of a phase a well hardly moves (the producer's water)
+// taken from the largest cumulative of that phase in either well.
+constexpr const char* cumulative_heads[] = {"CUM_Sc_OIL", "CUM_Sc_GAS", "CUM_Sc_WAT"};
+
+void expect_cumulatives_close(const ResultTable& a, const ResultTable& b,
+                              const std::vector<double>& largest, double relative,
+                              const std::string& what) {
+  for (int p = 0; p < 3; ++p) {
+    const char* head = cumulative_heads[p];
+    const double x = a.rows.back().at(a.index_of(head));
+    const double y = b.rows.back().at(b.index_of(head));
+    const double scale = std::max({std::abs(x), std::abs(y), 1e-3 * largest[p]});
+    EXPECT_LE(std::abs(x - y), relative * scale) << what << " " << head << ": " << x << " vs " << y;
+  }
+}
+
+// The black-oil example run to day 182 and resumed to day 365 in the same
+// folder, as the README's recipe says, continues the uninterrupted run: the
+// restart file carries the cumulatives, the last well values and the next
+// step length, so the resumed run takes the same steps. Both runs use tight
+// Newton and linear tolerances (DECISIONS 17); 1e-6 relative on the
+// cumulatives at day 365 is far above the Newton tolerance's trace and far
+// below the day-182-to-365 increment, which a restart from zero would lose.
+TEST(BlackOilRestart, ExampleResumedInItsFolderContinuesTheStraightRun) {
+  Json doc = blackoil_waterflood();
+  tighten_newton(doc);
+  const FinishedRun straight = run_case(doc, "bo_straight");
+
+  Json first_part = doc;
+  first_part["wellcons"]["timeimp"] = {0, 30, 91, 182};
+  const FinishedRun folder = run_case(first_part, "bo_resume_in_place");
+  ASSERT_FALSE(HasFailure());
+
+  // The README's recipe: the restart file to the input folder, restart on,
+  // the later report time added; run again in the same folder.
+  fs::copy_file(folder.results() + "Restart.rst", folder.folder + "/Data/Input/Restart.rst");
+  Json resumed = doc;
+  resumed["initialset"]["restart"] = "YES";
+  write_case(folder.folder, resumed);
+  const RunResult run = run_fimres(folder.folder, 1, 120, tight_linear_solver);
+  ASSERT_FALSE(run.timed_out) << run.output;
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("no well record"), std::string::npos) << run.output;
+
+  std::vector<double> largest(3, 0.0);  // largest cumulative per phase, for the floors
+  for (const char* name : {"Well_1.txt", "Well_2.txt"}) {
+    const ResultTable b = read_result_table(straight.results() + name);
+    for (int p = 0; p < 3; ++p) {
+      largest[p] = std::max(largest[p], b.rows.back().at(b.index_of(cumulative_heads[p])));
+    }
+  }
+  for (const char* name : {"Well_1.txt", "Well_2.txt"}) {
+    const ResultTable a = read_result_table(folder.results() + name);
+    const ResultTable b = read_result_table(straight.results() + name);
+    ASSERT_FALSE(a.rows.empty()) << name;
+    EXPECT_DOUBLE_EQ(a.rows.back()[0], 365.0) << name;
+    EXPECT_DOUBLE_EQ(b.rows.back()[0], 365.0) << name;
+    expect_cumulatives_close(a, b, largest, 1e-6, name);
+  }
+
+  // The resumed JSON well series start at day 182 with the well values the
+  // uninterrupted run has there, not with zeros.
+  const Json wells = parse_strictly(folder.results() + "wells.json");
+  const Json whole = parse_strictly(straight.results() + "wells.json");
+  ASSERT_EQ(wells.size(), 2u);
+  for (std::size_t w = 0; w < 2; ++w) {
+    EXPECT_EQ(wells[w]["TIME"], Json({182.0, 365.0}));
+    ASSERT_EQ(whole[w]["TIME"][3], 182.0);
+    const double bhp = wells[w]["BHFP"][0].get<double>();
+    EXPECT_NEAR(bhp, whole[w]["BHFP"][3].get<double>(), 1e-6 * bhp) << "well " << w + 1;
+    for (const auto& [phase, series] : whole[w]["phscac"].items()) {
+      const double at_182 = series[3].get<double>();
+      EXPECT_NEAR(wells[w]["phscac"][phase][0].get<double>(), at_182, 1e-6 * std::abs(at_182))
+          << "well " << w + 1 << " " << phase;
+    }
+  }
+  EXPECT_GT(wells[0]["phscac"]["WAT"][0].get<double>(), 0.0) << "the injector's water at day 182";
+
+  // The folder's VTK files are the five report times in order, each once.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder.results())) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("Reservoir_", 0) == 0) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Reservoir_0.vtk", "Reservoir_1.vtk", "Reservoir_2.vtk",
+                                             "Reservoir_3.vtk", "Reservoir_4.vtk"}));
+  const double days[] = {0, 30, 91, 182, 365};
+  for (int k = 0; k < 5; ++k) {
+    const std::string suffix = "_" + std::to_string(k) + ".vtk";
+    EXPECT_DOUBLE_EQ(vtk_time(folder.results() + "Reservoir" + suffix), days[k]) << k;
+    EXPECT_DOUBLE_EQ(vtk_time(folder.results() + "Well1" + suffix), days[k]) << k;
+  }
+
+  // A restart file of an older build (no dt=, no well record) still resumes,
+  // says so, and counts the cumulatives from zero: day 365's are then the
+  // uninterrupted run's increments from day 182.
+  const std::string older = make_work_folder("bo_resume_older");
+  fs::create_directories(older + "/Data/Input");
+  {
+    std::ifstream in(folder.folder + "/Data/Input/Restart.rst");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 4u);
+    lines[1] = lines[1].substr(0, lines[1].find(" dt="));
+    lines.erase(lines.end() - 3, lines.end() - 1);  // the two wells' lines before the blank one
+    std::ofstream out(older + "/Data/Input/Restart.rst");
+    for (const auto& line : lines) out << line << '\n';
+  }
+  write_case(older, resumed);
+  const RunResult from_older = run_fimres(older, 1, 120, tight_linear_solver);
+  ASSERT_EQ(from_older.status, 0) << from_older.output;
+  EXPECT_NE(from_older.output.find("no well record: well cumulatives start at zero"),
+            std::string::npos)
+      << from_older.output;
+  const ResultTable injector = read_result_table(older + "/Data/Results/Well_1.txt");
+  const ResultTable straight_injector = read_result_table(straight.results() + "Well_1.txt");
+  const std::size_t water = straight_injector.index_of("CUM_Sc_WAT");
+  // Rows at days 30, 91, 182 and 365.
+  ASSERT_EQ(straight_injector.rows.size(), 4u);
+  EXPECT_DOUBLE_EQ(straight_injector.rows[2][0], 182.0);
+  const double increment = straight_injector.rows[3][water] - straight_injector.rows[2][water];
+  EXPECT_NEAR(injector.rows.back()[water], increment, 1e-4 * increment);
+
+  for (const auto& f : {straight.folder, folder.folder, older}) fs::remove_all(f);
 }
 
 }  // namespace

@@ -34,8 +34,9 @@
 // time at day 91, so both runs start an interval there (the well start-up
 // runs in both). The restart record keeps 16 significant digits and the
 // Newton and linear solves are tight, so the two runs differ only by
-// rounding; 1e-8 relative (block pressures, saturations, well pressures and
-// rates) is far above that and far below any physical difference.
+// rounding; 1e-8 relative (block pressures, saturations, well pressures,
+// rates and cumulatives) is far above that and far below any physical
+// difference.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -274,8 +275,9 @@ TEST(CompositionalRuns, ResumedFromRestartMatchesTheUninterruptedRun) {
     }
   }
   // Wells: bottom-hole pressure and the oil, gas and water rates at standard
-  // conditions (columns 1 to 4 after the time); the cumulatives of a resumed
-  // run count from the restart time and are not compared.
+  // conditions (columns 1 to 4 after the time), and the cumulatives (5 to 7),
+  // which the restart file's well record carries on; a phase a well hardly
+  // moves is compared against a floor of 1e-3 of the well's largest one.
   for (const char* name : {"Well_1.txt", "Well_2.txt"}) {
     const auto a = table_rows(resumed + "/Data/Results/" + name);
     const auto b = table_rows(whole + "/Data/Results/" + name);
@@ -287,6 +289,13 @@ TEST(CompositionalRuns, ResumedFromRestartMatchesTheUninterruptedRun) {
     for (std::size_t k = 1; k <= 4; ++k) {
       expect_relative(a.back()[k], b.back()[k],
                       std::string(name) + ", column " + std::to_string(k));
+    }
+    ASSERT_GE(a.back().size(), 8u) << name;
+    const double largest = std::max({b.back()[5], b.back()[6], b.back()[7]});
+    for (std::size_t k = 5; k <= 7; ++k) {
+      const double scale = std::max({std::abs(a.back()[k]), std::abs(b.back()[k]), 1e-3 * largest});
+      EXPECT_LE(std::abs(a.back()[k] - b.back()[k]), 1e-8 * scale)
+          << name << ", cumulative column " << k << ": " << a.back()[k] << " vs " << b.back()[k];
     }
   }
   // The resumed injector still injects 5 MMscf/d (column 3, scf/d) and the

@@ -1,8 +1,8 @@
 // Reading fimres result files back in whole-run tests. The text results are
 // tables with one line of tab-separated column heads followed by rows of
-// numbers separated by blanks; Solver.log holds its step table under two
+// tab-separated numbers (read here as blank-separated words); Solver.log holds its step table under two
 // framed head lines; Restart.rst holds a time line, a layout line and one
-// line of numbers per record.
+// line of numbers per record (the well record: one line per well, last).
 #pragma once
 
 #include <cmath>
@@ -132,6 +132,12 @@ struct RestartFile {
   double time = 0.0;
   std::string layout;
   std::vector<std::vector<double>> records;
+
+  // The layout line's dt= (days), or 0 when the line has none.
+  double step_days() const {
+    const auto at = layout.find(" dt=");
+    return at == std::string::npos ? 0.0 : std::strtod(layout.c_str() + at + 4, nullptr);
+  }
 };
 
 inline RestartFile read_restart(const std::string& path) {

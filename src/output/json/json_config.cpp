@@ -15,6 +15,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "core/version.hpp"
 #include "output/json/json_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -81,6 +82,7 @@ void json_config_file() {
   config["DTOP"] = std::move(top);
   config["ACTBLOCKS"] = std::move(active);
   config["NWells"] = sha.nwells;
+  config["VERSION"] = std::string(program_version);
 
   const std::string path =
       "Data/Results/config" + std::string(trim_right(sha.simulation_output)) + ".json";

@@ -21,10 +21,12 @@
 #include "addons/com_variables.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
+#include "common/stop_writer.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "output/json/json_variables.hpp"
+#include "output/print_data.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -105,15 +107,7 @@ JsonNode well_series(int well, int column) {
 }
 
 void write_document(const JsonNode& document, const std::string& path) {
-  std::ofstream file(path, std::ios::trunc);
-  if (!file.is_open()) {
-    stop_run(exit_run_failed,
-             "The JSON result file " + path + " cannot be opened: " + std::strerror(errno));
-  }
-  file << document.dump(2) << '\n';
-  file.close();
-  if (file.fail())
-    stop_run(exit_run_failed, "The JSON result file " + path + " could not be written");
+  replace_result(path, document.dump(2) + '\n');
 }
 
 std::string result_path(std::string_view base) {
@@ -396,6 +390,14 @@ void json_output_file() {
   // A second pass (base case) starts a fresh store sized for its schedule.
   out.wells_data.allocate(std::max(sha.nwells, 0), out.well_columns + 1, sha.nimp);
   out.wells_data.fill(0.0);
+
+  // From here on a stop that ends the run writes the documents it has.
+  out.pass_open = true;
+  set_stop_writer(json_print_on_stop);
+}
+
+void json_print_on_stop() {
+  if (json_variables.pass_open) json_print();
 }
 
 void json_add_results() {
@@ -431,6 +433,7 @@ void json_add_results() {
 void json_print() {
   const auto& sha = sha_variables;
   auto& out = json_variables;
+  out.pass_open = false;
 
   write_document(out.root, result_path("output"));
   write_document(out.emulsion_json, result_path("emulsion"));

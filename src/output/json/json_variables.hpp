@@ -43,6 +43,7 @@ struct json_variables_t {
   int well_columns = 0;      // value columns per well behind the time column
   int counter_out_well = 0;  // next column for the well being recorded or printed
   int recorded = 0;          // recordings made in the pass (the last slot written)
+  bool pass_open = false;    // documents set up and not yet written (json_print_on_stop's test)
 };
 
 inline json_variables_t json_variables;

@@ -14,7 +14,8 @@
 // operation opens its file by name, writes and closes it; a file that cannot
 // be opened or written stops the run.
 //
-// Files (n = the print counter, from 0):
+// Files (n = the index of the print's report time in the case's report
+// times, from 0 for the first):
 //   print_location + vtk_file + "_" + n + ".vtk"   reservoir file
 //   print_location + "Well" + number + "_" + n + ".vtk"   one per well
 #pragma once
@@ -153,13 +154,16 @@ void setwells(const Array<int, 1>& wells, const Array<int, 1>& nperf, const Arra
 
 // ---- Writing ------------------------------------------------------------------
 
-// Writes the VTK files of one print when `time` (s) has reached the next
-// report time timp(cimp): the reservoir file with the models' fields, the
-// well files with the models' well values; then advances the file counter.
-void print_vtk(double time);
+// print_vtk and print_vtk_wells, the dispatch of one print to the active
+// models, are in src/driver/output_dispatch.hpp.
 
-// Hands the well writer to the well hooks of the active models.
-void print_vtk_wells(WellValueWriter writer);
+// The report time a print at `time` (s) belongs to: the index k of the
+// latest report time timp(k) <= time from `next` (the next report index
+// cimp) on, or 0 when `time` has not reached timp(next) (a NaN never has) or
+// no report time is left. The files of report k carry the counter k - 1, so
+// a resumed run writes the numbers an uninterrupted run writes for the same
+// times.
+int vtk_report_index(double time, int next);
 
 // The counter advances to the next print, whose files carry `time` (work unit).
 void inc_timestep(double time);

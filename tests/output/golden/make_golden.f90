@@ -211,7 +211,7 @@ contains
     write (u, '(A)') rule()
     write (u, '(A)') rule()
     write (u, '(A)') framed('', 0)
-    write (u, '(A)') centred('FIMRES  Version 1.0')
+    write (u, '(A)') centred('FIMRES  Version 0.1')
     write (u, '(A)') framed('Fully Implicit Reservoir Simulator', 45)
     write (u, '(A)') framed('', 0)
     write (u, '(A)') centred('Grupo de Investigacion Korvel')
@@ -277,11 +277,15 @@ contains
     open (newunit=f, file=name, status='replace')
     write (f, '(A)', advance='no') 'TIME'//tab
     do b = 1, nb
-      write (f, '(A, I2, A)', advance='no') 'Block ', b, tab
+      write (f, '(A, I0, A)', advance='no') 'Block ', b, tab
     end do
     write (f, *) ''
+    ! A row: the time and one value per block, each a tab-ended cell, then a
+    ! blank and the line end, as the head.
     write (f, '(2X, ES23.15E3, A)', advance='no') 0d0 / timeconv, tab
-    call record(f, values, factor)
+    do b = 1, nb
+      write (f, '(2X, ES23.15E3, A)', advance='no') values(idv(b)) * factor, tab
+    end do
     write (f, *) ''
     close (f)
   end subroutine

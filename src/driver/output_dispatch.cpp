@@ -1,0 +1,196 @@
+#include "driver/output_dispatch.hpp"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "addons/com_steps.hpp"
+#include "addons/com_variables.hpp"
+#include "blackoil/bom_steps.hpp"
+#include "common/stop.hpp"
+#include "compositional/cmp_print.hpp"
+#include "compositional/cmp_restart.hpp"
+#include "compositional/cmp_vtk_wells.hpp"
+#include "core/sha_variables.hpp"
+#include "driver/dispatchers.hpp"
+#include "driver/model_steps.hpp"
+#include "fluxcorr/flux_correction.hpp"
+#include "output/output_files.hpp"
+#include "output/output_steps.hpp"
+#include "output/print_data.hpp"
+#include "output/report_tables.hpp"
+#include "species/spc_steps.hpp"
+#include "species/spc_variables.hpp"
+#include "thermal/htm_steps.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+bool thermal_on() {
+  return htm_variables.active_thermal != 0;
+}
+bool species_on() {
+  return spc_variables.active_spc != 0;
+}
+bool addons_on() {
+  return com_variables.active_com != 0;
+}
+
+// No report time left, or the clock has not reached the next one (a time
+// that is not a number never has).
+bool report_due() {
+  const auto& sha = sha_variables;
+  if (sha.cimp < 1 || sha.cimp > sha.nimp) return false;
+  return sha.time >= sha.timp(sha.cimp);
+}
+
+// The compositional reservoir records of the active models.
+void compositional_reservoir(std::ostream& output, int& unit) {
+  cmp_print_reservoir(output, unit);
+  if (thermal_on()) htm_print_reservoir(output, unit);
+  if (species_on()) spc_print_reservoir(output, unit);
+}
+
+}  // namespace
+
+void print_vtk(double time) {
+  const auto& sha = sha_variables;
+  const int report = vtk_report_index(time, sha.cimp);
+  if (report == 0) return;
+  // A run resumed between two report times: its first state belongs to none.
+  if (report != sha.cimp && time != sha.timp(report)) return;
+
+  auto& vtk = vtk_writer_state;
+  vtk.timestep = report - 1;
+  vtk.current_time = time / sha.timeconv;
+  write_base_vtk();
+
+  // Diagnostics of the non-orthogonal flux correction come before any model
+  // field.
+  if (correction_on()) not_built("the flux-correction diagnostics of the VTK files");
+
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      not_built("the black-oil model (bom_vtk)");
+    case FlowModel::compositional:
+    case FlowModel::none:
+      // Every flow model other than black oil takes the compositional fields.
+      cmp_vtk(write_scalar);
+      if (thermal_on()) not_built("the thermal model (htm_vtk)");
+      break;
+  }
+  if (species_on()) not_built("the species model (spc_vtk)");
+  if (addons_on()) not_built("the add-on components (com_vtk)");
+
+  print_vtk_wells(write_well);
+  inc_timestep(time / sha.timeconv);
+}
+
+void print_vtk_wells(WellValueWriter writer) {
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      not_built("the black-oil model (bom_vtk_wells)");
+    case FlowModel::compositional:
+      cmp_vtk_wells(writer);
+      break;
+    case FlowModel::none:
+      break;
+  }
+  if (species_on()) not_built("the species model (spc_vtk_wells)");
+  if (com_variables.active_foam != 0) not_built("the foam model (foam_vtk_wells)");
+}
+
+void print_results(int unit) {
+  auto& sha = sha_variables;
+  if (!report_due()) return;
+
+  const std::string output_name = report_output_name();
+  std::ofstream output = append_result(output_name);
+  switch (flow_model()) {
+    case FlowModel::compositional:
+      sha.numimp = 0;
+      compositional_reservoir(output, unit);
+      output << blank_record;
+      close_result(output, output_name);
+      write_well_lines(/*summary=*/true, [](std::ostream& out, int well) {
+        cmp_print_wells(out, well, "NO");
+        if (species_on()) spc_print_wells(out, well, "NO");
+      });
+      json_writers().add_results();
+      sha.cimp += 1;
+      break;
+    case FlowModel::black_oil:
+      sha.numimp = 0;
+      black_oil_field_tables(output, unit);
+      if (addons_on()) com_print_reservoir(output, unit);
+      output << blank_record;
+      close_result(output, output_name);
+      write_well_lines(/*summary=*/false, [](std::ostream& out, int well) {
+        black_oil_well_cells(out, well);
+        if (addons_on()) com_print_wells(well, out, "NO");
+      });
+      json_writers().add_results();
+      print_perforates_flux();
+      print_perforates_psat();
+      sha.cimp += 1;
+      break;
+    case FlowModel::none:
+      close_result(output, output_name);
+      break;
+  }
+}
+
+void print_reservoir(int& unit) {
+  auto& sha = sha_variables;
+  sha.numimp = 0;
+  // The Output file is rewritten from its start; when no printer writes, it
+  // keeps what the result-file set-up left in it.
+  const std::string output_name = report_output_name();
+  append_result(output_name).close();
+  std::ostringstream output;
+  switch (flow_model()) {
+    case FlowModel::compositional:
+      compositional_reservoir(output, unit);
+      break;
+    case FlowModel::black_oil:
+      black_oil_field_tables(output, unit);
+      break;
+    case FlowModel::none:
+      break;
+  }
+  if (!output.str().empty()) {
+    std::ofstream file = create_result(output_name);
+    file << output.str();
+    close_result(file, output_name);
+  }
+
+  models().output.print_vtk(sha.time);
+  sha.cimp += 1;
+  json_writers().add_results();
+  if (flow_model() == FlowModel::black_oil) eclipse_restart_step();
+}
+
+void print_restart() {
+  std::ostringstream file;
+  write_restart_head(file);
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      bom_print_restart(file);
+      if (addons_on()) com_print_restart(file);
+      break;
+    case FlowModel::compositional:
+      cmp_print_restart(file);
+      if (thermal_on()) htm_print_restart(file);
+      if (addons_on()) com_print_restart(file);
+      if (species_on()) spc_print_restart(file);
+      cmp_print_well_record(file);
+      break;
+    case FlowModel::none:
+      break;
+  }
+  save_restart_file(file.str());
+}
+
+}  // namespace fimres

@@ -1,0 +1,40 @@
+// Which model writes what at the output points of a run. The writers of
+// src/output/ make the files (names, frames, line forms, safe rewrites); the
+// procedures here choose, by the flow model and the model switches, which
+// models fill them, as the dispatchers of dispatchers.hpp do for the steps of
+// a Newton iteration. Rank 0 only.
+#pragma once
+
+#include "output/vtk/vtk_writer.hpp"  // WellValueWriter
+
+namespace fimres {
+
+// VTK files of one print when `time` (s) has reached the next report time
+// timp(cimp): the reservoir file with the active models' fields, then the
+// well files with their well values. The files carry the index of their
+// report time (from 0), so a resumed run's files replace only those of the
+// same time; a resumed run whose first state lies between report times
+// writes no files for it.
+void print_vtk(double time);
+
+// Hands the well writer to the well hooks of the active models.
+void print_vtk_wells(WellValueWriter writer);
+
+// Report tables at a report time (time >= timp(cimp)), then cimp + 1. `unit`
+// is the number of the first per-keyword file of the report (the time loop
+// passes 3001 before every call); it grows by one per per-keyword file
+// written.
+void print_results(int unit);
+
+// Initial-state output of the pass: the requested reservoir results to the
+// Output file (rewritten from its start) and the per-keyword files (numbered
+// from `unit`, which grows by one per file), the VTK files, and the first
+// JSON time level; cimp goes from 1 to 2.
+void print_reservoir(int& unit);
+
+// Replaces Data/Results/Restart.rst: the time, the layout tag, the model
+// blocks of the active models, the well record (compositional route), a
+// closing blank line.
+void print_restart();
+
+}  // namespace fimres

@@ -1,0 +1,55 @@
+// A run that stops early keeps its JSON history: the black-oil example with a
+// step-cut limit of 0 stops at its first cut (after the day-91 report with
+// the example's controls) with exit status 2, and leaves output.json and
+// wells.json that a strict parser reads, holding the reports reached, the
+// same ones the text well tables hold.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "blackoil_case.hpp"
+
+namespace fimres::testing_runs {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json parse_strictly(const std::string& path) {
+  std::ifstream in(path);
+  return Json::parse(in);
+}
+
+TEST(EarlyStop, JsonDocumentsHoldTheReportsReached) {
+  Json doc = blackoil_waterflood();
+  doc["numcont"]["ncuts"] = 0;  // the first cut ends the run
+  FinishedRun run{make_work_folder("early_stop")};
+  std::filesystem::create_directories(run.folder + "/Data/Input");
+  std::ofstream(run.folder + "/Data/Input/Solver.json") << doc.dump(1);
+  const RunResult result = run_fimres(run.folder, 1, 120);
+  ASSERT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.status, 2) << result.output;
+
+  // Report times reached: the start, then each row of the well tables.
+  const ResultTable well = read_result_table(run.results() + "Well_1.txt");
+  Json reached = Json::array({0.0});
+  for (const auto& row : well.rows) reached.push_back(row[0]);
+  ASSERT_LT(reached.size(), 5u) << "the run was meant to stop before its last report";
+
+  const Json output = parse_strictly(run.results() + "output.json");
+  Json times = Json::array();
+  for (const auto& level : output) times.push_back(level["TIME"]);
+  EXPECT_EQ(times, reached);
+  const Json wells = parse_strictly(run.results() + "wells.json");
+  ASSERT_EQ(wells.size(), 2u);
+  for (const auto& w : wells) EXPECT_EQ(w["TIME"], reached);
+  EXPECT_NEAR(wells[1]["BHFP"].back().get<double>(), 4200.0, 1e-6) << "the producer, at 4200 psia";
+  for (const auto& e : std::filesystem::directory_iterator(run.results())) {
+    EXPECT_NE(e.path().extension(), ".part") << e.path();
+  }
+  std::filesystem::remove_all(run.folder);
+}
+
+}  // namespace
+}  // namespace fimres::testing_runs

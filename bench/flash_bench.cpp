@@ -1,4 +1,4 @@
-// One flash of the reference compositional fluid (tests/cases/compositional-
+// One flash of the reference compositional fluid (cases/compositional-
 // gas-injection: SPE5 reduced to C1, C3, C6, C10 with 0.5, 0.03, 0.07, 0.4) at
 // 160 F by the first Peng-Robinson flash, as every block runs it at every
 // residual evaluation: at the initial 4000 psia (single-phase oil, the

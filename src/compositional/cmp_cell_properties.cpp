@@ -10,6 +10,7 @@
 #include "compositional/blackoil_tables.hpp"
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/pcmp_viscosity.hpp"
 #include "compositional/pseudo_compositional.hpp"
 #include "compositional/rock_fluid.hpp"
 #include "compositional/viscosity.hpp"
@@ -41,42 +42,12 @@ void copy_column(const Array<double, 2>& from, int cell, Array<double, 1>& to) {
 }
 
 // On the pseudo-compositional route the oil and gas viscosities are read
-// from the unit's black-oil table. Below the saturation pressure (and for a two-phase
-// mixture) the table is entered at the oil pressure; an undersaturated
-// mixture that the flash left all liquid or all vapour enters it at its oil
-// or gas component fraction, against the composition of the saturated phase
-// at each table pressure. The water viscosity is read at the water pressure.
+// from the unit's black-oil table (pcmp_table_entry says where), the water
+// viscosity at the water pressure.
 void pcmp_table_viscosities(int unit) {
-  const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
-  const double p_oil = cmp.pressure(1);
-
-  double hydrocarbons = 0.0;
-  for (int i = 1; i <= cmp.nnoc; ++i) hydrocarbons += cmp.z_comp(i);
-
-  double psat = 0.0;
-  pcmp_satpressure(unit, p_oil, cmp.z_comp, psat);
-
-  double abscissa = p_oil;
-  const Array<double, 2>* abscissae = &sha.vpr;
-  // A cell without hydrocarbons has no component fraction to enter by; its
-  // oil and gas phases are absent, so the pressure column serves.
-  if (p_oil > psat && hydrocarbons > 0.0) {
-    if (cmp.l_mol == 1.0) {
-      abscissa = cmp.z_comp(1) / hydrocarbons;
-      abscissae = &cmp.vz_oilcomp;
-    } else if (cmp.l_mol == 0.0) {
-      abscissa = cmp.z_comp(2) / hydrocarbons;
-      abscissae = &cmp.vz_gascomp;
-    }
-  }
-
-  const int rows = sha.npvt(unit);
-  int idx = 0;
-  linear_interpolation(abscissa, rows, table_row(*abscissae, unit), table_row(sha.vuo, unit), 0,
-                       idx, cmp.phase_visc(1));
-  linear_interpolation(abscissa, rows, table_row(*abscissae, unit), table_row(sha.vug, unit), 0,
-                       idx, cmp.phase_visc(2));
+  const PcmpTableEntry entry = pcmp_table_entry(unit, cmp.pressure(1));
+  pcmp_hydrocarbon_viscosities(unit, entry, cmp.phase_visc(1), cmp.phase_visc(2));
   uw_int(unit, cmp.pressure(3), cmp.phase_visc(3), "LINEAR");
 }
 

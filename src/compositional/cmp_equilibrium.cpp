@@ -74,6 +74,25 @@ double pressure_gradient(double rho, double mw) {
   return rho * mw * sha_variables.g * 1e-5;
 }
 
+// Flash of the requested z_comp at the reference pressure and temperature of
+// flow unit h, made in the unit's reference cell.
+// writes: sha.id, cmp.molar_fractions, cmp.phase_frac, cmp.zj_comp
+void reference_flash(int h) {
+  sha_variables.id = reference_cell(h);
+  cmp_initial_flash_request(h, sha_variables.refp(h), sha_variables.reft(h));
+}
+
+// Phase j of flow unit h at its reference conditions: molar density from the
+// compressibility factor zj_comp(j), molar mass from the phase compositions
+// x, and the pressure gradient of the two.
+// reads: cmp.zj_comp  writes: cmp.phase_mol_den(j), cmp.phase_mw(j), cmp.phase_gradient(j)
+void reference_phase(int h, int j, const Array<double, 2>& x) {
+  auto& cmp = cmp_variables;
+  cmp.phase_mol_den(j) = mol_den_mixture(sha_variables.refp(h), sha_variables.reft(h), cmp.zj_comp(j));
+  mol_weight(h, x, j, cmp.phase_mw(j));
+  cmp.phase_gradient(j) = pressure_gradient(cmp.phase_mol_den(j), cmp.phase_mw(j));
+}
+
 // Top of a transition zone: the contact raised by the largest capillary
 // pressure over the gradient difference. Equal gradients cannot place one;
 // the zone then has no height.
@@ -184,15 +203,14 @@ void cmp_initial_conditions_gravcapequ_wog() {
 
     // Reference flashes: the oil-zone and gas-cap compositions and pure
     // water, each for the compressibility factor of its own phase.
-    sha.id = reference_cell(h);
     request_composition(cmp.zo_initial, h, 1.0, 0.0);
-    cmp_initial_flash_request(h, refp, reft);
+    reference_flash(h);
     const double z_oil = cmp.zj_comp(1);
     request_composition(cmp.zg_initial, h, 1.0, 0.0);
-    cmp_initial_flash_request(h, refp, reft);
+    reference_flash(h);
     const double z_gas = cmp.zj_comp(2);
     request_water();
-    cmp_initial_flash_request(h, refp, reft);
+    reference_flash(h);
     const double z_water = cmp.zj_comp(3);
     cmp.zj_comp(1) = z_oil;
     cmp.zj_comp(2) = z_gas;
@@ -205,11 +223,7 @@ void cmp_initial_conditions_gravcapequ_wog() {
       x(i, 2) = cmp.zg_initial(h, i);
     }
 
-    for (int j = 1; j <= 3; ++j) {
-      cmp.phase_mol_den(j) = mol_den_mixture(refp, reft, cmp.zj_comp(j));
-      mol_weight(h, x, j, cmp.phase_mw(j));
-      cmp.phase_gradient(j) = pressure_gradient(cmp.phase_mol_den(j), cmp.phase_mw(j));
-    }
+    for (int j = 1; j <= 3; ++j) reference_phase(h, j, x);
     const double g_o = cmp.phase_gradient(1);
     const double g_g = cmp.phase_gradient(2);
     const double g_w = cmp.phase_gradient(3);
@@ -305,23 +319,14 @@ void cmp_initial_conditions_compdepth() {
 
     // The unit's hydrocarbon at the reference conditions: its phase
     // densities, its overall molar density and the phase gradients.
-    sha.id = reference_cell(h);
     request_composition(cmp.zo_initial, h, 1.0, 0.0);
-    cmp_initial_flash_request(h, refp, reft);
-    for (int j = 1; j <= 3; ++j) {
-      cmp.phase_mol_den(j) = mol_den_mixture(refp, reft, cmp.zj_comp(j));
-    }
+    reference_flash(h);
+    for (int j = 1; j <= 3; ++j) reference_phase(h, j, cmp.molar_fractions);
     const double rho_hc = hydrocarbon_density(cmp.phase_mol_den(1), cmp.phase_mol_den(2));
-    for (int j = 1; j <= 3; ++j) {
-      mol_weight(h, cmp.molar_fractions, j, cmp.phase_mw(j));
-      cmp.phase_gradient(j) = pressure_gradient(cmp.phase_mol_den(j), cmp.phase_mw(j));
-    }
     // Water at the reference conditions.
     request_water();
-    cmp_initial_flash_request(h, refp, reft);
-    cmp.phase_mol_den(3) = mol_den_mixture(refp, reft, cmp.zj_comp(3));
-    mol_weight(h, cmp.molar_fractions, 3, cmp.phase_mw(3));
-    cmp.phase_gradient(3) = pressure_gradient(cmp.phase_mol_den(3), cmp.phase_mw(3));
+    reference_flash(h);
+    reference_phase(h, 3, cmp.molar_fractions);
     const double rho_w = cmp.phase_mol_den(3);
     const double g_o = cmp.phase_gradient(1);
     const double g_w = cmp.phase_gradient(3);

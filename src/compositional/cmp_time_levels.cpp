@@ -13,6 +13,7 @@
 #include "compositional/cmp_face_flows.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/cmp_wellbore.hpp"
+#include "compositional/pcmp_viscosity.hpp"
 #include "compositional/pseudo_compositional.hpp"
 #include "compositional/rock_fluid.hpp"
 #include "compositional/viscosity.hpp"
@@ -114,43 +115,22 @@ void store_flash_data(int c) {
 }
 
 // Pseudo-compositional route: viscosities and formation-volume values of
-// cell c from the black-oil table of its flow unit. Below the saturation
-// pressure (and for a two-phase mixture) the table is entered at the
-// pressures; an undersaturated mixture that the flash left all liquid or
-// all vapour enters it at its oil or gas component fraction, against the
-// composition of the saturated phase at each table pressure, which reads
-// the table at the mixture's own saturation point.
+// cell c from the black-oil table of its flow unit, entered where
+// pcmp_table_entry says.
 void pseudo_table_values(int c, int unit) {
   const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
   const double p_oil = cmp.press_phase_k(1, c);
-
-  double hydrocarbons = 0.0;
-  for (int i = 1; i <= cmp.nnoc; ++i) hydrocarbons += cmp.z_comp(i);
-  double psat = 0.0;
-  pcmp_satpressure(unit, p_oil, cmp.z_comp, psat);
+  const PcmpTableEntry entry = pcmp_table_entry(unit, p_oil);
 
   uw_int(unit, cmp.press_phase_k(3, c), cmp.phase_visc_k(3, c), "LINEAR");
+  pcmp_hydrocarbon_viscosities(unit, entry, cmp.phase_visc_k(1, c), cmp.phase_visc_k(2, c));
 
-  double abscissa = p_oil;
-  const Array<double, 2>* abscissae = &sha.vpr;
-  if (p_oil > psat && hydrocarbons > 0.0) {
-    if (cmp.l_mol == 1.0) {
-      abscissa = cmp.z_comp(1) / hydrocarbons;
-      abscissae = &cmp.vz_oilcomp;
-    } else if (cmp.l_mol == 0.0) {
-      abscissa = cmp.z_comp(2) / hydrocarbons;
-      abscissae = &cmp.vz_gascomp;
-    }
-  }
+  const double abscissa = entry.abscissa;
   const int rows = sha.npvt(unit);
-  const auto column = table_row(*abscissae, unit);
+  const auto column = table_row(*entry.abscissae, unit);
   int idx = 0;
-  linear_interpolation(abscissa, rows, column, table_row(sha.vuo, unit), 0, idx,
-                       cmp.phase_visc_k(1, c));
-  linear_interpolation(abscissa, rows, column, table_row(sha.vug, unit), 0, idx,
-                       cmp.phase_visc_k(2, c));
-  if (abscissae == &sha.vpr) {
+  if (entry.by_pressure) {
     linear_interpolation(p_oil, rows, column, table_row(sha.vbo, unit), 0, idx, cmp.fvfinv(1, c));
     linear_interpolation(cmp.press_phase_k(2, c), rows, column, table_row(sha.vbg, unit), 0, idx,
                          cmp.fvfinv(2, c));

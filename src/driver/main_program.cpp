@@ -13,6 +13,7 @@
 #include "core/convergence_measures.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/output_dispatch.hpp"
+#include "driver/model_setup.hpp"
 #include "driver/restart_reading.hpp"
 #include "core/run_clock.hpp"
 #include "driver/run_modes.hpp"
@@ -51,9 +52,12 @@ void print_start_banner() {
 void set_up_run() {
   json_variables.json_output = nlohmann::json::object();
   read_data();
-  dim_variables(restart_sizing());
+  const BlackOilSizing sizing = restart_sizing();  // the restart tag is checked before sizing
+  dim_variables();
   num_mesh();
   mesh_properties();
+  size_model_state(sizing);
+  configure_vtk_grid();
   initialization();
   if (keyword_is(sha_variables.flowmodel, "BOM")) eclipse_initial_files();
   equation_count();

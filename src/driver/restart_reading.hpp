@@ -29,7 +29,7 @@
 #include <utility>
 
 #include "core/restart_record.hpp"
-#include "grid/grid_setup.hpp"
+#include "driver/model_setup.hpp"
 
 namespace fimres {
 
@@ -63,7 +63,7 @@ RestartTag parse_restart_tag(const std::string& line);
 // "YES": stops the run when Data/Input/Restart.rst is missing or its tag does
 // not fit the case, and says how a black-oil case is to be sized. Without a
 // restart, or for a compositional case, the answer is the pseudo-compositional
-// sizing (which dim_variables uses only for "BOM").
+// sizing (which size_model_state uses only for "BOM").
 BlackOilSizing restart_sizing();
 
 // Initial state from Data/Input/Restart.rst (rank 0, restart "YES"): the time,

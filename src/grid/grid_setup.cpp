@@ -13,18 +13,10 @@
 
 #include <string>
 
-#include "addons/com_variables.hpp"
-#include "blackoil/bom_dim_variables.hpp"
 #include "common/allocate.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
-#include "compositional/cmp_dim_variables.hpp"
-#include "compositional/cmp_variables.hpp"
-#include "compositional/pcmp_dim_variables.hpp"
 #include "core/sha_variables.hpp"
-#include "output/vtk/vtk_writer.hpp"
-#include "species/spc_variables.hpp"
-#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 
@@ -33,17 +25,6 @@ namespace {
 bool structured_stencil(const std::string& meshtype) {
   return keyword_is(meshtype, "CART") || keyword_is(meshtype, "CORE") ||
          keyword_is(meshtype, "CORNERPOINT");
-}
-
-// The sizing of the species and add-on states, and of the energy balance.
-void size_species() {
-  not_built("species state sizing (spc_dim_variables)");
-}
-void size_add_ons() {
-  not_built("add-on state sizing (com_dim_variables)");
-}
-void size_thermal() {
-  not_built("thermal state sizing (htm_dim_variables)");
 }
 
 void allocate_grid_arrays() {
@@ -143,34 +124,8 @@ void build_stencil(int i, int j, int k, bool radial) {
 
 }  // namespace
 
-void dim_variables(BlackOilSizing black_oil) {
-  const auto& sha = sha_variables;
-  cmp_variables.n_faces = 6;
+void dim_variables() {
   allocate_grid_arrays();
-
-  if (keyword_is(sha.flowmodel, "BOM")) {
-    if (black_oil == BlackOilSizing::black_oil_equations) {
-      bom_dim_variables();
-    } else {
-      pcmp_dim_variables();
-    }
-    if (com_variables.active_com != 0) size_add_ons();
-    if (spc_variables.active_spc != 0) size_species();
-  } else if (keyword_is(sha.flowmodel, "CMP")) {
-    cmp_dim_variables();
-    if (spc_variables.active_spc != 0) size_species();
-  }
-
-  auto& htm = htm_variables;
-  if (htm.active_thermal != 0) {
-    size_thermal();
-    return;
-  }
-  // Without the energy balance the porosity correlations subtract a zero
-  // thermal term.
-  htm.neqhtm = 0;
-  allocate_new(htm.bpt, "bpt", sha.nfunit);
-  allocate_new(htm.trp, "trp", sha.nfunit);
 }
 
 void num_mesh() {
@@ -264,7 +219,6 @@ void num_mesh() {
   if (keyword_is(sha.meshtype, "CORNERPOINT")) {
     not_built("the corner-point cell mapping (nomesh::init_mapping)");
   }
-  set_real_index(sha.idm);
 
   sha.dmesh = 0;
   if (sha.nx > 1) ++sha.dmesh;

@@ -9,7 +9,6 @@
 //   ratio from the well radius ri to the outer radius re, with logarithmic
 //   mean radii on the faces between rings;
 // - "CORNERPOINT": the mesh's own geometry.
-// Last, the grid lines go to the VTK writer in work units.
 #include <cmath>
 #include <vector>
 
@@ -17,7 +16,6 @@
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
 #include "grid/grid_setup.hpp"
-#include "output/vtk/vtk_writer.hpp"
 
 namespace fimres {
 
@@ -110,15 +108,6 @@ void radial_geometry() {
   }
 }
 
-// The interior part (2..n-1) of a grid line, divided by `factor`. A copy,
-// so the readers' arrays keep their values to the last bit.
-Array<double, 1> interior(const Array<double, 1>& line, double factor) {
-  const int n = line.ubound(1) - 2;
-  Array<double, 1> part(n);
-  for (int m = 1; m <= n; ++m) part(m) = line(m + 1) / factor;
-  return part;
-}
-
 }  // namespace
 
 void mesh_properties() {
@@ -135,14 +124,6 @@ void mesh_properties() {
     if (keyword_is(sha.radialmodel, "LOG")) radial_geometry();
   } else if (keyword_is(sha.meshtype, "CORNERPOINT")) {
     not_built("corner-point block geometry (nomesh::set_deltas, nomesh::set_volumes)");
-  }
-
-  if (cart) {
-    set_cart(interior(sha.ldx, sha.lengconv), interior(sha.ldy, sha.lengconv),
-             interior(sha.ldz, sha.lengconv));
-  } else if (radial) {
-    set_radial(sha.ri / sha.lengconv, interior(sha.ldx, sha.lengconv), interior(sha.ldy, 1.0),
-               interior(sha.ldz, sha.lengconv));
   }
 }
 

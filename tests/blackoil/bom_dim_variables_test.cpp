@@ -12,6 +12,7 @@
 #include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/model_setup.hpp"
 #include "grid/grid_setup.hpp"
 
 namespace fimres {
@@ -155,7 +156,8 @@ TEST_P(BomRouteSizing, ExactlyOneSizingCreatesTheSharedArrays) {
   cmp.numfluidphases = 3;
   cmp.n_phases = 4;
 
-  dim_variables(c.sizing);
+  dim_variables();
+  size_model_state(c.sizing);
 
   EXPECT_EQ(bom_variables.neqbom, c.neqbom);
   EXPECT_EQ(cmp.neqcmp, c.neqcmp);
@@ -164,6 +166,13 @@ TEST_P(BomRouteSizing, ExactlyOneSizingCreatesTheSharedArrays) {
   EXPECT_EQ(bom_variables.fin.size(), static_cast<std::size_t>(sha.nf));
   EXPECT_EQ(bom_variables.kxk.size(), static_cast<std::size_t>(sha.nf));
   EXPECT_EQ(cmp.bhfp.size(), 2u);
+  EXPECT_EQ(cmp.n_faces, 6);
+  // Without the energy balance the porosity correlations get zero thermal terms.
+  EXPECT_EQ(htm_variables.neqhtm, 0);
+  ASSERT_EQ(htm_variables.bpt.size(), 1u);
+  ASSERT_EQ(htm_variables.trp.size(), 1u);
+  EXPECT_EQ(htm_variables.bpt(1), 0.0);
+  EXPECT_EQ(htm_variables.trp(1), 0.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

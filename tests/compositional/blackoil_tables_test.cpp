@@ -19,6 +19,7 @@
 #include "common/array.hpp"
 #include "compositional/rock_fluid.hpp"  // cmp_ko_stone
 #include "core/sha_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -38,10 +39,7 @@ constexpr int max_rows = 5;
 // Two flow units: cell 1 in unit 1, cells 2 and 3 in unit 2. Unit 1 has three
 // PVT rows and unit 2 four, so unit 1's lookups must stop at row 3.
 void set_tables() {
-  sha_variables = {};
-  com_variables = {};
-  sur_variables = {};
-  foam_variables = {};
+  test_support::reset_all_state();
   auto& sha = sha_variables;
   sha.nfunit = 2;
   sha.funit.allocate(3);

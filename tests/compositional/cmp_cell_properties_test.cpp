@@ -281,7 +281,9 @@ TEST_P(CmpCellTableViscosities, AbscissaAndColumn) {
 
   cmp_properties_block();
 
-  if (tc.l_mol >= 0.0) ASSERT_EQ(cmp.l_mol, tc.l_mol);
+  if (tc.l_mol >= 0.0) {
+    ASSERT_EQ(cmp.l_mol, tc.l_mol);
+  }
   double x = p_oil;
   const Array<double, 2>* abscissae = &sha.vpr;
   if (tc.abscissa == TableViscosityCase::oil_fraction) {

@@ -14,6 +14,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "compositional/pcmp_dim_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/model_setup.hpp"
 #include "grid/grid_setup.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -233,6 +234,7 @@ TEST(CmpPseudoCompositionalSizing, BlackOilCaseThroughTheGridSizing) {
   cmp.ltemperature.allocate(sha.ni, sha.nj, sha.nk);
 
   dim_variables();
+  size_model_state();
 
   EXPECT_EQ(cmp.nnoc, 2);
   EXPECT_EQ(cmp.neqcmp, 4);

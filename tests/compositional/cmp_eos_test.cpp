@@ -28,6 +28,8 @@
 #include "json_case/sections.hpp"
 #include "pr_fluid.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
+#include "../test_cases.hpp"
 
 namespace fimres {
 namespace {
@@ -202,15 +204,10 @@ TEST(CmpEosPhaseRoutines, DensityMolarMassAndWaterTable) {
   EXPECT_DOUBLE_EQ(mol_den_mixture(500.0, 350.0, zw), 1000.0 / (1.00 * mw_water));
 }
 
-// Loads the reference compositional fluid (tests/cases/
+// Loads the reference compositional fluid (cases/
 // compositional-gas-injection) and sizes the compositional state for it.
 void load_reference_fluid() {
-  sha_variables = {};
-  cmp_variables = {};
-  eos_variables = {};
-  bom_variables = {};
-  htm_variables = {};
-  flash_variables::state = {};
+  test_support::reset_all_state();
   auto& sha = sha_variables;
   sha.flowmodel = fixed_text("CMP", 20);
   sha.workunits = fixed_text("FIELD", 20);
@@ -218,9 +215,7 @@ void load_reference_fluid() {
   sha.nfunit = 1;
   sha.mw_rock = 0.06008;
   conversion_factors();
-  const std::filesystem::path file =
-      std::filesystem::path(FIMRES_SOURCE_DIR) /
-      "tests/cases/compositional-gas-injection/Data/Input/Solver.json";
+  const std::filesystem::path file = test_cases::reference_case("compositional-gas-injection");
   JsonDocument json;
   json.load_file(file.string());
   ASSERT_FALSE(json.failed()) << json.error_message();
@@ -239,7 +234,7 @@ void load_reference_fluid() {
   eos_invariableproperties();
 }
 
-// The reference compositional fluid (tests/cases/compositional-gas-injection:
+// The reference compositional fluid (cases/compositional-gas-injection:
 // SPE5 reduced to C1, C3, C6, C10 with 0.5, 0.03, 0.07, 0.4) at 160 F has its
 // bubble point near 2190 psia by an independent Peng-Robinson estimate (the
 // case folder's README). Bisection on the stability verdict of the flash;

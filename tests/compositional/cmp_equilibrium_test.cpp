@@ -63,7 +63,7 @@ double depth_of(int c) {
 }
 
 void make_column(const Column& col, const std::vector<grid_test::Position>& inactive = {}) {
-  cmp_grid_case::make_cmp_grid(CmpGrid{{"CART", 1, 1, 20, inactive}, 10.0, 10.0, 1.0});
+  cmp_grid_case::make_cmp_grid(CmpGrid{{"CART", 1, 1, 20, inactive, {}}, 10.0, 10.0, 1.0});
   cmp_grid_case::set_fluid();
   auto& sha = sha_variables;
   auto& cmp = cmp_variables;

@@ -15,6 +15,7 @@
 #include "compositional/peng_robinson_flash.hpp"
 #include "compositional/pseudo_compositional.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/model_setup.hpp"
 #include "flash/flash_variables.hpp"
 #include "grid/grid_setup.hpp"
 #include "linear/fdjr_type.hpp"
@@ -37,14 +38,10 @@ struct CmpGrid {
   double ri = 0.1, re = 100.0;  // m, inner and outer radius of a radial grid
 };
 
-// Resets the state modules, then sizes, numbers and measures the grid.
-// Three fluid phases and the rock.
+// Resets the state modules, then sizes, numbers and measures the grid and
+// sizes the model state, as the main program does. Three fluid phases and the rock.
 inline void make_cmp_grid(const CmpGrid& g) {
-  grid_test::make_grid(g.grid);  // resets sha, cmp, eos, bom, htm and the VTK writer
-  flash_variables::state = {};
-  fdjr_type::state = {};
-  spc_variables = {};
-  com_variables = {};
+  grid_test::make_grid(g.grid);  // resets every state module
   grid_test::fill_reader_arrays(g.dx, g.dy, g.dz);
   auto& sha = sha_variables;
   auto& cmp = cmp_variables;
@@ -70,6 +67,7 @@ inline void make_cmp_grid(const CmpGrid& g) {
   dim_variables();
   num_mesh();
   mesh_properties();
+  size_model_state();
 }
 
 // The current wells of a control interval: mode, type and the cells of

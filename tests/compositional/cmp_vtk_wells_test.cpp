@@ -18,6 +18,7 @@
 #include "driver/output_dispatch.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "species/spc_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -64,10 +65,7 @@ double code(int id, int w, int k, int p) {
 // Resets the modules, sets the factors and names, and fills the results of
 // wells 1..2 with `nfp` fluid phases; `keywords` become voutwell (texts of 10).
 void set_up(int nfp, const std::vector<const char*>& keywords) {
-  sha_variables = {};
-  cmp_variables = {};
-  spc_variables = {};
-  com_variables = {};
+  test_support::reset_all_state();
   recorded.clear();
   auto& sha = sha_variables;
   auto& cmp = cmp_variables;

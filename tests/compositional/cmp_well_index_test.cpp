@@ -90,7 +90,9 @@ TEST_P(CmpWellIndex, ByMeshType) {
   const bool cornerpoint = keyword_is(ic.meshtype, "CORNERPOINT");
   const int c = one_block(cornerpoint ? "CART" : ic.meshtype, ic.dx, ic.dy, ic.dz, ic.rw, ic.skin);
   if (cornerpoint) sha_variables.meshtype = fixed_text("CORNERPOINT", 20);
-  if (keyword_is(ic.meshtype, "RADIAL")) ASSERT_NEAR(sha_variables.r(c), r_ring, 1e-14);
+  if (keyword_is(ic.meshtype, "RADIAL")) {
+    ASSERT_NEAR(sha_variables.r(c), r_ring, 1e-14);
+  }
   double index = -1.0;
   cmp_well_model(1, c, ic.kx, ic.ky, index);
   EXPECT_NEAR(index, ic.expected, 1e-5 * ic.expected + 1e-300);

@@ -68,7 +68,7 @@ void set_block_state(double p_top) {
 }
 
 void make_column(const char* flowmodel = "CMP") {
-  CmpGrid grid{{"CART", 1, 1, 3}, 100.0, 100.0, 5.0};
+  CmpGrid grid{{"CART", 1, 1, 3, {}, {}}, 100.0, 100.0, 5.0};
   grid.flowmodel = flowmodel;
   cmp_grid_case::make_cmp_grid(grid);
   if (keyword_is(flowmodel, "BOM")) {

@@ -6,7 +6,7 @@
 // Physics checked: the oil pressure of an oil column is the reference
 // pressure plus the oil gradient of the table (rho_o = (rho_g,sc Rs +
 // rho_o,sc) b_o, at the reference pressure) times the depth difference, to
-// 1e-10 relative; the reference case tests/cases/blackoil-waterflood (SPE1
+// 1e-10 relative; the reference case cases/blackoil-waterflood (SPE1
 // after Odeh 1981: 4800 psia at 8400 ft, oil zone throughout) gives about
 // 4783.5, 4789.9 and 4800.0 psia at its layer centres; an oil-zone block
 // holds the oil saturated at its own pressure and no gas; saturations sum to
@@ -32,6 +32,7 @@
 #include "core/conversion_factors.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/model_setup.hpp"
 #include "flash/flash_variables.hpp"
 #include "grid/grid_setup.hpp"
 #include "json_case/json_document.hpp"
@@ -40,6 +41,7 @@
 #include "output/eclipse/eclipse_translator_variables.hpp"
 #include "output/json/json_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -81,21 +83,11 @@ double relative_difference(double a, double b) {
 
 // ---- The reference case --------------------------------------------------
 
-// Reads tests/cases/blackoil-waterflood as a run does (section readers, then
+// Reads cases/blackoil-waterflood as a run does (section readers, then
 // the input check, which leaves 1/B in the factor columns) and sets up its
 // grid with the pseudo-compositional state.
 void load_waterflood() {
-  sha_variables = {};
-  cmp_variables = {};
-  eos_variables = {};
-  bom_variables = {};
-  htm_variables = {};
-  spc_variables = {};
-  com_variables = {};
-  json_variables = {};
-  vtk_writer_state = {};
-  eclipse_translator_variables = {};
-  flash_variables::state = {};
+  test_support::reset_all_state();
   JsonDocument json;
   json.load_file(test_cases::reference_case("blackoil-waterflood").string());
   ASSERT_FALSE(json.failed()) << json.error_message();
@@ -113,6 +105,7 @@ void load_waterflood() {
   dim_variables();
   num_mesh();
   mesh_properties();
+  size_model_state();
 }
 
 TEST(PcmpInitialConditions, WaterfloodCaseStartsInTheOilZoneAsPseudoCompositional) {
@@ -410,7 +403,9 @@ TEST_P(PcmpEquilibriumDatum, ReferenceDepthOutsideEveryZoneIsACaseError) {
     EXPECT_NO_THROW(pcmp_initial_conditions());
     const auto& sha = sha_variables;
     EXPECT_TRUE(keyword_is(sha.flowmodel, "CMP"));
-    if (tc.layer > 0) EXPECT_DOUBLE_EQ(sha.lpo(2, 2, tc.layer), col.refp + tc.po_above);
+    if (tc.layer > 0) {
+      EXPECT_DOUBLE_EQ(sha.lpo(2, 2, tc.layer), col.refp + tc.po_above);
+    }
   } else {
     try {
       pcmp_initial_conditions();
@@ -491,7 +486,9 @@ TEST(PcmpInitialConditions, BlockStateFromTheEquilibrium) {
     }
     EXPECT_DOUBLE_EQ(cmp.sat_pressure(c), cmp.press_phase_n(1, c));
     // An oil-zone block (no gas) holds only liquid.
-    if (sha.lsg(2, 2, k) == 0.0) EXPECT_LE(cmp.saturation_n(2, c), 1e-12) << "layer " << k;
+    if (sha.lsg(2, 2, k) == 0.0) {
+      EXPECT_LE(cmp.saturation_n(2, c), 1e-12) << "layer " << k;
+    }
   }
 }
 

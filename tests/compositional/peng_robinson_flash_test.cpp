@@ -22,6 +22,7 @@
 #include "flash/flash_variables.hpp"
 #include "pr_fluid.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -51,11 +52,7 @@ TEST(PengRobinsonStartUp, CopiesPackageParametersInSiUnits) {
 // The compositional sizing creates the mixing-rule work arrays in every run.
 TEST(PengRobinsonStartUp, CompositionalSizingCreatesTheWorkArrays) {
   for (const int nnoc : {4, 0}) {
-    sha_variables = {};
-    cmp_variables = {};
-    eos_variables = {};
-    bom_variables = {};
-    htm_variables = {};
+    test_support::reset_all_state();
     sha_variables.nf = 8;
     cmp_variables.nnoc = nnoc;
     cmp_variables.numfluidphases = 3;

@@ -13,6 +13,7 @@
 #include "compositional/peng_robinson_flash.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres::pr_fluid {
 
@@ -30,7 +31,7 @@ inline constexpr Component methane{190.56, 45.99, 0.011, 98.6, 0.016043};
 inline constexpr Component propane{369.83, 42.48, 0.152, 200.0, 0.044097};
 inline constexpr Component n_butane{425.12, 37.96, 0.200, 255.0, 0.058123};
 
-// The reduced SPE5 fluid of tests/cases/compositional-gas-injection (C1, C3,
+// The reduced SPE5 fluid of cases/compositional-gas-injection (C1, C3,
 // C6, C10; Killough and Kossack 1987), converted from its FIELD values
 // (psia / 14.50377368927002, R * 5/9 as the case reader does).
 inline std::vector<Component> spe5_fluid() {
@@ -45,10 +46,7 @@ inline std::vector<Component> spe5_fluid() {
 // Resets the state modules of the flash and sets up `components` (one flow
 // unit, all interaction coefficients `kij`, water after the hydrocarbons).
 inline void set_up(const std::vector<Component>& components, double kij = 0.0) {
-  sha_variables = {};
-  cmp_variables = {};
-  eos_variables = {};
-  flash_variables::state = {};
+  test_support::reset_all_state();
   auto& cmp = cmp_variables;
   const int n = static_cast<int>(components.size());
   sha_variables.nfunit = 1;

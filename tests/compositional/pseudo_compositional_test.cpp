@@ -28,6 +28,8 @@
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
+#include "../test_cases.hpp"
 
 namespace fimres {
 namespace {
@@ -37,12 +39,7 @@ namespace fs = std::filesystem;
 constexpr double r_un = 8.31447219848633e-05;  // bar m3/(mol K), single-precision 8.314472 * 1e-5
 
 void reset_modules() {
-  sha_variables = {};
-  cmp_variables = {};
-  eos_variables = {};
-  bom_variables = {};
-  htm_variables = {};
-  flash_variables::state = {};
+  test_support::reset_all_state();
 }
 
 // Sizes the black-oil case on a 1 x 1 x 1 grid (padded 3 x 3 x 3) with oil,
@@ -61,7 +58,7 @@ void size_black_oil_case(int n_phases) {
   pcmp_dim_variables();
 }
 
-// The PVT table of tests/cases/blackoil-waterflood (SPE1 after Odeh 1981),
+// The PVT table of cases/blackoil-waterflood (SPE1 after Odeh 1981),
 // read by the case reader in FIELD units.
 void load_reference_case() {
   reset_modules();
@@ -71,8 +68,7 @@ void load_reference_case() {
   sha.consoleprint = fixed_text("NOT", 20);
   sha.nfunit = 1;
   conversion_factors();
-  const fs::path file =
-      fs::path(FIMRES_SOURCE_DIR) / "tests/cases/blackoil-waterflood/Data/Input/Solver.json";
+  const fs::path file = test_cases::reference_case("blackoil-waterflood");
   JsonDocument json;
   json.load_file(file.string());
   ASSERT_FALSE(json.failed()) << json.error_message();

@@ -19,6 +19,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -33,9 +34,7 @@ double stone(double krocw, double krg, double krog, double krw, double krow) {
 // One flow unit, two systems: system 1 Corey, system 2 tables. numkrsystems
 // is left to each test.
 void set_rock_fluid() {
-  sha_variables = {};
-  cmp_variables = {};
-  htm_variables = {};
+  test_support::reset_all_state();
   auto& c = cmp_variables;
   c.kr_type.allocate(2);
   c.kr_type(1) = fixed_text("COREY", 5);

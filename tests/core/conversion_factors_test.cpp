@@ -11,6 +11,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -28,9 +29,7 @@ static_assert(static_cast<double>(1055.06f) == 1055.06005859375);
 static_assert(static_cast<double>(1.01325f) == 1.0132499933242798);
 
 void reset_state() {
-  sha_variables = {};
-  cmp_variables = {};
-  htm_variables = {};
+  test_support::reset_all_state();
 }
 
 void run(const std::string& workunits, const std::string& meshtype) {

@@ -14,6 +14,7 @@
 #include "recording_models.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -32,10 +33,7 @@ struct DispatchCase {
 };
 
 void set_switches(const Switches& s) {
-  sha_variables = {};
-  htm_variables = {};
-  spc_variables = {};
-  com_variables = {};
+  test_support::reset_all_state();
   sha_variables.flowmodel = s.flowmodel;
   htm_variables.active_thermal = s.thermal;
   spc_variables.active_spc = s.species;

@@ -10,17 +10,13 @@
 #include "core/sha_variables.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
 
 void reset_models() {
-  sha_variables = {};
-  cmp_variables = {};
-  bom_variables = {};
-  htm_variables = {};
-  spc_variables = {};
-  com_variables = {};
+  test_support::reset_all_state();
 }
 
 struct NeqCase {

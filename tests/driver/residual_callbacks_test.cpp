@@ -20,6 +20,7 @@
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -29,15 +30,7 @@ using testing_models::RecordingModels;
 constexpr int cell = 10;  // the block under evaluation
 
 void reset_state() {
-  sha_variables = {};
-  cmp_variables = {};
-  bom_variables = {};
-  htm_variables = {};
-  spc_variables = {};
-  com_variables = {};
-  cmp_variables = {};
-  numerical_control = {};
-  foam_variables = {};
+  test_support::reset_all_state();
   auto& sha = sha_variables;
   for (auto* l : {&sha.le, &sha.lw, &sha.ln, &sha.ls, &sha.lt, &sha.lb}) l->allocate(30);
   sha.le(cell) = 11;

@@ -22,6 +22,7 @@
 #include "species/spc_variables.hpp"
 #include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -35,13 +36,7 @@ const std::string record_b =
     "   2.175000000000000E+001   3.000000000000000E-003  -4.250000000000000E+002";
 
 void reset_state() {
-  sha_variables = {};
-  cmp_variables = {};
-  htm_variables = {};
-  spc_variables = {};
-  com_variables = {};
-  htm_step_variables = {};
-  numerical_control = {};
+  test_support::reset_all_state();
 }
 
 // Three active blocks in cells 5, 7 and 9 of 10.

@@ -39,6 +39,7 @@
 #include "recording_models.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -85,15 +86,7 @@ class TimeLoop : public ::testing::Test {
   // Runs the loop from fresh state; returns the exit status of a stop (0 when
   // it completed).
   int run(FakeDiffusion& model) {
-    sha_variables = {};
-    cmp_variables = {};
-    bom_variables = {};
-    htm_variables = {};
-    spc_variables = {};
-    com_variables = {};
-    cmp_variables = {};
-    flux_correction = {};
-    fdjr_type::state = {};
+    test_support::reset_all_state();
     models() = ModelSteps{};
     model.install();
     testing::internal::CaptureStdout();

@@ -22,6 +22,7 @@
 #include "species/spc_variables.hpp"
 #include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -31,14 +32,7 @@ using testing_models::RecordingModels;
 constexpr double day = 86400.0;  // s
 
 void reset_state() {
-  sha_variables = {};
-  cmp_variables = {};
-  bom_variables = {};
-  htm_variables = {};
-  spc_variables = {};
-  com_variables = {};
-  cmp_variables = {};
-  htm_step_variables = {};
+  test_support::reset_all_state();
 }
 
 // Two blocks (cells 1 and 2) of a compositional case with 1 hydrocarbon and

@@ -20,6 +20,7 @@
 #include "recording_models.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -41,13 +42,7 @@ const std::vector<std::vector<std::vector<int>>> perforated = {
 };
 
 void reset_state() {
-  sha_variables = {};
-  cmp_variables = {};
-  htm_variables = {};
-  spc_variables = {};
-  com_variables = {};
-  cmp_variables = {};
-  fdjr_type::state = {};
+  test_support::reset_all_state();
 }
 
 void set_grid() {

@@ -16,6 +16,7 @@
 #include "core/sha_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres::grid_test {
 
@@ -30,14 +31,7 @@ struct GridSpec {
 };
 
 inline void reset_state() {
-  sha_variables = {};
-  cmp_variables = {};
-  eos_variables = {};
-  bom_variables = {};
-  htm_variables = {};
-  spc_variables = {};
-  com_variables = {};
-  vtk_writer_state = {};
+  test_support::reset_all_state();
 }
 
 // Sizes, active flags and flow-unit ranges; no flow model, so the sizing

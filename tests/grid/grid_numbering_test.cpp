@@ -10,8 +10,6 @@
 #include "core/sha_variables.hpp"
 #include "grid/grid_setup.hpp"
 #include "grid_case.hpp"
-#include "output/vtk/vtk_writer.hpp"
-#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 namespace {
@@ -66,7 +64,9 @@ TEST_P(GridNumbering, StencilsFlowUnitOrderAndDimensions) {
       for (int i = 1; i <= sha.ni; ++i) {
         const int b = sha.idr(i, j, k);
         EXPECT_EQ(b != 0, sha.lib(i, j, k) == 1) << i << "," << j << "," << k;
-        if (b != 0) EXPECT_EQ(sha.idv(b), sha.idm(i, j, k));
+        if (b != 0) {
+          EXPECT_EQ(sha.idv(b), sha.idm(i, j, k));
+        }
       }
     }
   }
@@ -177,8 +177,6 @@ TEST(GridCellLists, InteriorCellsPointAtNeighboursGhostsAtNothing) {
   }
   // The inactive centre is still the east neighbour of the block west of it.
   EXPECT_EQ(sha.le(sha.idm(2, 3, 2)), sha.idm(3, 3, 2));
-  // The VTK writer keeps the cell numbers for its cell loops.
-  EXPECT_EQ(vtk_writer_state.real_indexes, &sha.idm);
 }
 
 TEST(GridCellLists, SingleBlockNamesItsGhostNeighbours) {
@@ -265,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
             "LayerLeftOut", {{2, 3}, {4, 5}}, "Flow units leave layers 6 to 6 without a unit"}),
     [](const testing::TestParamInfo<BadUnitsCase>& info) { return info.param.name; });
 
-TEST(GridSizing, ZeroedArraysAndZeroThermalTermsWithoutTheEnergyBalance) {
+TEST(GridSizing, ZeroedArrays) {
   make_grid({"CART", 2, 3, 4, {}, {{2, 3}, {4, 5}}});
   dim_variables();
   const auto& sha = sha_variables;
@@ -278,12 +276,6 @@ TEST(GridSizing, ZeroedArraysAndZeroThermalTermsWithoutTheEnergyBalance) {
     ASSERT_EQ(a->size(), static_cast<std::size_t>(sha.nf));
     for (const double v : *a) EXPECT_EQ(v, 0.0);
   }
-  EXPECT_EQ(cmp_variables.n_faces, 6);
-  EXPECT_EQ(htm_variables.neqhtm, 0);
-  ASSERT_EQ(htm_variables.bpt.size(), 2u);
-  ASSERT_EQ(htm_variables.trp.size(), 2u);
-  EXPECT_EQ(htm_variables.bpt(1), 0.0);
-  EXPECT_EQ(htm_variables.trp(2), 0.0);
 }
 
 TEST(GridSizing, SecondSizingStopsNamingTheFirstArray) {

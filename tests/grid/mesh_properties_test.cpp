@@ -1,7 +1,7 @@
 // Block geometry: the per-cell copies of the reader arrays, box volumes and
-// face areas, the logarithmic radial rings, the grid lines handed to the VTK
-// writer in work units, and the blackoil-waterflood reference case read and
-// measured end to end.
+// face areas, the logarithmic radial rings, the grid lines the main program
+// hands to the VTK writer in work units, and the blackoil-waterflood reference
+// case read and measured end to end.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "blackoil/bom_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/model_setup.hpp"
 #include "grid/grid_setup.hpp"
 #include "grid_case.hpp"
 #include "json_case/json_document.hpp"
@@ -89,7 +90,9 @@ TEST(GridCellCopies, EveryPositionCopiedInactiveBlocksUnmeasured) {
         EXPECT_DOUBLE_EQ(sha.mol_rock(c), 2650.0 / 0.06 * 0.75);
         const double expected_vb = sha.lib(i, j, k) == 1 ? 1000.0 : 0.0;
         EXPECT_EQ(sha.vb(c), expected_vb) << i << "," << j << "," << k;
-        if (sha.lib(i, j, k) != 1) EXPECT_EQ(sha.area(5, c), 0.0);
+        if (sha.lib(i, j, k) != 1) {
+          EXPECT_EQ(sha.area(5, c), 0.0);
+        }
       }
     }
   }
@@ -99,7 +102,9 @@ TEST(GridCellCopies, EveryPositionCopiedInactiveBlocksUnmeasured) {
 // arrays keep their metres exactly.
 TEST(GridVtkHandOver, CartesianLinesInWorkUnits) {
   measure({"CART", 2, 3, 1, {}, {}}, 10 * ft, 20 * ft, 5 * ft, ft);
+  configure_vtk_grid();
   const auto& vtk = vtk_writer_state;
+  EXPECT_EQ(vtk.real_indexes, &sha_variables.idm) << "the cell numbers for the writer's loops";
   ASSERT_EQ(vtk.grid.size(2), 3);
   ASSERT_EQ(vtk.grid.size(3), 4);
   ASSERT_EQ(vtk.grid.size(4), 2);
@@ -174,6 +179,7 @@ TEST_F(GridRadialRings, FacesAndVolumes) {
 }
 
 TEST_F(GridRadialRings, VtkTakesRadiiInWorkUnits) {
+  configure_vtk_grid();
   const auto& vtk = vtk_writer_state;
   const auto& sha = sha_variables;
   // One sector: the node lines are drawn at y = +1 and -1.
@@ -209,6 +215,7 @@ TEST(GridReferenceCase, WaterfloodGridThroughTheReader) {
   dim_variables();
   num_mesh();
   mesh_properties();
+  size_model_state();
   const auto& sha = sha_variables;
   ASSERT_EQ(sha.nb, 300);
   EXPECT_EQ(sha.dmesh, 3);

@@ -165,7 +165,9 @@ TEST_P(JsonReadBaseCase, WellconsbaseOnlyInBaseCaseRuns) {
                           (c.has_section ? R"(, "wellconsbase": {})" : "") + "}");
   EXPECT_EQ(position(out.lines, " wellconsbase keyword not found").has_value(), c.reported_missing);
   EXPECT_EQ(contains(unbuilt_sections(), "wellconsbase"), c.read);
-  if (c.reported_missing) EXPECT_EQ(out.code, exit_case_error);
+  if (c.reported_missing) {
+    EXPECT_EQ(out.code, exit_case_error);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -306,7 +306,9 @@ TEST_F(JsonRockFluid, BlackoilCoreyTablesLieOnTheCoreyCurves) {
     EXPECT_NEAR(sha.vkrg1(1, i), curves.krg(sg), 1e-12);
     EXPECT_NEAR(sha.vkrog1(1, i), curves.krog(sg), 1e-12);
     EXPECT_NEAR(sha.vpcgo1(1, i), curves.pcgo(sg), 1e-12);
-    if (i > 1) EXPECT_GT(sg, sha.vsg1(1, i - 1));
+    if (i > 1) {
+      EXPECT_GT(sg, sha.vsg1(1, i - 1));
+    }
   }
   for (int i = 1; i <= m; ++i) {
     SCOPED_TRACE("water-oil row " + std::to_string(i));
@@ -314,7 +316,9 @@ TEST_F(JsonRockFluid, BlackoilCoreyTablesLieOnTheCoreyCurves) {
     EXPECT_NEAR(sha.vkrw1(1, i), curves.krw(sw), 1e-12);
     EXPECT_NEAR(sha.vkrow1(1, i), curves.krow(sw), 1e-12);
     EXPECT_NEAR(sha.vpcow1(1, i), curves.pcow(sw), 1e-12);
-    if (i > 1) EXPECT_GT(sw, sha.vsw1(1, i - 1));
+    if (i > 1) {
+      EXPECT_GT(sw, sha.vsw1(1, i - 1));
+    }
   }
 
   // Connate water first; the tables end at one minus the irreducible oil or liquid.
@@ -397,22 +401,30 @@ TEST_P(JsonRockFluidCorey, TablesLieOnTheCurvesWithRowsAtTheEndPoints) {
     EXPECT_NEAR(d.vkrg(1, i), curves.krg(sg), 1e-12) << "sg " << sg;
     EXPECT_NEAR(d.vkrog(1, i), curves.krog(sg), 1e-12) << "sg " << sg;
     EXPECT_NEAR(d.vpcgo(1, i), curves.pcgo(sg), 1e-12) << "sg " << sg;
-    if (i > 1) EXPECT_GT(sg, d.vsg(1, i - 1));
+    if (i > 1) {
+      EXPECT_GT(sg, d.vsg(1, i - 1));
+    }
   }
   for (int i = 1; i <= m; ++i) {
     const double sw = d.vsw(1, i);
     EXPECT_NEAR(d.vkrw(1, i), curves.krw(sw), 1e-12) << "sw " << sw;
     EXPECT_NEAR(d.vkrow(1, i), curves.krow(sw), 1e-12) << "sw " << sw;
     EXPECT_NEAR(d.vpcow(1, i), curves.pcow(sw), 1e-12) << "sw " << sw;
-    if (i > 1) EXPECT_GT(sw, d.vsw(1, i - 1));
+    if (i > 1) {
+      EXPECT_GT(sw, d.vsw(1, i - 1));
+    }
   }
   // Exactly zero oil kr from the residual oil on, where the end-point
   // searches of the black-oil initial state and the input check look.
   for (int i = 1; i <= n; ++i) {
-    if (d.vsg(1, i) >= 1 - curves.slr() - 1e-12) EXPECT_EQ(d.vkrog(1, i), 0.0) << d.vsg(1, i);
+    if (d.vsg(1, i) >= 1 - curves.slr() - 1e-12) {
+      EXPECT_EQ(d.vkrog(1, i), 0.0) << d.vsg(1, i);
+    }
   }
   for (int i = 1; i <= m; ++i) {
-    if (d.vsw(1, i) >= 1 - c.sor_wo - 1e-12) EXPECT_EQ(d.vkrow(1, i), 0.0) << d.vsw(1, i);
+    if (d.vsw(1, i) >= 1 - c.sor_wo - 1e-12) {
+      EXPECT_EQ(d.vkrow(1, i), 0.0) << d.vsw(1, i);
+    }
   }
 
   // The tables read back as a tabular system give the Corey end points (the

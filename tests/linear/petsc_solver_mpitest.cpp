@@ -133,7 +133,9 @@ TEST_P(PetscSolver, FivePointSystemGivesTheReferenceStep) {
   }
   s.dk.fill(0.0);
   petscsolver(s.n, s.nnz, s.rowind, s.colind, s.acoo, s.rk, s.dk);
-  if (comm::rank() == 0) EXPECT_LT(s.error(), 1e-8);
+  if (comm::rank() == 0) {
+    EXPECT_LT(s.error(), 1e-8);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Preallocation, PetscSolver, ::testing::ValuesIn(preallocation_cases),

@@ -16,6 +16,7 @@
 #include "output/json/json_variables.hpp"
 #include "output_test_support.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -39,10 +40,7 @@ std::vector<std::string> keys(const Json& object) {
 // A 3 x 2 x 4 grid with block (3, 2, 1) inactive, lengths in metres, work
 // length unit 2 m.
 void grid_state(const std::string& flowmodel, const std::string& meshtype) {
-  sha_variables = {};
-  cmp_variables = {};
-  htm_variables = {};
-  json_variables = {};
+  test_support::reset_all_state();
   make_padded_grid(3, 2, 4, {{4, 3, 2}});
   auto& sha = sha_variables;
   sha.flowmodel = fixed_text(flowmodel, 20);

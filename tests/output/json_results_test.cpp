@@ -19,6 +19,7 @@
 #include "output_test_support.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -53,13 +54,7 @@ std::vector<std::string> keys(const Json& object) {
 }
 
 void reset_modules() {
-  sha_variables = {};
-  cmp_variables = {};
-  bom_variables = {};
-  htm_variables = {};
-  spc_variables = {};
-  com_variables = {};
-  json_variables = {};
+  test_support::reset_all_state();
 }
 
 // Report times 0, 1 and 2 days; the case's output lists.

@@ -30,6 +30,7 @@
 #include "species/spc_variables.hpp"
 #include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres::output_fixture {
 
@@ -42,14 +43,7 @@ inline constexpr double qlscconv = 0.15898723900318146;  // m3 per bbl
 inline constexpr double qgscconv = 28316.836804151535;   // m3 per MMscf
 
 inline void reset_state() {
-  sha_variables = {};
-  cmp_variables = {};
-  bom_variables = {};
-  htm_variables = {};
-  htm_step_variables = {};
-  spc_variables = {};
-  com_variables = {};
-  numerical_control = {};
+  test_support::reset_all_state();
 }
 
 inline Array<std::string, 1> texts(std::initializer_list<const char*> items, std::size_t width) {

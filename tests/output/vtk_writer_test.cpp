@@ -22,6 +22,7 @@
 #include "output_test_support.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
+#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -33,13 +34,7 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double pi = std::numbers::pi;
 
 void reset_modules() {
-  sha_variables = {};
-  vtk_writer_state = {};
-  cmp_variables = {};
-  htm_variables = {};
-  spc_variables = {};
-  com_variables = {};
-  flux_correction = {};
+  test_support::reset_all_state();
 }
 
 Array<double, 1> values_of(const std::vector<double>& v) {

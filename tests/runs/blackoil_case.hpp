@@ -1,5 +1,5 @@
 // Building black-oil whole-run cases from the reference waterflood case
-// (tests/cases/blackoil-waterflood): edit its case document, write it into a
+// (cases/blackoil-waterflood): edit its case document, write it into a
 // fresh working folder, run fimres there and read the results back.
 #pragma once
 

@@ -163,7 +163,8 @@ TEST(BlackOilRuns, ResultFilesOpenInTheirReaders) {
   const FinishedRun run = run_case(blackoil_waterflood(), "waterflood_files");
   for (const char* name : {"output.json", "wells.json", "config.json", "emulsion.json"}) {
     std::ifstream in(run.results() + name);
-    EXPECT_NO_THROW((void)nlohmann::json::parse(in)) << name;
+    EXPECT_NO_THROW({ [[maybe_unused]] const auto document = nlohmann::json::parse(in); })
+        << name;
   }
   if (!output_test::vtk_reader_available()) GTEST_SKIP() << "VTK's Python reader is not installed";
   const auto reservoir = output_test::read_with_vtk(run.results() + "Reservoir_4.vtk");

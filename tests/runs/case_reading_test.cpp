@@ -9,12 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "run_helpers.hpp"
+#include "../test_cases.hpp"
 
 namespace fimres::testing_runs {
 namespace {
 
-const std::string reference_case =
-    std::string(FIMRES_SOURCE_DIR) + "/tests/cases/blackoil-waterflood/Data/Input/Solver.json";
+const std::string reference_case = test_cases::reference_case("blackoil-waterflood").string();
 
 // Writes the reference case, without the named top-level sections, into a
 // fresh working folder.

@@ -1,4 +1,4 @@
-// Whole runs of the compositional example (tests/cases/compositional-gas-
+// Whole runs of the compositional example (cases/compositional-gas-
 // injection: 7x7x3, FIELD, C1/C3/C6/C10 and water, Peng-Robinson).
 //
 // Closed box: the case without wells starts in gravity-capillary
@@ -50,6 +50,7 @@
 
 #include "results_reader.hpp"
 #include "run_helpers.hpp"
+#include "../test_cases.hpp"
 
 namespace fimres::testing_runs {
 namespace {
@@ -57,8 +58,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string reference_case =
-    std::string(FIMRES_SOURCE_DIR) +
-    "/tests/cases/compositional-gas-injection/Data/Input/Solver.json";
+    test_cases::reference_case("compositional-gas-injection").string();
 
 // Tight linear solves (DECISIONS 17): the comparisons below are far above the
 // solver's tolerance.

@@ -1,0 +1,49 @@
+// One reset of every state module, for tests that build their own small state.
+//
+// A new state module is added here, so that every test that starts from a
+// clean slate starts from the same one. Registries of procedures (models(),
+// the output writers) are not state: tests that replace them restore them.
+#pragma once
+
+#include "addons/com_steps.hpp"
+#include "addons/com_variables.hpp"
+#include "addons/sur_variables.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/eos_variables.hpp"
+#include "core/sha_variables.hpp"
+#include "flash/flash_variables.hpp"
+#include "fluxcorr/flux_correction.hpp"
+#include "linear/fdjr_type.hpp"
+#include "output/eclipse/eclipse_translator_variables.hpp"
+#include "output/json/json_variables.hpp"
+#include "output/vtk/vtk_writer.hpp"
+#include "species/spc_steps.hpp"
+#include "species/spc_variables.hpp"
+#include "thermal/htm_steps.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres::test_support {
+
+// Every state module back to its defaults.
+inline void reset_all_state() {
+  sha_variables = {};
+  cmp_variables = {};
+  eos_variables = {};
+  bom_variables = {};
+  htm_variables = {};
+  htm_step_variables = {};
+  spc_variables = {};
+  numerical_control = {};
+  com_variables = {};
+  foam_variables = {};
+  sur_variables = {};
+  flux_correction = {};
+  flash_variables::state = {};
+  fdjr_type::state = {};
+  json_variables = {};
+  eclipse_translator_variables = {};
+  vtk_writer_state = {};
+}
+
+}  // namespace fimres::test_support

@@ -28,9 +28,12 @@
 #include "../test_cases.hpp"
 
 #include "../test_support.hpp"
+#include "section_harness.hpp"
 
 namespace fimres {
 namespace {
+
+using section_harness::Outcome;
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -46,25 +49,14 @@ constexpr double bar_s_per_cp = 1e-08;                   // viscosity
 constexpr double kg_m3_per_lb_ft3 = 16.018463134765625;  // density
 constexpr double kg_per_g = 0.001;                       // molecular weight (mwconv)
 
-struct Outcome {
-  int err = 0;
-  Lines lines;
-};
-
 using test_support::split_lines;
 
 Outcome read_section(JsonDocument& json) {
-  Outcome outcome;
-  testing::internal::CaptureStdout();
-  json_pvtmodel(json, outcome.err);
-  outcome.lines = split_lines(testing::internal::GetCapturedStdout());
-  return outcome;
+  return section_harness::read_section(json_pvtmodel, json);
 }
 
 Outcome read_section(const ordered_json& document) {
-  JsonDocument json;
-  json.load_text(document.dump());
-  return read_section(json);
+  return section_harness::read_section(json_pvtmodel, document);
 }
 
 // The state the earlier sections leave: switches, flow units, unit factors.
@@ -83,21 +75,9 @@ void set_up_case(std::string_view flowmodel, int nfunit, std::string_view consol
 using fimres::test_cases::reference_case;
 
 // The member at a dotted path, created (null) when absent.
-ordered_json& at(ordered_json& doc, std::string_view path) {
-  ordered_json* node = &doc;
-  std::size_t start = 0;
-  while (true) {
-    const auto dot = path.find('.', start);
-    node = &(*node)[std::string(path.substr(start, dot - start))];
-    if (dot == std::string_view::npos) return *node;
-    start = dot + 1;
-  }
-}
+using section_harness::at;
 
-void erase(ordered_json& doc, std::string_view path) {
-  const auto dot = path.rfind('.');
-  at(doc, path.substr(0, dot)).erase(std::string(path.substr(dot + 1)));
-}
+using section_harness::erase;
 
 // One black-oil flow unit: `rows` rows of a smooth saturated table.
 ordered_json unit_of(int rows, std::string_view type = "BLACKOIL") {
@@ -526,6 +506,29 @@ INSTANTIATE_TEST_SUITE_P(
                                 "interaction_coef of unit 1 object not Found"},
                     ReadingCase{"compositional-gas-injection", "pvtmodel.eosmodel",
                                 "eosmodel object not Found"}));
+
+// One bad value at a time in a five-row unit: each is refused naming its key,
+// its position and the value.
+TEST_F(JsonPvtModel, OutOfRangeValuesAreRefusedNamingTheKey) {
+  using section_harness::BadValue;
+  const std::string unit = "pvtmodel.flowunits.1.";
+  const std::vector<BadValue> table = {
+      {unit + "pvttable.bo#2", -1.0, unit + "pvttable.bo(2) is -1: must be positive"},
+      {unit + "pvttable.uo#1", 0.0, unit + "pvttable.uo(1) is 0: must be positive"},
+      {unit + "pvttable.rs#1", -0.001, unit + "pvttable.rs(1) is -0.001: must not be negative"},
+      {unit + "pvttable.pr#3", 10.0,
+       unit + "pvttable.pr(3) is 10: pressures must increase (" + unit +
+           "pvttable.pr(2) is 114.7)"},
+      {unit + "type", "condgas",
+       unit + "type \"condgas\" is not one of \"BLACKOIL\", \"CONDGAS\""},
+      {unit + "denoil", -49.0, unit + "denoil is -49: must be positive"},
+      {unit + "watprop.bwo", 0.0, unit + "watprop.bwo is 0: must be positive"},
+      {unit + "mwgas", -16.0, unit + "mwgas is -16: must be positive"},
+      {unit + "pvttable.ug", nullptr, "PVT TABLE element missing (" + unit + "pvttable.ug)"},
+  };
+  section_harness::expect_faults(json_pvtmodel, document_of({unit_of(5)}), table,
+                                 [] { set_up_case("BOM", 1); });
+}
 
 }  // namespace
 }  // namespace fimres

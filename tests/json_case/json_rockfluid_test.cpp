@@ -947,5 +947,34 @@ TEST(JsonRockFluidRun, NegativeResidualOilEndsTheRunWithStatusOne) {
             lines.end());
 }
 
+// One bad value at a time in a Corey description: a missing parameter is no
+// longer read as 0, and end points, exponents and the type are checked.
+TEST_F(JsonRockFluid, MissingOrOutOfRangeCoreyParametersAreRefusedNamingTheKey) {
+  using section_harness::BadValue;
+  const std::string og = "rockfluid.flowunits.1.ogtable.";
+  const std::string ow = "rockfluid.flowunits.1.owtable.";
+  const std::vector<BadValue> table = {
+      {ow + "expo", nullptr, "Corey parameter missing (" + ow + "expo)"},
+      {og + "sgr", -0.1, og + "sgr is -0.1: must lie in [0, 1]"},
+      {ow + "krwmax", 1.5, ow + "krwmax is 1.5: must lie in [0, 1]"},
+      {og + "expg", 0.0, og + "expg is 0: must be positive"},
+      {"rockfluid.type", "corey", "rockfluid.type \"corey\" is not one of \"TAB\", \"COREY\""},
+  };
+  const Json doc{
+      {"rockfluid", {{"type", "COREY"}, {"flowunits", {{"1", corey_unit(blackoil_corey)}}}}}};
+  section_harness::expect_faults(json_rockfluid_section, doc, table, [this] { set_up(1); });
+}
+
+TEST_F(JsonRockFluid, TableValuesOutsideTheirRangeAreRefusedNamingTheKey) {
+  using section_harness::BadValue;
+  const std::string og = "rockfluid.flowunits.1.ogtable.";
+  const std::vector<BadValue> table = {
+      {og + "krg#2", 1.4, og + "krg(2) is 1.4: must lie in [0, 1]"},
+      {og + "sg#2", -0.5, og + "sg(2) is -0.5: must lie in [0, 1]"},
+  };
+  const Json doc{{"rockfluid", tab_description({tab_unit(gas_oil_table, water_oil_table)})}};
+  section_harness::expect_faults(json_rockfluid_section, doc, table, [this] { set_up(1); });
+}
+
 }  // namespace
 }  // namespace fimres

@@ -25,9 +25,12 @@
 #include "../test_cases.hpp"
 
 #include "../test_support.hpp"
+#include "section_harness.hpp"
 
 namespace fimres {
 namespace {
+
+using section_harness::Outcome;
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -41,25 +44,14 @@ constexpr double psi_per_bar = 14.50377368927002;
 constexpr double m_per_ft = 0.30480000376701355;
 constexpr double s_per_day = 86400.0;
 
-struct Outcome {
-  int err = 0;
-  Lines lines;
-};
-
 using test_support::split_lines;
 
 Outcome read_section(JsonDocument& json) {
-  Outcome outcome;
-  testing::internal::CaptureStdout();
-  json_wellcons(json, outcome.err);
-  outcome.lines = split_lines(testing::internal::GetCapturedStdout());
-  return outcome;
+  return section_harness::read_section(json_wellcons, json);
 }
 
 Outcome read_section(const Json& document) {
-  JsonDocument json;
-  json.load_text(document.dump());
-  return read_section(json);
+  return section_harness::read_section(json_wellcons, document);
 }
 
 // A fault line as the reader prints it (free format: one leading blank).
@@ -837,6 +829,43 @@ INSTANTIATE_TEST_SUITE_P(
                   {line("Well 1 radw at time 0 is -1: the wellbore radius must be positive"),
                    line("Well 2 sche at time 0 is \"XYZ\": expected one of CON, INT")}}),
     [](const ::testing::TestParamInfo<WellFault>& info) { return std::string(info.param.name); });
+
+// One bad value at a time in the two-well case: each is refused naming its
+// key (or its well, entry and time) and the value.
+TEST(JsonWellcons, OutOfRangeValuesAreRefusedNamingTheKey) {
+  using section_harness::BadValue;
+  const std::vector<BadValue> table = {
+      {"wellcons.schedule.1.vlsp", -20000.0, "wellcons.schedule(2).vlsp is -20000: must be positive"},
+      {"wellcons.schedule.0.vlsp", -100.0, "wellcons.schedule(1).vlsp is -100: must not be negative"},
+      {"wellcons.schedule.0.perf.0.k", 1000,
+       "Well 1 perforation (1, 1, 1000) at time 0 is outside the 3 x 3 x 2 grid"},
+      {"wellcons.schedule.0.perf.0.k", 0,
+       "Well 1 perforation (1, 1, 0) at time 0 is outside the 3 x 3 x 2 grid"},
+      {"wellcons.schedule.0.perf.0.k", -1,
+       "Well 1 perforation (1, 1, -1) at time 0 is outside the 3 x 3 x 2 grid"},
+      {"wellcons.schedule.0.perf.0.k", 3,
+       "Well 1 perforation (1, 1, 3) at time 0 is outside the 3 x 3 x 2 grid"},
+      {"wellcons.schedule.1.perf.0.i", 4,
+       "Well 2 perforation (4, 3, 1) at time 0 is outside the 3 x 3 x 2 grid"},
+      {"wellcons.schedule.0.skin", "x", "Well 1 skin at time 0 was not found (wellcons.schedule(1).skin)"},
+      {"wellcons.timeimp", nullptr, "Print times were not found (wellcons.timeimp)"},
+  };
+  section_harness::expect_faults(json_wellcons, two_wells(), table, [] { set_up_case(); });
+}
+
+// A refused perforation block is kept nowhere: not in the schedule, not in the
+// well geometry of the VTK writer, which a refused case never sets up.
+TEST(JsonWellcons, RefusedBlockIsNotLaidOut) {
+  set_up_case();
+  Json doc = two_wells();
+  schedule_entry(doc, 1)["perf"][0]["k"] = 1000;
+  const Outcome outcome = read_section(doc);
+  EXPECT_EQ(outcome.err, 1);
+  ASSERT_EQ(sha_variables.vnbpw.size(), 2);
+  EXPECT_EQ(sha_variables.vnbpw(1), 0);
+  for (const int k : sha_variables.vkw) EXPECT_LE(k, sha_variables.nz + 1);
+  EXPECT_FALSE(vtk_writer_state.well_geometry.wells.allocated());
+}
 
 }  // namespace
 }  // namespace fimres

@@ -145,7 +145,8 @@ void check_phase_names(const std::vector<std::string>& fluid,
 
 void read_phases(JsonDocument& json, int& err) {
   auto& cmp = cmp_variables;
-  const bool found_fluid = json.exists("initialset.fluid_phases");
+  std::vector<std::string> given;
+  const bool found_fluid = json.get("initialset.fluid_phases", given);
   const auto fluid = read_names(json, "fluid_phases",
                                 "Phases Names Object not found (initialset.fluid_phases)", err);
   const auto no_fluid = read_names(json, "no_fluid_phases",

@@ -20,8 +20,7 @@ bool covers_pressures(const std::string& table, std::string_view key,
                       const Array<double, 1>& column, int rows, int& err) {
   if (length(column) >= rows) return true;
   report_fault(table + "." + std::string(key) + " has " + std::to_string(length(column)) +
-                   " values, fewer than the " + std::to_string(rows) + " pressures of " + table +
-                   ".pr",
+                   " values, fewer than the " + std::to_string(rows) + " pressures of pvttable.pr",
                err);
   return false;
 }

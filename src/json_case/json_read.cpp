@@ -48,7 +48,7 @@ bool required_call(JsonDocument& json, std::string_view key, SectionReader reade
 // read against a grid of no blocks and no flow units.
 void grid_section_call(JsonDocument& json, std::string_view key, SectionReader reader,
                        bool grid_read, int& err) {
-  if (grid_read) {
+  if (grid_read || json.failed() || !json.exists(key)) {
     required_call(json, key, reader, err);
     return;
   }

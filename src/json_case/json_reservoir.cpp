@@ -62,8 +62,9 @@ Array<double, 1> read_list(JsonDocument& json, const std::string& path, int expe
   if (json.failed()) return values;
   // A longer list than its form takes was written for another grid; its
   // extra numbers would be dropped without a word.
+  // A grid of no blocks in a direction was reported with its size.
   const int found = list_size(values);
-  if (found != expected) {
+  if (expected > 0 && found != expected) {
     report_fault(path + ": " + std::to_string(expected) + " numbers expected, " +
                      std::to_string(found) + " found",
                  err);

@@ -265,12 +265,9 @@ void json_rockfluid(JsonDocument& json, std::string_view prefix, std::string& mo
     return;
   }
 
+  // The kind is checked by the caller, which knows whether it is required.
   std::string type;
-  if (json.get(base + ".type", type)) {
-    check_keyword(base + ".type", type, {"TAB", "COREY"}, err);
-  } else {
-    report_missing_key(json, "Rock-fluid table type missing", base + ".type", err);
-  }
+  json.get(base + ".type", type);
   model = fixed_text(type, 5);
 
   auto unit_path = [&](int u, const TableSide& side) {

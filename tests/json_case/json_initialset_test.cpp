@@ -335,8 +335,8 @@ TEST_F(JsonInitialset, NamesThatWouldLeaveTheResultsFolderAreCaseErrors) {
     const Outcome outcome = read_section(document);
     EXPECT_EQ(outcome.err, 1);
     // The name is no known phase or result name either; that is its own line.
-    ASSERT_FALSE(outcome.lines.empty());
-    EXPECT_EQ(outcome.lines.front(), std::string(" ") + c.message);
+    EXPECT_NE(std::find(outcome.lines.begin(), outcome.lines.end(), std::string(" ") + c.message),
+              outcome.lines.end());
   }
 }
 

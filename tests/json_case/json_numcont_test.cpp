@@ -186,7 +186,7 @@ TEST_F(JsonNumcont, EachMissingKeyIsReportedWithItsMessage) {
     erase_key(document, missing.key);
     const Outcome outcome = read_section(document);
     EXPECT_EQ(outcome.err, 1);
-    EXPECT_EQ(outcome.lines, Lines{std::string(" ") + missing.message});
+    EXPECT_EQ(section_harness::without_key_paths(outcome.lines), Lines{std::string(" ") + missing.message});
   }
 }
 
@@ -195,7 +195,7 @@ TEST_F(JsonNumcont, EmptySectionReportsEveryRequiredKeyInOrder) {
   Lines expected;
   for (const auto& missing : required) expected.push_back(std::string(" ") + missing.message);
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, expected);
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), expected);
   EXPECT_DOUBLE_EQ(fdjr_type::state.absolute_tolerance, 1e-10);
 }
 
@@ -266,7 +266,7 @@ TEST_F(JsonNumcont, ThermalKeysFollowTheFormulation) {
     htm_variables.active_thermal = c.active;
     sha_variables.model_form = fixed_text(c.model_form, 20);
     const Outcome outcome = read_section(required_keys());
-    EXPECT_EQ(outcome.lines, c.messages);
+    EXPECT_EQ(section_harness::without_key_paths(outcome.lines), c.messages);
     EXPECT_EQ(outcome.err, c.messages.empty() ? 0 : 1);
   }
 }

@@ -303,7 +303,7 @@ TEST_P(JsonPvtCmpMissing, ReportsItsLines) {
 
   const Outcome outcome = read_section(doc);
 
-  EXPECT_EQ(outcome.lines, c.lines);
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), c.lines);
   EXPECT_EQ(outcome.err, c.err);
   EXPECT_EQ(cmp_variables.nnoc, c.nnoc);
   // The viscosity models are read whatever came before.

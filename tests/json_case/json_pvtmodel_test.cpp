@@ -195,7 +195,7 @@ TEST_P(JsonPvtModelMissing, ReportsOneLineAndReadsTheRest) {
   const Outcome outcome = read_section(doc);
 
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, Lines{std::string(" ") + c.line});
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), Lines{std::string(" ") + c.line});
   EXPECT_EQ(sha_variables.npvt(1), c.npvt);
   EXPECT_EQ(sha_variables.vpr.size(2), c.npvt);
   // The groups after the missing one are still read.
@@ -239,7 +239,7 @@ TEST_F(JsonPvtModel, MissingUnitReportsEveryGroup) {
   const Outcome outcome = read_section(document_of({unit_of(3)}));
 
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, (Lines{" PVT TABLE type missing", " PVT TABLE element missing",
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), (Lines{" PVT TABLE type missing", " PVT TABLE element missing",
                                   " a water property object not Found",
                                   " dengas or denoil or denwat object not Found",
                                   " mwgas or mwoil or mwwat object not Found"}));
@@ -250,7 +250,7 @@ TEST_F(JsonPvtModel, MissingUnitReportsEveryGroup) {
 TEST_F(JsonPvtModel, CondensateGasUnitWithoutRvIsReported) {
   const Outcome outcome = read_section(document_of({unit_of(4, "CONDGAS")}));
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, Lines{" PVT TABLE Rv missing"});
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), Lines{" PVT TABLE Rv missing"});
 }
 
 // A value the document cannot give leaves an error in it; the next check
@@ -384,10 +384,9 @@ TEST_P(JsonPvtModelRv, OnlyCondensateGasUnitsKeepRv) {
 INSTANTIATE_TEST_SUITE_P(JsonPvtKinds, JsonPvtModelRv,
                          testing::Values(RvCase{"CONDGAS", true, true},
                                          RvCase{"BLACKOIL", true, false},
-                                         RvCase{"BLACKOIL", false, false},
-                                         // The kind is compared exactly: lower case is not it.
-                                         RvCase{"condgas", true, false},
-                                         RvCase{"condgas", false, false}));
+                                         // (a kind in lower case is refused: see the
+                                         // table of out-of-range values)
+                                         RvCase{"BLACKOIL", false, false}));
 
 TEST_F(JsonPvtModel, WaterAtItsReferencePressureHasBwo) {
   auto unit = unit_of(3);
@@ -479,7 +478,8 @@ TEST_P(JsonPvtReading, MissingGroupEndsTheRunAfterAllSections) {
   } catch (const RunStopped& stop) {
     code = stop.code();
   }
-  const Lines lines = split_lines(testing::internal::GetCapturedStdout());
+  const Lines lines =
+      section_harness::without_key_paths(split_lines(testing::internal::GetCapturedStdout()));
 
   EXPECT_EQ(code, exit_case_error);
   const std::string line = std::string(" ") + c.line;

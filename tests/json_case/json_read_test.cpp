@@ -26,6 +26,7 @@
 #include "thermal/htm_variables.hpp"
 
 #include "../test_support.hpp"
+#include "section_harness.hpp"
 
 namespace fimres {
 namespace {
@@ -213,7 +214,7 @@ TEST_F(JsonRead, SyntaxErrorIsReportedOnceInPlaceOfInitialset) {
 TEST_F(JsonRead, MissingFileIsReportedThenEverySectionIsMissing) {
   const Outcome out = run(std::nullopt);
   EXPECT_EQ(out.code, exit_case_error);
-  EXPECT_EQ(out.lines, (Lines{" could not open file Data/Input/Solver.json",
+  EXPECT_EQ(section_harness::without_key_paths(out.lines), (Lines{" could not open file Data/Input/Solver.json",
                               " reservoir keyword not found", " pvtmodel keyword not found",
                               " rockfluid keyword not found", " initcond keyword not found",
                               " numcont keyword not found", " wellcons keyword not found"}));

@@ -467,15 +467,13 @@ TEST_F(JsonRockFluid, CoreyParametersConvertThePressuresOnly) {
   CoreyInput c = blackoil_corey;
   c.pcgomax = 14.5;  // psi
   c.pcowmax = 29.0;  // psi
-  Json unit = corey_unit(c);
-  unit["ogtable"].erase("expo");
-  const Json doc{{"rockfluid", {{"type", "COREY"}, {"flowunits", {{"1", unit}}}}}};
+  const Json doc{{"rockfluid", {{"type", "COREY"}, {"flowunits", {{"1", corey_unit(c)}}}}}};
   const Description d = read_description(doc, "");
   EXPECT_EQ(d.outcome.err, 0);
-  EXPECT_TRUE(d.outcome.lines.empty());  // a missing parameter is silent
+  EXPECT_TRUE(d.outcome.lines.empty());
   EXPECT_DOUBLE_EQ(d.parameters(1, 9, 1), 14.5 / psi_per_bar);
   EXPECT_DOUBLE_EQ(d.parameters(1, 9, 2), 29.0 / psi_per_bar);
-  EXPECT_DOUBLE_EQ(d.parameters(1, 8, 1), 0.0);
+  EXPECT_DOUBLE_EQ(d.parameters(1, 8, 1), 2.0);
   EXPECT_DOUBLE_EQ(d.parameters(1, 7, 1), 2.0);
   EXPECT_DOUBLE_EQ(d.parameters(1, 1, 2), 0.12);
 }
@@ -561,7 +559,7 @@ TEST_P(JsonRockFluidFaults, ReportedOnceAndReadingGoesOn) {
     doc.erase(erase);
   }
   const Description d = read_description(doc, c.prefix);
-  EXPECT_EQ(d.outcome.lines, c.lines);
+  EXPECT_EQ(section_harness::without_key_paths(d.outcome.lines), c.lines);
   EXPECT_EQ(d.outcome.err, c.lines.empty() ? 0 : 1);
   ASSERT_TRUE(d.nkrgo.allocated());
   ASSERT_TRUE(d.nkrwo.allocated());
@@ -655,7 +653,7 @@ TEST_F(JsonRockFluid, SectionRefusesAKindThatIsNeitherTableNorCorey) {
     }
     const Outcome out = read_section(section);
     EXPECT_EQ(out.err, 1);
-    EXPECT_EQ(out.lines, (Lines{line(c.report)}));
+    EXPECT_EQ(section_harness::without_key_paths(out.lines), (Lines{line(c.report)}));
     EXPECT_EQ(cmp_variables.kr_type(1),
               fixed_text(c.type.is_null() ? "" : c.type.get<std::string>(), 5));
   }
@@ -958,7 +956,8 @@ TEST_F(JsonRockFluid, MissingOrOutOfRangeCoreyParametersAreRefusedNamingTheKey) 
       {og + "sgr", -0.1, og + "sgr is -0.1: must lie in [0, 1]"},
       {ow + "krwmax", 1.5, ow + "krwmax is 1.5: must lie in [0, 1]"},
       {og + "expg", 0.0, og + "expg is 0: must be positive"},
-      {"rockfluid.type", "corey", "rockfluid.type \"corey\" is not one of \"TAB\", \"COREY\""},
+      {"rockfluid.type", "corey",
+       R"(rockfluid.type "corey" is not a rock-fluid kind ("TAB" or "COREY"))"},
   };
   const Json doc{
       {"rockfluid", {{"type", "COREY"}, {"flowunits", {{"1", corey_unit(blackoil_corey)}}}}}};

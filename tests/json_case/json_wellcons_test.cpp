@@ -433,7 +433,7 @@ TEST(JsonWellcons, ThermalInjectorNeedsQualityAndTemperature) {
   set_up_case({.thermal = 1});
   const Outcome outcome = read_section(two_wells());
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, (Lines{line("Well 1 qlty at time 0 was not found"),
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), (Lines{line("Well 1 qlty at time 0 was not found"),
                                   line("Well 1 injt at time 0 was not found")}));
 }
 
@@ -547,14 +547,14 @@ TEST(JsonWellcons, MissingChangeKeysEndTheSchedule) {
   doc["wellcons"]["schedule"].push_back({{"time", 10.0}, {"vlsp", 1.0}});
   doc["wellcons"]["schedule"].push_back({{"well", 1}, {"time", 10.0}, {"vlsp", 2.0}});
   Outcome outcome = read_section(doc);
-  EXPECT_EQ(outcome.lines, (Lines{line("Well index in next schedule was not found")}));
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), (Lines{line("Well index in next schedule was not found")}));
   // The entry after it is not read.
   EXPECT_DOUBLE_EQ(sha_variables.vvsop(3), sha_variables.vvsop(1));
 
   set_up_case();
   doc["wellcons"]["schedule"][2] = {{"well", 1}, {"vlsp", 1.0}};
   outcome = read_section(doc);
-  EXPECT_EQ(outcome.lines, (Lines{line("Time index in next schedule was not found")}));
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), (Lines{line("Time index in next schedule was not found")}));
 }
 
 TEST(JsonWellcons, CompositionChangeWithoutValues) {

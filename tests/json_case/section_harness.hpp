@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <regex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -65,6 +66,18 @@ inline void erase(ordered_json& doc, std::string_view path) {
 // A fault line as the readers print it (free format: one leading blank).
 inline std::string line(const std::string& text) {
   return " " + text;
+}
+
+// The lines with the key path that a fault line names after its described
+// message (" (pvtmodel.flowunits.1.pvttable.ug)") taken off: for tests of the
+// described texts themselves.
+inline Lines without_key_paths(const Lines& lines) {
+  static const std::regex key_path(
+      " \\((initialset|reservoir|pvtmodel|pvtinjection|rockfluid|initcond|numcont|wellcons)\\.[^ ]*"
+      "(, [^ ]*)*\\)$");
+  Lines out;
+  for (const std::string& l : lines) out.push_back(std::regex_replace(l, key_path, ""));
+  return out;
 }
 
 // One bad value of a section: the key (dotted path from the root; array

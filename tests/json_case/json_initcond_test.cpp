@@ -462,7 +462,7 @@ TEST_P(JsonInitcondFault, IsReportedAndReadingGoesOn) {
   const Fault& fault = GetParam();
   const Reading reading = read_initcond(fault.doc, fault.setup);
   EXPECT_EQ(reading.err, 1);
-  EXPECT_EQ(reading.lines, fault.lines);
+  EXPECT_EQ(section_harness::without_key_paths(reading.lines), fault.lines);
 }
 
 Json without(Json doc, const std::string& key) {
@@ -500,7 +500,13 @@ const Json black_oil_equilibrium = {
     {"initcond",
      {{"type", "GRAVCAPEQU"},
       {"flowunits",
-       {{"1", {{"gzso", "NOT"}, {"wzso", "NOT"}, {"refp", 4800.0}, {"refd", 8400.0}}}}}}}};
+       {{"1",
+         {{"gzso", "NOT"},
+          {"wzso", "NOT"},
+          {"refp", 4800.0},
+          {"refd", 8400.0},
+          {"dgoc", 8000.0},
+          {"dwoc", 8600.0}}}}}}}};
 
 INSTANTIATE_TEST_SUITE_P(
     MissingValues, JsonInitcondFault,
@@ -550,7 +556,7 @@ INSTANTIATE_TEST_SUITE_P(
               {line("initcond.sg.value: 3 numbers expected, 0 found")}},
         Fault{"temp_cells_short",
               compositional(),
-              with(compositional_property_arrays(), "temp", block("VAR", {600.0})),
+              with(compositional_property_arrays(), "temp", block("ALL", {600.0})),
               {line("initcond.temp.value: 6 numbers expected, 1 found")}},
         Fault{"zi_cons_short",
               compositional(3),

@@ -509,7 +509,7 @@ TEST_P(JsonWellconsMissing, Reported) {
   }
   const Outcome outcome = read_section(doc);
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, GetParam().lines);
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(

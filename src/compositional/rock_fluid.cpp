@@ -57,17 +57,17 @@ double system1_weight(double x, double p1, double p2, double e) {
 
 CoreyWaterOil water_oil_curves(int u, int k) {
   const auto& c = cmp_variables;
-  return {c.corey_swr_wo(u, k),    c.corey_swir_wo(u, k),    c.corey_sor_wo(u, k),
-          c.corey_soir_wo(u, k),   c.corey_kromax_wo(u, k),  c.corey_krwmax_wo(u, k),
-          c.corey_expw_wo(u, k),   c.corey_expo_wo(u, k),    c.corey_pcowmax_wo(u, k),
+  return {c.corey_swr_wo(u, k),  c.corey_swir_wo(u, k),   c.corey_sor_wo(u, k),
+          c.corey_soir_wo(u, k), c.corey_kromax_wo(u, k), c.corey_krwmax_wo(u, k),
+          c.corey_expw_wo(u, k), c.corey_expo_wo(u, k),   c.corey_pcowmax_wo(u, k),
           c.corey_exppc_wo(u, k)};
 }
 
 CoreyGasOil gas_oil_curves(int u, int k) {
   const auto& c = cmp_variables;
-  return {c.corey_sgr_go(u, k),    c.corey_sgir_go(u, k),   c.corey_slr_go(u, k),
-          c.corey_slir_go(u, k),   c.corey_kromax_go(u, k), c.corey_krgmax_go(u, k),
-          c.corey_expg_go(u, k),   c.corey_expo_go(u, k),   c.corey_pcgomax_go(u, k),
+  return {c.corey_sgr_go(u, k),  c.corey_sgir_go(u, k),   c.corey_slr_go(u, k),
+          c.corey_slir_go(u, k), c.corey_kromax_go(u, k), c.corey_krgmax_go(u, k),
+          c.corey_expg_go(u, k), c.corey_expo_go(u, k),   c.corey_pcgomax_go(u, k),
           c.corey_exppc_go(u, k)};
 }
 

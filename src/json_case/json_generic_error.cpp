@@ -43,9 +43,8 @@ std::string case_number_text(double value) {
 
 bool check_range(std::string_view path, double value, const ValueRange& range, int& err) {
   if (range.holds(value)) return true;
-  report_fault(std::string(path) + " is " + case_number_text(value) + ": " +
-                   std::string(range.rule),
-               err);
+  report_fault(
+      std::string(path) + " is " + case_number_text(value) + ": " + std::string(range.rule), err);
   return false;
 }
 
@@ -75,9 +74,9 @@ bool check_keyword(std::string_view path, std::string_view value,
   for (const std::string_view name : allowed) {
     names += (names.empty() ? "\"" : ", \"") + std::string(name) + "\"";
   }
-  report_fault(std::string(path) + " \"" + std::string(trim_right(value)) + "\" is not one of " +
-                   names,
-               err);
+  report_fault(
+      std::string(path) + " \"" + std::string(trim_right(value)) + "\" is not one of " + names,
+      err);
   return false;
 }
 

@@ -57,8 +57,7 @@ int list_size(const Array<double, 1>& values) {
   return values.allocated() ? values.size(1) : 0;
 }
 
-bool read_flow_unit_values(JsonDocument& json, std::initializer_list<UnitValue> numbers,
-                           int& err) {
+bool read_flow_unit_values(JsonDocument& json, std::initializer_list<UnitValue> numbers, int& err) {
   auto& sha = sha_variables;
   const int nfunit = sha.nfunit;
   int faults = 0;

@@ -134,8 +134,7 @@ void read_equilibrium(JsonDocument& json, Method method, int& err) {
     if (wog) {
       for (auto [key, table] :
            {std::pair{"zo", &cmp.zo_initial}, std::pair{"zg", &cmp.zg_initial}}) {
-        const Array<double, 1> z =
-            read_numbers(json, prefix + key, nnoc, /*exact=*/true, err);
+        const Array<double, 1> z = read_numbers(json, prefix + key, nnoc, /*exact=*/true, err);
         if (check_list_range(prefix + key, z, fraction, err)) store_row(*table, u, z);
       }
       continue;
@@ -163,7 +162,6 @@ void read_equilibrium(JsonDocument& json, Method method, int& err) {
                    err);
     }
   }
-
 }
 
 // "PROPARRAY": the composition object initcond.zi, then the property objects

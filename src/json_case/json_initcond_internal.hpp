@@ -50,8 +50,7 @@ struct UnitValue {
 // `numbers` of every flow unit u = 1..nfunit into arrays of nfunit entries
 // created here, each required and checked, then converts every number by
 // its conversion. Returns false when a fault was reported.
-bool read_flow_unit_values(JsonDocument& json, std::initializer_list<UnitValue> numbers,
-                           int& err);
+bool read_flow_unit_values(JsonDocument& json, std::initializer_list<UnitValue> numbers, int& err);
 
 }  // namespace initcond_input
 

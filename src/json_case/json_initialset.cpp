@@ -149,9 +149,8 @@ void read_phases(JsonDocument& json, int& err) {
   const bool found_fluid = json.get("initialset.fluid_phases", given);
   const auto fluid = read_names(json, "fluid_phases",
                                 "Phases Names Object not found (initialset.fluid_phases)", err);
-  const auto no_fluid = read_names(json, "no_fluid_phases",
-                                   "Phases Names Object not found (initialset.no_fluid_phases)",
-                                   err);
+  const auto no_fluid = read_names(
+      json, "no_fluid_phases", "Phases Names Object not found (initialset.no_fluid_phases)", err);
   check_phase_names(fluid, no_fluid, found_fluid, err);
   cmp.numfluidphases = static_cast<int>(fluid.size());
   cmp.numnofluidphases = static_cast<int>(no_fluid.size());
@@ -171,10 +170,10 @@ void read_phases(JsonDocument& json, int& err) {
 // and the well series. Names are matched case-sensitively, so a name written
 // in lower case would print nothing.
 const std::initializer_list<std::string_view> reservoir_result_names = {
-    "PRES",  "SO",   "SG",  "SW",    "SAT", "MOLARFRAC", "MOLES", "TEMP",
-    "DENS",  "MOLW", "VISC", "PERMI", "POR", "TENTH",     "PHENTH", "HEATLOSS"};
+    "PRES", "SO",   "SG",   "SW",    "SAT", "MOLARFRAC", "MOLES",  "TEMP",
+    "DENS", "MOLW", "VISC", "PERMI", "POR", "TENTH",     "PHENTH", "HEATLOSS"};
 const std::initializer_list<std::string_view> well_result_names = {
-    "BHFP",   "BHFT",   "API",  "CMAC", "CMPHRATE", "CMRATE", "GLOBALZ", "PHRCAC", "PHRCRATE",
+    "BHFP",   "BHFT",     "API",  "CMAC", "CMPHRATE", "CMRATE", "GLOBALZ", "PHRCAC", "PHRCRATE",
     "PHSCAC", "PHSCRATE", "VISC", "QOSC", "QGSC",     "QWSC",   "QOAC",    "QGAC",   "QWAC"};
 
 // Fills one result-name list of the shared state and its copy in the JSON

@@ -141,10 +141,10 @@ void json_numcont(JsonDocument& json, int& err) {
   // 0 < dtmin <= dtstart <= dtmax: a step outside them could never be taken
   // or never be cut far enough.
   using value_range::positive;
-  const bool have_itmax = read_required(json, "numcont.itmax", "ITMAX not found", sha.itmax, err,
-                                        at_least_one);
-  const bool have_itmin = read_required(json, "numcont.itmin", "ITMIN not found", sha.itmin, err,
-                                        at_least_one);
+  const bool have_itmax =
+      read_required(json, "numcont.itmax", "ITMAX not found", sha.itmax, err, at_least_one);
+  const bool have_itmin =
+      read_required(json, "numcont.itmin", "ITMIN not found", sha.itmin, err, at_least_one);
   if (have_itmax && have_itmin) check_order("itmin", sha.itmin, "itmax", sha.itmax, err);
   const bool have_dtmax =
       read_required(json, "numcont.dtmax", "DTMAX not found", sha.dtmax, err, positive);
@@ -197,8 +197,7 @@ void json_numcont(JsonDocument& json, int& err) {
   }
   // A tolerance of 0 or below could never be met.
   read_required(json, "numcont.potol.value", "Pressure Tol value not found (numcont.potol.value)",
-                pressure.value, err,
-                positive);
+                pressure.value, err, positive);
 
   // Bottom-hole-pressure group: kind and value default to the pressure group's.
   ToleranceInput pwf("pwftol");
@@ -224,8 +223,8 @@ void json_numcont(JsonDocument& json, int& err) {
   } else {
     report_fault("Moles Tolerance value not found (numcont.moltol.type)", err);
   }
-  read_required(json, "numcont.moltol.value", "Moles Tolerance value not found (numcont.moltol.value)",
-                moles.value, err,
+  read_required(json, "numcont.moltol.value",
+                "Moles Tolerance value not found (numcont.moltol.value)", moles.value, err,
                 positive);
 
   // Thermal group, whatever the flow model.
@@ -237,7 +236,9 @@ void json_numcont(JsonDocument& json, int& err) {
     } else {
       report_fault("Temperature/Enthalpy Tolerance type not found (numcont.htmtol.type)", err);
     }
-    read_required(json, "numcont.htmtol.value", "Temperature/Enthalpy Tolerance value not found (numcont.htmtol.value)", heat.value, err, positive);
+    read_required(json, "numcont.htmtol.value",
+                  "Temperature/Enthalpy Tolerance value not found (numcont.htmtol.value)",
+                  heat.value, err, positive);
   }
 
   // Work units to internal units, once every key has been read.

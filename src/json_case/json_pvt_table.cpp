@@ -26,8 +26,8 @@ bool covers_pressures(const std::string& table, std::string_view key,
 }
 
 // The first `rows` values of a column within `range`.
-bool column_in_range(const std::string& table, std::string_view key,
-                     const Array<double, 1>& column, int rows, const ValueRange& range, int& err) {
+bool column_in_range(const std::string& table, std::string_view key, const Array<double, 1>& column,
+                     int rows, const ValueRange& range, int& err) {
   Array<double, 1> used(rows);
   for (int k = 1; k <= rows; ++k) used(k) = column(k);
   return check_list_range(table + "." + std::string(key), used, range, err);

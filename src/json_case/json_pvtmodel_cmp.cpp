@@ -303,11 +303,11 @@ void read_water(JsonDocument& json, const std::string& prefix, int i, UnitData& 
     const char* key;
     double* value;
     const ValueRange& range;
-  } values[] = {{"rpw", &sha.rpw(i), finite},       {"bwo", &sha.bwo(i), positive},
-                {"vwo", &sha.vwo(i), positive},     {"cbw", &sha.cbw(i), non_negative},
-                {"cvw", &sha.cvw(i), finite},       {"denwat", &sha.dwsc(i), positive},
-                {"wc", &unit.wc_water, finite},     {"pc", &unit.pc_water, positive},
-                {"tc", &unit.tc_water, positive},   {"mww", &unit.mw_water, positive},
+  } values[] = {{"rpw", &sha.rpw(i), finite},     {"bwo", &sha.bwo(i), positive},
+                {"vwo", &sha.vwo(i), positive},   {"cbw", &sha.cbw(i), non_negative},
+                {"cvw", &sha.cvw(i), finite},     {"denwat", &sha.dwsc(i), positive},
+                {"wc", &unit.wc_water, finite},   {"pc", &unit.pc_water, positive},
+                {"tc", &unit.tc_water, positive}, {"mww", &unit.mw_water, positive},
                 {"vc", &unit.vc_water, positive}};
   for (const auto& key : values) {
     const std::string path = water + key.key;

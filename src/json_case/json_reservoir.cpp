@@ -92,9 +92,11 @@ void read_grid_sizes(JsonDocument& json, int& err) {
   const bool found_i = json.get("reservoir.mesh.i", sha.nx);
   const bool found_j = json.get("reservoir.mesh.j", sha.ny);
   const bool found_k = json.get("reservoir.mesh.k", sha.nz);
-  report_missing(json, found_i && found_j && found_k,
-                 "the blocks quantity in some direction was not found (reservoir.mesh.i, reservoir.mesh.j, "
-                 "reservoir.mesh.k)", err);
+  report_missing(
+      json, found_i && found_j && found_k,
+      "the blocks quantity in some direction was not found (reservoir.mesh.i, reservoir.mesh.j, "
+      "reservoir.mesh.k)",
+      err);
 
   struct Size {
     const char* key;
@@ -155,7 +157,9 @@ void read_vtk_names(JsonDocument& json, int& err) {
   std::string print_location;
   std::string vtkfile;
   const bool found_location = json.get("reservoir.mesh.print_location", print_location);
-  report_missing(json, found_location, "the print location for the VTK file is not present (reservoir.mesh.print_location)", err);
+  report_missing(
+      json, found_location,
+      "the print location for the VTK file is not present (reservoir.mesh.print_location)", err);
   const bool found_file = json.get("reservoir.mesh.vtkfile", vtkfile);
   report_missing(json, found_file, "the VTK file is not present (reservoir.mesh.vtkfile)", err);
   set_file_loc_name(cut_text(print_location, path_width), cut_text(vtkfile, path_width));
@@ -226,7 +230,9 @@ void hand_tops_to_vtk_writer() {
 void read_active_blocks(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
   const std::string object = "reservoir.mesh.actblocks";
-  if (!find_object(json, object, "Active blocks specification was not found (reservoir.mesh.actblocks)", err)) return;
+  if (!find_object(json, object,
+                   "Active blocks specification was not found (reservoir.mesh.actblocks)", err))
+    return;
   const std::string type = object_type(json, object);
   if (!check_keyword(object + ".type", type, {"CONS", "VAR"}, err)) return;
   if (keyword_is(type, "CONS")) {

@@ -118,7 +118,9 @@ void check_layer_units(const std::vector<double>& units, const Array<double, 1>&
 // from the top, truncated towards zero.
 void read_flow_units(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
-  if (!find_object(json, flowunits_object, "Flow units specification was not found (reservoir.mesh.flowunits)", err)) return;
+  if (!find_object(json, flowunits_object,
+                   "Flow units specification was not found (reservoir.mesh.flowunits)", err))
+    return;
 
   const std::string type = object_type(json, flowunits_object);
   std::vector<double> units;  // unit of each layer from the top

@@ -13,8 +13,8 @@
 
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
-#include "core/sha_variables.hpp"
 #include "compositional/rock_fluid.hpp"  // the Corey curves
+#include "core/sha_variables.hpp"
 #include "json_case/json_generic_error.hpp"
 
 namespace fimres {
@@ -99,8 +99,8 @@ TableColumns read_table(JsonDocument& json, const std::string& path, const Table
     valid = check_list_range(path + "." + side.columns[c], column[c], value_range::fraction, err) &&
             valid;
   }
-  valid = check_list_range(path + "." + side.columns[3], column[3], value_range::finite, err) &&
-          valid;
+  valid =
+      check_list_range(path + "." + side.columns[3], column[3], value_range::finite, err) && valid;
   for (std::size_t r = 2; r <= rows && valid; ++r) {
     const int i = static_cast<int>(r);
     if (column[0](i) > column[0](i - 1)) continue;
@@ -300,8 +300,7 @@ void json_rockfluid(JsonDocument& json, std::string_view prefix, std::string& mo
           if (!json.get(path, outparameters(u, j, side))) {
             report_missing_key(json, "Corey parameter missing", path, err);
             unit_valid[static_cast<std::size_t>(u)] = false;
-          } else if (!check_range(path, outparameters(u, j, side), corey_parameter_range(j),
-                                  err)) {
+          } else if (!check_range(path, outparameters(u, j, side), corey_parameter_range(j), err)) {
             unit_valid[static_cast<std::size_t>(u)] = false;
           }
         }

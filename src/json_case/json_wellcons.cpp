@@ -205,13 +205,14 @@ bool WellsReader::read_top_level() {
   auto& sha = sha_variables;
 
   sha.timp.deallocate();
-  if (lookup(json_.get("wellcons.timeimp", sha.timp), "Print times were not found (wellcons.timeimp)")) {
+  if (lookup(json_.get("wellcons.timeimp", sha.timp),
+             "Print times were not found (wellcons.timeimp)")) {
     check_report_times();
   }
   sha.nimp = static_cast<int>(sha.timp.size());
 
-  const bool have_wells =
-      lookup(json_.get("wellcons.wellindex", well_list_), "Well index were not found (wellcons.wellindex)");
+  const bool have_wells = lookup(json_.get("wellcons.wellindex", well_list_),
+                                 "Well index were not found (wellcons.wellindex)");
   if (have_wells) {
     nw_ = static_cast<int>(well_list_.size());
     check_well_list();
@@ -219,12 +220,14 @@ bool WellsReader::read_top_level() {
   }
 
   sha.vtime.deallocate();
-  if (lookup(json_.get("wellcons.timechange", sha.vtime), "Time changes were not found (wellcons.timechange)")) {
+  if (lookup(json_.get("wellcons.timechange", sha.vtime),
+             "Time changes were not found (wellcons.timechange)")) {
     check_change_times();
   }
   nchange_ = static_cast<int>(sha.vtime.size());
 
-  if (!lookup(json_.exists("wellcons.schedule"), "Well schedule at time 0 was not found (wellcons.schedule)")) {
+  if (!lookup(json_.exists("wellcons.schedule"),
+              "Well schedule at time 0 was not found (wellcons.schedule)")) {
     return false;
   }
   return have_wells;
@@ -523,8 +526,8 @@ bool WellsReader::read_text(const Entry& entry, std::string_view key, std::size_
     field = fixed_text(value, width);
   } else if (entry.at_time0) {
     const std::string_view name = key == "injf" ? "INJF" : key;
-    report_fault(entry.head() + " " + std::string(name) + " at time 0 was not found (" + entry.path +
-                     "." + std::string(key) + ")",
+    report_fault(entry.head() + " " + std::string(name) + " at time 0 was not found (" +
+                     entry.path + "." + std::string(key) + ")",
                  err_);
   }
   return found;
@@ -570,8 +573,9 @@ void WellsReader::check_operating_value(const Entry& entry, const WellState& wel
 void WellsReader::read_composition(const Entry& entry, WellState& well) {
   Array<int, 1> index;
   if (!json_.get(entry.path + ".indexcomp", index)) {
-    if (entry.at_time0) report_fault(entry.head() + " indexcomp at time 0 was not found (" + entry.path + ".indexcomp)",
-                   err_);
+    if (entry.at_time0)
+      report_fault(
+          entry.head() + " indexcomp at time 0 was not found (" + entry.path + ".indexcomp)", err_);
     return;
   }
   Array<double, 1> values;
@@ -615,9 +619,10 @@ void WellsReader::read_composition(const Entry& entry, WellState& well) {
 void WellsReader::read_perforations(const Entry& entry, WellState& well) {
   int numperf = 0;
   if (!json_.get(entry.path + ".numperf", numperf)) {
-    if (entry.at_time0) report_fault(entry.head() + " perforations at time 0 were not found (" + entry.path +
-                                       ".numperf)",
-                                   err_);
+    if (entry.at_time0)
+      report_fault(
+          entry.head() + " perforations at time 0 were not found (" + entry.path + ".numperf)",
+          err_);
     return;
   }
   lists_changed_ = true;

@@ -267,12 +267,8 @@ TEST(JsonInitcondBlackOil, UnitsAreReadByTheirNumbers) {
   setup.nfunit = 12;
   Json units = Json::object();
   for (int u = 1; u <= 12; ++u) {
-    units[std::to_string(u)] = {{"gzso", "NOT"},
-                                {"wzso", "NOT"},
-                                {"refp", 1000.0 + u},
-                                {"refd", 8000.0 + u},
-                                {"dgoc", 7000.0 + u},
-                                {"dwoc", 9000.0 + u}};
+    units[std::to_string(u)] = {{"gzso", "NOT"},      {"wzso", "NOT"},      {"refp", 1000.0 + u},
+                                {"refd", 8000.0 + u}, {"dgoc", 7000.0 + u}, {"dwoc", 9000.0 + u}};
   }
   // A trailing blank does not count in a key.
   units["7 "] = units["7"];
@@ -496,17 +492,16 @@ Earlier two_units(Earlier setup) {
   return setup;
 }
 
-const Json black_oil_equilibrium = {
-    {"initcond",
-     {{"type", "GRAVCAPEQU"},
-      {"flowunits",
-       {{"1",
-         {{"gzso", "NOT"},
-          {"wzso", "NOT"},
-          {"refp", 4800.0},
-          {"refd", 8400.0},
-          {"dgoc", 8000.0},
-          {"dwoc", 8600.0}}}}}}}};
+const Json black_oil_equilibrium = {{"initcond",
+                                     {{"type", "GRAVCAPEQU"},
+                                      {"flowunits",
+                                       {{"1",
+                                         {{"gzso", "NOT"},
+                                          {"wzso", "NOT"},
+                                          {"refp", 4800.0},
+                                          {"refd", 8400.0},
+                                          {"dgoc", 8000.0},
+                                          {"dwoc", 8600.0}}}}}}}};
 
 INSTANTIATE_TEST_SUITE_P(
     MissingValues, JsonInitcondFault,

@@ -11,16 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "../test_cases.hpp"
+#include "../test_support.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "output/json/json_variables.hpp"
-
-#include "../test_cases.hpp"
-
-#include "../test_support.hpp"
 #include "section_harness.hpp"
 
 namespace fimres {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../test_cases.hpp"
+#include "../test_support.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/convergence_measures.hpp"
@@ -19,12 +21,8 @@
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "linear/fdjr_type.hpp"
-#include "thermal/htm_variables.hpp"
-
-#include "../test_cases.hpp"
-
-#include "../test_support.hpp"
 #include "section_harness.hpp"
+#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 namespace {
@@ -186,7 +184,8 @@ TEST_F(JsonNumcont, EachMissingKeyIsReportedWithItsMessage) {
     erase_key(document, missing.key);
     const Outcome outcome = read_section(document);
     EXPECT_EQ(outcome.err, 1);
-    EXPECT_EQ(section_harness::without_key_paths(outcome.lines), Lines{std::string(" ") + missing.message});
+    EXPECT_EQ(section_harness::without_key_paths(outcome.lines),
+              Lines{std::string(" ") + missing.message});
   }
 }
 
@@ -532,8 +531,7 @@ TEST_F(JsonNumcont, OutOfRangeControlsAreRefusedNamingTheKey) {
       {"numcont.moltol.value", -1.0, "numcont.moltol.value is -1: must be positive"},
       {"numcont.linear_solver.abstol", -1e-10,
        "numcont.linear_solver.abstol is -1e-10: must be positive"},
-      {"numcont.potol.type", nullptr,
-       "Pressure Tol type not found (numcont.potol.type)"},
+      {"numcont.potol.type", nullptr, "Pressure Tol type not found (numcont.potol.type)"},
   };
   section_harness::expect_faults(json_numcont, required_keys(), table,
                                  [] { set_up_case("BOM", "FIELD"); });

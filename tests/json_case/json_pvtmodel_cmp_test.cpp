@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "../test_cases.hpp"
+#include "../test_support.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
@@ -21,12 +23,8 @@
 #include "flash/flash_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
-#include "thermal/htm_variables.hpp"
-
-#include "../test_cases.hpp"
-
-#include "../test_support.hpp"
 #include "section_harness.hpp"
+#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 namespace {

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "../test_cases.hpp"
+#include "../test_support.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
@@ -23,12 +25,8 @@
 #include "json_case/json_document.hpp"
 #include "json_case/json_read.hpp"
 #include "json_case/sections.hpp"
-#include "thermal/htm_variables.hpp"
-
-#include "../test_cases.hpp"
-
-#include "../test_support.hpp"
 #include "section_harness.hpp"
+#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 namespace {
@@ -239,10 +237,11 @@ TEST_F(JsonPvtModel, MissingUnitReportsEveryGroup) {
   const Outcome outcome = read_section(document_of({unit_of(3)}));
 
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), (Lines{" PVT TABLE type missing", " PVT TABLE element missing",
-                                  " a water property object not Found",
-                                  " dengas or denoil or denwat object not Found",
-                                  " mwgas or mwoil or mwwat object not Found"}));
+  EXPECT_EQ(
+      section_harness::without_key_paths(outcome.lines),
+      (Lines{" PVT TABLE type missing", " PVT TABLE element missing",
+             " a water property object not Found", " dengas or denoil or denwat object not Found",
+             " mwgas or mwoil or mwwat object not Found"}));
   EXPECT_EQ(sha_variables.npvt(1), 3);
   EXPECT_EQ(sha_variables.npvt(2), 0);
 }
@@ -519,8 +518,7 @@ TEST_F(JsonPvtModel, OutOfRangeValuesAreRefusedNamingTheKey) {
       {unit + "pvttable.pr#3", 10.0,
        unit + "pvttable.pr(3) is 10: pressures must increase (" + unit +
            "pvttable.pr(2) is 114.7)"},
-      {unit + "type", "condgas",
-       unit + "type \"condgas\" is not one of \"BLACKOIL\", \"CONDGAS\""},
+      {unit + "type", "condgas", unit + "type \"condgas\" is not one of \"BLACKOIL\", \"CONDGAS\""},
       {unit + "denoil", -49.0, unit + "denoil is -49: must be positive"},
       {unit + "watprop.bwo", 0.0, unit + "watprop.bwo is 0: must be positive"},
       {unit + "mwgas", -16.0, unit + "mwgas is -16: must be positive"},

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "../test_cases.hpp"
+#include "../test_support.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
@@ -20,12 +22,8 @@
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "output/vtk/vtk_writer.hpp"
-#include "thermal/htm_variables.hpp"
-
-#include "../test_cases.hpp"
-
-#include "../test_support.hpp"
 #include "section_harness.hpp"
+#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 namespace {
@@ -433,8 +431,9 @@ TEST(JsonWellcons, ThermalInjectorNeedsQualityAndTemperature) {
   set_up_case({.thermal = 1});
   const Outcome outcome = read_section(two_wells());
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), (Lines{line("Well 1 qlty at time 0 was not found"),
-                                  line("Well 1 injt at time 0 was not found")}));
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines),
+            (Lines{line("Well 1 qlty at time 0 was not found"),
+                   line("Well 1 injt at time 0 was not found")}));
 }
 
 TEST(JsonWellcons, CompositionChangesWithItsEntry) {
@@ -547,14 +546,16 @@ TEST(JsonWellcons, MissingChangeKeysEndTheSchedule) {
   doc["wellcons"]["schedule"].push_back({{"time", 10.0}, {"vlsp", 1.0}});
   doc["wellcons"]["schedule"].push_back({{"well", 1}, {"time", 10.0}, {"vlsp", 2.0}});
   Outcome outcome = read_section(doc);
-  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), (Lines{line("Well index in next schedule was not found")}));
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines),
+            (Lines{line("Well index in next schedule was not found")}));
   // The entry after it is not read.
   EXPECT_DOUBLE_EQ(sha_variables.vvsop(3), sha_variables.vvsop(1));
 
   set_up_case();
   doc["wellcons"]["schedule"][2] = {{"well", 1}, {"vlsp", 1.0}};
   outcome = read_section(doc);
-  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), (Lines{line("Time index in next schedule was not found")}));
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines),
+            (Lines{line("Time index in next schedule was not found")}));
 }
 
 TEST(JsonWellcons, CompositionChangeWithoutValues) {
@@ -835,8 +836,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JsonWellcons, OutOfRangeValuesAreRefusedNamingTheKey) {
   using section_harness::BadValue;
   const std::vector<BadValue> table = {
-      {"wellcons.schedule.1.vlsp", -20000.0, "wellcons.schedule(2).vlsp is -20000: must be positive"},
-      {"wellcons.schedule.0.vlsp", -100.0, "wellcons.schedule(1).vlsp is -100: must not be negative"},
+      {"wellcons.schedule.1.vlsp", -20000.0,
+       "wellcons.schedule(2).vlsp is -20000: must be positive"},
+      {"wellcons.schedule.0.vlsp", -100.0,
+       "wellcons.schedule(1).vlsp is -100: must not be negative"},
       {"wellcons.schedule.0.perf.0.k", 1000,
        "Well 1 perforation (1, 1, 1000) at time 0 is outside the 3 x 3 x 2 grid"},
       {"wellcons.schedule.0.perf.0.k", 0,
@@ -847,7 +850,8 @@ TEST(JsonWellcons, OutOfRangeValuesAreRefusedNamingTheKey) {
        "Well 1 perforation (1, 1, 3) at time 0 is outside the 3 x 3 x 2 grid"},
       {"wellcons.schedule.1.perf.0.i", 4,
        "Well 2 perforation (4, 3, 1) at time 0 is outside the 3 x 3 x 2 grid"},
-      {"wellcons.schedule.0.skin", "x", "Well 1 skin at time 0 was not found (wellcons.schedule(1).skin)"},
+      {"wellcons.schedule.0.skin", "x",
+       "Well 1 skin at time 0 was not found (wellcons.schedule(1).skin)"},
       {"wellcons.timeimp", nullptr, "Print times were not found (wellcons.timeimp)"},
   };
   section_harness::expect_faults(json_wellcons, two_wells(), table, [] { set_up_case(); });

@@ -9,16 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "../test_support.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "output/eclipse/eclipse_translator_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"
-#include "thermal/htm_variables.hpp"
-
-#include "../test_support.hpp"
 #include "section_harness.hpp"
+#include "thermal/htm_variables.hpp"
 
 namespace fimres::reservoir_test {
 

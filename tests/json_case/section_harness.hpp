@@ -7,16 +7,15 @@
 
 #include <algorithm>
 #include <functional>
-#include <regex>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "../test_support.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/json_read.hpp"
-
-#include "../test_support.hpp"
 
 namespace fimres::section_harness {
 

@@ -81,13 +81,16 @@ TEST_P(CaseReading, FormerCrashCasesEndWithStatusOneNamingTheKey) {
        "Well 1 perforation"},
       {"no reservoir section", [](nlohmann::ordered_json& d) { d.erase("reservoir"); },
        "reservoir keyword not found"},
-      {"unknown mesh type", [](nlohmann::ordered_json& d) { d["reservoir"]["mesh"]["type"] = "cart"; },
+      {"unknown mesh type",
+       [](nlohmann::ordered_json& d) { d["reservoir"]["mesh"]["type"] = "cart"; },
        "reservoir.mesh.type \"cart\" is not one of"},
       {"restart neither YES nor NOT",
        [](nlohmann::ordered_json& d) { d["initialset"]["restart"] = "NO"; },
        "initialset.restart \"NO\" is not one of"},
       {"two fluid phases",
-       [](nlohmann::ordered_json& d) { d["initialset"]["fluid_phases"] = {"OIL", "GAS"}; },
+       [](nlohmann::ordered_json& d) {
+         d["initialset"]["fluid_phases"] = {"OIL", "GAS"};
+       },
        "initialset.fluid_phases lists 2 phases"},
       {"negative growth factor", [](nlohmann::ordered_json& d) { d["numcont"]["fdt"] = -1.0; },
        "numcont.fdt is -1: must be positive"},

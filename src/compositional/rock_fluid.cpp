@@ -55,7 +55,65 @@ double system1_weight(double x, double p1, double p2, double e) {
   return std::clamp(w, 0.0, 1.0);
 }
 
+CoreyWaterOil water_oil_curves(int u, int k) {
+  const auto& c = cmp_variables;
+  return {c.corey_swr_wo(u, k),  c.corey_swir_wo(u, k),   c.corey_sor_wo(u, k),
+          c.corey_soir_wo(u, k), c.corey_kromax_wo(u, k), c.corey_krwmax_wo(u, k),
+          c.corey_expw_wo(u, k), c.corey_expo_wo(u, k),   c.corey_pcowmax_wo(u, k),
+          c.corey_exppc_wo(u, k)};
+}
+
+CoreyGasOil gas_oil_curves(int u, int k) {
+  const auto& c = cmp_variables;
+  return {c.corey_sgr_go(u, k),  c.corey_sgir_go(u, k),   c.corey_slr_go(u, k),
+          c.corey_slir_go(u, k), c.corey_kromax_go(u, k), c.corey_krgmax_go(u, k),
+          c.corey_expg_go(u, k), c.corey_expo_go(u, k),   c.corey_pcgomax_go(u, k),
+          c.corey_exppc_go(u, k)};
+}
+
 }  // namespace
+
+// ---- Corey curves ---------------------------------------------------------
+
+double corey_krw(const CoreyWaterOil& c, double sw) {
+  double krw = 0.0;
+  if (sw > c.swr) krw = c.krwmax * std::pow((sw - c.swr) / (1.0 - c.swr - c.soir), c.expw);
+  return end_point_capped(krw, c.krwmax);
+}
+
+double corey_krow(const CoreyWaterOil& c, double sw) {
+  double krow = 0.0;
+  if (c.sor < 1.0 - sw) {
+    krow = c.kromax * std::pow((1.0 - sw - c.sor) / (1.0 - c.swir - c.sor), c.expo);
+  }
+  return end_point_capped(krow, c.kromax);
+}
+
+double corey_pcow(const CoreyWaterOil& c, double sw) {
+  if (c.soir > 1.0 - sw) return 0.0;
+  if (sw < c.swir) return c.pcowmax;
+  return c.pcowmax * std::pow((1.0 - sw - c.soir) / (1.0 - c.swir - c.soir), c.exppc);
+}
+
+double corey_krg(const CoreyGasOil& c, double sg) {
+  double krg = 0.0;
+  if (sg > c.sgr) krg = c.krgmax * std::pow((sg - c.sgr) / (1.0 - c.sgr - c.slir), c.expg);
+  return end_point_capped(krg, c.krgmax);
+}
+
+double corey_krog(const CoreyGasOil& c, double sg) {
+  double krog = 0.0;
+  if (c.slr < 1.0 - sg) {
+    krog = c.kromax * std::pow((1.0 - sg - c.slr) / (1.0 - c.sgir - c.slr), c.expo);
+  }
+  return end_point_capped(krog, c.kromax);
+}
+
+double corey_pcgo(const CoreyGasOil& c, double sg) {
+  if (c.slir > 1.0 - sg) return c.pcgomax;
+  if (sg < c.sgir) return 0.0;
+  return c.pcgomax * std::pow((sg - c.sgir) / (1.0 - c.sgir - c.slir), c.exppc);
+}
 
 // ---- One system -----------------------------------------------------------
 
@@ -68,16 +126,10 @@ void cmp_kow(int unit, int system, std::span<const double> S, double& krocw, dou
   krw = 0.0;
   krow = 0.0;
   if (is_corey(k)) {
-    const double swr = c.corey_swr_wo(u, k), soir = c.corey_soir_wo(u, k);
-    const double sor = c.corey_sor_wo(u, k), swir = c.corey_swir_wo(u, k);
-    const double krwmax = c.corey_krwmax_wo(u, k), kromax = c.corey_kromax_wo(u, k);
-    if (sw > swr) krw = krwmax * std::pow((sw - swr) / (1.0 - swr - soir), c.corey_expw_wo(u, k));
-    if (sor < 1.0 - sw) {
-      krow = kromax * std::pow((1.0 - sw - sor) / (1.0 - swir - sor), c.corey_expo_wo(u, k));
-    }
-    krw = end_point_capped(krw, krwmax);
-    krow = end_point_capped(krow, kromax);
-    krocw = kromax;
+    const CoreyWaterOil curves = water_oil_curves(u, k);
+    krw = corey_krw(curves, sw);
+    krow = corey_krow(curves, sw);
+    krocw = curves.kromax;
   } else if (is_table(k)) {
     const int n = c.rf_points_ow(u, k);
     int idx = 0;
@@ -96,15 +148,9 @@ void cmp_kgo(int unit, int system, std::span<const double> S, double& krog, doub
   krog = 0.0;
   krg = 0.0;
   if (is_corey(k)) {
-    const double slr = c.corey_slr_go(u, k), sgir = c.corey_sgir_go(u, k);
-    const double sgr = c.corey_sgr_go(u, k), slir = c.corey_slir_go(u, k);
-    const double kromax = c.corey_kromax_go(u, k), krgmax = c.corey_krgmax_go(u, k);
-    if (slr < 1.0 - sg) {
-      krog = kromax * std::pow((1.0 - sg - slr) / (1.0 - sgir - slr), c.corey_expo_go(u, k));
-    }
-    if (sg > sgr) krg = krgmax * std::pow((sg - sgr) / (1.0 - sgr - slir), c.corey_expg_go(u, k));
-    krog = end_point_capped(krog, kromax);
-    krg = end_point_capped(krg, krgmax);
+    const CoreyGasOil curves = gas_oil_curves(u, k);
+    krog = corey_krog(curves, sg);
+    krg = corey_krg(curves, sg);
   } else if (is_table(k)) {
     const int n = c.rf_points_og(u, k);
     int idx = 0;
@@ -122,15 +168,7 @@ void cmp_pcow(int unit, int system, double /*P*/, double /*T*/, std::span<const 
   const double sw = S[water];
   pcow = 0.0;
   if (is_corey(k)) {
-    const double soir = c.corey_soir_wo(u, k), swir = c.corey_swir_wo(u, k);
-    const double pcmax = c.corey_pcowmax_wo(u, k);
-    if (soir > 1.0 - sw) {
-      pcow = 0.0;
-    } else if (sw < swir) {
-      pcow = pcmax;
-    } else {
-      pcow = pcmax * std::pow((1.0 - sw - soir) / (1.0 - swir - soir), c.corey_exppc_wo(u, k));
-    }
+    pcow = corey_pcow(water_oil_curves(u, k), sw);
   } else if (is_table(k)) {
     int idx = 0;
     pcow = table_lookup(sw, c.rf_points_ow(u, k), c.rf_satw_ow, c.rf_pc_ow, u, k, 0, idx);
@@ -145,15 +183,7 @@ void cmp_pcgo(int unit, int system, double /*P*/, double /*T*/, std::span<const 
   const double sg = S[gas];
   pcgo = 0.0;
   if (is_corey(k)) {
-    const double sgir = c.corey_sgir_go(u, k), slir = c.corey_slir_go(u, k);
-    const double pcmax = c.corey_pcgomax_go(u, k);
-    if (slir > 1.0 - sg) {
-      pcgo = pcmax;
-    } else if (sg < sgir) {
-      pcgo = 0.0;
-    } else {
-      pcgo = pcmax * std::pow((sg - sgir) / (1.0 - sgir - slir), c.corey_exppc_go(u, k));
-    }
+    pcgo = corey_pcgo(gas_oil_curves(u, k), sg);
   } else if (is_table(k)) {
     int idx = 0;
     pcgo = table_lookup(sg, c.rf_points_og(u, k), c.rf_satg_go, c.rf_pc_og, u, k, 0, idx);

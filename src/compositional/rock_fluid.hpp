@@ -36,6 +36,29 @@ void cmp_kow(int unit, int system, std::span<const double> S, double& krocw, dou
 void cmp_pcgo(int unit, int system, double P, double T, std::span<const double> S, double& pcgo);
 void cmp_pcow(int unit, int system, double P, double T, std::span<const double> S, double& pcow);
 
+// The Corey curves of one side of a system, written once for the model and
+// for the case reader that tabulates a Corey description. Relative
+// permeabilities are capped at their end-point values and raised to 0 when
+// negative; capillary pressures in the unit of the largest one.
+struct CoreyWaterOil {
+  double swr = 0.0, swir = 0.0, sor = 0.0, soir = 0.0;
+  double kromax = 0.0, krwmax = 0.0, expw = 0.0, expo = 0.0;
+  double pcowmax = 0.0, exppc = 0.0;
+};
+// The gas-liquid side: the liquid end points hold the irreducible water of
+// the water-oil side, slr = sor + swir and slir = soir + swir.
+struct CoreyGasOil {
+  double sgr = 0.0, sgir = 0.0, slr = 0.0, slir = 0.0;
+  double kromax = 0.0, krgmax = 0.0, expg = 0.0, expo = 0.0;
+  double pcgomax = 0.0, exppc = 0.0;
+};
+double corey_krw(const CoreyWaterOil& c, double sw);
+double corey_krow(const CoreyWaterOil& c, double sw);
+double corey_pcow(const CoreyWaterOil& c, double sw);
+double corey_krg(const CoreyGasOil& c, double sg);
+double corey_krog(const CoreyGasOil& c, double sg);
+double corey_pcgo(const CoreyGasOil& c, double sg);
+
 // Stone's second model clipped below at 0 only (0 when krocw = 0).
 void cmp_ko_stone(double krocw, double krg, double krog, double krw, double krow, double& kro);
 

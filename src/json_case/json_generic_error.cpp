@@ -1,5 +1,7 @@
 #include "json_case/json_generic_error.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <string>
 
 #include "common/fortran_format.hpp"
@@ -19,6 +21,63 @@ void report_absent(JsonDocument& json, std::string_view missing, int& err) {
   } else {
     report_fault(missing, err);
   }
+}
+
+void report_missing_key(JsonDocument& json, std::string_view message, std::string_view path,
+                        int& err) {
+  report_absent(json, std::string(message) + " (" + std::string(path) + ")", err);
+}
+
+bool ValueRange::holds(double value) const {
+  if (!std::isfinite(value)) return false;
+  if (low_open ? !(value > low) : !(value >= low)) return false;
+  if (high_open ? !(value < high) : !(value <= high)) return false;
+  return true;
+}
+
+std::string case_number_text(double value) {
+  char buffer[32];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+bool check_range(std::string_view path, double value, const ValueRange& range, int& err) {
+  if (range.holds(value)) return true;
+  report_fault(
+      std::string(path) + " is " + case_number_text(value) + ": " + std::string(range.rule), err);
+  return false;
+}
+
+bool check_list_range(std::string_view path, const Array<double, 1>& values,
+                      const ValueRange& range, int& err) {
+  if (!values.allocated()) return true;
+  int bad = 0;
+  int first = 0;
+  for (int m = values.lbound(1); m < values.lbound(1) + values.size(1); ++m) {
+    if (range.holds(values(m))) continue;
+    if (bad++ == 0) first = m;
+  }
+  if (bad == 0) return true;
+  std::string line = std::string(path) + "(" + std::to_string(first) + ") is " +
+                     case_number_text(values(first)) + ": " + std::string(range.rule);
+  if (bad > 1) line += " (" + std::to_string(bad) + " such values)";
+  report_fault(line, err);
+  return false;
+}
+
+bool check_keyword(std::string_view path, std::string_view value,
+                   std::initializer_list<std::string_view> allowed, int& err) {
+  for (const std::string_view name : allowed) {
+    if (keyword_is(value, name)) return true;
+  }
+  std::string names;
+  for (const std::string_view name : allowed) {
+    names += (names.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+  }
+  report_fault(
+      std::string(path) + " \"" + std::string(trim_right(value)) + "\" is not one of " + names,
+      err);
+  return false;
 }
 
 void json_reading_error(JsonDocument& json, bool failed, int& err, bool required, bool found,

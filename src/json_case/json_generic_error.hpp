@@ -1,6 +1,9 @@
 // Shared fault reports of the case-file section readers.
 #pragma once
 
+#include <initializer_list>
+#include <limits>
+#include <string>
 #include <string_view>
 
 #include "common/array.hpp"
@@ -11,6 +14,59 @@ namespace fimres {
 // One fault line of a case-section reader: printed as a free-format line, and
 // the error flag set; the reading goes on.
 void report_fault(std::string_view line, int& err);
+
+// A required value the reader did not find, reported with its key path after
+// the reader's own message ("PVT TABLE element missing (pvtmodel...pvttable.ug)"),
+// or a pending document error in its place.
+void report_missing_key(JsonDocument& json, std::string_view message, std::string_view path,
+                        int& err);
+
+// The interval a case value must lie in; `rule` says it in words for the
+// fault line. Every range also requires a finite value.
+struct ValueRange {
+  double low = -std::numeric_limits<double>::infinity();
+  bool low_open = false;  // the lower end itself is excluded
+  double high = std::numeric_limits<double>::infinity();
+  bool high_open = false;  // the upper end itself is excluded
+  std::string_view rule;
+
+  bool holds(double value) const;
+};
+
+namespace value_range {
+inline constexpr double inf = std::numeric_limits<double>::infinity();
+inline constexpr ValueRange finite{-inf, false, inf, false, "must be a finite number"};
+inline constexpr ValueRange positive{0.0, true, inf, false, "must be positive"};
+inline constexpr ValueRange non_negative{0.0, false, inf, false, "must not be negative"};
+inline constexpr ValueRange fraction{0.0, false, 1.0, false, "must lie in [0, 1]"};
+// Porosity of an active block; 0 makes a block inactive and is taken before.
+inline constexpr ValueRange porosity{0.0, true, 1.0, false, "must lie in (0, 1]"};
+// A temperature in kelvin, after conversion from the work unit.
+inline constexpr ValueRange absolute_temperature{0.0, true, inf, false,
+                                                 "must lie above absolute zero"};
+}  // namespace value_range
+
+// Shortest text that reads back as the same number ("30", "0.25", "-1e+20").
+std::string case_number_text(double value);
+
+// The range check of every section reader: a value outside `range` (a value
+// that is not finite included) prints "<path> is <value>: <rule>" and sets
+// `err`. `path` names the key and its position ("reservoir.mesh.dk.value(2)").
+// Returns whether the value is in range; a reader does nothing further with a
+// refused value.
+bool check_range(std::string_view path, double value, const ValueRange& range, int& err);
+
+// The same for every element of a list read from `path`: the first element
+// out of range is reported as "<path>(m) is <value>: <rule>", followed by the
+// number of such elements when there are more. Returns whether all are in range.
+bool check_list_range(std::string_view path, const Array<double, 1>& values,
+                      const ValueRange& range, int& err);
+
+// The check of a keyword-valued key: a value that is none of `allowed`
+// (compared ignoring trailing blanks, case significant) prints
+// "<path> \"<value>\" is not one of \"A\", \"B\"" and sets `err`.
+bool check_keyword(std::string_view path, std::string_view value,
+                   std::initializer_list<std::string_view> allowed, int& err);
 
 // The report after a lookup that found nothing: a pending document error is
 // printed in place of the value's own line `missing`.

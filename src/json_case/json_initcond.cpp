@@ -19,14 +19,11 @@
 #include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/json_generic_error.hpp"
+#include "json_case/json_initcond_internal.hpp"
 #include "json_case/sections.hpp"
 
 namespace fimres {
 
-// Compositional data of the section (json_initcond_cmp.cpp).
-void json_cmp_initcond(JsonDocument& json, int& err);
-
-// Shared with json_initcond_cmp.cpp.
 namespace initcond_input {
 
 std::string count_text(int n) {
@@ -58,6 +55,45 @@ Array<double, 1> read_numbers(JsonDocument& json, const std::string& path, int e
 
 int list_size(const Array<double, 1>& values) {
   return values.allocated() ? values.size(1) : 0;
+}
+
+bool read_flow_unit_values(JsonDocument& json, std::initializer_list<UnitValue> numbers, int& err) {
+  auto& sha = sha_variables;
+  const int nfunit = sha.nfunit;
+  int faults = 0;
+  sha.gzso.allocate(nfunit);
+  sha.wzso.allocate(nfunit);
+  for (const UnitValue& number : numbers) number.values->allocate(nfunit);
+
+  for (int u = 1; u <= nfunit; ++u) {
+    const std::string prefix = "initcond.flowunits." + std::to_string(u) + ".";
+    // Transition-zone options: "NOT" makes the contact sharp.
+    for (auto [key, option] : {std::pair{"gzso", &sha.gzso(u)}, std::pair{"wzso", &sha.wzso(u)}}) {
+      std::string text;
+      const std::string path = prefix + key;
+      if (json.get(path, text)) {
+        check_keyword(path, text, {"YES", "NOT"}, faults);
+      } else {
+        report_missing_key(json, "Initial-condition value missing", path, faults);
+      }
+      *option = fixed_text(text, 20);
+    }
+    for (const UnitValue& number : numbers) {
+      const std::string path = prefix + std::string(number.key);
+      double& value = (*number.values)(u);
+      if (json.get(path, value)) {
+        check_range(path, value, number.range, faults);
+      } else {
+        report_missing_key(json, "Initial-condition value missing", path, faults);
+      }
+    }
+  }
+
+  for (const UnitValue& number : numbers) {
+    for (double& value : *number.values) value = value / number.divisor * number.factor;
+  }
+  if (faults != 0) err = 1;
+  return faults == 0;
 }
 
 }  // namespace initcond_input
@@ -108,43 +144,22 @@ bool method_reads_flow_units() {
 }
 
 // Black-oil "GRAVCAPEQU": per flow unit the transition-zone options, the
-// reference pressure and depth and the two contacts. A missing key leaves 0
-// (blanks for a text) without a message.
-void read_black_oil_equilibrium(JsonDocument& json) {
+// reference pressure and depth and the two contacts.
+void read_black_oil_equilibrium(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
-  const int nfunit = sha.nfunit;
-  for (Array<double, 1>* values : {&sha.refp, &sha.refd, &sha.dgoc, &sha.dwoc}) {
-    values->allocate(nfunit);
-  }
-  sha.gzso.allocate(nfunit);
-  sha.wzso.allocate(nfunit);
-
-  for (int u = 1; u <= nfunit; ++u) {
-    const std::string prefix = flowunits_object + "." + std::to_string(u) + ".";
-    std::string text;
-    json.get(prefix + "gzso", text);
-    sha.gzso(u) = fixed_text(text, text_width);
-    json.get(prefix + "wzso", text);
-    sha.wzso(u) = fixed_text(text, text_width);
-    json.get(prefix + "refp", sha.refp(u));
-    json.get(prefix + "refd", sha.refd(u));
-    json.get(prefix + "dgoc", sha.dgoc(u));
-    json.get(prefix + "dwoc", sha.dwoc(u));
-  }
-
-  for (double& p : sha.refp) p /= sha.presconv;
-  for (Array<double, 1>* depths : {&sha.refd, &sha.dgoc, &sha.dwoc}) {
-    for (double& d : *depths) d *= sha.lengconv;
-  }
+  using namespace value_range;
+  initcond_input::read_flow_unit_values(json,
+                                        {{"refp", &sha.refp, positive, sha.presconv, 1.0},
+                                         {"refd", &sha.refd, finite, 1.0, sha.lengconv},
+                                         {"dgoc", &sha.dgoc, finite, 1.0, sha.lengconv},
+                                         {"dwoc", &sha.dwoc, finite, 1.0, sha.lengconv}},
+                                        err);
 }
 
 }  // namespace
 
-// Reads the property object initcond.<name> into the interior positions of
-// `values` (ni, nj, nk), created by the caller; the ghost positions keep what
-// they hold. No unit conversion: the caller converts.
 void read_cond(JsonDocument& json, std::string_view name, int& err, Array<double, 3>& values,
-               int ni, int nj, int nk) {
+               int ni, int nj, int nk, const ValueRange& range) {
   const std::string key(trim_right(name));
   const std::string object = "initcond." + key;
   const bool found = json.exists(object);
@@ -158,12 +173,16 @@ void read_cond(JsonDocument& json, std::string_view name, int& err, Array<double
     return;
   }
 
+  // "ALL" is the per-block form; any other type was meant as something else
+  // (there is no per-column or per-row form here).
   std::string type;
   json.get(object + ".type", type);
+  if (!check_keyword(object + ".type", type, {"CONS", "KVAR", "ALL"}, err)) return;
 
   if (keyword_is(type, "CONS")) {
     double v = 0.0;
     json.get(object + ".value(1)", v);
+    if (!check_range(object + ".value(1)", v, range, err)) return;
     for (int k = 2; k <= nk - 1; ++k) {
       for (int j = 2; j <= nj - 1; ++j) {
         for (int i = 2; i <= ni - 1; ++i) values(i, j, k) = v;
@@ -175,7 +194,8 @@ void read_cond(JsonDocument& json, std::string_view name, int& err, Array<double
   const bool by_layer = keyword_is(type, "KVAR");
   const int expected = by_layer ? nk - 2 : (ni - 2) * (nj - 2) * (nk - 2);
   const Array<double, 1> list =
-      initcond_input::read_numbers(json, object + ".value", expected, /*exact=*/false, err);
+      initcond_input::read_numbers(json, object + ".value", expected, /*exact=*/true, err);
+  if (!check_list_range(object + ".value", list, range, err)) return;
   const int given = initcond_input::list_size(list);
   for (int k = 2; k <= nk - 1; ++k) {
     for (int j = 2; j <= nj - 1; ++j) {
@@ -210,8 +230,18 @@ void json_initcond(JsonDocument& json, int& err) {
     report_fault("Initial Conditions were not found", err);
     return;
   }
+  // The method: the black-oil ones, or the compositional ones.
   std::string method;
-  json.get("initcond.type", method);
+  if (json.get("initcond.type", method)) {
+    if (keyword_is(sha.flowmodel, "BOM")) {
+      check_keyword("initcond.type", method, {"GRAVCAPEQU", "PROPARRAY"}, err);
+    } else if (keyword_is(sha.flowmodel, "CMP")) {
+      check_keyword("initcond.type", method,
+                    {"GRAVCAPEQU_WOG", "GRAVCAPEQU_COMPDEPTH", "PROPARRAY"}, err);
+    }
+  } else {
+    report_missing_key(json, "Initial-condition method missing", "initcond.type", err);
+  }
   sha.initcond = fixed_text(method, text_width);
 
   if (method_reads_flow_units()) check_flow_unit_entries(json, err);
@@ -221,11 +251,11 @@ void json_initcond(JsonDocument& json, int& err) {
     cmp.ltemperature.allocate(sha.ni, sha.nj, sha.nk);
     cmp.nnoc = 2;
     if (keyword_is(sha.initcond, "GRAVCAPEQU")) {
-      read_black_oil_equilibrium(json);
+      read_black_oil_equilibrium(json, err);
     } else if (keyword_is(sha.initcond, "PROPARRAY")) {
-      read_cond(json, "po", err, sha.lpo, sha.ni, sha.nj, sha.nk);
-      read_cond(json, "sg", err, sha.lsg, sha.ni, sha.nj, sha.nk);
-      read_cond(json, "sw", err, sha.lsw, sha.ni, sha.nj, sha.nk);
+      read_cond(json, "po", err, sha.lpo, sha.ni, sha.nj, sha.nk, value_range::positive);
+      read_cond(json, "sg", err, sha.lsg, sha.ni, sha.nj, sha.nk, value_range::fraction);
+      read_cond(json, "sw", err, sha.lsw, sha.ni, sha.nj, sha.nk, value_range::fraction);
       for (double& p : sha.lpo) p /= sha.presconv;
     }
   } else if (keyword_is(sha.flowmodel, "CMP")) {

@@ -23,25 +23,14 @@
 #include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/json_generic_error.hpp"
+#include "json_case/json_initcond_internal.hpp"
 
 namespace fimres {
-
-// Defined in json_initcond.cpp.
-void read_cond(JsonDocument& json, std::string_view name, int& err, Array<double, 3>& values,
-               int ni, int nj, int nk);
-
-namespace initcond_input {
-Array<double, 1> read_numbers(JsonDocument& json, const std::string& path, int expected, bool exact,
-                              int& err);
-int list_size(const Array<double, 1>& values);
-}  // namespace initcond_input
 
 namespace {
 
 using initcond_input::list_size;
 using initcond_input::read_numbers;
-
-constexpr std::size_t option_width = 20;  // gzso, wzso
 
 enum class Method { wog, compdepth };
 
@@ -76,6 +65,8 @@ Composition read_composition(JsonDocument& json, const std::string& object, int&
   const int positions = cons ? 1 : kvar ? nk - 2 : (ni - 2) * (nj - 2) * (nk - 2);
   const Array<double, 1> list =
       read_numbers(json, object + ".value", positions * nnoc, /*exact=*/true, err);
+  // Mole fractions.
+  if (!check_list_range(object + ".value", list, value_range::fraction, err)) return composition;
   const int given = list_size(list);
   for (int k = 2; k <= nk - 1; ++k) {
     for (int j = 2; j <= nj - 1; ++j) {
@@ -110,32 +101,42 @@ void read_equilibrium(JsonDocument& json, Method method, int& err) {
   const int nnoc = cmp.nnoc;
   const bool wog = method == Method::wog;
 
-  for (Array<double, 1>* values : {&sha.refp, &sha.reft, &sha.tgrd, &sha.refd, &sha.dwoc}) {
-    values->allocate(nfunit);
+  // Temperatures are absolute: their range holds in the case's unit, which
+  // the factor only scales.
+  using namespace value_range;
+  const double length = sha.lengconv;
+  const double temperature = cmp.temperconv;
+  if (wog) {
+    initcond_input::read_flow_unit_values(
+        json,
+        {{"refp", &sha.refp, positive, sha.presconv, 1.0},
+         {"reft", &sha.reft, absolute_temperature, 1.0, temperature},
+         {"tgrd", &sha.tgrd, finite, length, temperature},
+         {"refd", &sha.refd, finite, 1.0, length},
+         {"dgoc", &sha.dgoc, finite, 1.0, length},
+         {"dwoc", &sha.dwoc, finite, 1.0, length}},
+        err);
+  } else {
+    initcond_input::read_flow_unit_values(
+        json,
+        {{"refp", &sha.refp, positive, sha.presconv, 1.0},
+         {"reft", &sha.reft, absolute_temperature, 1.0, temperature},
+         {"tgrd", &sha.tgrd, finite, length, temperature},
+         {"refd", &sha.refd, finite, 1.0, length},
+         {"dwoc", &sha.dwoc, finite, 1.0, length}},
+        err);
   }
-  if (wog) sha.dgoc.allocate(nfunit);
-  sha.gzso.allocate(nfunit);
-  sha.wzso.allocate(nfunit);
   cmp.zo_initial.allocate(nfunit, nnoc + 1);
   if (wog) cmp.zg_initial.allocate(nfunit, nnoc + 1);
 
   for (int u = 1; u <= nfunit; ++u) {
     const std::string prefix = "initcond.flowunits." + std::to_string(u) + ".";
-    std::string text;
-    json.get(prefix + "gzso", text);
-    sha.gzso(u) = fixed_text(text, option_width);
-    json.get(prefix + "wzso", text);
-    sha.wzso(u) = fixed_text(text, option_width);
-    json.get(prefix + "refp", sha.refp(u));
-    json.get(prefix + "reft", sha.reft(u));
-    json.get(prefix + "tgrd", sha.tgrd(u));
-    json.get(prefix + "refd", sha.refd(u));
-    if (wog) json.get(prefix + "dgoc", sha.dgoc(u));
-    json.get(prefix + "dwoc", sha.dwoc(u));
-
     if (wog) {
-      store_row(cmp.zo_initial, u, read_numbers(json, prefix + "zo", nnoc, /*exact=*/true, err));
-      store_row(cmp.zg_initial, u, read_numbers(json, prefix + "zg", nnoc, /*exact=*/true, err));
+      for (auto [key, table] :
+           {std::pair{"zo", &cmp.zo_initial}, std::pair{"zg", &cmp.zg_initial}}) {
+        const Array<double, 1> z = read_numbers(json, prefix + key, nnoc, /*exact=*/true, err);
+        if (check_list_range(prefix + key, z, fraction, err)) store_row(*table, u, z);
+      }
       continue;
     }
 
@@ -147,7 +148,7 @@ void read_equilibrium(JsonDocument& json, Method method, int& err) {
       continue;
     }
     if (!found) {
-      report_fault("zi object not found", err);
+      report_fault("zi object not found (" + object + ")", err);
       continue;
     }
     const Composition zi = read_composition(json, object, err);
@@ -161,15 +162,6 @@ void read_equilibrium(JsonDocument& json, Method method, int& err) {
                    err);
     }
   }
-
-  for (double& p : sha.refp) p /= sha.presconv;
-  for (double& d : sha.refd) d *= sha.lengconv;
-  if (wog) {
-    for (double& d : sha.dgoc) d *= sha.lengconv;
-  }
-  for (double& d : sha.dwoc) d *= sha.lengconv;
-  for (double& g : sha.tgrd) g = g / sha.lengconv * cmp.temperconv;
-  for (double& t : sha.reft) t *= cmp.temperconv;
 }
 
 // "PROPARRAY": the composition object initcond.zi, then the property objects
@@ -183,14 +175,15 @@ void read_property_arrays(JsonDocument& json, int& err) {
     json.print_error();
     err = 1;
   } else if (!found) {
-    report_fault("zi object not found", err);
+    report_fault("zi object not found (initcond.zi)", err);
   } else {
     read_composition(json, "initcond.zi", err);
   }
 
-  read_cond(json, "po", err, sha.lpo, sha.ni, sha.nj, sha.nk);
-  read_cond(json, "sw", err, sha.lsw, sha.ni, sha.nj, sha.nk);
-  read_cond(json, "temp", err, cmp.ltemperature, sha.ni, sha.nj, sha.nk);
+  read_cond(json, "po", err, sha.lpo, sha.ni, sha.nj, sha.nk, value_range::positive);
+  read_cond(json, "sw", err, sha.lsw, sha.ni, sha.nj, sha.nk, value_range::fraction);
+  read_cond(json, "temp", err, cmp.ltemperature, sha.ni, sha.nj, sha.nk,
+            value_range::absolute_temperature);
   for (double& p : sha.lpo) p /= sha.presconv;
   for (double& t : cmp.ltemperature) t *= cmp.temperconv;
 }

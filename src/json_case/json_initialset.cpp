@@ -1,6 +1,8 @@
 // Section "initialset" of the JSON case file: the run switches, the start of
 // the run clock and the start banner, the phase names and the names of the
 // reservoir and well results.
+#include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +25,8 @@ constexpr std::size_t switch_width = 20;       // run switches, and list element
 constexpr std::size_t phase_name_width = 14;   // ph_name
 constexpr std::size_t result_name_width = 10;  // voutres, voutwell, all_out_res, all_out_well
 constexpr int frame_width = 66;                // text field between the "==" of a framed line
+
+const std::initializer_list<std::string_view> yes_not = {"YES", "NOT"};
 
 const std::string rule_line = "    " + std::string(70, '=');
 
@@ -68,30 +72,19 @@ void print_start_banner() {
 }
 
 // Reads one run switch into its 20-character field; a missing one is
-// reported and leaves the field blank.
+// reported and leaves the field blank. A present one that is none of its
+// keywords (`allowed`, when given) is a case error: no branch of the run
+// would take it (a restart that is neither "YES" nor "NOT" would start from
+// neither the restart file nor the initial conditions).
 void read_switch(JsonDocument& json, std::string_view key, std::string_view missing,
-                 std::string& field, int& err) {
+                 std::string& field, int& err,
+                 std::initializer_list<std::string_view> allowed = {}) {
   std::string value;
-  if (!json.get("initialset." + std::string(key), value)) report_fault(missing, err);
+  const std::string path = "initialset." + std::string(key);
+  const bool found = json.get(path, value);
+  if (!found) report_fault(missing, err);
   field = fixed_text(value, switch_width);
-}
-
-// A present switch that is none of the allowed keywords is a case error:
-// later sections would find no branch (flow model) or no unit factors
-// (work units) for it.
-void check_keyword(std::string_view key, const std::string& field,
-                   std::initializer_list<std::string_view> allowed, int& err) {
-  if (is_blank(field)) return;  // missing: already reported
-  for (const auto keyword : allowed) {
-    if (keyword_is(field, keyword)) return;
-  }
-  std::string names;
-  for (const auto keyword : allowed) {
-    names += (names.empty() ? "\"" : ", \"") + std::string(keyword) + "\"";
-  }
-  report_fault("initialset." + std::string(key) + " \"" + std::string(trim_right(field)) +
-                   "\" is not one of " + names,
-               err);
+  if (found && allowed.size() > 0) check_keyword(path, field, allowed, err);
 }
 
 // Phase and result names become parts of result file names, so they may not
@@ -118,10 +111,48 @@ std::vector<std::string> read_names(JsonDocument& json, std::string_view key,
   return names;
 }
 
+// Every model numbers the fluid phases oil 1, gas 2, water 3 and sizes its
+// saturations by that count; the non-fluid phase is the rock.
+constexpr std::array<std::string_view, 3> fluid_phase_names = {"OIL", "GAS", "WAT"};
+constexpr std::string_view rock_phase_name = "ROCK";
+
+void check_phase_names(const std::vector<std::string>& fluid,
+                       const std::vector<std::string>& no_fluid, bool found_fluid, int& err) {
+  if (found_fluid) {
+    for (std::size_t p = 0; p < fluid.size() && p < fluid_phase_names.size(); ++p) {
+      if (keyword_is(fluid[p], fluid_phase_names[p])) continue;
+      report_fault("initialset.fluid_phases(" + std::to_string(p + 1) + ") \"" +
+                       std::string(trim_right(fluid[p])) + "\" is not \"" +
+                       std::string(fluid_phase_names[p]) +
+                       "\": the fluid phases are \"OIL\", \"GAS\", \"WAT\" in this order",
+                   err);
+    }
+    if (fluid.size() != fluid_phase_names.size()) {
+      report_fault("initialset.fluid_phases lists " + std::to_string(fluid.size()) +
+                       " phases: the fluid phases are \"OIL\", \"GAS\", \"WAT\" in this order",
+                   err);
+    }
+  }
+  for (std::size_t p = 0; p < no_fluid.size(); ++p) {
+    check_keyword("initialset.no_fluid_phases(" + std::to_string(p + 1) + ")", no_fluid[p],
+                  {rock_phase_name}, err);
+  }
+  if (no_fluid.size() > 1) {
+    report_fault("initialset.no_fluid_phases lists " + std::to_string(no_fluid.size()) +
+                     " phases: the rock is the one non-fluid phase",
+                 err);
+  }
+}
+
 void read_phases(JsonDocument& json, int& err) {
   auto& cmp = cmp_variables;
-  const auto fluid = read_names(json, "fluid_phases", "Phases Names Object not found", err);
-  const auto no_fluid = read_names(json, "no_fluid_phases", "Phases Names Object not found", err);
+  std::vector<std::string> given;
+  const bool found_fluid = json.get("initialset.fluid_phases", given);
+  const auto fluid = read_names(json, "fluid_phases",
+                                "Phases Names Object not found (initialset.fluid_phases)", err);
+  const auto no_fluid = read_names(
+      json, "no_fluid_phases", "Phases Names Object not found (initialset.no_fluid_phases)", err);
+  check_phase_names(fluid, no_fluid, found_fluid, err);
   cmp.numfluidphases = static_cast<int>(fluid.size());
   cmp.numnofluidphases = static_cast<int>(no_fluid.size());
   cmp.n_phases = cmp.numfluidphases + cmp.numnofluidphases;
@@ -136,11 +167,22 @@ void read_phases(JsonDocument& json, int& err) {
   }
 }
 
+// The result names that some writer of a model prints: the reservoir fields
+// and the well series. Names are matched case-sensitively, so a name written
+// in lower case would print nothing.
+const std::initializer_list<std::string_view> reservoir_result_names = {
+    "PRES", "SO",   "SG",   "SW",    "SAT", "MOLARFRAC", "MOLES",  "TEMP",
+    "DENS", "MOLW", "VISC", "PERMI", "POR", "TENTH",     "PHENTH", "HEATLOSS"};
+const std::initializer_list<std::string_view> well_result_names = {
+    "BHFP",   "BHFT",     "API",  "CMAC", "CMPHRATE", "CMRATE", "GLOBALZ", "PHRCAC", "PHRCRATE",
+    "PHSCAC", "PHSCRATE", "VISC", "QOSC", "QGSC",     "QWSC",   "QOAC",    "QGAC",   "QWAC"};
+
 // Fills one result-name list of the shared state and its copy in the JSON
 // results module, both sized from the case.
 void read_result_names(JsonDocument& json, std::string_view key, std::string_view missing,
                        int& count, Array<std::string, 1>& names, int& total,
-                       Array<std::string, 1>& all_names, int& err) {
+                       Array<std::string, 1>& all_names,
+                       std::initializer_list<std::string_view> known, int& err) {
   const auto list = read_names(json, key, missing, err);
   count = static_cast<int>(list.size());
   total = count;
@@ -150,6 +192,8 @@ void read_result_names(JsonDocument& json, std::string_view key, std::string_vie
     names(i) = fixed_text(list[i - 1], result_name_width);
     all_names(i) = names(i);
     check_file_name_part("Result name", key, names(i), err);
+    check_keyword("initialset." + std::string(key) + "(" + std::to_string(i) + ")", list[i - 1],
+                  known, err);
   }
 }
 
@@ -159,10 +203,12 @@ void json_initialset(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
   auto& out = json_variables;
 
-  read_switch(json, "flowmodel", "flowmodel Object not found", sha.flowmodel, err);
-  check_keyword("flowmodel", sha.flowmodel, {"BOM", "CMP"}, err);
+  // The simulation kind is not checked: "BASECASE" and "HISTORYMATCHING"
+  // choose their modes, any other text a single run.
+  read_switch(json, "flowmodel", "flowmodel Object not found", sha.flowmodel, err, {"BOM", "CMP"});
   read_switch(json, "simulation", "simulation Object not found", sha.simulation, err);
-  read_switch(json, "consoleprint", "CONSOLEPRINT Object not found", sha.consoleprint, err);
+  read_switch(json, "consoleprint", "CONSOLEPRINT Object not found", sha.consoleprint, err,
+              yes_not);
 
   // The clock starts whatever the console switch says; the banner follows it.
   start_clock();
@@ -172,17 +218,19 @@ void json_initialset(JsonDocument& json, int& err) {
     ff::print_list({""});
   }
 
-  read_switch(json, "workunits", "WORKUNITS Object not found", sha.workunits, err);
-  check_keyword("workunits", sha.workunits, {"FIELD", "SI", "LAB", "LABUN"}, err);
-  read_switch(json, "restart", "RESTART Object not found", sha.restart, err);
-  read_switch(json, "matprint", "MATPRINT Object not found", sha.matprint, err);
+  read_switch(json, "workunits", "WORKUNITS Object not found", sha.workunits, err,
+              {"FIELD", "SI", "LAB", "LABUN"});
+  read_switch(json, "restart", "RESTART Object not found", sha.restart, err, yes_not);
+  read_switch(json, "matprint", "MATPRINT Object not found", sha.matprint, err, yes_not);
 
   read_phases(json, err);
 
   read_result_names(json, "outres", "Reservoir Output variables \"OUTRES\" Object not found",
-                    sha.noutr, sha.voutres, out.total_out_res, out.all_out_res, err);
+                    sha.noutr, sha.voutres, out.total_out_res, out.all_out_res,
+                    reservoir_result_names, err);
   read_result_names(json, "outwell", "Well Output Variables \"OUTWELL\" Object not found",
-                    sha.noutw, sha.voutwell, out.total_out_well, out.all_out_well, err);
+                    sha.noutw, sha.voutwell, out.total_out_well, out.all_out_well,
+                    well_result_names, err);
 }
 
 }  // namespace fimres

@@ -24,12 +24,30 @@ constexpr std::size_t kind_width = 10;  // only the first 10 characters of a "ty
 constexpr double default_absolute_tolerance = 1e-10;
 constexpr double default_zero_tolerance = 1e-12;
 
-// Required number: a missing one is reported and leaves 0.
+// Required number: a missing one is reported and leaves 0; a present one
+// outside `range` is reported with its key. Returns whether the value is
+// usable (found and in range).
 template <typename T>
-void read_required(JsonDocument& json, std::string_view path, std::string_view missing, T& value,
-                   int& err) {
-  if (!json.get(path, value)) report_fault(missing, err);
+bool read_required(JsonDocument& json, std::string_view path, std::string_view missing, T& value,
+                   int& err, const ValueRange& range = value_range::finite) {
+  if (!json.get(path, value)) {
+    report_fault(missing, err);
+    return false;
+  }
+  return check_range(path, static_cast<double>(value), range, err);
 }
+
+// Two values read in work units that must keep an order (dtmin <= dtstart).
+void check_order(std::string_view low_key, double low, std::string_view high_key, double high,
+                 int& err) {
+  if (low <= high) return;
+  report_fault("numcont." + std::string(low_key) + " is " + case_number_text(low) +
+                   ": it may not exceed numcont." + std::string(high_key) + " (" +
+                   case_number_text(high) + ")",
+               err);
+}
+
+constexpr ValueRange at_least_one{1.0, false, value_range::inf, false, "must be at least 1"};
 
 // Number with a default that is taken, silently, when the key is absent.
 template <typename T>
@@ -119,13 +137,27 @@ void json_numcont(JsonDocument& json, int& err) {
     ff::print_list({""});
   }
 
-  read_required(json, "numcont.itmax", "ITMAX not found", sha.itmax, err);
-  read_required(json, "numcont.itmin", "ITMIN not found", sha.itmin, err);
-  read_required(json, "numcont.dtmax", "DTMAX not found", sha.dtmax, err);
-  read_required(json, "numcont.dtmin", "DTMIN not found", sha.dtmin, err);
-  read_required(json, "numcont.dtstart", "DTSTART not found", sha.dtstart, err);
-  read_required(json, "numcont.maxpre", "MAXPRE not found", sha.maxpre, err);
-  read_required(json, "numcont.maxmol", "MAXMOL not found", cmp.maxmol, err);
+  // Iteration limits, 1 <= itmin <= itmax, and step lengths,
+  // 0 < dtmin <= dtstart <= dtmax: a step outside them could never be taken
+  // or never be cut far enough.
+  using value_range::positive;
+  const bool have_itmax =
+      read_required(json, "numcont.itmax", "ITMAX not found", sha.itmax, err, at_least_one);
+  const bool have_itmin =
+      read_required(json, "numcont.itmin", "ITMIN not found", sha.itmin, err, at_least_one);
+  if (have_itmax && have_itmin) check_order("itmin", sha.itmin, "itmax", sha.itmax, err);
+  const bool have_dtmax =
+      read_required(json, "numcont.dtmax", "DTMAX not found", sha.dtmax, err, positive);
+  const bool have_dtmin =
+      read_required(json, "numcont.dtmin", "DTMIN not found", sha.dtmin, err, positive);
+  const bool have_dtstart =
+      read_required(json, "numcont.dtstart", "DTSTART not found", sha.dtstart, err, positive);
+  if (have_dtmin && have_dtstart) check_order("dtmin", sha.dtmin, "dtstart", sha.dtstart, err);
+  if (have_dtstart && have_dtmax) check_order("dtstart", sha.dtstart, "dtmax", sha.dtmax, err);
+  // Targets of the change over one step; the step grows by their ratio to the
+  // change met, so they are positive.
+  read_required(json, "numcont.maxpre", "MAXPRE not found", sha.maxpre, err, positive);
+  read_required(json, "numcont.maxmol", "MAXMOL not found", cmp.maxmol, err, positive);
   read_default(json, "numcont.errorthreshold", 0.0, cmp.errorthreshold);
 
   const bool compositional = keyword_is(sha.flowmodel, "CMP");
@@ -135,21 +167,25 @@ void json_numcont(JsonDocument& json, int& err) {
     cmp.saveflashdata = sha.itmax >= cmp.countertosaveflashdata;
   }
   if (compositional && thermal && keyword_is(sha.model_form, "ISTH")) {
-    read_required(json, "numcont.maxtem", "MAXTEM not found", htm.maxtem, err);
+    read_required(json, "numcont.maxtem", "MAXTEM not found", htm.maxtem, err, positive);
   }
   if (compositional && thermal && keyword_is(sha.model_form, "ISH")) {
-    read_required(json, "numcont.maxenth", "MAXENTH not found", htm.maxenth, err);
+    read_required(json, "numcont.maxenth", "MAXENTH not found", htm.maxenth, err, positive);
   }
 
-  read_required(json, "numcont.maxsat", "MAXSAT not found", sha.maxsat, err);
-  read_required(json, "numcont.fdt", "FDT not found", sha.fdt, err);
-  read_required(json, "numcont.ncuts", "NCUTS not found", sha.ncuts, err);
+  read_required(json, "numcont.maxsat", "MAXSAT not found", sha.maxsat, err, positive);
+  // A growth factor of 0 or below would turn the step to zero or flip its sign.
+  read_required(json, "numcont.fdt", "FDT not found", sha.fdt, err, positive);
+  read_required(json, "numcont.ncuts", "NCUTS not found", sha.ncuts, err,
+                value_range::non_negative);
 
   // Linear-solver tolerances, with their defaults also when "linear_solver" is absent.
   read_default(json, "numcont.linear_solver.abstol", default_absolute_tolerance,
                fdjr_type::state.absolute_tolerance);
   read_default(json, "numcont.linear_solver.zerotol", default_zero_tolerance,
                fdjr_type::state.zero_tolerance);
+  check_range("numcont.linear_solver.abstol", fdjr_type::state.absolute_tolerance, positive, err);
+  check_range("numcont.linear_solver.zerotol", fdjr_type::state.zero_tolerance, positive, err);
 
   // Pressure group.
   ToleranceInput pressure("potol");
@@ -157,9 +193,11 @@ void json_numcont(JsonDocument& json, int& err) {
     check_kind(pressure, err);
     check_iterations(pressure, pressure_messages, err);
   } else {
-    report_fault("Pressure Tol type not found", err);
+    report_fault("Pressure Tol type not found (numcont.potol.type)", err);
   }
-  read_required(json, "numcont.potol.value", "Pressure Tol value not found", pressure.value, err);
+  // A tolerance of 0 or below could never be met.
+  read_required(json, "numcont.potol.value", "Pressure Tol value not found (numcont.potol.value)",
+                pressure.value, err, positive);
 
   // Bottom-hole-pressure group: kind and value default to the pressure group's.
   ToleranceInput pwf("pwftol");
@@ -173,6 +211,9 @@ void json_numcont(JsonDocument& json, int& err) {
   }
   check_iterations(pwf, pwf_messages, err);
   read_default(json, "numcont.pwftol.value", pressure.value, pwf.value);
+  if (json.exists("numcont.pwftol.value")) {
+    check_range("numcont.pwftol.value", pwf.value, positive, err);
+  }
 
   // Components group.
   ToleranceInput moles("moltol");
@@ -180,9 +221,11 @@ void json_numcont(JsonDocument& json, int& err) {
     check_kind(moles, err);
     check_iterations(moles, moles_messages, err);
   } else {
-    report_fault("Moles Tolerance value not found", err);
+    report_fault("Moles Tolerance value not found (numcont.moltol.type)", err);
   }
-  read_required(json, "numcont.moltol.value", "Moles Tolerance value not found", moles.value, err);
+  read_required(json, "numcont.moltol.value",
+                "Moles Tolerance value not found (numcont.moltol.value)", moles.value, err,
+                positive);
 
   // Thermal group, whatever the flow model.
   ToleranceInput heat("htmtol");
@@ -191,10 +234,11 @@ void json_numcont(JsonDocument& json, int& err) {
       check_kind(heat, err);
       check_iterations(heat, moles_messages, err);
     } else {
-      report_fault("Temperature/Enthalpy Tolerance type not found", err);
+      report_fault("Temperature/Enthalpy Tolerance type not found (numcont.htmtol.type)", err);
     }
-    read_required(json, "numcont.htmtol.value", "Temperature/Enthalpy Tolerance value not found",
-                  heat.value, err);
+    read_required(json, "numcont.htmtol.value",
+                  "Temperature/Enthalpy Tolerance value not found (numcont.htmtol.value)",
+                  heat.value, err, positive);
   }
 
   // Work units to internal units, once every key has been read.

@@ -10,6 +10,7 @@
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_generic_error.hpp"
+#include "json_case/json_pvt_table.hpp"
 #include "json_case/sections.hpp"
 
 namespace fimres {
@@ -18,61 +19,6 @@ namespace {
 
 constexpr std::size_t kind_width = 20;  // pvtmodelw
 constexpr std::string_view prefix = "pvtinjection.";
-
-int length(const Array<double, 1>& values) {
-  return values.allocated() ? values.size(1) : 0;
-}
-
-// Every column is read row by row against the pressure column.
-bool covers_pressures(std::string_view key, const Array<double, 1>& column, int rows, int& err) {
-  if (length(column) >= rows) return true;
-  report_fault("pvtinjection.pvttable." + std::string(key) + " has " +
-                   std::to_string(length(column)) + " values, fewer than the " +
-                   std::to_string(rows) + " pressures of pvttable.pr",
-               err);
-  return false;
-}
-
-// The injection columns in the case's units.
-struct InjectionTable {
-  Array<double, 1> pr, rs, bo, bg, uo, ug, rv;
-};
-
-// Keys "pvttable": true when the table is complete, `rows` then its row count.
-bool read_table(JsonDocument& json, InjectionTable& table, int& rows, int& err) {
-  const std::string columns = std::string(prefix) + "pvttable.";
-  bool complete = json.get(columns + "rs", table.rs);
-  complete = json.get(columns + "bo", table.bo) && complete;
-  complete = json.get(columns + "bg", table.bg) && complete;
-  complete = json.get(columns + "pr", table.pr) && complete;
-  complete = json.get(columns + "uo", table.uo) && complete;
-  complete = json.get(columns + "ug", table.ug) && complete;
-  if (!complete) {
-    report_absent(json, "PVT TABLE element missing", err);
-    return false;
-  }
-
-  rows = length(table.pr);
-  if (rows == 0) {
-    report_fault("pvtinjection.pvttable.pr holds no pressure: the table has no rows", err);
-    return false;
-  }
-  bool full = covers_pressures("rs", table.rs, rows, err);
-  full = covers_pressures("bo", table.bo, rows, err) && full;
-  full = covers_pressures("bg", table.bg, rows, err) && full;
-  full = covers_pressures("uo", table.uo, rows, err) && full;
-  full = covers_pressures("ug", table.ug, rows, err) && full;
-  if (!full) return false;
-
-  if (keyword_is(sha_variables.pvtmodelw, "CONDGAS")) {
-    if (!json.get(columns + "rv", table.rv)) {
-      report_absent(json, "PVT INJECTION TABLE Rv missing", err);
-    } else {
-      covers_pressures("rv", table.rv, rows, err);
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -85,38 +31,46 @@ void json_pvtinjection(JsonDocument& json, int& err) {
   }
 
   std::string kind;
-  if (!json.get(std::string(prefix) + "type", kind)) {
-    report_absent(json, "PVT INJECTION TABLE type missing", err);
+  if (json.get(std::string(prefix) + "type", kind)) {
+    check_keyword("pvtinjection.type", kind, {"BLACKOIL", "CONDGAS"}, err);
+  } else {
+    report_absent(json, "PVT INJECTION TABLE type missing (pvtinjection.type)", err);
   }
   sha.pvtmodelw = fixed_text(kind, kind_width);
 
-  InjectionTable table;
-  int rows = 0;
-  if (read_table(json, table, rows, err)) {
+  PvtColumns table;
+  read_pvt_columns(json, std::string(prefix) + "pvttable", keyword_is(sha.pvtmodelw, "CONDGAS"),
+                   "PVT TABLE element missing", "PVT INJECTION TABLE Rv missing", table, err);
+  if (table.rows > 0) {
+    const int rows = table.rows;
     sha.npvtw = rows;
     for (auto* column :
          {&sha.vprw, &sha.vrsw, &sha.vrvw, &sha.vbow, &sha.vbgw, &sha.vuow, &sha.vugw}) {
       column->allocate(rows);
     }
     for (int k = 1; k <= rows; ++k) {
-      sha.vprw(k) = table.pr(k) / sha.presconv;
-      sha.vrsw(k) = table.rs(k) * sha.gorconv;
-      // Vaporised oil of a condensate-gas table; 0 for any other kind.
-      sha.vrvw(k) = k <= length(table.rv) ? table.rv(k) * sha.ogrconv : 0.0;
-      sha.vbow(k) = 1.0 / table.bo(k);
-      sha.vbgw(k) = 1.0 / (table.bg(k) * sha.fvfgconv);
-      sha.vuow(k) = table.uo(k) * sha.viscconv;
-      sha.vugw(k) = table.ug(k) * sha.viscconv;
+      const PvtRow row = pvt_row(table, k);
+      sha.vprw(k) = row.pressure;
+      sha.vrsw(k) = row.rs;
+      sha.vrvw(k) = row.rv;  // 0 unless a condensate-gas table
+      sha.vbow(k) = row.inverse_bo;
+      sha.vbgw(k) = row.inverse_bg;
+      sha.vuow(k) = row.uo;
+      sha.vugw(k) = row.ug;
     }
   }
 
   std::string fluid;
   if (!json.get(std::string(prefix) + "fluid.type", fluid)) {
-    report_absent(json, "PVT Fluid injection type is missing", err);
+    report_absent(json, "PVT Fluid injection type is missing (pvtinjection.fluid.type)", err);
+  } else {
+    check_keyword("pvtinjection.fluid.type", fluid, {"OIL", "GAS"}, err);
   }
   double density = 0.0;
   if (!json.get(std::string(prefix) + "fluid.density", density)) {
-    report_absent(json, "PVT Fluid injection density is missing", err);
+    report_absent(json, "PVT Fluid injection density is missing (pvtinjection.fluid.density)", err);
+  } else {
+    check_range("pvtinjection.fluid.density", density, value_range::positive, err);
   }
   // "OIL" injects oil; anything else gas. The fluid not injected has no density.
   const bool oil = keyword_is(fluid, "OIL");

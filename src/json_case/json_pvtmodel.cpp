@@ -19,6 +19,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_generic_error.hpp"
+#include "json_case/json_pvt_table.hpp"
 #include "json_case/sections.hpp"
 
 namespace fimres {
@@ -27,72 +28,23 @@ namespace {
 
 constexpr std::size_t kind_width = 20;  // pvtmodel(i)
 
-int length(const Array<double, 1>& values) {
-  return values.allocated() ? values.size(1) : 0;
-}
-
-// One flow unit's table as the case gives it, in the case's units.
-struct UnitTable {
-  int rows = 0;  // rows kept: 0 for an incomplete table
-  Array<double, 1> pr, rs, bo, bg, uo, ug, rv;
-};
-
-// Every column is read row by row against the pressure column, so a shorter
-// one would leave rows without values: a case error.
-bool covers_pressures(std::string_view prefix, std::string_view key, const Array<double, 1>& column,
-                      int rows, int& err) {
-  if (length(column) >= rows) return true;
-  report_fault(std::string(prefix) + "pvttable." + std::string(key) + " has " +
-                   std::to_string(length(column)) + " values, fewer than the " +
-                   std::to_string(rows) + " pressures of pvttable.pr",
-               err);
-  return false;
-}
-
 // Keys "type" and "pvttable" of unit i: the table kind into pvtmodel(i), the
 // columns into `table`. `table.rows` stays 0 when the table is incomplete.
-void read_table(JsonDocument& json, const std::string& prefix, int i, UnitTable& table, int& err) {
+void read_table(JsonDocument& json, const std::string& prefix, int i, PvtColumns& table, int& err) {
   auto& sha = sha_variables;
 
   std::string kind;
-  if (!json.get(prefix + "type", kind)) report_absent(json, "PVT TABLE type missing", err);
+  if (json.get(prefix + "type", kind)) {
+    check_keyword(prefix + "type", kind, {"BLACKOIL", "CONDGAS"}, err);
+  } else {
+    report_missing_key(json, "PVT TABLE type missing", prefix + "type", err);
+  }
   sha.pvtmodel(i) = fixed_text(kind, kind_width);
 
-  const std::string columns = prefix + "pvttable.";
-  bool complete = json.get(columns + "rs", table.rs);
-  complete = json.get(columns + "bo", table.bo) && complete;
-  complete = json.get(columns + "bg", table.bg) && complete;
-  complete = json.get(columns + "pr", table.pr) && complete;
-  complete = json.get(columns + "uo", table.uo) && complete;
-  complete = json.get(columns + "ug", table.ug) && complete;
-  if (!complete) {
-    report_absent(json, "PVT TABLE element missing", err);
-    return;
-  }
-
-  const int rows = length(table.pr);
-  if (rows == 0) {
-    report_fault(prefix + "pvttable.pr holds no pressure: the table has no rows", err);
-    return;
-  }
-  bool full = covers_pressures(prefix, "rs", table.rs, rows, err);
-  full = covers_pressures(prefix, "bo", table.bo, rows, err) && full;
-  full = covers_pressures(prefix, "bg", table.bg, rows, err) && full;
-  full = covers_pressures(prefix, "uo", table.uo, rows, err) && full;
-  full = covers_pressures(prefix, "ug", table.ug, rows, err) && full;
-  if (!full) return;
-
   // Vaporised oil only for condensate-gas units; the column is not looked up
-  // for any other kind (the comparison is exact: "condgas" is not one).
-  if (keyword_is(sha.pvtmodel(i), "CONDGAS")) {
-    if (!json.get(columns + "rv", table.rv)) {
-      report_absent(json, "PVT TABLE Rv missing", err);
-    } else if (!covers_pressures(prefix, "rv", table.rv, rows, err)) {
-      return;
-    }
-  }
-  if (length(table.rv) < rows) table.rv.allocate(rows);  // no Rv: 0 on every row
-  table.rows = rows;
+  // for any other kind.
+  read_pvt_columns(json, prefix + "pvttable", keyword_is(sha.pvtmodel(i), "CONDGAS"),
+                   "PVT TABLE element missing", "PVT TABLE Rv missing", table, err);
 }
 
 // Keys "watprop", densities and molecular weights of unit i, in the case's units.
@@ -104,23 +56,48 @@ void read_unit_values(JsonDocument& json, const std::string& prefix, int i, int&
   found = json.get(prefix + "watprop.vwo", sha.vwo(i)) && found;
   found = json.get(prefix + "watprop.cbw", sha.cbw(i)) && found;
   found = json.get(prefix + "watprop.cvw", sha.cvw(i)) && found;
-  json_reading_error(json, json.failed(), err, true, found, "a water property");
+  if (!found || json.failed()) {
+    report_missing_key(json, "a water property object not Found", prefix + "watprop", err);
+  }
+  if (found) {
+    check_range(prefix + "watprop.bwo", sha.bwo(i), value_range::positive, err);
+    check_range(prefix + "watprop.vwo", sha.vwo(i), value_range::positive, err);
+    check_range(prefix + "watprop.cbw", sha.cbw(i), value_range::non_negative, err);
+    check_range(prefix + "watprop.rpw", sha.rpw(i), value_range::finite, err);
+    check_range(prefix + "watprop.cvw", sha.cvw(i), value_range::finite, err);
+  }
 
   found = json.get(prefix + "dengas", sha.dgsc(i));
   found = json.get(prefix + "denoil", sha.dosc(i)) && found;
   found = json.get(prefix + "denwat", sha.dwsc(i)) && found;
-  json_reading_error(json, json.failed(), err, true, found, "dengas or denoil or denwat");
+  if (!found || json.failed()) {
+    report_missing_key(json, "dengas or denoil or denwat object not Found",
+                       prefix + "dengas, denoil, denwat", err);
+  }
+  if (found) {
+    check_range(prefix + "dengas", sha.dgsc(i), value_range::positive, err);
+    check_range(prefix + "denoil", sha.dosc(i), value_range::positive, err);
+    check_range(prefix + "denwat", sha.dwsc(i), value_range::positive, err);
+  }
 
   // One value each for the whole case: the last unit's stand.
   found = json.get(prefix + "mwgas", sha.mw_gas);
   found = json.get(prefix + "mwoil", sha.mw_oil) && found;
   found = json.get(prefix + "mwwat", sha.mw_wat) && found;
-  json_reading_error(json, json.failed(), err, true, found, "mwgas or mwoil or mwwat");
+  if (!found || json.failed()) {
+    report_missing_key(json, "mwgas or mwoil or mwwat object not Found",
+                       prefix + "mwgas, mwoil, mwwat", err);
+  }
+  if (found) {
+    check_range(prefix + "mwgas", sha.mw_gas, value_range::positive, err);
+    check_range(prefix + "mwoil", sha.mw_oil, value_range::positive, err);
+    check_range(prefix + "mwwat", sha.mw_wat, value_range::positive, err);
+  }
 }
 
 // Copies the units' tables into the shared (unit, row) arrays, builds the
 // water columns on the table pressures and converts to internal units.
-void store_tables(const std::vector<UnitTable>& tables) {
+void store_tables(const std::vector<PvtColumns>& tables) {
   auto& sha = sha_variables;
   const int nfunit = sha.nfunit;
 
@@ -132,7 +109,7 @@ void store_tables(const std::vector<UnitTable>& tables) {
   }
 
   for (int i = 1; i <= nfunit; ++i) {
-    const UnitTable& table = tables[static_cast<std::size_t>(i - 1)];
+    const PvtColumns& table = tables[static_cast<std::size_t>(i - 1)];
     for (int k = 1; k <= sha.npvt(i); ++k) {
       const double p = table.pr(k);  // case's pressure unit, as rpw
       // Water, still in the case's units: Bw = bwo / (1 + cbw (p - rpw)),
@@ -140,14 +117,15 @@ void store_tables(const std::vector<UnitTable>& tables) {
       const double bw = sha.bwo(i) / ((p - sha.rpw(i)) * sha.cbw(i) + 1.0);
       const double uw = (p - sha.rpw(i)) * sha.cvw(i) + sha.vwo(i);
 
-      sha.vpr(i, k) = p / sha.presconv;
-      sha.vrs(i, k) = table.rs(k) * sha.gorconv;
-      sha.vrv(i, k) = table.rv(k) * sha.ogrconv;
-      sha.vbo(i, k) = 1.0 / table.bo(k);
-      sha.vbg(i, k) = 1.0 / (table.bg(k) * sha.fvfgconv);
+      const PvtRow row = pvt_row(table, k);
+      sha.vpr(i, k) = row.pressure;
+      sha.vrs(i, k) = row.rs;
+      sha.vrv(i, k) = row.rv;
+      sha.vbo(i, k) = row.inverse_bo;
+      sha.vbg(i, k) = row.inverse_bg;
       sha.vbw(i, k) = 1.0 / bw;
-      sha.vuo(i, k) = table.uo(k) * sha.viscconv;
-      sha.vug(i, k) = table.ug(k) * sha.viscconv;
+      sha.vuo(i, k) = row.uo;
+      sha.vug(i, k) = row.ug;
       sha.vuw(i, k) = uw * sha.viscconv;
     }
     sha.dgsc(i) *= sha.densconv;
@@ -183,10 +161,10 @@ void json_pvtmodel(JsonDocument& json, int& err) {
     values->allocate(nfunit);
   }
 
-  std::vector<UnitTable> tables(static_cast<std::size_t>(nfunit));
+  std::vector<PvtColumns> tables(static_cast<std::size_t>(nfunit));
   for (int i = 1; i <= nfunit; ++i) {
     const std::string prefix = "pvtmodel.flowunits." + std::to_string(i) + ".";
-    UnitTable& table = tables[static_cast<std::size_t>(i - 1)];
+    PvtColumns& table = tables[static_cast<std::size_t>(i - 1)];
     read_table(json, prefix, i, table, err);
     sha.npvt(i) = table.rows;
     read_unit_values(json, prefix, i, err);

@@ -233,7 +233,11 @@ void read_components(JsonDocument& json, const std::string& prefix, int i, UnitD
     return;
   }
   if (!complete) {
-    report_fault("A basic gasoilcomp element missing", err);
+    std::string absent = json.exists(group + "comp") ? "" : group + "comp";
+    for (const auto& key : basic) {
+      if (absent.empty() && !json.exists(group + key.key)) absent = group + key.key;
+    }
+    report_fault("A basic gasoilcomp element missing (" + absent + ")", err);
     return;
   }
 
@@ -241,6 +245,14 @@ void read_components(JsonDocument& json, const std::string& prefix, int i, UnitD
   bool full = true;
   for (const auto& key : basic) {
     full = covers_components(prefix, key.key, *key.values, components, err) && full;
+  }
+  // Critical pressures, temperatures and volumes and molecular weights divide
+  // the equation of state's terms: positive.
+  for (const auto& key : basic) {
+    const std::string_view name = key.key;
+    if (name == "pc_psi" || name == "tc_r" || name == "mw" || name == "vc" || name == "vc2") {
+      full = check_list_range(group + key.key, *key.values, value_range::positive, err) && full;
+    }
   }
   // Boiling points and Rackett factors are read as the basic columns are.
   if (!has_teb) report_fault(group + "teb not found", err);
@@ -284,17 +296,27 @@ void read_water(JsonDocument& json, const std::string& prefix, int i, UnitData& 
   auto& sha = sha_variables;
   const std::string water = prefix + "watprop.";
 
-  json.get(water + "rpw", sha.rpw(i));
-  json.get(water + "bwo", sha.bwo(i));
-  json.get(water + "vwo", sha.vwo(i));
-  json.get(water + "cbw", sha.cbw(i));
-  json.get(water + "cvw", sha.cvw(i));
-  json.get(water + "denwat", sha.dwsc(i));
-  json.get(water + "wc", unit.wc_water);
-  json.get(water + "pc", unit.pc_water);
-  json.get(water + "tc", unit.tc_water);
-  json.get(water + "mww", unit.mw_water);
-  json.get(water + "vc", unit.vc_water);
+  // The water values have no default: each is required, and a property that
+  // divides or sizes a term is positive.
+  using namespace value_range;
+  const struct {
+    const char* key;
+    double* value;
+    const ValueRange& range;
+  } values[] = {{"rpw", &sha.rpw(i), finite},     {"bwo", &sha.bwo(i), positive},
+                {"vwo", &sha.vwo(i), positive},   {"cbw", &sha.cbw(i), non_negative},
+                {"cvw", &sha.cvw(i), finite},     {"denwat", &sha.dwsc(i), positive},
+                {"wc", &unit.wc_water, finite},   {"pc", &unit.pc_water, positive},
+                {"tc", &unit.tc_water, positive}, {"mww", &unit.mw_water, positive},
+                {"vc", &unit.vc_water, positive}};
+  for (const auto& key : values) {
+    const std::string path = water + key.key;
+    if (json.get(path, *key.value)) {
+      check_range(path, *key.value, key.range, err);
+    } else {
+      report_missing_key(json, "A water property missing", path, err);
+    }
+  }
   json.get(water + "BIP", cmp_variables.waterbip);  // one list for the case: the last given stands
   if (json.get(water + "CP", unit.cp_water) && length(unit.cp_water) < 5) {
     report_fault(water + "CP has " + std::to_string(length(unit.cp_water)) +
@@ -309,16 +331,22 @@ void read_water(JsonDocument& json, const std::string& prefix, int i, UnitData& 
 
   // The water table runs evenly from the first table pressure to maxpress:
   // it needs two points and a span.
-  json.get(prefix + "ppoints", unit.ppoints);
-  json.get(prefix + "maxpress", unit.maxpress);
-  bool usable = true;
-  if (unit.ppoints < 2) {
+  const bool has_ppoints = json.get(prefix + "ppoints", unit.ppoints);
+  if (!has_ppoints) {
+    report_missing_key(json, "Water table pressure points missing", prefix + "ppoints", err);
+  }
+  const bool has_maxpress = json.get(prefix + "maxpress", unit.maxpress);
+  if (!has_maxpress) {
+    report_missing_key(json, "Water table largest pressure missing", prefix + "maxpress", err);
+  }
+  bool usable = has_ppoints && has_maxpress;
+  if (has_ppoints && unit.ppoints < 2) {
     report_fault(prefix + "ppoints is " + std::to_string(unit.ppoints) +
                      ": the water table needs at least 2 pressure points",
                  err);
     usable = false;
   }
-  if (!(unit.maxpress > first_table_pressure)) {
+  if (has_maxpress && !(unit.maxpress > first_table_pressure)) {
     report_fault(prefix + "maxpress " + number_text(unit.maxpress) +
                      " is not above the first table pressure " + number_text(first_table_pressure),
                  err);

@@ -35,10 +35,25 @@ bool optional_call(JsonDocument& json, std::string_view key, SectionReader reade
   return true;
 }
 
-// A required section: lookup, then the dispatch rule.
-void required_call(JsonDocument& json, std::string_view key, SectionReader reader, int& err) {
+// A required section: lookup, then the dispatch rule. Returns whether the
+// section was there.
+bool required_call(JsonDocument& json, std::string_view key, SectionReader reader, int& err) {
   const bool found = json.exists(key);
   generic_call(json, key, reader, found, err);
+  return found;
+}
+
+// A required section whose values are sized or placed by the grid: without
+// the reservoir section (reported already) it is not read, since it would be
+// read against a grid of no blocks and no flow units.
+void grid_section_call(JsonDocument& json, std::string_view key, SectionReader reader,
+                       bool grid_read, int& err) {
+  if (grid_read || json.failed() || !json.exists(key)) {
+    required_call(json, key, reader, err);
+    return;
+  }
+  ff::print_list({std::string(key) + " is not read: it needs the reservoir section"});
+  err = 1;
 }
 
 }  // namespace
@@ -76,18 +91,18 @@ void json_read() {
     // workunits, which later sections read. "reservoir" next: it sets the
     // unit factors and the number of flow units that later sections use.
     required_call(json, "initialset", json_initialset, err);
-    required_call(json, "reservoir", json_reservoir, err);
-    required_call(json, "pvtmodel", json_pvtmodel, err);
-    required_call(json, "rockfluid", json_rockfluid_section, err);
+    const bool grid_read = required_call(json, "reservoir", json_reservoir, err);
+    grid_section_call(json, "pvtmodel", json_pvtmodel, grid_read, err);
+    grid_section_call(json, "rockfluid", json_rockfluid_section, grid_read, err);
 
     htm_variables.active_thermal = 0;
     if (!optional_call(json, "thermal", json_heat_transport, err)) {
       sha_variables.model_form = fixed_text("IST", 20);
     }
 
-    required_call(json, "initcond", json_initcond, err);
+    grid_section_call(json, "initcond", json_initcond, grid_read, err);
     required_call(json, "numcont", json_numcont, err);
-    required_call(json, "wellcons", json_wellcons, err);
+    grid_section_call(json, "wellcons", json_wellcons, grid_read, err);
     if (keyword_is(sha_variables.simulation, "BASECASE")) {
       required_call(json, "wellconsbase", json_wellcons_base_case, err);
     }

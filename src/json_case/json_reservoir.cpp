@@ -60,8 +60,11 @@ Array<double, 1> read_list(JsonDocument& json, const std::string& path, int expe
   // A value of the wrong kind stays in the document and is reported at the
   // next check; it is not counted as a short list as well.
   if (json.failed()) return values;
+  // A longer list than its form takes was written for another grid; its
+  // extra numbers would be dropped without a word.
+  // A grid of no blocks in a direction was reported with its size.
   const int found = list_size(values);
-  if (found < expected) {
+  if (expected > 0 && found != expected) {
     report_fault(path + ": " + std::to_string(expected) + " numbers expected, " +
                      std::to_string(found) + " found",
                  err);
@@ -89,8 +92,11 @@ void read_grid_sizes(JsonDocument& json, int& err) {
   const bool found_i = json.get("reservoir.mesh.i", sha.nx);
   const bool found_j = json.get("reservoir.mesh.j", sha.ny);
   const bool found_k = json.get("reservoir.mesh.k", sha.nz);
-  report_missing(json, found_i && found_j && found_k,
-                 "the blocks quantity in some direction was not found", err);
+  report_missing(
+      json, found_i && found_j && found_k,
+      "the blocks quantity in some direction was not found (reservoir.mesh.i, reservoir.mesh.j, "
+      "reservoir.mesh.k)",
+      err);
 
   struct Size {
     const char* key;
@@ -151,9 +157,11 @@ void read_vtk_names(JsonDocument& json, int& err) {
   std::string print_location;
   std::string vtkfile;
   const bool found_location = json.get("reservoir.mesh.print_location", print_location);
-  report_missing(json, found_location, "the print location for the VTK file is not present", err);
+  report_missing(
+      json, found_location,
+      "the print location for the VTK file is not present (reservoir.mesh.print_location)", err);
   const bool found_file = json.get("reservoir.mesh.vtkfile", vtkfile);
-  report_missing(json, found_file, "the VTK file is not present", err);
+  report_missing(json, found_file, "the VTK file is not present (reservoir.mesh.vtkfile)", err);
   set_file_loc_name(cut_text(print_location, path_width), cut_text(vtkfile, path_width));
 }
 
@@ -164,11 +172,15 @@ void read_block_sizes(JsonDocument& json, std::string_view key, std::string_view
   const std::string object = "reservoir.mesh." + std::string(key);
   if (!find_object(json, object, message, err)) return;
   const std::string type = object_type(json, object);
+  if (!check_keyword(object + ".type", type, {"CONS", list_type}, err)) return;
+  // Sizes of 0 or below give blocks without volume or turned inside out.
   if (keyword_is(type, "CONS")) {
     const double v = first_value(json, object);
+    if (!check_range(object + ".value(1)", v, value_range::positive, err)) return;
     for (int m = 2; m <= n + 1; ++m) sizes(m) = v;
-  } else if (keyword_is(type, list_type)) {
+  } else {
     const Array<double, 1> values = read_list(json, object + ".value", n, err);
+    if (!check_list_range(object + ".value", values, value_range::positive, err)) return;
     const int given = std::min(n, list_size(values));
     for (int m = 1; m <= given; ++m) sizes(m + 1) = values(m);
   }
@@ -179,15 +191,18 @@ void read_block_sizes(JsonDocument& json, std::string_view key, std::string_view
 void read_tops(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
   const std::string object = "reservoir.mesh.dtop";
-  if (!find_object(json, object, "the block top was not found", err)) return;
+  if (!find_object(json, object, "the block top was not found (reservoir.mesh.dtop)", err)) return;
   const std::string type = object_type(json, object);
+  if (!check_keyword(object + ".type", type, {"CONS", "VAR"}, err)) return;
   if (keyword_is(type, "CONS")) {
     const double v = first_value(json, object);
+    if (!check_range(object + ".value(1)", v, value_range::finite, err)) return;
     for (int j = 2; j <= sha.nj - 1; ++j) {
       for (int i = 2; i <= sha.ni - 1; ++i) sha.ltop(i, j, 2) = v;
     }
   } else if (keyword_is(type, "VAR")) {
     const Array<double, 1> values = read_list(json, object + ".value", sha.nx * sha.ny, err);
+    if (!check_list_range(object + ".value", values, value_range::finite, err)) return;
     const int given = list_size(values);
     for (int j = 2; j <= sha.nj - 1; ++j) {
       for (int i = 2; i <= sha.ni - 1; ++i) {
@@ -215,8 +230,11 @@ void hand_tops_to_vtk_writer() {
 void read_active_blocks(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
   const std::string object = "reservoir.mesh.actblocks";
-  if (!find_object(json, object, "Active blocks specification was not found", err)) return;
+  if (!find_object(json, object,
+                   "Active blocks specification was not found (reservoir.mesh.actblocks)", err))
+    return;
   const std::string type = object_type(json, object);
+  if (!check_keyword(object + ".type", type, {"CONS", "VAR"}, err)) return;
   if (keyword_is(type, "CONS")) {
     for (int k = 2; k <= sha.nk - 1; ++k) {
       for (int j = 2; j <= sha.nj - 1; ++j) {
@@ -265,7 +283,13 @@ void json_reservoir(JsonDocument& json, int& err) {
   std::string meshtype;
   const bool found_type = json.get("reservoir.mesh.type", meshtype);
   sha.meshtype = fixed_text(meshtype, switch_width);
-  report_missing(json, found_type, "Mesh Type value not found", err);
+  report_missing(json, found_type, "Mesh Type value not found (reservoir.mesh.type)", err);
+  // Any other kind would reach the grid and the VTK writer without a layout
+  // of its own.
+  if (found_type) {
+    check_keyword("reservoir.mesh.type", sha.meshtype, {"CART", "CORE", "RADIAL", "CORNERPOINT"},
+                  err);
+  }
   const bool corner_point = keyword_is(sha.meshtype, "CORNERPOINT");
 
   if (!corner_point) read_grid_sizes(json, err);
@@ -288,14 +312,14 @@ void json_reservoir(JsonDocument& json, int& err) {
 
     if (keyword_is(sha.meshtype, "CART") || keyword_is(sha.meshtype, "CORE")) {
       read_block_sizes(json, "di", "IVAR", sha.ldx, sha.nx,
-                       "the blocks size of I direction was not found", err);
+                       "the blocks size of I direction was not found (reservoir.mesh.di)", err);
     } else if (keyword_is(sha.meshtype, "RADIAL")) {
       read_radial_data(json, err);
     }
     read_block_sizes(json, "dj", "JVAR", sha.ldy, sha.ny,
-                     "the blocks size of J direction was not found", err);
+                     "the blocks size of J direction was not found (reservoir.mesh.dj)", err);
     read_block_sizes(json, "dk", "KVAR", sha.ldz, sha.nz,
-                     "the blocks size of Z direction was not found", err);
+                     "the blocks size of Z direction was not found (reservoir.mesh.dk)", err);
     read_tops(json, err);
     hand_tops_to_vtk_writer();
     read_active_blocks(json, err);
@@ -314,6 +338,7 @@ void json_reservoir(JsonDocument& json, int& err) {
   } else {
     structured_geometry();
   }
+  check_rock_properties(err);
   mask_inactive_blocks();
   derive_flow_units(err);
   reference_depths();

@@ -166,12 +166,21 @@ void read_radial_data(JsonDocument& json, int& err) {
   std::string model;
   const bool found_model = json.get("reservoir.mesh.radialmodel", model);
   sha.radialmodel = fixed_text(model, switch_width);
-  report_missing(json, found_model, "Mesh radial model value not found", err);
+  report_missing(json, found_model,
+                 "Mesh radial model value not found (reservoir.mesh.radialmodel)", err);
 
   if (keyword_is(sha.radialmodel, "LOG")) {
     const bool found_ri = json.get("reservoir.mesh.ri", sha.ri);
     const bool found_re = json.get("reservoir.mesh.re", sha.re);
-    report_missing(json, found_ri && found_re, "Radius are missing", err);
+    report_missing(json, found_ri && found_re,
+                   "Radius are missing (reservoir.mesh.ri, reservoir.mesh.re)", err);
+    if (found_ri && check_range("reservoir.mesh.ri", sha.ri, value_range::positive, err) &&
+        found_re && !(sha.re > sha.ri)) {
+      report_fault("reservoir.mesh.re is " + case_number_text(sha.re) +
+                       ": the outer radius must exceed the well radius reservoir.mesh.ri (" +
+                       case_number_text(sha.ri) + ")",
+                   err);
+    }
     return;
   }
   if (keyword_is(sha.radialmodel, "MODIFIED")) {
@@ -181,7 +190,7 @@ void read_radial_data(JsonDocument& json, int& err) {
     const bool found_nx1 = json.get("reservoir.mesh.nx1", sha.nx1);
     const bool found_nx2 = json.get("reservoir.mesh.nx2", sha.nx2);
     report_missing(json, found_ri && found_rint && found_re && found_nx1 && found_nx2,
-                   "Radius are missing", err);
+                   "Radius are missing (reservoir.mesh.ri, rint, re, nx1, nx2)", err);
   }
   if (found_model) {
     report_fault("reservoir.mesh.radialmodel \"" + std::string(trim_right(sha.radialmodel)) +
@@ -198,11 +207,14 @@ bool read_corner_point_mesh(JsonDocument& json, int& err) {
   json.get("reservoir.mesh.file", mesh_file);
   mesh_file = cut_text(mesh_file, path_width);
   // A blank name is as good as none: there is no file to read.
-  report_missing(json, !mesh_file.empty(), "the file for the cornerpoint mesh is not present", err);
+  report_missing(json, !mesh_file.empty(),
+                 "the file for the cornerpoint mesh is not present (reservoir.mesh.file)", err);
   const bool found_location = json.get("reservoir.mesh.print_location", print_location);
-  report_missing(json, found_location, "the print location for the VTK file is not present", err);
+  report_missing(
+      json, found_location,
+      "the print location for the VTK file is not present (reservoir.mesh.print_location)", err);
   const bool found_file = json.get("reservoir.mesh.vtkfile", vtkfile);
-  report_missing(json, found_file, "the VTK file is not present", err);
+  report_missing(json, found_file, "the VTK file is not present (reservoir.mesh.vtkfile)", err);
   print_location = cut_text(print_location, path_width);
   vtkfile = cut_text(vtkfile, path_width);
 

@@ -78,6 +78,9 @@ void read_rock_constants(JsonDocument& json, int& err);
 // nfunit, the layer ranges and the top and bottom depth of every unit over
 // its active blocks; after the activity is final.
 void derive_flow_units(int& err);
+// Permeabilities not negative in any block, porosity in (0, 1] in every
+// active one (0 makes a block inactive); after the activity is read.
+void check_rock_properties(int& err);
 // Converts the rock constants to internal units and forms rock_mol_den.
 void convert_rock_constants();
 

@@ -29,6 +29,9 @@ void read_perm(JsonDocument& json, std::string_view name, int& err, Array<double
   const int ny = nj - 2;
   const int nz = nk - 2;
   const std::string type = reservoir::object_type(json, object);
+  // "ALL" is the per-block form; any other type was meant as something else
+  // and would be read as one value per block.
+  if (!check_keyword(object + ".type", type, {"CONS", "IVAR", "JVAR", "KVAR", "ALL"}, err)) return;
 
   if (keyword_is(type, "CONS")) {
     const double v = reservoir::first_value(json, object);
@@ -115,7 +118,9 @@ void check_layer_units(const std::vector<double>& units, const Array<double, 1>&
 // from the top, truncated towards zero.
 void read_flow_units(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
-  if (!find_object(json, flowunits_object, "Flow units specification was not found", err)) return;
+  if (!find_object(json, flowunits_object,
+                   "Flow units specification was not found (reservoir.mesh.flowunits)", err))
+    return;
 
   const std::string type = object_type(json, flowunits_object);
   std::vector<double> units;  // unit of each layer from the top
@@ -156,8 +161,55 @@ void read_rock_constants(JsonDocument& json, int& err) {
   const bool found_mw = json.get("reservoir.mwrock", sha.mw_rock);
   report_missing(json, found_cp && found_prp && found_denm && found_mw,
                  "Reservoir pore compressiblity or reference pressure or matrix density were not "
-                 "found",
+                 "found (reservoir.cpor, reservoir.prpor, reservoir.denmat, reservoir.mwrock)",
                  err);
+  if (found_cp) check_range("reservoir.cpor", sha.cp, value_range::non_negative, err);
+  if (found_prp) check_range("reservoir.prpor", sha.prp, value_range::finite, err);
+  if (found_denm) check_range("reservoir.denmat", sha.denm, value_range::positive, err);
+  if (found_mw) check_range("reservoir.mwrock", sha.mw_rock, value_range::positive, err);
+}
+
+namespace {
+
+// The first block of `values` (interior cells, where `applies`) outside
+// `range`, reported with its position in case numbering, and how many more.
+template <typename Applies>
+void check_cells(std::string_view key, const Array<double, 3>& values, const ValueRange& range,
+                 std::string_view where, Applies applies, int& err) {
+  const auto& sha = sha_variables;
+  if (!values.allocated()) return;
+  int bad = 0;
+  std::string first;
+  for (int k = 2; k <= sha.nk - 1; ++k) {
+    for (int j = 2; j <= sha.nj - 1; ++j) {
+      for (int i = 2; i <= sha.ni - 1; ++i) {
+        if (!applies(i, j, k) || range.holds(values(i, j, k))) continue;
+        if (bad++ > 0) continue;
+        first = "reservoir.mesh." + std::string(key) + " at block (" + std::to_string(i - 1) +
+                ", " + std::to_string(j - 1) + ", " + std::to_string(k - 1) + ") is " +
+                case_number_text(values(i, j, k)) + ": " + std::string(range.rule) +
+                std::string(where);
+      }
+    }
+  }
+  if (bad == 0) return;
+  if (bad > 1) first += " (" + std::to_string(bad) + " such blocks)";
+  report_fault(first, err);
+}
+
+}  // namespace
+
+void check_rock_properties(int& err) {
+  const auto& sha = sha_variables;
+  const auto every = [](int, int, int) { return true; };
+  check_cells("permi", sha.lkx, value_range::non_negative, "", every, err);
+  check_cells("permj", sha.lky, value_range::non_negative, "", every, err);
+  check_cells("permk", sha.lkz, value_range::non_negative, "", every, err);
+  // Porosity 0 makes a block inactive; in an active block it is a fraction.
+  const auto active = [&](int i, int j, int k) {
+    return sha.lib.allocated() && sha.lib(i, j, k) == 1 && sha.lfi(i, j, k) != 0.0;
+  };
+  check_cells("por", sha.lfi, value_range::porosity, " in an active block", active, err);
 }
 
 // The layer range of each unit is read off the first interior column (the

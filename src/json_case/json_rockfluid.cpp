@@ -259,9 +259,16 @@ void read_systems_keys(JsonDocument& json, int& err) {
   cmp.krow_interpolation_param.allocate(2);
   cmp.interp_exponent.allocate(2);
   std::string text;
-  json.get("rockfluid.og_interpolator", text);
+  // The blending variable: interfacial tension, temperature or none (a fixed
+  // value); the section's keys have defaults, but a name given is checked.
+  if (json.get("rockfluid.og_interpolator", text)) {
+    check_keyword("rockfluid.og_interpolator", text, {"IFT", "TEMP", "NONE"}, err);
+  }
   cmp.interpolator_kog = fixed_text(text, kind_width);
-  json.get("rockfluid.ow_interpolator", text);
+  text.clear();
+  if (json.get("rockfluid.ow_interpolator", text)) {
+    check_keyword("rockfluid.ow_interpolator", text, {"IFT", "TEMP", "NONE"}, err);
+  }
   cmp.interpolator_kow = fixed_text(text, kind_width);
   json.get("rockfluid.og_basevalue", cmp.krog_interpolation_param(1));
   json.get("rockfluid.og_newvalue", cmp.krog_interpolation_param(2));

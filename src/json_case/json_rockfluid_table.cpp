@@ -13,6 +13,7 @@
 
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
+#include "compositional/rock_fluid.hpp"  // the Corey curves
 #include "core/sha_variables.hpp"
 #include "json_case/json_generic_error.hpp"
 
@@ -68,7 +69,7 @@ TableColumns read_table(JsonDocument& json, const std::string& path, const Table
   }
   TableColumns table;
   if (!complete) {
-    report_fault(side.missing, err);
+    report_fault(std::string(side.missing) + " (" + path + ")", err);
     return table;
   }
 
@@ -90,6 +91,27 @@ TableColumns read_table(JsonDocument& json, const std::string& path, const Table
     line += " values; they must be equally long";
     report_fault(line, err);
   }
+
+  // Saturations and relative permeabilities are fractions, the saturations
+  // strictly increasing (the abscissae of every lookup).
+  bool valid = true;
+  for (std::size_t c = 0; c < 3; ++c) {
+    valid = check_list_range(path + "." + side.columns[c], column[c], value_range::fraction, err) &&
+            valid;
+  }
+  valid =
+      check_list_range(path + "." + side.columns[3], column[3], value_range::finite, err) && valid;
+  for (std::size_t r = 2; r <= rows && valid; ++r) {
+    const int i = static_cast<int>(r);
+    if (column[0](i) > column[0](i - 1)) continue;
+    report_fault(path + "." + side.columns[0] + "(" + std::to_string(i) + ") is " +
+                     case_number_text(column[0](i)) + ": saturations must increase (" +
+                     side.columns[0] + "(" + std::to_string(i - 1) + ") is " +
+                     case_number_text(column[0](i - 1)) + ")",
+                 err);
+    valid = false;
+  }
+  if (!valid) return table;
 
   for (std::size_t r = 1; r <= rows; ++r) {
     const int i = static_cast<int>(r);
@@ -121,12 +143,6 @@ void store_tables(const std::vector<TableColumns>& units, Array<int, 1>& count,
   }
 }
 
-// A relative permeability of a Corey curve: capped at its end-point value and
-// raised to 0 when negative, as the compositional model evaluates it.
-double capped(double kr, double end_point) {
-  return std::max(0.0, std::min(kr, end_point));
-}
-
 // Abscissae of a tabulated Corey curve: the span from the smallest to the
 // largest end point, with a row at every end point and the intervals shared
 // among the stretches between them by length (at least one each).
@@ -144,6 +160,18 @@ std::vector<double> corey_abscissae(std::vector<double> end_points) {
   }
   x.push_back(end_points.back());
   return x;
+}
+
+// Parameters 1 to 6 are end-point saturations and relative permeabilities,
+// 7, 8 and 10 exponents, 9 the largest capillary pressure.
+const ValueRange& corey_parameter_range(int j) {
+  static constexpr ValueRange exponent{0.0, true, value_range::inf, false, "must be positive"};
+  static constexpr ValueRange pc_exponent{0.0, false, value_range::inf, false,
+                                          "must not be negative"};
+  if (j <= 6) return value_range::fraction;
+  if (j == 9) return value_range::finite;
+  if (j == 10) return pc_exponent;
+  return exponent;
 }
 
 // Corey parameters of one side of one unit, in the order of the keys.
@@ -168,19 +196,13 @@ TableColumns corey_water_oil(const CoreyParameters& p, const std::string& path, 
                  err);
     return table;
   }
+  const CoreyWaterOil curves{swr, swir, sor, soir, kromax, krwmax, expw, expo, pcmax, exppc};
+  // krow is exactly 0 from one minus the residual oil on, whatever the
+  // rounding of 1 - sw at that row.
   const double krow_zero = 1.0 - sor;
   for (const double sw : corey_abscissae({swir, swr, krow_zero, 1.0 - soir})) {
-    double krw = 0.0;
-    if (sw > swr) krw = capped(krwmax * std::pow((sw - swr) / span_krw, expw), krwmax);
-    double krow = 0.0;
-    if (sor < 1.0 - sw && sw < krow_zero) {
-      krow = capped(kromax * std::pow((1.0 - sw - sor) / span_krow, expo), kromax);
-    }
-    double pc = 0.0;  // above one minus the irreducible oil
-    if (soir <= 1.0 - sw) {
-      pc = sw < swir ? pcmax : pcmax * std::pow((1.0 - sw - soir) / span_pc, exppc);
-    }
-    table.add(sw, krw, krow, pc);
+    const double krow = sw < krow_zero ? corey_krow(curves, sw) : 0.0;
+    table.add(sw, corey_krw(curves, sw), krow, corey_pcow(curves, sw));
   }
   return table;
 }
@@ -208,19 +230,11 @@ TableColumns corey_gas_oil(const CoreyParameters& p, double swir, const std::str
                  err);
     return table;
   }
+  const CoreyGasOil curves{sgr, sgir, slr, slir, kromax, krgmax, expg, expo, pcmax, exppc};
   const double krog_zero = 1.0 - slr;
   for (const double sg : corey_abscissae({sgir, sgr, krog_zero, 1.0 - slir})) {
-    double krg = 0.0;
-    if (sg > sgr) krg = capped(krgmax * std::pow((sg - sgr) / span_krg, expg), krgmax);
-    double krog = 0.0;
-    if (slr < 1.0 - sg && sg < krog_zero) {
-      krog = capped(kromax * std::pow((1.0 - sg - slr) / span_krog, expo), kromax);
-    }
-    double pc = pcmax;  // above one minus the irreducible liquid
-    if (slir <= 1.0 - sg) {
-      pc = sg < sgir ? 0.0 : pcmax * std::pow((sg - sgir) / span_pc, exppc);
-    }
-    table.add(sg, krg, krog, pc);
+    const double krog = sg < krog_zero ? corey_krog(curves, sg) : 0.0;
+    table.add(sg, corey_krg(curves, sg), krog, corey_pcgo(curves, sg));
   }
   return table;
 }
@@ -251,6 +265,7 @@ void json_rockfluid(JsonDocument& json, std::string_view prefix, std::string& mo
     return;
   }
 
+  // The kind is checked by the caller, which knows whether it is required.
   std::string type;
   json.get(base + ".type", type);
   model = fixed_text(type, 5);
@@ -273,13 +288,21 @@ void json_rockfluid(JsonDocument& json, std::string_view prefix, std::string& mo
     for (double& v : outvpcgo) v /= sha.presconv;
     for (double& v : outvpcow) v /= sha.presconv;
   } else if (keyword_is(type, "COREY")) {
+    // Units with a missing or refused parameter are not tabulated.
+    std::vector<bool> unit_valid(static_cast<std::size_t>(nfunit) + 1, true);
     for (int u = 1; u <= nfunit; ++u) {
       for (int side = 1; side <= 2; ++side) {
         const TableSide& keys = side == 1 ? gas_oil : water_oil;
         for (int j = 1; j <= 10; ++j) {
-          // A missing parameter reads as 0, silently.
-          json.get(unit_path(u, keys) + "." + keys.parameters[static_cast<std::size_t>(j - 1)],
-                   outparameters(u, j, side));
+          // Every parameter is required: a missing one is not taken as 0.
+          const std::string path =
+              unit_path(u, keys) + "." + keys.parameters[static_cast<std::size_t>(j - 1)];
+          if (!json.get(path, outparameters(u, j, side))) {
+            report_missing_key(json, "Corey parameter missing", path, err);
+            unit_valid[static_cast<std::size_t>(u)] = false;
+          } else if (!check_range(path, outparameters(u, j, side), corey_parameter_range(j), err)) {
+            unit_valid[static_cast<std::size_t>(u)] = false;
+          }
         }
         outparameters(u, 9, side) /= sha.presconv;
       }
@@ -287,6 +310,7 @@ void json_rockfluid(JsonDocument& json, std::string_view prefix, std::string& mo
     std::vector<TableColumns> og(static_cast<std::size_t>(nfunit));
     std::vector<TableColumns> ow(static_cast<std::size_t>(nfunit));
     for (int u = 1; u <= nfunit; ++u) {
+      if (!unit_valid[static_cast<std::size_t>(u)]) continue;
       CoreyParameters pg{};
       CoreyParameters pw{};
       for (int j = 1; j <= 10; ++j) {

@@ -158,6 +158,7 @@ class WellsReader {
   bool read_number(const Entry& entry, std::string_view key, double& field);
   void check_name(const Entry& entry, std::string_view key, const std::string& value, bool valid,
                   std::string_view expected);
+  void check_operating_value(const Entry& entry, const WellState& well);
   void read_composition(const Entry& entry, WellState& well);
   void read_perforations(const Entry& entry, WellState& well);
   bool check_block(const Entry& entry, const Block& block);
@@ -204,13 +205,14 @@ bool WellsReader::read_top_level() {
   auto& sha = sha_variables;
 
   sha.timp.deallocate();
-  if (lookup(json_.get("wellcons.timeimp", sha.timp), "Print times were not found")) {
+  if (lookup(json_.get("wellcons.timeimp", sha.timp),
+             "Print times were not found (wellcons.timeimp)")) {
     check_report_times();
   }
   sha.nimp = static_cast<int>(sha.timp.size());
 
-  const bool have_wells =
-      lookup(json_.get("wellcons.wellindex", well_list_), "Well index were not found");
+  const bool have_wells = lookup(json_.get("wellcons.wellindex", well_list_),
+                                 "Well index were not found (wellcons.wellindex)");
   if (have_wells) {
     nw_ = static_cast<int>(well_list_.size());
     check_well_list();
@@ -218,12 +220,14 @@ bool WellsReader::read_top_level() {
   }
 
   sha.vtime.deallocate();
-  if (lookup(json_.get("wellcons.timechange", sha.vtime), "Time changes were not found")) {
+  if (lookup(json_.get("wellcons.timechange", sha.vtime),
+             "Time changes were not found (wellcons.timechange)")) {
     check_change_times();
   }
   nchange_ = static_cast<int>(sha.vtime.size());
 
-  if (!lookup(json_.exists("wellcons.schedule"), "Well schedule at time 0 was not found")) {
+  if (!lookup(json_.exists("wellcons.schedule"),
+              "Well schedule at time 0 was not found (wellcons.schedule)")) {
     return false;
   }
   return have_wells;
@@ -307,7 +311,7 @@ void WellsReader::read_time0_entries() {
     Entry entry{"wellcons.schedule(" + std::to_string(n) + ")", n, true, 0.0};
     WellState& well = wells_[static_cast<std::size_t>(n - 1)];
     if (!json_.get(entry.path + ".well", well.number)) {
-      report_fault("Well index at time 0 was not found", err_);
+      report_fault("Well index at time 0 was not found (" + entry.path + ".well)", err_);
       break;
     }
     // Well n is the n-th entry: the records, the result files and the VTK
@@ -337,12 +341,12 @@ void WellsReader::read_change_entries() {
 
     int w = 0;
     if (!json_.get(path + ".well", w)) {
-      report_fault("Well index in next schedule was not found", err_);
+      report_fault("Well index in next schedule was not found (" + path + ".well)", err_);
       return;
     }
     double t = 0.0;
     if (!json_.get(path + ".time", t)) {
-      report_fault("Time index in next schedule was not found", err_);
+      report_fault("Time index in next schedule was not found (" + path + ".time)", err_);
       return;
     }
 
@@ -488,21 +492,28 @@ void WellsReader::read_well_keys(const Entry& entry, WellState& well) {
                      ": the wellbore radius must be positive",
                  err_);
   }
-  read_number(entry, "skin", well.skin);
+  if (read_number(entry, "skin", well.skin)) {
+    check_range(entry.path + ".skin", well.skin, value_range::finite, err_);
+  }
   if (read_text(entry, "wsop", wsop_width, well.wsop)) {
     check_name(entry, "wsop", well.wsop, is_one_of(well.wsop, operating_modes),
                name_list(operating_modes));
   }
   const bool injector = well.type == "INJECTOR";
   if (thermal_ && injector) {
-    read_number(entry, "qlty", well.qlty);
-    read_number(entry, "injt", well.injt);
+    if (read_number(entry, "qlty", well.qlty)) {
+      check_range(entry.path + ".qlty", well.qlty, value_range::fraction, err_);
+    }
+    // An absolute temperature in the work unit.
+    if (read_number(entry, "injt", well.injt)) {
+      check_range(entry.path + ".injt", well.injt, value_range::absolute_temperature, err_);
+    }
   }
   if (read_text(entry, "sche", sche_width, well.sche)) {
     check_name(entry, "sche", well.sche, is_one_of(well.sche, schedule_kinds),
                name_list(schedule_kinds));
   }
-  read_number(entry, "vlsp", well.vlsp);
+  if (read_number(entry, "vlsp", well.vlsp)) check_operating_value(entry, well);
   if (compositional_ && injector) read_composition(entry, well);
   read_perforations(entry, well);
 }
@@ -515,7 +526,9 @@ bool WellsReader::read_text(const Entry& entry, std::string_view key, std::size_
     field = fixed_text(value, width);
   } else if (entry.at_time0) {
     const std::string_view name = key == "injf" ? "INJF" : key;
-    report_fault(entry.head() + " " + std::string(name) + " at time 0 was not found", err_);
+    report_fault(entry.head() + " " + std::string(name) + " at time 0 was not found (" +
+                     entry.path + "." + std::string(key) + ")",
+                 err_);
   }
   return found;
 }
@@ -526,7 +539,9 @@ bool WellsReader::read_number(const Entry& entry, std::string_view key, double& 
   if (found) {
     field = value;
   } else if (entry.at_time0) {
-    report_fault(entry.head() + " " + std::string(key) + " at time 0 was not found", err_);
+    report_fault(entry.head() + " " + std::string(key) + " at time 0 was not found (" + entry.path +
+                     "." + std::string(key) + ")",
+                 err_);
   }
   return found;
 }
@@ -539,18 +554,34 @@ void WellsReader::check_name(const Entry& entry, std::string_view key, const std
                err_);
 }
 
+// A bottom-hole pressure is positive; a rate is a magnitude (the well's type
+// says whether it produces or injects), 0 or above. A shut well's value is
+// not used.
+void WellsReader::check_operating_value(const Entry& entry, const WellState& well) {
+  const std::string path = entry.path + ".vlsp";
+  if (keyword_is(well.wsop, "SHUT")) {
+    check_range(path, well.vlsp, value_range::finite, err_);
+  } else if (keyword_is(well.wsop, "BHFP")) {
+    check_range(path, well.vlsp, value_range::positive, err_);
+  } else {
+    check_range(path, well.vlsp, value_range::non_negative, err_);
+  }
+}
+
 // The injected composition: zeros except the listed components (1..nnoc+1,
 // water last).
 void WellsReader::read_composition(const Entry& entry, WellState& well) {
   Array<int, 1> index;
   if (!json_.get(entry.path + ".indexcomp", index)) {
-    if (entry.at_time0) report_fault(entry.head() + " indexcomp at time 0 was not found", err_);
+    if (entry.at_time0)
+      report_fault(
+          entry.head() + " indexcomp at time 0 was not found (" + entry.path + ".indexcomp)", err_);
     return;
   }
   Array<double, 1> values;
   if (!json_.get(entry.path + ".vifc", values)) {
     if (entry.at_time0) {
-      report_fault(entry.head() + " vifc at time 0 was not found", err_);
+      report_fault(entry.head() + " vifc at time 0 was not found (" + entry.path + ".vifc)", err_);
       std::fill(well.composition.begin(), well.composition.end(), 0.0);
     } else {
       ff::print_list(
@@ -560,6 +591,8 @@ void WellsReader::read_composition(const Entry& entry, WellState& well) {
     return;
   }
 
+  // Mole fractions.
+  check_list_range(entry.path + ".vifc", values, value_range::fraction, err_);
   const int nindex = static_cast<int>(index.size());
   const int nvalues = static_cast<int>(values.size());
   if (nindex != nvalues) {
@@ -586,7 +619,10 @@ void WellsReader::read_composition(const Entry& entry, WellState& well) {
 void WellsReader::read_perforations(const Entry& entry, WellState& well) {
   int numperf = 0;
   if (!json_.get(entry.path + ".numperf", numperf)) {
-    if (entry.at_time0) report_fault(entry.head() + " perforations at time 0 were not found", err_);
+    if (entry.at_time0)
+      report_fault(
+          entry.head() + " perforations at time 0 were not found (" + entry.path + ".numperf)",
+          err_);
     return;
   }
   lists_changed_ = true;
@@ -611,7 +647,9 @@ void WellsReader::read_perforations(const Entry& entry, WellState& well) {
     json_.get(element + ".i", block.i);
     json_.get(element + ".j", block.j);
     json_.get(element + ".k", block.k);
-    if (check_block(entry, block) && !seen.insert(block).second) {
+    // A refused block is not kept: nothing later indexes the grid with it.
+    if (!check_block(entry, block)) continue;
+    if (!seen.insert(block).second) {
       report_fault(entry.head() + " lists block " + block_text(block) + " twice " + entry.when(),
                    err_);
     }
@@ -621,7 +659,9 @@ void WellsReader::read_perforations(const Entry& entry, WellState& well) {
 
 // True when the block lies in the grid and is active.
 bool WellsReader::check_block(const Entry& entry, const Block& block) {
-  if (!grid_known_) return true;
+  // Without a grid (a reservoir section missing or refused, reported there)
+  // no block can be placed.
+  if (!grid_known_) return false;
   const auto& sha = sha_variables;
   const std::string line = entry.head() + " perforation " + block_text(block) + " " + entry.when();
   if (block.i < 1 || block.i > sha.nx || block.j < 1 || block.j > sha.ny || block.k < 1 ||
@@ -651,7 +691,7 @@ void json_wellcons(JsonDocument& json, int& err) {
   reader.read_time0_entries();
   reader.read_change_entries();
   reader.finish();
-  wellcons::lay_out_schedule(reader.table(), reader.nw());
+  wellcons::lay_out_schedule(reader.table(), reader.nw(), err != 0);
 }
 
 }  // namespace fimres

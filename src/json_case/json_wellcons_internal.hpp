@@ -55,6 +55,8 @@ std::string number_text(double value);
 // and nwells; hands the well geometry to the VTK well writers; converts to
 // internal units; sets the operating value, composition, steam quality and
 // injection temperature at the start and end of every record's interval.
-void lay_out_schedule(const RecordTable& table, int nw);
+// A faulty case (a fault reported anywhere in the reading so far) hands
+// nothing to the VTK well writers.
+void lay_out_schedule(const RecordTable& table, int nw, bool case_faulty);
 
 }  // namespace fimres::wellcons

@@ -261,7 +261,7 @@ void fill_interval_end_values() {
 
 }  // namespace
 
-void lay_out_schedule(const RecordTable& table, int nw) {
+void lay_out_schedule(const RecordTable& table, int nw, bool case_faulty) {
   auto& sha = sha_variables;
   sha.ntime = static_cast<int>(table.last_record.size());
   sha.nwsop = sha.ntime * nw;
@@ -280,7 +280,9 @@ void lay_out_schedule(const RecordTable& table, int nw) {
   for (int& j : sha.vjw) ++j;
   for (int& k : sha.vkw) ++k;
 
-  hand_wells_to_vtk();
+  // A refused case never runs, and its blocks or grid may be the refused
+  // values: the VTK well writers are not set up from them.
+  if (!case_faulty) hand_wells_to_vtk();
   convert_units();
   fill_interval_end_values();
 }

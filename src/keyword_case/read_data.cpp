@@ -22,11 +22,13 @@ bool file_exists(const char* path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-// The box printed when the working directory holds no case file.
+// The box printed when the working directory holds no case file; it names
+// both files looked for, the JSON file first.
 void print_missing_case_box() {
   ff::print_list({""});
   ff::print_list({"    =============================== WARNING =============================="});
   ff::print_list({""});
+  ff::print_list({fixed_text("        ERROR reading file: Data/Input/Solver.json", 74)});
   ff::print_list({fixed_text("        ERROR reading file: Data/Input/Solver.dat", 74)});
   ff::print_list({"        File not found"});
   ff::print_list({""});

@@ -238,7 +238,7 @@ TEST(JsonInitcondBlackOil, PropertyArraysByTypeAndPressureInBar) {
   setup.workunits = "SI";
   Json doc = black_oil_property_arrays();
   doc["initcond"]["po"] = block("CONS", {20000.0});  // kPa
-  doc["initcond"]["sg"] = block("IVAR", {0.01, 0.02, 0.03, 0.04, 0.05, 0.06});
+  doc["initcond"]["sg"] = block("ALL", {0.01, 0.02, 0.03, 0.04, 0.05, 0.06});
   const Reading reading = read_initcond(doc, setup);
   EXPECT_EQ(reading.err, 0);
   EXPECT_TRUE(reading.lines.empty());
@@ -252,7 +252,7 @@ TEST(JsonInitcondBlackOil, PropertyArraysByTypeAndPressureInBar) {
     EXPECT_EQ(sha.lsw(i, 2, 3), 0.3);
     EXPECT_EQ(sha.lsw(i, 2, 4), 0.4);
   }
-  // IVAR has no form of its own here: one value per block, i fastest.
+  // ALL: one value per block, i fastest.
   EXPECT_EQ(sha.lsg(2, 2, 2), 0.01);
   EXPECT_EQ(sha.lsg(3, 2, 2), 0.02);
   EXPECT_EQ(sha.lsg(2, 2, 3), 0.03);
@@ -267,11 +267,8 @@ TEST(JsonInitcondBlackOil, UnitsAreReadByTheirNumbers) {
   setup.nfunit = 12;
   Json units = Json::object();
   for (int u = 1; u <= 12; ++u) {
-    units[std::to_string(u)] = {{"gzso", "NOT"},
-                                {"wzso", "NOT"},
-                                {"refp", 1000.0 + u},
-                                {"refd", 8000.0 + u},
-                                {"dgoc", 7000.0 + u}};  // no dwoc
+    units[std::to_string(u)] = {{"gzso", "NOT"},      {"wzso", "NOT"},      {"refp", 1000.0 + u},
+                                {"refd", 8000.0 + u}, {"dgoc", 7000.0 + u}, {"dwoc", 9000.0 + u}};
   }
   // A trailing blank does not count in a key.
   units["7 "] = units["7"];
@@ -286,16 +283,20 @@ TEST(JsonInitcondBlackOil, UnitsAreReadByTheirNumbers) {
   EXPECT_DOUBLE_EQ(sha.refp(7), 1007.0 / psi_per_bar);
   EXPECT_DOUBLE_EQ(sha.refp(12), 1012.0 / psi_per_bar);
   EXPECT_DOUBLE_EQ(sha.dgoc(12), 7012.0 * m_per_ft);
-  EXPECT_EQ(sha.dwoc(12), 0.0);  // missing: 0 without a message
+  EXPECT_DOUBLE_EQ(sha.dwoc(12), 9012.0 * m_per_ft);
 }
 
+// A method that is not a black-oil one is refused, naming the key, and reads
+// nothing more.
 TEST(JsonInitcondBlackOil, OtherMethodsReadNothingMore) {
   for (const char* method : {"gravcapequ", "GRAVCAPEQU_WOG", ""}) {
     Json doc = black_oil_property_arrays();
     doc["initcond"]["type"] = method;
     const Reading reading = read_initcond(doc, Earlier{});
-    EXPECT_EQ(reading.err, 0) << method;
-    EXPECT_TRUE(reading.lines.empty()) << method;
+    EXPECT_EQ(reading.err, 1) << method;
+    EXPECT_EQ(reading.lines, Lines{line("initcond.type \"" + std::string(method) +
+                                        "\" is not one of \"GRAVCAPEQU\", \"PROPARRAY\"")})
+        << method;
     expect_interior(sha_variables.lpo, 0.0);
     expect_interior(sha_variables.lsw, 0.0);
     EXPECT_FALSE(sha_variables.refp.allocated());
@@ -426,8 +427,10 @@ TEST(JsonInitcondCompositional, BlackOilMethodCreatesOnlyZeroArrays) {
   Json doc = compositional_property_arrays();
   doc["initcond"]["type"] = "GRAVCAPEQU";
   const Reading reading = read_initcond(doc, compositional());
-  EXPECT_EQ(reading.err, 0);
-  EXPECT_TRUE(reading.lines.empty());
+  EXPECT_EQ(reading.err, 1);
+  EXPECT_EQ(reading.lines,
+            Lines{line("initcond.type \"GRAVCAPEQU\" is not one of \"GRAVCAPEQU_WOG\", "
+                       "\"GRAVCAPEQU_COMPDEPTH\", \"PROPARRAY\"")});
   expect_interior(cmp_variables.ltemperature, 0.0);
   ASSERT_TRUE(cmp_variables.lzi.allocated());
   for (double z : cmp_variables.lzi) EXPECT_EQ(z, 0.0);
@@ -455,7 +458,7 @@ TEST_P(JsonInitcondFault, IsReportedAndReadingGoesOn) {
   const Fault& fault = GetParam();
   const Reading reading = read_initcond(fault.doc, fault.setup);
   EXPECT_EQ(reading.err, 1);
-  EXPECT_EQ(reading.lines, fault.lines);
+  EXPECT_EQ(section_harness::without_key_paths(reading.lines), fault.lines);
 }
 
 Json without(Json doc, const std::string& key) {
@@ -489,11 +492,16 @@ Earlier two_units(Earlier setup) {
   return setup;
 }
 
-const Json black_oil_equilibrium = {
-    {"initcond",
-     {{"type", "GRAVCAPEQU"},
-      {"flowunits",
-       {{"1", {{"gzso", "NOT"}, {"wzso", "NOT"}, {"refp", 4800.0}, {"refd", 8400.0}}}}}}}};
+const Json black_oil_equilibrium = {{"initcond",
+                                     {{"type", "GRAVCAPEQU"},
+                                      {"flowunits",
+                                       {{"1",
+                                         {{"gzso", "NOT"},
+                                          {"wzso", "NOT"},
+                                          {"refp", 4800.0},
+                                          {"refd", 8400.0},
+                                          {"dgoc", 8000.0},
+                                          {"dwoc", 8600.0}}}}}}}};
 
 INSTANTIATE_TEST_SUITE_P(
     MissingValues, JsonInitcondFault,
@@ -543,7 +551,7 @@ INSTANTIATE_TEST_SUITE_P(
               {line("initcond.sg.value: 3 numbers expected, 0 found")}},
         Fault{"temp_cells_short",
               compositional(),
-              with(compositional_property_arrays(), "temp", block("VAR", {600.0})),
+              with(compositional_property_arrays(), "temp", block("ALL", {600.0})),
               {line("initcond.temp.value: 6 numbers expected, 1 found")}},
         Fault{"zi_cons_short",
               compositional(3),

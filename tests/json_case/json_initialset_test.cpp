@@ -11,43 +11,33 @@
 #include <string>
 #include <vector>
 
+#include "../test_cases.hpp"
+#include "../test_support.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "output/json/json_variables.hpp"
-
-#include "../test_cases.hpp"
-
-#include "../test_support.hpp"
+#include "section_harness.hpp"
 
 namespace fimres {
 namespace {
+
+using section_harness::Outcome;
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
 using ordered_json = nlohmann::ordered_json;
 
-struct Outcome {
-  int err = 0;
-  Lines lines;  // what the reader printed, one entry per line
-};
-
 using test_support::split_lines;
 
 Outcome read_section(JsonDocument& json) {
-  Outcome outcome;
-  testing::internal::CaptureStdout();
-  json_initialset(json, outcome.err);
-  outcome.lines = split_lines(testing::internal::GetCapturedStdout());
-  return outcome;
+  return section_harness::read_section(json_initialset, json);
 }
 
 Outcome read_section(const ordered_json& document) {
-  JsonDocument json;
-  json.load_text(document.dump());
-  return read_section(json);
+  return section_harness::read_section(json_initialset, document);
 }
 
 // A complete section with the console quiet.
@@ -88,8 +78,7 @@ class JsonInitialset : public testing::Test {
 
 TEST_F(JsonInitialset, ReadsSwitchesPhasesAndResultNamesSilently) {
   auto document = complete_section();
-  document["initialset"]["fluid_phases"] = {"OIL", "GAS", "AQUEOUS_PHASE_1"};  // 15 characters
-  document["initialset"]["outwell"] = {"BHFP", "PHSCRATE_OIL"};                // 12 characters
+  document["initialset"]["outwell"] = {"BHFP", "PHSCRATE"};
   const Outcome outcome = read_section(document);
 
   EXPECT_EQ(outcome.err, 0);
@@ -102,7 +91,7 @@ TEST_F(JsonInitialset, ReadsSwitchesPhasesAndResultNamesSilently) {
   EXPECT_EQ(sha.restart, "NOT" + blanks(17));
   EXPECT_EQ(sha.matprint, "NOT" + blanks(17));
 
-  // Fluid phases first, then the non-fluid ones, each cut to 14 characters.
+  // Fluid phases first, then the non-fluid ones, padded to 14 characters.
   const auto& cmp = cmp_variables;
   EXPECT_EQ(cmp.numfluidphases, 3);
   EXPECT_EQ(cmp.numnofluidphases, 1);
@@ -110,10 +99,10 @@ TEST_F(JsonInitialset, ReadsSwitchesPhasesAndResultNamesSilently) {
   ASSERT_EQ(cmp.ph_name.size(), 4u);
   EXPECT_EQ(cmp.ph_name(1), "OIL" + blanks(11));
   EXPECT_EQ(cmp.ph_name(2), "GAS" + blanks(11));
-  EXPECT_EQ(cmp.ph_name(3), "AQUEOUS_PHASE_");
+  EXPECT_EQ(cmp.ph_name(3), "WAT" + blanks(11));
   EXPECT_EQ(cmp.ph_name(4), "ROCK" + blanks(10));
 
-  // Result names cut to 10 characters, in both lists.
+  // Result names padded to 10 characters, in both lists.
   EXPECT_EQ(sha.noutr, 2);
   EXPECT_EQ(json_variables.total_out_res, 2);
   ASSERT_EQ(sha.voutres.size(), 2u);
@@ -126,8 +115,8 @@ TEST_F(JsonInitialset, ReadsSwitchesPhasesAndResultNamesSilently) {
   EXPECT_EQ(json_variables.total_out_well, 2);
   ASSERT_EQ(sha.voutwell.size(), 2u);
   ASSERT_EQ(json_variables.all_out_well.size(), 2u);
-  EXPECT_EQ(sha.voutwell(2), "PHSCRATE_O");
-  EXPECT_EQ(json_variables.all_out_well(2), "PHSCRATE_O");
+  EXPECT_EQ(sha.voutwell(2), "PHSCRATE  ");
+  EXPECT_EQ(json_variables.all_out_well(2), "PHSCRATE  ");
 }
 
 TEST_F(JsonInitialset, SwitchesKeepTwentyCharactersAndCompareWithoutTrailingBlanks) {
@@ -163,19 +152,23 @@ TEST_F(JsonInitialset, EmptyListsGiveZeroCountsWithoutMessage) {
 TEST_F(JsonInitialset, ResultListsAreSizedFromTheCase) {
   // Longer than the hundred names a fixed list would hold.
   ordered_json names = ordered_json::array();
-  for (int i = 1; i <= 150; ++i) names.push_back("R" + std::to_string(i));
+  ordered_json well_names = ordered_json::array();
+  for (int i = 1; i <= 150; ++i) {
+    names.push_back(i % 2 == 0 ? "PRES" : "SAT");
+    well_names.push_back(i % 2 == 0 ? "BHFP" : "QOSC");
+  }
   auto document = complete_section();
   document["initialset"]["outres"] = names;
-  document["initialset"]["outwell"] = names;
+  document["initialset"]["outwell"] = well_names;
   const Outcome outcome = read_section(document);
 
   EXPECT_EQ(outcome.err, 0);
   EXPECT_EQ(sha_variables.noutr, 150);
   EXPECT_EQ(json_variables.total_out_res, 150);
   ASSERT_EQ(json_variables.all_out_res.size(), 150u);
-  EXPECT_EQ(json_variables.all_out_res(150), "R150      ");
-  EXPECT_EQ(sha_variables.voutwell(101), "R101      ");
-  EXPECT_EQ(json_variables.all_out_well(150), "R150      ");
+  EXPECT_EQ(json_variables.all_out_res(150), "PRES      ");
+  EXPECT_EQ(sha_variables.voutwell(101), "QOSC      ");
+  EXPECT_EQ(json_variables.all_out_well(150), "BHFP      ");
 }
 
 struct MissingKey {
@@ -190,8 +183,8 @@ const MissingKey missing_keys[] = {
     {"workunits", "WORKUNITS Object not found"},
     {"restart", "RESTART Object not found"},
     {"matprint", "MATPRINT Object not found"},
-    {"fluid_phases", "Phases Names Object not found"},
-    {"no_fluid_phases", "Phases Names Object not found"},
+    {"fluid_phases", "Phases Names Object not found (initialset.fluid_phases)"},
+    {"no_fluid_phases", "Phases Names Object not found (initialset.no_fluid_phases)"},
     {"outres", "Reservoir Output variables \"OUTRES\" Object not found"},
     {"outwell", "Well Output Variables \"OUTWELL\" Object not found"},
 };
@@ -339,17 +332,24 @@ TEST_F(JsonInitialset, NamesThatWouldLeaveTheResultsFolderAreCaseErrors) {
     document["initialset"][c.key].push_back(c.name);
     const Outcome outcome = read_section(document);
     EXPECT_EQ(outcome.err, 1);
-    EXPECT_EQ(outcome.lines, Lines{std::string(" ") + c.message});
+    // The name is no known phase or result name either; that is its own line.
+    EXPECT_NE(std::find(outcome.lines.begin(), outcome.lines.end(), std::string(" ") + c.message),
+              outcome.lines.end());
   }
 }
 
-TEST_F(JsonInitialset, SingleDotsInNamesAreAccepted) {
+// A single dot is no folder climb; such names are refused only as names that
+// no phase or result has.
+TEST_F(JsonInitialset, SingleDotsInNamesAreNoFolderClimb) {
   auto document = complete_section();
-  document["initialset"]["fluid_phases"].push_back("GAS.2");
+  document["initialset"]["no_fluid_phases"] = {"ROCK.2"};
   document["initialset"]["outres"].push_back(".SAT");
   const Outcome outcome = read_section(document);
-  EXPECT_EQ(outcome.err, 0);
-  EXPECT_TRUE(outcome.lines.empty());
+  EXPECT_EQ(outcome.lines,
+            (Lines{" initialset.no_fluid_phases(1) \"ROCK.2\" is not one of \"ROCK\"",
+                   " initialset.outres(3) \".SAT\" is not one of \"PRES\", \"SO\", \"SG\", "
+                   "\"SW\", \"SAT\", \"MOLARFRAC\", \"MOLES\", \"TEMP\", \"DENS\", \"MOLW\", "
+                   "\"VISC\", \"PERMI\", \"POR\", \"TENTH\", \"PHENTH\", \"HEATLOSS\""}));
 }
 
 TEST_F(JsonInitialset, SwitchesOutsideTheirKeywordsAreCaseErrors) {
@@ -417,6 +417,33 @@ TEST_F(JsonInitialset, ReferenceCasesReadWithoutFault) {
     EXPECT_EQ(sha_variables.noutr, c.noutr);
     EXPECT_EQ(sha_variables.noutw, c.noutw);
   }
+}
+
+// Keyword-valued keys outside their names, unknown phase and result names and
+// lower-case output names: each is refused naming the key and the accepted
+// names.
+TEST_F(JsonInitialset, UnknownNamesAreRefusedNamingTheKey) {
+  using section_harness::BadValue;
+  const std::vector<BadValue> table = {
+      {"initialset.restart", "MAYBE",
+       "initialset.restart \"MAYBE\" is not one of \"YES\", \"NOT\""},
+      {"initialset.consoleprint", "YE",
+       "initialset.consoleprint \"YE\" is not one of \"YES\", \"NOT\""},
+      {"initialset.matprint", "no", "initialset.matprint \"no\" is not one of \"YES\", \"NOT\""},
+      {"initialset.fluid_phases#2", "GA",
+       "initialset.fluid_phases(2) \"GA\" is not \"GAS\": the fluid phases are \"OIL\", \"GAS\", "
+       "\"WAT\" in this order"},
+      {"initialset.fluid_phases", ordered_json::array({"OIL", "GAS"}),
+       "initialset.fluid_phases lists 2 phases: the fluid phases are \"OIL\", \"GAS\", \"WAT\" in "
+       "this order"},
+      {"initialset.no_fluid_phases#1", "SAND",
+       "initialset.no_fluid_phases(1) \"SAND\" is not one of \"ROCK\""},
+      {"initialset.outwell#1", "bhfp",
+       "initialset.outwell(1) \"bhfp\" is not one of \"BHFP\", \"BHFT\", \"API\", \"CMAC\", "
+       "\"CMPHRATE\", \"CMRATE\", \"GLOBALZ\", \"PHRCAC\", \"PHRCRATE\", \"PHSCAC\", "
+       "\"PHSCRATE\", \"VISC\", \"QOSC\", \"QGSC\", \"QWSC\", \"QOAC\", \"QGAC\", \"QWAC\""},
+  };
+  section_harness::expect_faults(json_initialset, complete_section(), table, [this] { SetUp(); });
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../test_cases.hpp"
+#include "../test_support.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/convergence_measures.hpp"
@@ -19,14 +21,13 @@
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "linear/fdjr_type.hpp"
+#include "section_harness.hpp"
 #include "thermal/htm_variables.hpp"
-
-#include "../test_cases.hpp"
-
-#include "../test_support.hpp"
 
 namespace fimres {
 namespace {
+
+using section_harness::Outcome;
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -35,25 +36,14 @@ using ordered_json = nlohmann::ordered_json;
 // FIELD pressure factor: psi per bar (conversion_factors).
 constexpr double psi_per_bar = 14.50377368927002;
 
-struct Outcome {
-  int err = 0;
-  Lines lines;
-};
-
 using test_support::split_lines;
 
 Outcome read_section(JsonDocument& json) {
-  Outcome outcome;
-  testing::internal::CaptureStdout();
-  json_numcont(json, outcome.err);
-  outcome.lines = split_lines(testing::internal::GetCapturedStdout());
-  return outcome;
+  return section_harness::read_section(json_numcont, json);
 }
 
 Outcome read_section(const ordered_json& document) {
-  JsonDocument json;
-  json.load_text(document.dump());
-  return read_section(json);
+  return section_harness::read_section(json_numcont, document);
 }
 
 // The state the earlier sections leave: switches and unit factors.
@@ -194,7 +184,8 @@ TEST_F(JsonNumcont, EachMissingKeyIsReportedWithItsMessage) {
     erase_key(document, missing.key);
     const Outcome outcome = read_section(document);
     EXPECT_EQ(outcome.err, 1);
-    EXPECT_EQ(outcome.lines, Lines{std::string(" ") + missing.message});
+    EXPECT_EQ(section_harness::without_key_paths(outcome.lines),
+              Lines{std::string(" ") + missing.message});
   }
 }
 
@@ -203,7 +194,7 @@ TEST_F(JsonNumcont, EmptySectionReportsEveryRequiredKeyInOrder) {
   Lines expected;
   for (const auto& missing : required) expected.push_back(std::string(" ") + missing.message);
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, expected);
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), expected);
   EXPECT_DOUBLE_EQ(fdjr_type::state.absolute_tolerance, 1e-10);
 }
 
@@ -274,7 +265,7 @@ TEST_F(JsonNumcont, ThermalKeysFollowTheFormulation) {
     htm_variables.active_thermal = c.active;
     sha_variables.model_form = fixed_text(c.model_form, 20);
     const Outcome outcome = read_section(required_keys());
-    EXPECT_EQ(outcome.lines, c.messages);
+    EXPECT_EQ(section_harness::without_key_paths(outcome.lines), c.messages);
     EXPECT_EQ(outcome.err, c.messages.empty() ? 0 : 1);
   }
 }
@@ -517,6 +508,33 @@ TEST_F(JsonNumcont, ReferenceCasesReadWithoutFault) {
     EXPECT_EQ(sha_variables.itmax, 20);
     EXPECT_EQ(cmp_variables.saveflashdata, false);
   }
+}
+
+// Values that would hang the time loop, never converge or never cut: each is
+// refused naming its key and the value (an out-of-order step limit names both).
+TEST_F(JsonNumcont, OutOfRangeControlsAreRefusedNamingTheKey) {
+  using section_harness::BadValue;
+  const std::vector<BadValue> table = {
+      {"numcont.fdt", -1.0, "numcont.fdt is -1: must be positive"},
+      {"numcont.fdt", 0.0, "numcont.fdt is 0: must be positive"},
+      {"numcont.dtmin", 0.0, "numcont.dtmin is 0: must be positive"},
+      {"numcont.dtmin", 1.0, "numcont.dtmin is 1: it may not exceed numcont.dtstart (0.5)"},
+      {"numcont.dtstart", 40.0, "numcont.dtstart is 40: it may not exceed numcont.dtmax (30)"},
+      {"numcont.dtmax", -30.0, "numcont.dtmax is -30: must be positive"},
+      {"numcont.ncuts", -1, "numcont.ncuts is -1: must not be negative"},
+      {"numcont.itmin", 0, "numcont.itmin is 0: must be at least 1"},
+      {"numcont.itmin", 13, "numcont.itmin is 13: it may not exceed numcont.itmax (12)"},
+      {"numcont.maxpre", -500.0, "numcont.maxpre is -500: must be positive"},
+      {"numcont.maxsat", 0.0, "numcont.maxsat is 0: must be positive"},
+      {"numcont.maxmol", -0.05, "numcont.maxmol is -0.05: must be positive"},
+      {"numcont.potol.value", 0.0, "numcont.potol.value is 0: must be positive"},
+      {"numcont.moltol.value", -1.0, "numcont.moltol.value is -1: must be positive"},
+      {"numcont.linear_solver.abstol", -1e-10,
+       "numcont.linear_solver.abstol is -1e-10: must be positive"},
+      {"numcont.potol.type", nullptr, "Pressure Tol type not found (numcont.potol.type)"},
+  };
+  section_harness::expect_faults(json_numcont, required_keys(), table,
+                                 [] { set_up_case("BOM", "FIELD"); });
 }
 
 }  // namespace

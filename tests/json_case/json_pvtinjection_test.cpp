@@ -15,6 +15,7 @@
 #include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
+#include "section_harness.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -151,7 +152,7 @@ TEST_P(JsonPvtInjectionMissing, ReportsOneLine) {
   const Outcome outcome = read_section(doc);
 
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, Lines{std::string(" ") + c.line});
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), Lines{std::string(" ") + c.line});
   EXPECT_EQ(sha_variables.vprw.allocated(), c.table_kept);
   EXPECT_EQ(sha_variables.npvtw, c.table_kept ? 2 : 0);
 }
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MissingCase{"pvttable.pr", "PVT TABLE element missing", false},
                     MissingCase{"pvttable.uo", "PVT TABLE element missing", false},
                     MissingCase{"pvttable.ug", "PVT TABLE element missing", false},
-                    MissingCase{"pvttable.rv", "PVT INJECTION TABLE Rv missing", true},
+                    MissingCase{"pvttable.rv", "PVT INJECTION TABLE Rv missing", false},
                     MissingCase{"fluid.type", "PVT Fluid injection type is missing", true},
                     MissingCase{"fluid.density", "PVT Fluid injection density is missing", true}));
 

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "../test_cases.hpp"
+#include "../test_support.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
@@ -21,14 +23,13 @@
 #include "flash/flash_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
+#include "section_harness.hpp"
 #include "thermal/htm_variables.hpp"
-
-#include "../test_cases.hpp"
-
-#include "../test_support.hpp"
 
 namespace fimres {
 namespace {
+
+using section_harness::Outcome;
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -45,11 +46,6 @@ constexpr double enthalpy = 2.326000213623047;                 // Btu/lb to kJ/k
 constexpr double first_pressure = static_cast<double>(14.7f);  // psia, first table pressure
 constexpr double mw_rock = 60.08 * kg_per_g;                   // as the reservoir section leaves it
 
-struct Outcome {
-  int err = 0;
-  Lines lines;
-};
-
 using test_support::split_lines;
 
 Outcome read_section(JsonDocument& json) {
@@ -61,9 +57,7 @@ Outcome read_section(JsonDocument& json) {
 }
 
 Outcome read_section(const ordered_json& document) {
-  JsonDocument json;
-  json.load_text(document.dump());
-  return read_section(json);
+  return section_harness::read_section(json_cmp_pvt, document);
 }
 
 // The state the earlier sections leave: switches, flow units, unit factors
@@ -83,24 +77,9 @@ void set_up_case(int nfunit) {
 
 using fimres::test_cases::reference_case;
 
-// The member at a dotted path, created (null) when absent; a number selects
-// an element of an array, counted from 0.
-ordered_json& at(ordered_json& doc, std::string_view path) {
-  ordered_json* node = &doc;
-  std::size_t start = 0;
-  while (true) {
-    const auto dot = path.find('.', start);
-    const std::string key(path.substr(start, dot - start));
-    node = node->is_array() ? &(*node)[std::stoul(key)] : &(*node)[key];
-    if (dot == std::string_view::npos) return *node;
-    start = dot + 1;
-  }
-}
+using section_harness::at;
 
-void erase(ordered_json& doc, std::string_view path) {
-  const auto dot = path.rfind('.');
-  at(doc, path.substr(0, dot)).erase(std::string(path.substr(dot + 1)));
-}
+using section_harness::erase;
 
 // A flow unit of `n` hydrocarbons named H1, H2, ... with distinct values, an
 // interaction matrix k(j, c) = (10 j + c) / 1000 and water.
@@ -322,7 +301,7 @@ TEST_P(JsonPvtCmpMissing, ReportsItsLines) {
 
   const Outcome outcome = read_section(doc);
 
-  EXPECT_EQ(outcome.lines, c.lines);
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), c.lines);
   EXPECT_EQ(outcome.err, c.err);
   EXPECT_EQ(cmp_variables.nnoc, c.nnoc);
   // The viscosity models are read whatever came before.

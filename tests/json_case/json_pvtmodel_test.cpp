@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "../test_cases.hpp"
+#include "../test_support.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
@@ -23,14 +25,13 @@
 #include "json_case/json_document.hpp"
 #include "json_case/json_read.hpp"
 #include "json_case/sections.hpp"
+#include "section_harness.hpp"
 #include "thermal/htm_variables.hpp"
-
-#include "../test_cases.hpp"
-
-#include "../test_support.hpp"
 
 namespace fimres {
 namespace {
+
+using section_harness::Outcome;
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
@@ -46,25 +47,14 @@ constexpr double bar_s_per_cp = 1e-08;                   // viscosity
 constexpr double kg_m3_per_lb_ft3 = 16.018463134765625;  // density
 constexpr double kg_per_g = 0.001;                       // molecular weight (mwconv)
 
-struct Outcome {
-  int err = 0;
-  Lines lines;
-};
-
 using test_support::split_lines;
 
 Outcome read_section(JsonDocument& json) {
-  Outcome outcome;
-  testing::internal::CaptureStdout();
-  json_pvtmodel(json, outcome.err);
-  outcome.lines = split_lines(testing::internal::GetCapturedStdout());
-  return outcome;
+  return section_harness::read_section(json_pvtmodel, json);
 }
 
 Outcome read_section(const ordered_json& document) {
-  JsonDocument json;
-  json.load_text(document.dump());
-  return read_section(json);
+  return section_harness::read_section(json_pvtmodel, document);
 }
 
 // The state the earlier sections leave: switches, flow units, unit factors.
@@ -83,21 +73,9 @@ void set_up_case(std::string_view flowmodel, int nfunit, std::string_view consol
 using fimres::test_cases::reference_case;
 
 // The member at a dotted path, created (null) when absent.
-ordered_json& at(ordered_json& doc, std::string_view path) {
-  ordered_json* node = &doc;
-  std::size_t start = 0;
-  while (true) {
-    const auto dot = path.find('.', start);
-    node = &(*node)[std::string(path.substr(start, dot - start))];
-    if (dot == std::string_view::npos) return *node;
-    start = dot + 1;
-  }
-}
+using section_harness::at;
 
-void erase(ordered_json& doc, std::string_view path) {
-  const auto dot = path.rfind('.');
-  at(doc, path.substr(0, dot)).erase(std::string(path.substr(dot + 1)));
-}
+using section_harness::erase;
 
 // One black-oil flow unit: `rows` rows of a smooth saturated table.
 ordered_json unit_of(int rows, std::string_view type = "BLACKOIL") {
@@ -215,7 +193,7 @@ TEST_P(JsonPvtModelMissing, ReportsOneLineAndReadsTheRest) {
   const Outcome outcome = read_section(doc);
 
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, Lines{std::string(" ") + c.line});
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), Lines{std::string(" ") + c.line});
   EXPECT_EQ(sha_variables.npvt(1), c.npvt);
   EXPECT_EQ(sha_variables.vpr.size(2), c.npvt);
   // The groups after the missing one are still read.
@@ -259,10 +237,11 @@ TEST_F(JsonPvtModel, MissingUnitReportsEveryGroup) {
   const Outcome outcome = read_section(document_of({unit_of(3)}));
 
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, (Lines{" PVT TABLE type missing", " PVT TABLE element missing",
-                                  " a water property object not Found",
-                                  " dengas or denoil or denwat object not Found",
-                                  " mwgas or mwoil or mwwat object not Found"}));
+  EXPECT_EQ(
+      section_harness::without_key_paths(outcome.lines),
+      (Lines{" PVT TABLE type missing", " PVT TABLE element missing",
+             " a water property object not Found", " dengas or denoil or denwat object not Found",
+             " mwgas or mwoil or mwwat object not Found"}));
   EXPECT_EQ(sha_variables.npvt(1), 3);
   EXPECT_EQ(sha_variables.npvt(2), 0);
 }
@@ -270,7 +249,7 @@ TEST_F(JsonPvtModel, MissingUnitReportsEveryGroup) {
 TEST_F(JsonPvtModel, CondensateGasUnitWithoutRvIsReported) {
   const Outcome outcome = read_section(document_of({unit_of(4, "CONDGAS")}));
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, Lines{" PVT TABLE Rv missing"});
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), Lines{" PVT TABLE Rv missing"});
 }
 
 // A value the document cannot give leaves an error in it; the next check
@@ -404,10 +383,9 @@ TEST_P(JsonPvtModelRv, OnlyCondensateGasUnitsKeepRv) {
 INSTANTIATE_TEST_SUITE_P(JsonPvtKinds, JsonPvtModelRv,
                          testing::Values(RvCase{"CONDGAS", true, true},
                                          RvCase{"BLACKOIL", true, false},
-                                         RvCase{"BLACKOIL", false, false},
-                                         // The kind is compared exactly: lower case is not it.
-                                         RvCase{"condgas", true, false},
-                                         RvCase{"condgas", false, false}));
+                                         // (a kind in lower case is refused: see the
+                                         // table of out-of-range values)
+                                         RvCase{"BLACKOIL", false, false}));
 
 TEST_F(JsonPvtModel, WaterAtItsReferencePressureHasBwo) {
   auto unit = unit_of(3);
@@ -499,7 +477,8 @@ TEST_P(JsonPvtReading, MissingGroupEndsTheRunAfterAllSections) {
   } catch (const RunStopped& stop) {
     code = stop.code();
   }
-  const Lines lines = split_lines(testing::internal::GetCapturedStdout());
+  const Lines lines =
+      section_harness::without_key_paths(split_lines(testing::internal::GetCapturedStdout()));
 
   EXPECT_EQ(code, exit_case_error);
   const std::string line = std::string(" ") + c.line;
@@ -526,6 +505,28 @@ INSTANTIATE_TEST_SUITE_P(
                                 "interaction_coef of unit 1 object not Found"},
                     ReadingCase{"compositional-gas-injection", "pvtmodel.eosmodel",
                                 "eosmodel object not Found"}));
+
+// One bad value at a time in a five-row unit: each is refused naming its key,
+// its position and the value.
+TEST_F(JsonPvtModel, OutOfRangeValuesAreRefusedNamingTheKey) {
+  using section_harness::BadValue;
+  const std::string unit = "pvtmodel.flowunits.1.";
+  const std::vector<BadValue> table = {
+      {unit + "pvttable.bo#2", -1.0, unit + "pvttable.bo(2) is -1: must be positive"},
+      {unit + "pvttable.uo#1", 0.0, unit + "pvttable.uo(1) is 0: must be positive"},
+      {unit + "pvttable.rs#1", -0.001, unit + "pvttable.rs(1) is -0.001: must not be negative"},
+      {unit + "pvttable.pr#3", 10.0,
+       unit + "pvttable.pr(3) is 10: pressures must increase (" + unit +
+           "pvttable.pr(2) is 114.7)"},
+      {unit + "type", "condgas", unit + "type \"condgas\" is not one of \"BLACKOIL\", \"CONDGAS\""},
+      {unit + "denoil", -49.0, unit + "denoil is -49: must be positive"},
+      {unit + "watprop.bwo", 0.0, unit + "watprop.bwo is 0: must be positive"},
+      {unit + "mwgas", -16.0, unit + "mwgas is -16: must be positive"},
+      {unit + "pvttable.ug", nullptr, "PVT TABLE element missing (" + unit + "pvttable.ug)"},
+  };
+  section_harness::expect_faults(json_pvtmodel, document_of({unit_of(5)}), table,
+                                 [] { set_up_case("BOM", 1); });
+}
 
 }  // namespace
 }  // namespace fimres

@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "../test_support.hpp"
 #include "addons/com_variables.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/json_generic_error.hpp"
+#include "section_harness.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
-
-#include "../test_support.hpp"
 
 namespace fimres {
 namespace {
@@ -215,10 +215,11 @@ TEST_F(JsonRead, SyntaxErrorIsReportedOnceInPlaceOfInitialset) {
 TEST_F(JsonRead, MissingFileIsReportedThenEverySectionIsMissing) {
   const Outcome out = run(std::nullopt);
   EXPECT_EQ(out.code, exit_case_error);
-  EXPECT_EQ(out.lines, (Lines{" could not open file Data/Input/Solver.json",
-                              " reservoir keyword not found", " pvtmodel keyword not found",
-                              " rockfluid keyword not found", " initcond keyword not found",
-                              " numcont keyword not found", " wellcons keyword not found"}));
+  EXPECT_EQ(section_harness::without_key_paths(out.lines),
+            (Lines{" could not open file Data/Input/Solver.json", " reservoir keyword not found",
+                   " pvtmodel keyword not found", " rockfluid keyword not found",
+                   " initcond keyword not found", " numcont keyword not found",
+                   " wellcons keyword not found"}));
 }
 
 // ---- generic_call with readers that only count their calls -----------------------

@@ -188,7 +188,8 @@ TEST(JsonReservoirCornerPoint, MissingOrBlankMeshFileIsNotHandedToTheLayer) {
     at(doc, "reservoir.mesh.file") = name;
     const Reading r = read_reservoir(doc);
     EXPECT_EQ(r.err, 1);
-    EXPECT_EQ(r.lines, (Lines{line("the file for the cornerpoint mesh is not present")}));
+    EXPECT_EQ(section_harness::without_key_paths(r.lines),
+              (Lines{line("the file for the cornerpoint mesh is not present")}));
     EXPECT_EQ(fake.creates, 0);
     EXPECT_EQ(sha_variables.nx, 0);
     EXPECT_EQ(sha_variables.nb, 0);
@@ -204,9 +205,10 @@ TEST(JsonReservoirCornerPoint, MissingNamesAreReported) {
   erase(doc, "reservoir.mesh.vtkfile");
   const Reading r = read_reservoir(doc);
   EXPECT_EQ(r.err, 1);
-  EXPECT_EQ(r.lines, (Lines{line("the file for the cornerpoint mesh is not present"),
-                            line("the print location for the VTK file is not present"),
-                            line("the VTK file is not present")}));
+  EXPECT_EQ(section_harness::without_key_paths(r.lines),
+            (Lines{line("the file for the cornerpoint mesh is not present"),
+                   line("the print location for the VTK file is not present"),
+                   line("the VTK file is not present")}));
 }
 
 TEST(JsonReservoirCornerPoint, LayerFailureIsReported) {
@@ -215,7 +217,8 @@ TEST(JsonReservoirCornerPoint, LayerFailureIsReported) {
   LayerGuard guard(&fake);
   const Reading r = read_reservoir(corner_point_case());
   EXPECT_EQ(r.err, 1);
-  EXPECT_EQ(r.lines, (Lines{line("cannot open the mesh file Data/Input/mesh.grdecl")}));
+  EXPECT_EQ(section_harness::without_key_paths(r.lines),
+            (Lines{line("cannot open the mesh file Data/Input/mesh.grdecl")}));
   // Nothing more is asked of a layer that holds no mesh.
   EXPECT_TRUE(fake.correction.empty());
   EXPECT_FALSE(fake.kx.allocated());
@@ -225,7 +228,8 @@ TEST(JsonReservoirCornerPoint, LayerFailureIsReported) {
 TEST(JsonReservoirCornerPoint, BuildWithoutAMeshReaderSaysSo) {
   const Reading r = read_reservoir(corner_point_case());
   EXPECT_EQ(r.err, 1);
-  EXPECT_EQ(r.lines, (Lines{line("corner-point meshes are not built yet")}));
+  EXPECT_EQ(section_harness::without_key_paths(r.lines),
+            (Lines{line("corner-point meshes are not built yet")}));
   EXPECT_EQ(sha_variables.nb, 0);
   EXPECT_EQ(sha_variables.nfunit, 0);
 }

@@ -239,7 +239,7 @@ class JsonReservoirRadialFaults : public ::testing::TestWithParam<RadialFault> {
 TEST_P(JsonReservoirRadialFaults, Reported) {
   const Reading r = read_reservoir(radial_case(GetParam().radial));
   EXPECT_EQ(r.err, 1);
-  EXPECT_EQ(r.lines, GetParam().lines);
+  EXPECT_EQ(section_harness::without_key_paths(r.lines), GetParam().lines);
 }
 
 const std::string modified_unsupported =

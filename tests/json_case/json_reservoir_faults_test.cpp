@@ -198,5 +198,39 @@ TEST(JsonReservoirFaults, GridSizeBelowOneIsACaseError) {
   EXPECT_EQ(sha_variables.nf, 5 * 2 * 2);
 }
 
+// One bad value at a time in the small case: each is refused naming its key,
+// its position and the value, and nothing further is done with it.
+TEST(JsonReservoirFaults, OutOfRangeValuesAndUnknownNamesAreRefusedNamingTheKey) {
+  using section_harness::BadValue;
+  const std::vector<BadValue> table = {
+      {"reservoir.mesh.type", "cart",
+       "reservoir.mesh.type \"cart\" is not one of \"CART\", \"CORE\", \"RADIAL\", "
+       "\"CORNERPOINT\""},
+      {"reservoir.mesh.type", "BOGUS",
+       "reservoir.mesh.type \"BOGUS\" is not one of \"CART\", \"CORE\", \"RADIAL\", "
+       "\"CORNERPOINT\""},
+      {"reservoir.mesh.dk.value#2", -20.0, "reservoir.mesh.dk.value(2) is -20: must be positive"},
+      {"reservoir.mesh.di.value#1", 0.0, "reservoir.mesh.di.value(1) is 0: must be positive"},
+      {"reservoir.mesh.dj.value#1", -5.0, "reservoir.mesh.dj.value(1) is -5: must be positive"},
+      {"reservoir.mesh.dk.type", "IVAR",
+       "reservoir.mesh.dk.type \"IVAR\" is not one of \"CONS\", \"KVAR\""},
+      {"reservoir.mesh.por.value#1", 2.0,
+       "reservoir.mesh.por at block (1, 1, 1) is 2: must lie in (0, 1] in an active block (18 "
+       "such blocks)"},
+      {"reservoir.mesh.permk", Json{{"type", "KVAR"}, {"value", {10.0, -1.0, 10.0}}},
+       "reservoir.mesh.permk at block (1, 1, 2) is -1: must not be negative (6 such blocks)"},
+      {"reservoir.mesh.permi.type", "ALLL",
+       "reservoir.mesh.permi.type \"ALLL\" is not one of \"CONS\", \"IVAR\", \"JVAR\", \"KVAR\", "
+       "\"ALL\""},
+      {"reservoir.mesh.permj", Json{{"type", "KVAR"}, {"value", {1.0, 2.0, 3.0, 4.0}}},
+       "reservoir.mesh.permj.value: 3 numbers expected, 4 found"},
+      {"reservoir.cpor", -3e-06, "reservoir.cpor is -3e-06: must not be negative"},
+      {"reservoir.denmat", 0.0, "reservoir.denmat is 0: must be positive"},
+      {"reservoir.mwrock", -60.08, "reservoir.mwrock is -60.08: must be positive"},
+      {"reservoir.mesh.dtop", nullptr, "the block top was not found (reservoir.mesh.dtop)"},
+  };
+  section_harness::expect_faults(json_reservoir, small_case(), table, [] { prepare_reservoir(); });
+}
+
 }  // namespace
 }  // namespace fimres

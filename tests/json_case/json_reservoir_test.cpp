@@ -116,7 +116,7 @@ TEST_P(JsonReservoirMissing, PrintsItsMessageAndSetsTheFlag) {
   erase(doc, GetParam().path);
   const Reading r = read_reservoir(doc);
   EXPECT_EQ(r.err, 1);
-  EXPECT_EQ(r.lines, GetParam().lines);
+  EXPECT_EQ(section_harness::without_key_paths(r.lines), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -201,12 +201,14 @@ TEST(JsonReservoir, BlockSizesByType) {
             (std::vector<double>{7, 7, 7, 7, 7}));
 }
 
-TEST(JsonReservoir, SizeObjectOfAnotherTypeLeavesZerosSilently) {
+// A size object of another type is refused naming the key; the sizes stay 0.
+TEST(JsonReservoir, SizeObjectOfAnotherTypeLeavesZerosAndIsRefused) {
   Json doc = small_case();
   at(doc, "reservoir.mesh.di") = block("JVAR", {10.0, 20.0, 30.0});
   const Reading r = read_reservoir(doc);
-  EXPECT_EQ(r.err, 0);
-  EXPECT_TRUE(r.lines.empty());
+  EXPECT_EQ(r.err, 1);
+  EXPECT_EQ(r.lines,
+            Lines{line("reservoir.mesh.di.type \"JVAR\" is not one of \"CONS\", \"IVAR\"")});
   for (double dx : sha_variables.ldx) EXPECT_EQ(dx, 0.0);
 }
 
@@ -242,11 +244,16 @@ TEST(JsonReservoir, ActivityNumbersAreTruncated) {
   EXPECT_EQ(sha_variables.nb, 17);
 }
 
+// An unknown mesh kind is refused naming the key; the rest of the section is
+// read as a structured grid without block sizes in i.
 TEST(JsonReservoir, UnknownMeshKindReadsAsStructuredWithoutBlockSizesInI) {
   Json doc = small_case();
   at(doc, "reservoir.mesh.type") = "HEX";
   const Reading r = read_reservoir(doc);
-  EXPECT_EQ(r.err, 0);
+  EXPECT_EQ(r.err, 1);
+  ASSERT_FALSE(r.lines.empty());
+  EXPECT_EQ(r.lines.front(), line("reservoir.mesh.type \"HEX\" is not one of \"CART\", \"CORE\", "
+                                  "\"RADIAL\", \"CORNERPOINT\""));
   EXPECT_EQ(sha_variables.ldx(3), 0.0);
   EXPECT_EQ(sha_variables.ldy(2), 5.0);
   EXPECT_EQ(sha_variables.nb, 18);
@@ -292,13 +299,19 @@ TEST(JsonReservoirProperty, ListFormsSpreadByColumnRowLayerAndCell) {
   EXPECT_DOUBLE_EQ(sha.lfi(4, 3, 4), 0.18);
 }
 
-TEST(JsonReservoirProperty, MissingTypeReadsPerCell) {
+// "ALL" is the per-block form; a missing type is refused, not taken as it.
+TEST(JsonReservoirProperty, AllTypeReadsPerCellAndAMissingTypeIsRefused) {
   Json doc = small_case();
-  erase(doc, "reservoir.mesh.permk.type");
+  at(doc, "reservoir.mesh.permk.type") = "ALL";
   at(doc, "reservoir.mesh.permk.value") = std::vector<double>(18, 3.0);
-  const Reading r = read_reservoir(doc);
+  Reading r = read_reservoir(doc);
   EXPECT_EQ(r.err, 0);
   EXPECT_DOUBLE_EQ(sha_variables.lkz(4, 3, 4), 3.0 * 9.869233e-16);
+  erase(doc, "reservoir.mesh.permk.type");
+  r = read_reservoir(doc);
+  EXPECT_EQ(r.err, 1);
+  EXPECT_EQ(r.lines, Lines{line("reservoir.mesh.permk.type \"\" is not one of \"CONS\", \"IVAR\", "
+                                "\"JVAR\", \"KVAR\", \"ALL\"")});
 }
 
 TEST(JsonReservoirProperty, ZeroPorosityMakesEveryBlockInactive) {

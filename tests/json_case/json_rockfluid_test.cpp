@@ -479,15 +479,13 @@ TEST_F(JsonRockFluid, CoreyParametersConvertThePressuresOnly) {
   CoreyInput c = blackoil_corey;
   c.pcgomax = 14.5;  // psi
   c.pcowmax = 29.0;  // psi
-  Json unit = corey_unit(c);
-  unit["ogtable"].erase("expo");
-  const Json doc{{"rockfluid", {{"type", "COREY"}, {"flowunits", {{"1", unit}}}}}};
+  const Json doc{{"rockfluid", {{"type", "COREY"}, {"flowunits", {{"1", corey_unit(c)}}}}}};
   const Description d = read_description(doc, "");
   EXPECT_EQ(d.outcome.err, 0);
-  EXPECT_TRUE(d.outcome.lines.empty());  // a missing parameter is silent
+  EXPECT_TRUE(d.outcome.lines.empty());
   EXPECT_DOUBLE_EQ(d.parameters(1, 9, 1), 14.5 / psi_per_bar);
   EXPECT_DOUBLE_EQ(d.parameters(1, 9, 2), 29.0 / psi_per_bar);
-  EXPECT_DOUBLE_EQ(d.parameters(1, 8, 1), 0.0);
+  EXPECT_DOUBLE_EQ(d.parameters(1, 8, 1), 2.0);
   EXPECT_DOUBLE_EQ(d.parameters(1, 7, 1), 2.0);
   EXPECT_DOUBLE_EQ(d.parameters(1, 1, 2), 0.12);
 }
@@ -573,7 +571,7 @@ TEST_P(JsonRockFluidFaults, ReportedOnceAndReadingGoesOn) {
     doc.erase(erase);
   }
   const Description d = read_description(doc, c.prefix);
-  EXPECT_EQ(d.outcome.lines, c.lines);
+  EXPECT_EQ(section_harness::without_key_paths(d.outcome.lines), c.lines);
   EXPECT_EQ(d.outcome.err, c.lines.empty() ? 0 : 1);
   ASSERT_TRUE(d.nkrgo.allocated());
   ASSERT_TRUE(d.nkrwo.allocated());
@@ -667,7 +665,7 @@ TEST_F(JsonRockFluid, SectionRefusesAKindThatIsNeitherTableNorCorey) {
     }
     const Outcome out = read_section(section);
     EXPECT_EQ(out.err, 1);
-    EXPECT_EQ(out.lines, (Lines{line(c.report)}));
+    EXPECT_EQ(section_harness::without_key_paths(out.lines), (Lines{line(c.report)}));
     EXPECT_EQ(cmp_variables.kr_type(1),
               fixed_text(c.type.is_null() ? "" : c.type.get<std::string>(), 5));
   }
@@ -957,6 +955,36 @@ TEST(JsonRockFluidRun, NegativeResidualOilEndsTheRunWithStatusOne) {
                       line("Residual water saturation causes a negative residual oil saturation "
                            "in a gas-liquid system. Change saturation end-points")),
             lines.end());
+}
+
+// One bad value at a time in a Corey description: a missing parameter is no
+// longer read as 0, and end points, exponents and the type are checked.
+TEST_F(JsonRockFluid, MissingOrOutOfRangeCoreyParametersAreRefusedNamingTheKey) {
+  using section_harness::BadValue;
+  const std::string og = "rockfluid.flowunits.1.ogtable.";
+  const std::string ow = "rockfluid.flowunits.1.owtable.";
+  const std::vector<BadValue> table = {
+      {ow + "expo", nullptr, "Corey parameter missing (" + ow + "expo)"},
+      {og + "sgr", -0.1, og + "sgr is -0.1: must lie in [0, 1]"},
+      {ow + "krwmax", 1.5, ow + "krwmax is 1.5: must lie in [0, 1]"},
+      {og + "expg", 0.0, og + "expg is 0: must be positive"},
+      {"rockfluid.type", "corey",
+       R"(rockfluid.type "corey" is not a rock-fluid kind ("TAB" or "COREY"))"},
+  };
+  const Json doc{
+      {"rockfluid", {{"type", "COREY"}, {"flowunits", {{"1", corey_unit(blackoil_corey)}}}}}};
+  section_harness::expect_faults(json_rockfluid_section, doc, table, [this] { set_up(1); });
+}
+
+TEST_F(JsonRockFluid, TableValuesOutsideTheirRangeAreRefusedNamingTheKey) {
+  using section_harness::BadValue;
+  const std::string og = "rockfluid.flowunits.1.ogtable.";
+  const std::vector<BadValue> table = {
+      {og + "krg#2", 1.4, og + "krg(2) is 1.4: must lie in [0, 1]"},
+      {og + "sg#2", -0.5, og + "sg(2) is -0.5: must lie in [0, 1]"},
+  };
+  const Json doc{{"rockfluid", tab_description({tab_unit(gas_oil_table, water_oil_table)})}};
+  section_harness::expect_faults(json_rockfluid_section, doc, table, [this] { set_up(1); });
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "../test_cases.hpp"
+#include "../test_support.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
@@ -20,14 +22,13 @@
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "output/vtk/vtk_writer.hpp"
+#include "section_harness.hpp"
 #include "thermal/htm_variables.hpp"
-
-#include "../test_cases.hpp"
-
-#include "../test_support.hpp"
 
 namespace fimres {
 namespace {
+
+using section_harness::Outcome;
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -41,25 +42,14 @@ constexpr double psi_per_bar = 14.50377368927002;
 constexpr double m_per_ft = 0.30480000376701355;
 constexpr double s_per_day = 86400.0;
 
-struct Outcome {
-  int err = 0;
-  Lines lines;
-};
-
 using test_support::split_lines;
 
 Outcome read_section(JsonDocument& json) {
-  Outcome outcome;
-  testing::internal::CaptureStdout();
-  json_wellcons(json, outcome.err);
-  outcome.lines = split_lines(testing::internal::GetCapturedStdout());
-  return outcome;
+  return section_harness::read_section(json_wellcons, json);
 }
 
 Outcome read_section(const Json& document) {
-  JsonDocument json;
-  json.load_text(document.dump());
-  return read_section(json);
+  return section_harness::read_section(json_wellcons, document);
 }
 
 // A fault line as the reader prints it (free format: one leading blank).
@@ -441,8 +431,9 @@ TEST(JsonWellcons, ThermalInjectorNeedsQualityAndTemperature) {
   set_up_case({.thermal = 1});
   const Outcome outcome = read_section(two_wells());
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, (Lines{line("Well 1 qlty at time 0 was not found"),
-                                  line("Well 1 injt at time 0 was not found")}));
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines),
+            (Lines{line("Well 1 qlty at time 0 was not found"),
+                   line("Well 1 injt at time 0 was not found")}));
 }
 
 TEST(JsonWellcons, CompositionChangesWithItsEntry) {
@@ -517,7 +508,7 @@ TEST_P(JsonWellconsMissing, Reported) {
   }
   const Outcome outcome = read_section(doc);
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, GetParam().lines);
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -555,14 +546,16 @@ TEST(JsonWellcons, MissingChangeKeysEndTheSchedule) {
   doc["wellcons"]["schedule"].push_back({{"time", 10.0}, {"vlsp", 1.0}});
   doc["wellcons"]["schedule"].push_back({{"well", 1}, {"time", 10.0}, {"vlsp", 2.0}});
   Outcome outcome = read_section(doc);
-  EXPECT_EQ(outcome.lines, (Lines{line("Well index in next schedule was not found")}));
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines),
+            (Lines{line("Well index in next schedule was not found")}));
   // The entry after it is not read.
   EXPECT_DOUBLE_EQ(sha_variables.vvsop(3), sha_variables.vvsop(1));
 
   set_up_case();
   doc["wellcons"]["schedule"][2] = {{"well", 1}, {"vlsp", 1.0}};
   outcome = read_section(doc);
-  EXPECT_EQ(outcome.lines, (Lines{line("Time index in next schedule was not found")}));
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines),
+            (Lines{line("Time index in next schedule was not found")}));
 }
 
 TEST(JsonWellcons, CompositionChangeWithoutValues) {
@@ -837,6 +830,46 @@ INSTANTIATE_TEST_SUITE_P(
                   {line("Well 1 radw at time 0 is -1: the wellbore radius must be positive"),
                    line("Well 2 sche at time 0 is \"XYZ\": expected one of CON, INT")}}),
     [](const ::testing::TestParamInfo<WellFault>& info) { return std::string(info.param.name); });
+
+// One bad value at a time in the two-well case: each is refused naming its
+// key (or its well, entry and time) and the value.
+TEST(JsonWellcons, OutOfRangeValuesAreRefusedNamingTheKey) {
+  using section_harness::BadValue;
+  const std::vector<BadValue> table = {
+      {"wellcons.schedule.1.vlsp", -20000.0,
+       "wellcons.schedule(2).vlsp is -20000: must be positive"},
+      {"wellcons.schedule.0.vlsp", -100.0,
+       "wellcons.schedule(1).vlsp is -100: must not be negative"},
+      {"wellcons.schedule.0.perf.0.k", 1000,
+       "Well 1 perforation (1, 1, 1000) at time 0 is outside the 3 x 3 x 2 grid"},
+      {"wellcons.schedule.0.perf.0.k", 0,
+       "Well 1 perforation (1, 1, 0) at time 0 is outside the 3 x 3 x 2 grid"},
+      {"wellcons.schedule.0.perf.0.k", -1,
+       "Well 1 perforation (1, 1, -1) at time 0 is outside the 3 x 3 x 2 grid"},
+      {"wellcons.schedule.0.perf.0.k", 3,
+       "Well 1 perforation (1, 1, 3) at time 0 is outside the 3 x 3 x 2 grid"},
+      {"wellcons.schedule.1.perf.0.i", 4,
+       "Well 2 perforation (4, 3, 1) at time 0 is outside the 3 x 3 x 2 grid"},
+      {"wellcons.schedule.0.skin", "x",
+       "Well 1 skin at time 0 was not found (wellcons.schedule(1).skin)"},
+      {"wellcons.timeimp", nullptr, "Print times were not found (wellcons.timeimp)"},
+  };
+  section_harness::expect_faults(json_wellcons, two_wells(), table, [] { set_up_case(); });
+}
+
+// A refused perforation block is kept nowhere: not in the schedule, not in the
+// well geometry of the VTK writer, which a refused case never sets up.
+TEST(JsonWellcons, RefusedBlockIsNotLaidOut) {
+  set_up_case();
+  Json doc = two_wells();
+  schedule_entry(doc, 1)["perf"][0]["k"] = 1000;
+  const Outcome outcome = read_section(doc);
+  EXPECT_EQ(outcome.err, 1);
+  ASSERT_EQ(sha_variables.vnbpw.size(), 2);
+  EXPECT_EQ(sha_variables.vnbpw(1), 0);
+  for (const int k : sha_variables.vkw) EXPECT_LE(k, sha_variables.nz + 1);
+  EXPECT_FALSE(vtk_writer_state.well_geometry.wells.allocated());
+}
 
 }  // namespace
 }  // namespace fimres

@@ -9,15 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "../test_support.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "output/eclipse/eclipse_translator_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"
+#include "section_harness.hpp"
 #include "thermal/htm_variables.hpp"
-
-#include "../test_support.hpp"
 
 namespace fimres::reservoir_test {
 
@@ -58,32 +58,17 @@ inline Json small_case() {
        {{"mesh", mesh}, {"cpor", 3e-06}, {"prpor", 14.7}, {"denmat", 165.4}, {"mwrock", 60.08}}}};
 }
 
-// The member at a dotted path ("reservoir.mesh.di"), created (null) if absent.
-inline Json& at(Json& doc, std::string_view path) {
-  Json* node = &doc;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t dot = path.find('.', start);
-    node = &(*node)[std::string(path.substr(start, dot - start))];
-    if (dot == std::string_view::npos) return *node;
-    start = dot + 1;
-  }
-}
-
-// Removes the member at a dotted path.
-inline void erase(Json& doc, std::string_view path) {
-  const std::size_t dot = path.rfind('.');
-  at(doc, path.substr(0, dot)).erase(std::string(path.substr(dot + 1)));
-}
+using section_harness::at;
+using section_harness::erase;
 
 struct Reading {
   int err = 0;
   Lines lines;  // console lines, each with the leading blank of a free-format line
 };
 
-// Reads the document's reservoir section into fresh state modules, with the
-// switches that the initialset section would have set.
-inline Reading read_reservoir(const Json& doc, const std::string& workunits = "SI",
+// Fresh state modules with the switches that the initialset section would
+// have set.
+inline void prepare_reservoir(const std::string& workunits = "SI",
                               const std::string& consoleprint = "NOT") {
   sha_variables = {};
   cmp_variables = {};
@@ -92,6 +77,12 @@ inline Reading read_reservoir(const Json& doc, const std::string& workunits = "S
   eclipse_translator_variables = {};
   sha_variables.workunits = workunits;
   sha_variables.consoleprint = consoleprint;
+}
+
+// Reads the document's reservoir section into fresh state modules.
+inline Reading read_reservoir(const Json& doc, const std::string& workunits = "SI",
+                              const std::string& consoleprint = "NOT") {
+  prepare_reservoir(workunits, consoleprint);
 
   JsonDocument json;
   json.load_text(doc.dump());

@@ -16,6 +16,7 @@ const char* const missing_case_box =
     " \n"
     "     =============================== WARNING ==============================\n"
     " \n"
+    "         ERROR reading file: Data/Input/Solver.json                        \n"
     "         ERROR reading file: Data/Input/Solver.dat                         \n"
     "         File not found\n"
     " \n"

@@ -11,8 +11,6 @@
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
-#include "compositional/cmp_steps.hpp"
-#include "compositional/cmp_variables.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/model_steps.hpp"
 #include "driver/numerical_solution.hpp"
@@ -23,8 +21,6 @@
 #include "driver/well_schedule.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "linear/comm.hpp"
-#include "thermal/htm_steps.hpp"
-#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 
@@ -85,49 +81,6 @@ void black_oil_step_growth() {
         growth({sha.fdt, sha.maxpre / bo.maxpo, sha.maxsat / bo.maxsg, sha.maxsat / bo.maxsw});
     if (sha.dt > sha.dtmax) sha.dt = sha.dtmax;
   }
-}
-
-void compositional_step_growth() {
-  auto& sha = sha_variables;
-  auto& cmp = cmp_variables;
-  auto& bo = bom_variables;
-  auto& steps = cmp_variables;
-
-  Maximum pressure;
-  for (int i = 1; i <= sha.nb; ++i) {
-    const int b = sha.idv(i);
-    pressure.add(std::abs(cmp.press_phase_k(1, b) - cmp.press_phase_n(1, b)));
-  }
-  bo.maxpo = pressure.value();
-
-  // Largest change of a mole fraction in any block.
-  steps.maxmoles = 0.0;
-  const int nc = cmp.nnoc + 1;
-  for (int i = 1; i <= sha.nb; ++i) {
-    const int b = sha.idv(i);
-    double total_k = 0.0;
-    double total_n = 0.0;
-    for (int c = 1; c <= nc; ++c) {
-      total_k += cmp.mol_i_k(c, b);
-      total_n += cmp.mol_i_n(c, b);
-    }
-    Maximum block;
-    for (int c = 1; c <= nc; ++c) {
-      block.add(std::abs(cmp.mol_i_k(c, b) / total_k - cmp.mol_i_n(c, b) / total_n));
-    }
-    if (block.value() > steps.maxmoles) steps.maxmoles = block.value();
-  }
-
-  htm_step_variables.maxtemperature_k = htm_variables.active_thermal != 0
-                                            ? largest_change(cmp.temperature_k, cmp.temperature_n)
-                                            : 0.0;
-
-  models().cmp.print_summary();
-  models().output.print_tolsummary();
-  if (bo.maxpo < sha.maxpre && steps.maxmoles < cmp.maxmol) {
-    sha.dt *= growth({sha.fdt, sha.maxpre / bo.maxpo, cmp.maxmol / steps.maxmoles});
-  }
-  if (sha.dt > sha.dtmax) sha.dt = sha.dtmax;
 }
 
 // Rank 0, once per pass: the flux-correction set-up.
@@ -221,9 +174,14 @@ void time_step() {
     case FlowModel::black_oil:
       black_oil_step_growth();
       break;
-    case FlowModel::compositional:
-      compositional_step_growth();
+    case FlowModel::compositional: {
+      auto& m = models();
+      m.cmp.step_changes();
+      m.cmp.print_summary();
+      m.output.print_tolsummary();
+      m.cmp.step_growth();
       break;
+    }
     case FlowModel::none:
       break;
   }

@@ -96,7 +96,10 @@ TEST(TimestepControl, RejectionCutsToAThirdWithTheFloorAndTheLimit) {
     sha.cuts = c.cuts;
     sha.ncuts = c.ncuts;
     cmp_variables.press_phase_k(1, 2) = 90.0;
-    models().cmp.timestep_control = [](std::string&) { bom_variables.repeat_dt = true; };
+    models().cmp.timestep_control = [](std::string&) {
+      bom_variables.repeat_dt = true;
+      return CmpStepCheck{};
+    };
     std::string report = "The variables which convergence is failing are: Pressure";
     testing::internal::CaptureStdout();
     bool stopped = false;
@@ -137,6 +140,7 @@ TEST(TimestepControl, RestoreCoversTheThermalLevelOnlyWithTheThermalModel) {
     models().cmp.timestep_control = [&](std::string&) {
       fakes.calls.emplace_back("cmp_timestep_control");
       bom_variables.repeat_dt = true;
+      return CmpStepCheck{};
     };
     std::string report;
     timestep_control(report);
@@ -193,7 +197,7 @@ TEST(RejectStep, CutsAndRestoresWithoutAskingTheModels) {
     sha_variables.ncuts = 4;
     cmp_variables.press_phase_k(1, 1) = std::nan("");
     std::string report;
-    reject_step(report);
+    reject_step(report, StepVerdict{true, CutReason::not_finite, "a test"});
     EXPECT_TRUE(bom_variables.repeat_dt);
     EXPECT_EQ(sha_variables.dt, 1.0);
     EXPECT_EQ(sha_variables.cuts, 1);
@@ -214,7 +218,7 @@ TEST(RejectStep, CutsAndRestoresWithoutAskingTheModels) {
     bo.swn = 0.2;
     bo.pok = std::nan("");
     std::string report;
-    reject_step(report);
+    reject_step(report, StepVerdict{true, CutReason::not_finite, "a test"});
     EXPECT_TRUE(bo.repeat_dt);
     EXPECT_EQ(sha_variables.dt, 1.0);
     EXPECT_EQ(bo.pok(2), 200.0);

@@ -66,6 +66,8 @@ double growth(std::initializer_list<double> limits) {
   return f;
 }
 
+// reads: bom.pok/pon, bom.sgk/sgn, bom.swk/swn, sha.maxpre, sha.maxsat, sha.fdt, sha.dtmax
+// writes: bom.maxpo, bom.maxsg, bom.maxsw, sha.dt
 void black_oil_step_growth() {
   auto& sha = sha_variables;
   auto& bo = bom_variables;
@@ -100,6 +102,7 @@ struct ReportClip {
 };
 
 // Rank 0: shortens dt to the time left to the next report time.
+// reads: sha.timp, sha.cimp, sha.time   writes: sha.dtf, sha.dt
 void clip_to_report(ReportClip& clip) {
   auto& sha = sha_variables;
   sha.dtf = sha.timp(sha.cimp) - sha.time;
@@ -112,6 +115,8 @@ void clip_to_report(ReportClip& clip) {
 }
 
 // Rank 0: end of the interval, first step, the interval's wells.
+// reads: sha.cd, sha.ntime, sha.timp, sha.nimp, sha.cimp, sha.vtime, sha.dtstart, sha.dtmax
+// writes: sha.tend, sha.dt, the current wells (well_constrains)
 void start_interval(ReportClip& clip) {
   auto& sha = sha_variables;
   sha.tend = sha.cd == sha.ntime ? sha.timp(sha.nimp) : sha.vtime(sha.cd + 1);
@@ -122,6 +127,7 @@ void start_interval(ReportClip& clip) {
 }
 
 // Rank 0: the step line, the step counter and the wells' operating values.
+// reads: sha.time, sha.dt, sha.timeconv   writes: sha.it, the wells' operating values
 void start_step() {
   auto& sha = sha_variables;
   if (console()) {
@@ -142,6 +148,7 @@ void write_progress_file(int percent) {
 
 // Rank 0, after the converged step: clock, progress, logs and growth, output,
 // and the accepted level becomes the old one.
+// reads: sha.dt, sha.timp, sha.nimp, sha.meshtype   writes: sha.time, sha.dt (growth)
 void end_step(const ReportClip& clip, int& last_percent) {
   auto& sha = sha_variables;
   auto& m = models();

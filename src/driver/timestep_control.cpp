@@ -57,8 +57,9 @@ StepVerdict verdict_of(const CmpStepCheck& check) {
       break;
     case CmpStepFault::iteration_limit:
       return cut(CutReason::iteration_limit,
-                 "Newton iteration limit: iteration " + number_text(check.value) +
-                     " is above itmax = " + number_text(check.limit));
+                 "Newton iteration limit: iteration " +
+                     std::to_string(static_cast<int>(check.value)) + " is above itmax = " +
+                     std::to_string(static_cast<int>(check.limit)));
     case CmpStepFault::pressure_change:
       return cut(CutReason::pressure_change,
                  "pressure change of " + pressure_text(check.value) + " above maxpre = " +

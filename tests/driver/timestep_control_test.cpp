@@ -155,6 +155,65 @@ TEST(TimestepControl, RestoreCoversTheThermalLevelOnlyWithTheThermalModel) {
   }
 }
 
+// The verdict of a rejection names the failed check, where, and the value,
+// pressures in the case's work units (here psi: 14.5 psi per bar).
+TEST(TimestepControl, RejectionVerdictNamesTheFailedCheck) {
+  struct Case {
+    CmpStepCheck check;
+    CutReason reason;
+    const char* why;
+  };
+  auto check = [](CmpStepFault fault, int block, int well, double value, double limit) {
+    CmpStepCheck c;
+    c.fault = fault;
+    c.block = block;
+    c.well = well;
+    c.value = value;
+    c.limit = limit;
+    return c;
+  };
+  const Case cases[] = {
+      {check(CmpStepFault::iteration_limit, 0, 0, 21, 20), CutReason::iteration_limit,
+       "Newton iteration limit: iteration 21 is above itmax = 20"},
+      {check(CmpStepFault::pressure_change, 2, 0, 40.0, 20.0), CutReason::pressure_change,
+       "pressure change of 580.000 psi above maxpre = 290.000 psi in block 2 (i=2, j=1, k=1)"},
+      {check(CmpStepFault::composition_change, 1, 0, 0.25, 0.2), CutReason::composition_change,
+       "mole-fraction change of 0.250000 above maxmol = 0.200000 in block 1 (i=1, j=1, k=1)"},
+      {check(CmpStepFault::negative_pressure, 1, 0, -2.0, 0.0), CutReason::negative_pressure,
+       "pressure driven below zero (-29.000 psi) in block 1 (i=1, j=1, k=1)"},
+      {check(CmpStepFault::well_switched, 0, 7, 0.5, 1.0), CutReason::well_switched,
+       "bottom-hole pressure of well 7 driven to 7.250 psi, at or below the lowest 14.500 psi: its "
+       "operating mode changed"},
+      {check(CmpStepFault::not_finite, 2, 0, std::nan(""), 0.0), CutReason::not_finite,
+       "a Newton step or unknown that is not a number (NaN) in block 2 (i=2, j=1, k=1)"},
+  };
+  for (const auto& c : cases) {
+    RecordingModels fakes;
+    reset_state();
+    set_compositional_levels();
+    auto& sha = sha_variables;
+    // Two interior blocks of a 2x1x1 grid with its ghost layer (ni = 4, nj = nk = 3).
+    sha.ni = 4;
+    sha.nj = 3;
+    sha.idv(1) = 1 + 1 + 4 * (1 + 3 * 1);
+    sha.idv(2) = sha.idv(1) + 1;
+    sha.nf = 36;
+    sha.workunits = "FIELD";
+    sha.presconv = 14.5;
+    sha.dt = day;
+    sha.ncuts = 5;
+    models().cmp.timestep_control = [&](std::string&) {
+      bom_variables.repeat_dt = true;
+      return c.check;
+    };
+    std::string report;
+    const StepVerdict verdict = timestep_control(report);
+    EXPECT_TRUE(verdict.repeat);
+    EXPECT_EQ(verdict.reason, c.reason);
+    EXPECT_EQ(verdict.why, c.why);
+  }
+}
+
 TEST(TimestepControl, AcceptedStepKeepsDtAndTheLevel) {
   RecordingModels fakes;
   reset_state();

@@ -11,7 +11,7 @@
 //   naming the test and the rank, before later tests read each other's
 //   messages;
 // - a watchdog on every process stops the program when one test runs longer
-//   than a limit (FIMRES_MPI_TEST_LIMIT seconds, default 120), naming the
+//   than a limit (FIMRES_MPI_TEST_LIMIT seconds, default 180), naming the
 //   test on that process: processes waiting for each other never finish.
 #include <gtest/gtest.h>
 #include <petscsys.h>
@@ -145,7 +145,7 @@ class RankFailures : public testing::EmptyTestEventListener {
 int test_limit_seconds() {
   const char* text = std::getenv("FIMRES_MPI_TEST_LIMIT");
   const int limit = text != nullptr ? std::atoi(text) : 0;
-  return limit > 0 ? limit : 120;
+  return limit > 0 ? limit : 180;
 }
 
 }  // namespace

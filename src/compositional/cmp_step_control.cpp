@@ -1,7 +1,9 @@
 #include "compositional/cmp_step_control.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "blackoil/bom_variables.hpp"
@@ -14,6 +16,8 @@
 #include "core/message.hpp"
 #include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
+#include "thermal/htm_steps.hpp"
+#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 
@@ -26,21 +30,69 @@ constexpr double clipped_amount = 1e-20;
 // Length of the failure text of the Newton iteration.
 constexpr std::size_t report_width = 2000;
 
-// ---- Step control -------------------------------------------------------------
-
-// Some block's pressure change exceeds maxpre (or is not a number).
-bool pressure_change_too_large() {
-  const auto& sha = sha_variables;
-  const auto& jac = fdjr_type::state.mymain;
-  for (int b = 1; b <= sha.nb; ++b) {
-    const double dp = jac.dk((b - 1) * jac.neq + 1);
-    if (!(std::abs(dp) <= sha.maxpre)) return true;
+// Running maximum with the rules of a maximum over an array: entries that
+// are not a number are passed over, all of them not a number gives not a
+// number, none gives the most negative real.
+class Maximum {
+ public:
+  void add(double v) {
+    ++count_;
+    if (std::isnan(v)) return;
+    any_number_ = true;
+    value_ = std::max(value_, v);
   }
-  return false;
+  double value() const {
+    if (count_ > 0 && !any_number_) return std::numeric_limits<double>::quiet_NaN();
+    return value_;
+  }
+
+ private:
+  double value_ = -std::numeric_limits<double>::max();
+  int count_ = 0;
+  bool any_number_ = false;
+};
+
+double largest_change(const Array<double, 1>& k, const Array<double, 1>& n) {
+  Maximum m;
+  for (std::size_t i = 0; i < k.size(); ++i) m.add(std::abs(k.data()[i] - n.data()[i]));
+  return m.value();
 }
 
-// Block b's overall mole fractions change by more than maxmol in the step.
-bool composition_change_too_large(int b) {
+// ---- Step control -------------------------------------------------------------
+
+CmpStepCheck rejection(CmpStepFault fault, int block, double value, double limit = 0.0) {
+  CmpStepCheck check;
+  check.fault = fault;
+  check.block = block;
+  check.value = value;
+  check.limit = limit;
+  return check;
+}
+
+// Some block's pressure change exceeds maxpre (or is not a number); the
+// check names the block of the largest change.
+CmpStepCheck pressure_change_check() {
+  const auto& sha = sha_variables;
+  const auto& jac = fdjr_type::state.mymain;
+  int largest_block = 0;
+  double largest = 0.0;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const double dp = jac.dk((b - 1) * jac.neq + 1);
+    if (!std::isfinite(dp)) return rejection(CmpStepFault::not_finite, b, dp);
+    if (largest_block == 0 || std::abs(dp) > largest) {
+      largest = std::abs(dp);
+      largest_block = b;
+    }
+  }
+  if (largest_block != 0 && !(largest <= sha.maxpre)) {
+    return rejection(CmpStepFault::pressure_change, largest_block, largest, sha.maxpre);
+  }
+  return {};
+}
+
+// The largest change of an overall mole fraction of block b in the step;
+// not a number when an amount, its step or the change is not finite.
+double composition_change(int b) {
   const auto& cmp = cmp_variables;
   const auto& jac = fdjr_type::state.mymain;
   const int ncomp = cmp.nnoc + 1;
@@ -49,58 +101,78 @@ bool composition_change_too_large(int b) {
   for (int k = 1; k <= ncomp; ++k) {
     const double n = jac.yk(first + k);
     const double dn = jac.dk(first + k);
-    if (!std::isfinite(n) || !std::isfinite(dn)) return true;
+    if (!std::isfinite(n) || !std::isfinite(dn)) return std::nan("");
     total += n;
     const double updated = n + dn;
     updated_total += updated > 0.0 ? updated : clipped_amount;
   }
+  double largest = 0.0;
   for (int k = 1; k <= ncomp; ++k) {
     const double n = jac.yk(first + k);
     double updated = n + jac.dk(first + k);
     if (!(updated > 0.0)) updated = clipped_amount;
     const double change = std::abs(updated / updated_total - n / total);
-    if (!(change <= cmp_variables.maxmol)) return true;
+    if (std::isnan(change)) return change;
+    largest = std::max(largest, change);
   }
-  return false;
+  return largest;
 }
 
-// Every block is judged; any failing one repeats the step.
-bool composition_changes_too_large() {
-  bool failed = false;
+// Every block is judged; any block whose mole fractions change by more than
+// maxmol repeats the step. The check names the first block that is not
+// finite, else the block of the largest change.
+CmpStepCheck composition_change_check() {
+  int largest_block = 0;
+  double largest = 0.0;
   for (int b = 1; b <= sha_variables.nb; ++b) {
-    if (composition_change_too_large(b)) failed = true;
+    const double change = composition_change(b);
+    if (!std::isfinite(change)) return rejection(CmpStepFault::not_finite, b, change);
+    if (largest_block == 0 || change > largest) {
+      largest = change;
+      largest_block = b;
+    }
   }
-  return failed;
+  if (largest_block != 0 && !(largest <= cmp_variables.maxmol)) {
+    return rejection(CmpStepFault::composition_change, largest_block, largest,
+                     cmp_variables.maxmol);
+  }
+  return {};
 }
 
 // Some block's updated pressure is negative (or not a number).
-bool pressure_turns_negative() {
+CmpStepCheck negative_pressure_check() {
   const auto& sha = sha_variables;
   const auto& jac = fdjr_type::state.mymain;
   for (int b = 1; b <= sha.nb; ++b) {
     const int first = (b - 1) * jac.neq + 1;
-    if (!(jac.yk(first) + jac.dk(first) >= 0.0)) return true;
+    const double updated = jac.yk(first) + jac.dk(first);
+    if (std::isnan(updated)) return rejection(CmpStepFault::not_finite, b, updated);
+    if (!(updated >= 0.0)) return rejection(CmpStepFault::negative_pressure, b, updated);
   }
-  return false;
+  return {};
 }
 
 // Rate wells whose bottom-hole pressure the step drives to min_pwf or below
 // change mode: a producer holds min_pwf for the rest of the control
 // interval, an injector is shut. All wells are read before the Jacobian's
 // well set is rebuilt, because the rebuild resizes and zeroes yk and dk.
-// Returns true when the step must be repeated: a well switched, or a
-// bottom-hole pressure step that is not finite.
-bool switch_wells_at_min_pwf() {
+// The step must be repeated when a well switched (the check names the first)
+// or a bottom-hole pressure step is not finite.
+CmpStepCheck switch_wells_at_min_pwf() {
   auto& sha = sha_variables;
   const auto& jac = fdjr_type::state.mymain;
-  bool switched = false, not_finite = false;
+  CmpStepCheck switched, not_finite;
   int position = sha.nb * jac.neq;
   for (int i = 1; i <= sha.nw; ++i) {
     if (!cmp_well_has_unknown(i)) continue;
     ++position;
     const double updated = jac.yk(position) + jac.dk(position);
     if (!std::isfinite(updated)) {
-      not_finite = true;
+      if (!not_finite.rejected()) {
+        not_finite.fault = CmpStepFault::not_finite;
+        not_finite.well = sha.well(i);
+        not_finite.value = updated;
+      }
       continue;
     }
     if (sha.min_pwf < updated) continue;
@@ -116,10 +188,19 @@ bool switch_wells_at_min_pwf() {
       message("INSUFFICIENT_PWF_INJ", record, "");
       sha.wsop(i) = fixed_text("SHUT", 4);
     }
-    switched = true;
+    if (!switched.rejected()) {
+      switched.fault = CmpStepFault::well_switched;
+      switched.well = sha.well(i);
+      switched.value = updated;
+      switched.limit = sha.min_pwf;
+    }
+    ++switched.wells_switched;
   }
-  if (switched) fdjr_type::fdjr_well(sha.nw, sha.typew, sha.wsop, sha.nbpw, sha.idbw);
-  return switched || not_finite;
+  if (switched.rejected()) {
+    fdjr_type::fdjr_well(sha.nw, sha.typew, sha.wsop, sha.nbpw, sha.idbw);
+    return switched;
+  }
+  return not_finite;
 }
 
 // ---- Convergence test ---------------------------------------------------------
@@ -171,12 +252,21 @@ void append(std::string& report, std::string_view piece) {
 
 }  // namespace
 
-void cmp_timestep_control(std::string& /*report*/) {
+CmpStepCheck cmp_timestep_control(std::string& /*report*/) {
   const auto& sha = sha_variables;
   auto& repeat = bom_variables.repeat_dt;
-  if (repeat) return;
-  repeat = sha.iter > sha.itmax || pressure_change_too_large() || composition_changes_too_large() ||
-           pressure_turns_negative() || switch_wells_at_min_pwf();
+  if (repeat) return {};
+  // The checks in their order; the first that fails decides.
+  CmpStepCheck check;
+  if (sha.iter > sha.itmax) {
+    check = rejection(CmpStepFault::iteration_limit, 0, sha.iter, sha.itmax);
+  }
+  if (!check.rejected()) check = pressure_change_check();
+  if (!check.rejected()) check = composition_change_check();
+  if (!check.rejected()) check = negative_pressure_check();
+  if (!check.rejected()) check = switch_wells_at_min_pwf();
+  repeat = check.rejected();
+  return check;
 }
 
 void cmp_errorbyvariable(bool& converged, std::string& report) {
@@ -237,6 +327,69 @@ void cmp_errorbyvariable(bool& converged, std::string& report) {
       }
     }
   }
+}
+
+// ---- Restore after a cut and growth after a converged step ----------------------
+
+void cmp_restore_iterate() {
+  auto& cmp = cmp_variables;
+  cmp.press_phase_k = cmp.press_phase_n;
+  cmp.mol_i_k = cmp.mol_i_n;
+  cmp.temperature_k = cmp.temperature_n;
+  if (htm_variables.active_thermal != 0) {
+    htm_step_variables.total_h_k = htm_step_variables.total_h_n;
+  }
+}
+
+void cmp_step_changes() {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+
+  Maximum pressure;
+  for (int i = 1; i <= sha.nb; ++i) {
+    const int b = sha.idv(i);
+    pressure.add(std::abs(cmp.press_phase_k(1, b) - cmp.press_phase_n(1, b)));
+  }
+  bom_variables.maxpo = pressure.value();
+
+  // Largest change of a mole fraction in any block.
+  cmp.maxmoles = 0.0;
+  const int nc = cmp.nnoc + 1;
+  for (int i = 1; i <= sha.nb; ++i) {
+    const int b = sha.idv(i);
+    double total_k = 0.0;
+    double total_n = 0.0;
+    for (int c = 1; c <= nc; ++c) {
+      total_k += cmp.mol_i_k(c, b);
+      total_n += cmp.mol_i_n(c, b);
+    }
+    Maximum block;
+    for (int c = 1; c <= nc; ++c) {
+      block.add(std::abs(cmp.mol_i_k(c, b) / total_k - cmp.mol_i_n(c, b) / total_n));
+    }
+    if (block.value() > cmp.maxmoles) cmp.maxmoles = block.value();
+  }
+
+  htm_step_variables.maxtemperature_k = htm_variables.active_thermal != 0
+                                            ? largest_change(cmp.temperature_k, cmp.temperature_n)
+                                            : 0.0;
+}
+
+void cmp_step_growth() {
+  auto& sha = sha_variables;
+  const double maxpo = bom_variables.maxpo;
+  const double maxmoles = cmp_variables.maxmoles;
+  const double maxmol = cmp_variables.maxmol;
+  if (maxpo < sha.maxpre && maxmoles < maxmol) {
+    // The smallest of the limits; a limit that is not a number never wins
+    // against a number, and a change of 0 makes its limit infinite.
+    double factor = std::numeric_limits<double>::quiet_NaN();
+    for (double limit : {sha.fdt, sha.maxpre / maxpo, maxmol / maxmoles}) {
+      factor = std::fmin(factor, limit);
+    }
+    sha.dt *= factor;
+  }
+  if (sha.dt > sha.dtmax) sha.dt = sha.dtmax;
 }
 
 }  // namespace fimres

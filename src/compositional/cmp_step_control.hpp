@@ -1,6 +1,8 @@
 // The two checks that frame every Newton iteration of the compositional
 // model: whether the Newton step of the main system may be applied, and
-// whether the compositional variable groups have converged.
+// whether the compositional variable groups have converged; and the two
+// time-step chores around them: the restore of the iterate when a step is
+// cut, and the growth of dt after a converged step.
 //
 // Both read the vectors of the main Jacobian, laid out as in
 // cmp_unknowns.hpp: per active block the oil pressure and the moles of
@@ -11,6 +13,27 @@
 #include <string>
 
 namespace fimres {
+
+// Which check rejected a Newton step, where, and by how much.
+enum class CmpStepFault {
+  none,
+  iteration_limit,     // value: iter; limit: itmax
+  pressure_change,     // value: the largest |dP| (bar) at `block`; limit: maxpre (bar)
+  composition_change,  // value: the largest mole-fraction change at `block`; limit: maxmol
+  negative_pressure,   // value: the updated pressure (bar) at `block`
+  well_switched,       // value: the updated bottom-hole pressure (bar) of `well`; limit: min_pwf
+  not_finite,          // a step or unknown at `block` (or of `well`) that is not finite
+};
+
+struct CmpStepCheck {
+  CmpStepFault fault = CmpStepFault::none;
+  int block = 0;  // active block number, 0 when the check is not about a block
+  int well = 0;   // well number in the schedule, 0 when the check is not about a well
+  int wells_switched = 0;
+  double value = 0.0;
+  double limit = 0.0;
+  bool rejected() const { return fault != CmpStepFault::none; }
+};
 
 // Judges the Newton step dk of mymain before it is added to yk. Sets
 // bom_variables.repeat_dt when the time step must be repeated shorter, the
@@ -26,8 +49,13 @@ namespace fimres {
 //     the Jacobian's well set is rebuilt once for all the switches.
 // A step or unknown that is not finite fails its check. A repeat_dt already
 // set on entry is left as it is, with no check made. `report` is not read:
-// the step checks write no failure text.
-void cmp_timestep_control(std::string& report);
+// the step checks write no failure text. Returns the first failing check
+// (fault none when the step is accepted or repeat_dt was set on entry), with
+// the block of the largest violation or the first switched well.
+// reads: sha.iter, sha.itmax, sha.maxpre, sha.nb, sha.nw, sha.min_pwf, sha.typew,
+//        cmp.maxmol, cmp.nnoc, mymain.yk, mymain.dk
+// writes: bom.repeat_dt; on a switch sha.wsop, sha.vsop, sha.vsop1, sha.vsop2, mymain's well set
+CmpStepCheck cmp_timestep_control(std::string& report);
 
 // Tests the compositional variable groups after the update: the block
 // pressures (poerror), the moles of each component whose reservoir-wide mole
@@ -38,6 +66,29 @@ void cmp_timestep_control(std::string& report);
 // put the report header there). Before itmin iterations `converged` is
 // cleared and nothing is measured. Leaves the reservoir-wide composition in
 // cmp_variables.z_comp.
+// reads: sha.iter, sha.itmin, sha.itmax, sha.poerror, sha.cmerror, sha.pwferror,
+//        cmp.errorthreshold, cmp.cm_name, mymain's six vectors   writes: cmp.z_comp
 void cmp_errorbyvariable(bool& converged, std::string& report);
+
+// A cut step starts again from the old time level: level k := level n of
+// the block pressures, the component amounts and the temperatures, and of
+// the thermal model's enthalpies when it is on.
+// reads: cmp.press_phase_n, cmp.mol_i_n, cmp.temperature_n, htm.total_h_n
+// writes: cmp.press_phase_k, cmp.mol_i_k, cmp.temperature_k, htm.total_h_k
+void cmp_restore_iterate();
+
+// The largest changes of the converged step: of the oil pressure (bom.maxpo,
+// bar), of an overall mole fraction in any block (cmp.maxmoles) and, with
+// the thermal model, of a temperature (htm.maxtemperature_k, K; 0 without).
+// reads: sha.nb, sha.idv, cmp.press_phase_k/_n, cmp.mol_i_k/_n, cmp.temperature_k/_n
+// writes: bom.maxpo, cmp.maxmoles, htm.maxtemperature_k
+void cmp_step_changes();
+
+// Growth of dt after a converged step from the changes cmp_step_changes left:
+// when the pressure change stayed below maxpre and the mole-fraction change
+// below maxmol, dt grows by the smallest of fdt, maxpre/maxpo and
+// maxmol/maxmoles; in every case dt is then capped by dtmax.
+// reads: bom.maxpo, cmp.maxmoles, sha.maxpre, cmp.maxmol, sha.fdt, sha.dtmax   writes: sha.dt
+void cmp_step_growth();
 
 }  // namespace fimres

@@ -9,6 +9,7 @@
 
 #include "common/array.hpp"
 #include "compositional/cmp_dim_variables.hpp"  // cmp_update_solution
+#include "compositional/cmp_step_control.hpp"   // step checks, restore and growth of dt
 #include "core/restart_record.hpp"
 
 namespace fimres {
@@ -18,11 +19,6 @@ void cmp_time_k();                  // properties of every block and well at lev
 void cmp_recalculate_velocities();  // face flows and velocities at the accepted iterate
 void cmp_define_variables();        // yk of mymain from level k (blocks, then well pwf)
 void cmp_update_variables();        // yk back into level k
-// Tests pressures, moles and bottom-hole pressures; may clear `converged` and,
-// from itmax on, appends the failing groups to `report`.
-void cmp_errorbyvariable(bool& converged, std::string& report);
-// Judges the Newton step; sets bom_variables.repeat_dt to ask for a shorter step.
-void cmp_timestep_control(std::string& report);
 void cmp_material_balance();
 void cmp_total_well_rate();
 // Working values of one evaluation: mode 'R' the block from x, 'W' the well

@@ -2,15 +2,16 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "blackoil/bom_variables.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
+#include "core/sha_variables.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/model_steps.hpp"
 #include "driver/rank0_work.hpp"
 #include "driver/residual_callbacks.hpp"
-#include "core/sha_variables.hpp"
 #include "driver/timestep_control.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "linear/comm.hpp"
@@ -25,11 +26,13 @@ bool console() {
   return keyword_is(sha_variables.consoleprint, "YES");
 }
 
-bool all_finite(const Array<double, 1>& v) {
-  for (double x : v) {
-    if (!std::isfinite(x)) return false;
+// Position (1-based) of the first entry of `v` that is not finite, 0 when
+// every entry is.
+int first_not_finite(const Array<double, 1>& v) {
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (!std::isfinite(v.data()[i])) return static_cast<int>(i) + 1;
   }
-  return true;
+  return 0;
 }
 
 StridedView view(const Array<double, 1>& v) {
@@ -43,27 +46,116 @@ void keep_residuals(fdjr_type::Jacobian& jac, int iter) {
   if (iter == 1) jac.rk0 = jac.rk;
 }
 
-void print_repeat_lines() {
+// Every process: the Krylov iterations of a solve count towards the step's
+// total (the step log's "Solv It"); the outcome is the same everywhere.
+// writes: sha.itersol
+void count_krylov_iterations(const LinearSolveOutcome& solve) {
+  sha_variables.itersol += solve.iterations;
+}
+
+// Rank 0: the warning of a failed Krylov solve and the cut it causes.
+StepVerdict linear_solve_failure(const LinearSolveOutcome& solve) {
   const auto& sha = sha_variables;
-  if (!console()) return;
-  ff::print("(A30)", {"Time step will be repeated!"});
-  ff::print("(A19,F18.10,A1,F18.10,A1)", {"New sim. interval [", sha.time / sha.timeconv, "-",
-                                          (sha.time + sha.dt) / sha.timeconv, "]"});
+  const std::string what = solve.reason_name + ", " + std::to_string(solve.iterations) +
+                           " Krylov iterations";
+  const std::string days(trim(ff::edit_f(sha.time / sha.timeconv, 24, 4)));
+  ff::print_list({"Linear solve failed (" + what + ") at " + days + " days: the time step is cut."});
+  return StepVerdict{true, CutReason::linear_solve, "linear solve failed (" + what + ")"};
 }
 
-// Rank 0, after the main solve: an update that is not finite (or comes from a
-// residual that is not) is never used; otherwise the models judge it.
-void judge_main_update(std::string& report) {
+// Rank 0: where in the main system a step or residual entry is not finite.
+// reads: sha.nb, mymain.neq
+StepVerdict not_finite_in_main_system(int position, const char* vector) {
   const auto& main = fdjr_type::state.mymain;
-  if (all_finite(main.dk) && all_finite(main.rk)) {
-    timestep_control(report);
-  } else {
-    if (console()) ff::print_list({"Newton step is not a number: the time step is cut."});
-    reject_step(report);
-  }
+  const int block_rows = sha_variables.nb * main.neq;
+  const std::string where = position <= block_rows
+                                ? block_text((position - 1) / main.neq + 1)
+                                : "the unknown of rate well " + std::to_string(position - block_rows);
+  return StepVerdict{true, CutReason::not_finite,
+                     std::string("the Newton ") + vector + " is not a number in " + where};
 }
 
-// Rank 0: applies the accepted main update and runs the main tests.
+// ---- The steps of one Newton iteration ------------------------------------------
+//
+// Each is collective: every process calls it at the same point; rank 0 does
+// the work and the loop decisions reach the others by broadcast.
+
+// Step start, rank 0: no cut yet, the properties of the old time level.
+// writes: sha.cuts, the models' level-n properties
+void start_step(std::string& report) {
+  on_rank0([&] {
+    sha_variables.cuts = 0;
+    time_n();
+    report.clear();
+  });
+}
+
+// (Re-)entry of the step: the unknowns of every system from the current
+// state, no iteration and no Krylov iteration yet.
+// writes: mymain.yk, the sequential systems' yk, sha.iter, sha.itersol
+void load_unknowns() {
+  on_rank0([] {
+    define_variables(0);
+    if (fdjr_type::state.definedjacobians > 1) define_variables(1);
+    sha_variables.iter = 0;
+  });
+  sha_variables.itersol = 0;
+}
+
+// Rank 0: the next iteration's properties, flux corrections, residual and
+// Jacobian of the main system.
+// reads: the models' level k, sha.matprint   writes: sha.iter, mymain (rk and the entries)
+void assemble_main_system() {
+  on_rank0([] {
+    auto& sha = sha_variables;
+    auto& main = fdjr_type::state.mymain;
+    sha.iter += 1;
+    time_k(0);
+    corrected_fluxes();
+    fdjr_type::fdjr(fcnr, fcnw);
+    if (keyword_is(sha.matprint, "YES")) main.print_matrix();
+    // Only rank 0 holds the correction switch; elsewhere it does nothing.
+    correct_residual(main.neq * sha.nb, main.neq, main.rk);
+  });
+}
+
+// Every process: the Newton step of the main system, delivered on rank 0.
+LinearSolveOutcome solve_main_system() {
+  const LinearSolveOutcome solve = petscsolver(fdjr_type::state.mymain);
+  count_krylov_iterations(solve);
+  return solve;
+}
+
+// Judges the main update: a failed solve, or a step or residual that is not
+// finite, is never used and cuts the step; otherwise the models judge it
+// (and cut when they reject it). Every process learns whether the step is
+// repeated.
+// reads: mymain.dk, mymain.rk   writes: bom.repeat_dt, and on a cut sha.dt, sha.cuts, level k
+StepVerdict judge_main_update(const LinearSolveOutcome& solve, std::string& report) {
+  StepVerdict verdict;
+  on_rank0([&] {
+    const auto& main = fdjr_type::state.mymain;
+    if (!solve.converged()) {
+      verdict = linear_solve_failure(solve);
+    } else if (const int i = first_not_finite(main.dk); i != 0) {
+      verdict = not_finite_in_main_system(i, "step");
+    } else if (const int r = first_not_finite(main.rk); r != 0) {
+      verdict = not_finite_in_main_system(r, "residual");
+    } else {
+      verdict = timestep_control(report);
+      return;
+    }
+    reject_step(report, verdict);
+  });
+  comm::broadcast(bom_variables.repeat_dt);
+  verdict.repeat = bom_variables.repeat_dt;
+  return verdict;
+}
+
+// Rank 0: yk += dk, the seven measures, the residual history and the main
+// system's tests.
+// reads: mymain.dk, mymain.rk, sha.iter, sha.itmin, sha.itmax
+// writes: mymain.yk, mymain.rk0/rk1/rk2, sha.error and the seven measures
 void accept_main_update(Measure measure, bool& converged, std::string& report) {
   auto& sha = sha_variables;
   auto& main = fdjr_type::state.mymain;
@@ -89,6 +181,25 @@ void accept_main_update(Measure measure, bool& converged, std::string& report) {
   errorbyvariable(converged, 0, report);
 }
 
+// Applies the accepted main update and runs its tests; every process learns
+// error, iter, itmin and whether the main system converged. Then the models
+// take the updated unknowns.
+// writes: the models' level k (through update_variables(0))
+bool apply_and_test_main_update(Measure measure, std::string& report) {
+  auto& sha = sha_variables;
+  bool converged = false;
+  on_rank0([&] { accept_main_update(measure, converged, report); });
+  comm::broadcast(sha.error);
+  comm::broadcast(sha.iter);
+  comm::broadcast(sha.itmin);
+  comm::broadcast(converged);
+  on_rank0([] {
+    update_variables(0);
+    if (flow_model() == FlowModel::black_oil) models().bom.gradient();
+  });
+  return converged;
+}
+
 // Rank 0: time_k(1) and the assembly of every sequential system.
 void assemble_sequential(int systems) {
   auto& s = fdjr_type::state;
@@ -100,17 +211,26 @@ void assemble_sequential(int systems) {
   }
 }
 
-// Rank 0, after the sequential solves: a system whose step is not finite cuts
-// the step; otherwise the updates are applied and tested.
-void judge_sequential_updates(int systems, bool& converged, std::string& report) {
+// Rank 0, after the sequential solves: a failed solve, or a system whose
+// step or residual is not finite, cuts the step; otherwise the updates are
+// applied and tested.
+StepVerdict judge_sequential_updates(int systems, const std::vector<LinearSolveOutcome>& solves,
+                                     bool& converged, std::string& report) {
   auto& s = fdjr_type::state;
-  for (int j = 2; j <= systems; ++j) {
+  StepVerdict verdict;
+  for (int j = 2; j <= systems && !verdict.repeat; ++j) {
     const auto& jac = *s.sequentialjacobians[j - 1].pjac;
-    if (!all_finite(jac.dk) || !all_finite(jac.rk)) {
-      if (console()) ff::print_list({"Newton step is not a number: the time step is cut."});
-      reject_step(report);
-      return;
+    if (!solves[j - 2].converged()) {
+      verdict = linear_solve_failure(solves[j - 2]);
+    } else if (first_not_finite(jac.dk) != 0 || first_not_finite(jac.rk) != 0) {
+      verdict = StepVerdict{true, CutReason::not_finite,
+                            "the Newton step of sequential system " + std::to_string(j) +
+                                " is not a number"};
     }
+  }
+  if (verdict.repeat) {
+    reject_step(report, verdict);
+    return verdict;
   }
   for (int j = 2; j <= systems; ++j) {
     auto& jac = *s.sequentialjacobians[j - 1].pjac;
@@ -119,85 +239,76 @@ void judge_sequential_updates(int systems, bool& converged, std::string& report)
   }
   errorbyvariable(converged, 1, report);
   update_variables(1);
+  return verdict;
+}
+
+// The sequentially solved systems (species, foam), when there are any: their
+// assembly on rank 0, a solve each on every process, then their judgement
+// and tests. Every process learns whether the step is repeated and, if not,
+// the converged flag after their tests.
+// writes: the sequential systems' yk and residual history, bom.repeat_dt
+StepVerdict sequential_systems(bool& converged, std::string& report,
+                               fdjr_type::Jacobian& remote_system) {
+  auto& jacobians = fdjr_type::state;
+  int systems = jacobians.definedjacobians;
+  comm::broadcast(systems);
+  if (systems <= 1) return {};
+
+  on_rank0([&] { assemble_sequential(systems); });
+  std::vector<LinearSolveOutcome> solves;
+  for (int j = 2; j <= systems; ++j) {
+    // The other processes take part with an empty system.
+    solves.push_back(petscsolver(comm::rank() == 0 ? *jacobians.sequentialjacobians[j - 1].pjac
+                                                   : remote_system));
+    count_krylov_iterations(solves.back());
+  }
+  StepVerdict verdict;
+  on_rank0([&] { verdict = judge_sequential_updates(systems, solves, converged, report); });
+  comm::broadcast(bom_variables.repeat_dt);
+  verdict.repeat = bom_variables.repeat_dt;
+  if (!verdict.repeat) comm::broadcast(converged);
+  return verdict;
+}
+
+// Rank 0, when consoleprint is "YES": the step will be repeated, its new
+// interval (with the cut dt) and the test that failed.
+void announce_cut(const StepVerdict& verdict) {
+  on_rank0([&] {
+    const auto& sha = sha_variables;
+    if (!console()) return;
+    ff::print("(A30)", {"Time step will be repeated!"});
+    ff::print("(A19,F18.10,A1,F18.10,A1)", {"New sim. interval [", sha.time / sha.timeconv, "-",
+                                            (sha.time + sha.dt) / sha.timeconv, "]"});
+    if (!verdict.why.empty()) ff::print("(A)", {cut_line(verdict)});
+  });
 }
 
 }  // namespace
 
 void numerical_solution(Measure measure) {
   auto& sha = sha_variables;
-  auto& jacobians = fdjr_type::state;
-  auto& main = jacobians.mymain;
-  auto& repeat = bom_variables.repeat_dt;
   std::string report;
-  // The other processes take part in the sequential solves with empty systems.
   fdjr_type::Jacobian remote_system;
 
-  on_rank0([&] {
-    sha.cuts = 0;
-    time_n();
-    report.clear();
-  });
-
+  start_step(report);
   bool step_done = false;
   while (!step_done) {
-    // (Re-)entry of the step: unknowns from the current state.
-    on_rank0([&] {
-      define_variables(0);
-      if (jacobians.definedjacobians > 1) define_variables(1);
-      sha.iter = 0;
-    });
-
+    load_unknowns();
+    StepVerdict verdict;
     while (true) {
-      on_rank0([&] {
-        sha.iter += 1;
-        time_k(0);
-        corrected_fluxes();
-        fdjr_type::fdjr(fcnr, fcnw);
-        if (keyword_is(sha.matprint, "YES")) main.print_matrix();
-        // Only rank 0 holds the correction switch; elsewhere it does nothing.
-        correct_residual(main.neq * sha.nb, main.neq, main.rk);
-      });
-      petscsolver(main);
-      on_rank0([&] { judge_main_update(report); });
-      comm::broadcast(repeat);
-      if (repeat) {
-        on_rank0(print_repeat_lines);
-        break;
-      }
-
-      bool converged = false;
-      on_rank0([&] { accept_main_update(measure, converged, report); });
-      comm::broadcast(sha.error);
-      comm::broadcast(sha.iter);
-      comm::broadcast(sha.itmin);
-      comm::broadcast(converged);
-      on_rank0([&] {
-        update_variables(0);
-        if (flow_model() == FlowModel::black_oil) models().bom.gradient();
-      });
-
-      int systems = jacobians.definedjacobians;
-      comm::broadcast(systems);
-      if (systems > 1) {
-        on_rank0([&] { assemble_sequential(systems); });
-        for (int j = 2; j <= systems; ++j) {
-          petscsolver(comm::rank() == 0 ? *jacobians.sequentialjacobians[j - 1].pjac
-                                        : remote_system);
-        }
-        on_rank0([&] { judge_sequential_updates(systems, converged, report); });
-        comm::broadcast(repeat);
-        if (repeat) {
-          on_rank0(print_repeat_lines);
-          break;
-        }
-        comm::broadcast(converged);
-      }
-
+      assemble_main_system();
+      const LinearSolveOutcome solve = solve_main_system();
+      verdict = judge_main_update(solve, report);
+      if (verdict.repeat) break;
+      bool converged = apply_and_test_main_update(measure, report);
+      verdict = sequential_systems(converged, report, remote_system);
+      if (verdict.repeat) break;
       if (converged && sha.iter >= sha.itmin) {
         step_done = true;
         break;
       }
     }
+    if (!step_done) announce_cut(verdict);
   }
 
   on_rank0([] {

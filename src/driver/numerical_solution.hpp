@@ -9,8 +9,13 @@ namespace fimres {
 // system (blocks and wells), then, when species or foam are solved
 // sequentially, on each sequential system in the same iteration. Returns
 // when the models' tests pass and at least itmin iterations were made; a
-// rejected update cuts dt and starts the step again inside. `measure` is the
-// one reported as `error` (chosen by typetol).
+// rejected update cuts dt and starts the step again inside. A Krylov solve
+// that does not converge, and a Newton step or residual that is not finite,
+// reject the update too; a failed solve prints one warning line naming
+// PETSc's reason and the iteration count. Every repeated step prints, after
+// the repeat lines, the test that failed with its block or well and value.
+// sha_variables.itersol holds the Krylov iterations of the step. `measure`
+// is the one reported as `error` (chosen by typetol).
 //
 // Collective: every process calls it once per step. Rank 0 evaluates,
 // assembles and tests; every process joins each linear solve, and the loop

@@ -8,6 +8,7 @@
 #include "compositional/cmp_steps.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "driver/dispatchers.hpp"
+#include "driver/driver_variables.hpp"
 #include "driver/model_steps.hpp"
 #include "core/sha_variables.hpp"
 #include "species/spc_steps.hpp"
@@ -18,14 +19,14 @@ namespace fimres {
 
 namespace {
 
-// Rows of one model, copied out of the callback's flux (neq rows by n_faces
-// columns, column-major) into a contiguous (rows, n_faces) array for the
-// model and copied back after it wrote them. The buffer is kept between
+// Rows first..first+rows-1 of the callback's flux (neq rows by n_faces
+// columns, column-major), handed to the model as a contiguous (rows, n_faces)
+// array and copied back after it wrote them. The buffer is kept between
 // calls, so the assembly loop allocates nothing once the sizes are known.
-Array<double, 2> model_rows;
-
+// writes: driver.model_rows
 template <typename Model>
 void with_flux_rows(std::span<double> flux, int neq, int first, int rows, Model&& model) {
+  auto& model_rows = driver_variables.model_rows;
   const int faces = neq > 0 ? static_cast<int>(flux.size()) / neq : 0;
   if (!model_rows.allocated() || model_rows.size(1) != rows || model_rows.size(2) != faces) {
     model_rows.allocate(rows, faces);
@@ -54,6 +55,7 @@ std::span<T> from(std::span<T> v, int first) {
   return v.subspan(offset);
 }
 
+// writes: sha.id, sha.iw, sha.idface
 void set_evaluation(int id, int iw) {
   auto& sha = sha_variables;
   sha.id = id;
@@ -68,6 +70,8 @@ void set_evaluation(int id, int iw) {
 
 }  // namespace
 
+// reads: sha.flowmodel, sha.neq, the model switches and equation counts
+// writes: sha.id, sha.iw, sha.ide .. sha.idb, sha.idface, the models' working values
 void fcnr(int /*ijac*/, int /*neq_j*/, char mode, int id, int iw, std::span<const double> x,
           std::span<double> flux, std::span<double> src, std::span<double> acc) {
   auto& sha = sha_variables;
@@ -127,6 +131,8 @@ void fcnr(int /*ijac*/, int /*neq_j*/, char mode, int id, int iw, std::span<cons
   }
 }
 
+// reads: numerical_control.jacmaptospc, .n_spc, .neqperspc, foam.neqfoam_2, the switches
+// writes: sha.id, sha.iw, sha.idface, the models' working values
 void fcnr_seq(int ijac, int neq_j, char mode, int id, int iw, std::span<const double> x,
               std::span<double> flux, std::span<double> src, std::span<double> acc) {
   auto& m = models();
@@ -149,6 +155,8 @@ void fcnr_seq(int ijac, int neq_j, char mode, int id, int iw, std::span<const do
   }
 }
 
+// reads: sha.flowmodel, sha.wsop, sha.typew, sha.injf, bom.pok/sgk/swk/qok/qgk/qwk, cmp.pwfk
+// writes: sha.id, sha.iw, bom.po/sg/sw/pwf/qwo/qwg/qww, the models' working values
 void fcnw(char mode, int id, int iw, std::span<const double> x, std::span<double> out1,
           std::span<double> out2) {
   auto& sha = sha_variables;

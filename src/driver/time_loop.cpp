@@ -12,8 +12,6 @@
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
-#include "compositional/cmp_steps.hpp"
-#include "compositional/cmp_variables.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/model_steps.hpp"
 #include "driver/numerical_solution.hpp"
@@ -24,8 +22,6 @@
 #include "driver/well_schedule.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "linear/comm.hpp"
-#include "thermal/htm_steps.hpp"
-#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 
@@ -71,6 +67,8 @@ double growth(std::initializer_list<double> limits) {
   return f;
 }
 
+// reads: bom.pok/pon, bom.sgk/sgn, bom.swk/swn, sha.maxpre, sha.maxsat, sha.fdt, sha.dtmax
+// writes: bom.maxpo, bom.maxsg, bom.maxsw, sha.dt
 void black_oil_step_growth() {
   auto& sha = sha_variables;
   auto& bo = bom_variables;
@@ -86,49 +84,6 @@ void black_oil_step_growth() {
         growth({sha.fdt, sha.maxpre / bo.maxpo, sha.maxsat / bo.maxsg, sha.maxsat / bo.maxsw});
     if (sha.dt > sha.dtmax) sha.dt = sha.dtmax;
   }
-}
-
-void compositional_step_growth() {
-  auto& sha = sha_variables;
-  auto& cmp = cmp_variables;
-  auto& bo = bom_variables;
-  auto& steps = cmp_variables;
-
-  Maximum pressure;
-  for (int i = 1; i <= sha.nb; ++i) {
-    const int b = sha.idv(i);
-    pressure.add(std::abs(cmp.press_phase_k(1, b) - cmp.press_phase_n(1, b)));
-  }
-  bo.maxpo = pressure.value();
-
-  // Largest change of a mole fraction in any block.
-  steps.maxmoles = 0.0;
-  const int nc = cmp.nnoc + 1;
-  for (int i = 1; i <= sha.nb; ++i) {
-    const int b = sha.idv(i);
-    double total_k = 0.0;
-    double total_n = 0.0;
-    for (int c = 1; c <= nc; ++c) {
-      total_k += cmp.mol_i_k(c, b);
-      total_n += cmp.mol_i_n(c, b);
-    }
-    Maximum block;
-    for (int c = 1; c <= nc; ++c) {
-      block.add(std::abs(cmp.mol_i_k(c, b) / total_k - cmp.mol_i_n(c, b) / total_n));
-    }
-    if (block.value() > steps.maxmoles) steps.maxmoles = block.value();
-  }
-
-  htm_step_variables.maxtemperature_k = htm_variables.active_thermal != 0
-                                            ? largest_change(cmp.temperature_k, cmp.temperature_n)
-                                            : 0.0;
-
-  models().cmp.print_summary();
-  models().output.print_tolsummary();
-  if (bo.maxpo < sha.maxpre && steps.maxmoles < cmp.maxmol) {
-    sha.dt *= growth({sha.fdt, sha.maxpre / bo.maxpo, cmp.maxmol / steps.maxmoles});
-  }
-  if (sha.dt > sha.dtmax) sha.dt = sha.dtmax;
 }
 
 // Rank 0, once per pass: the flux-correction set-up.
@@ -148,6 +103,7 @@ struct ReportClip {
 };
 
 // Rank 0: shortens dt to the time left to the next report time.
+// reads: sha.timp, sha.cimp, sha.time   writes: sha.dtf, sha.dt
 void clip_to_report(ReportClip& clip) {
   auto& sha = sha_variables;
   sha.dtf = sha.timp(sha.cimp) - sha.time;
@@ -160,6 +116,8 @@ void clip_to_report(ReportClip& clip) {
 }
 
 // Rank 0: end of the interval, first step, the interval's wells.
+// reads: sha.cd, sha.ntime, sha.timp, sha.nimp, sha.cimp, sha.vtime, sha.dtstart, sha.dtmax
+// writes: sha.tend, sha.dt, the current wells (well_constrains)
 void start_interval(ReportClip& clip) {
   auto& sha = sha_variables;
   sha.tend = sha.cd == sha.ntime ? sha.timp(sha.nimp) : sha.vtime(sha.cd + 1);
@@ -172,6 +130,7 @@ void start_interval(ReportClip& clip) {
 }
 
 // Rank 0: the step line, the step counter and the wells' operating values.
+// reads: sha.time, sha.dt, sha.timeconv   writes: sha.it, the wells' operating values
 void start_step() {
   auto& sha = sha_variables;
   if (console()) {
@@ -192,6 +151,7 @@ void write_progress_file(int percent) {
 
 // Rank 0, after the converged step: clock, progress, logs and growth, output,
 // and the accepted level becomes the old one.
+// reads: sha.dt, sha.timp, sha.nimp, sha.meshtype   writes: sha.time, sha.dt (growth)
 void end_step(const ReportClip& clip, int& last_percent) {
   auto& sha = sha_variables;
   auto& m = models();
@@ -224,9 +184,14 @@ void time_step() {
     case FlowModel::black_oil:
       black_oil_step_growth();
       break;
-    case FlowModel::compositional:
-      compositional_step_growth();
+    case FlowModel::compositional: {
+      auto& m = models();
+      m.cmp.step_changes();
+      m.cmp.print_summary();
+      m.output.print_tolsummary();
+      m.cmp.step_growth();
       break;
+    }
     case FlowModel::none:
       break;
   }

@@ -1,80 +1,179 @@
 #include "driver/timestep_control.hpp"
 
 #include <array>
+#include <cmath>
 
 #include "addons/com_variables.hpp"
 #include "blackoil/bom_variables.hpp"
-#include "compositional/cmp_variables.hpp"
-#include "driver/dispatchers.hpp"
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
 #include "core/message.hpp"
-#include "driver/model_steps.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/dispatchers.hpp"
+#include "driver/model_steps.hpp"
 #include "driver/well_schedule.hpp"
 #include "species/spc_variables.hpp"
-#include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
 
 namespace {
 
+// A number for a console line: fixed point where that reads well, else
+// scientific notation; no leading blanks.
+std::string number_text(double v) {
+  const double a = std::abs(v);
+  if (std::isfinite(v) && (a == 0.0 || (a >= 1e-3 && a < 1e9))) {
+    return std::string(trim(ff::edit_f(v, 24, a < 1.0 ? 6 : 3)));
+  }
+  return std::string(trim(ff::edit_es(v, 16, 6)));
+}
+
+// A pressure (bar) in the case's work units, with the unit.
+std::string pressure_text(double bar) {
+  const auto& sha = sha_variables;
+  const std::string_view units = trim_right(sha.workunits);
+  std::string label = "bar";
+  double value = bar;
+  if (sha.presconv != 0.0) {
+    value = bar * sha.presconv;
+    if (units == "FIELD" || units == "LABUN") label = "psi";
+    if (units == "SI") label = "kPa";
+    if (units == "LAB") label = "atm";
+  }
+  return number_text(value) + " " + label;
+}
+
+StepVerdict cut(CutReason reason, std::string why) {
+  return StepVerdict{true, reason, std::move(why)};
+}
+
+// The verdict of the compositional step check, in words.
+StepVerdict verdict_of(const CmpStepCheck& check) {
+  const std::string where = check.well != 0 ? "well " + std::to_string(check.well)
+                                            : block_text(check.block);
+  switch (check.fault) {
+    case CmpStepFault::none:
+      break;
+    case CmpStepFault::iteration_limit:
+      return cut(CutReason::iteration_limit,
+                 "Newton iteration limit: iteration " +
+                     std::to_string(static_cast<int>(check.value)) + " is above itmax = " +
+                     std::to_string(static_cast<int>(check.limit)));
+    case CmpStepFault::pressure_change:
+      return cut(CutReason::pressure_change,
+                 "pressure change of " + pressure_text(check.value) + " above maxpre = " +
+                     pressure_text(check.limit) + " in " + where);
+    case CmpStepFault::composition_change:
+      return cut(CutReason::composition_change,
+                 "mole-fraction change of " + number_text(check.value) + " above maxmol = " +
+                     number_text(check.limit) + " in " + where);
+    case CmpStepFault::negative_pressure:
+      return cut(CutReason::negative_pressure,
+                 "pressure driven below zero (" + pressure_text(check.value) + ") in " + where);
+    case CmpStepFault::well_switched: {
+      std::string why = "bottom-hole pressure of " + where + " driven to " +
+                        pressure_text(check.value) + ", at or below the lowest " +
+                        pressure_text(check.limit) + ": its operating mode changed";
+      if (check.wells_switched > 1) {
+        why += " (" + std::to_string(check.wells_switched) + " wells switched)";
+      }
+      return cut(CutReason::well_switched, why);
+    }
+    case CmpStepFault::not_finite:
+      return cut(CutReason::not_finite, "a Newton step or unknown that is not a number (" +
+                                            number_text(check.value) + ") in " + where);
+  }
+  return {};
+}
+
 // One cut: a third of the step, the limit test first (the cut that reaches
-// ncuts is not tried), then the dtmin floor.
-void cut_dt(std::string& report) {
+// ncuts is not tried: the reason of that last failure is printed, then the
+// "ERROR_NCUTS" report), then the dtmin floor.
+// reads: sha.ncuts, sha.dtmin   writes: sha.cuts, sha.dt
+void cut_dt(std::string& report, const StepVerdict& verdict) {
   auto& sha = sha_variables;
   sha.cuts += 1;
   sha.dt = sha.dt / 3.0;
-  if (sha.cuts >= sha.ncuts) message("ERROR_NCUTS", std::array<double, 4>{}, report);
+  if (sha.cuts >= sha.ncuts) {
+    if (!verdict.why.empty()) ff::print("(A)", {cut_line(verdict)});
+    message("ERROR_NCUTS", std::array<double, 4>{}, report);
+  }
   if (sha.dt < sha.dtmin) sha.dt = sha.dtmin;
 }
 
-// Level k := level n of the compositional state, then its properties and the
-// wells' starting values again.
+// The compositional iterate starts again from level n: its properties and
+// the wells' starting values again.
 void restart_compositional_step() {
-  auto& cmp = cmp_variables;
-  cmp.press_phase_k = cmp.press_phase_n;
-  cmp.mol_i_k = cmp.mol_i_n;
-  cmp.temperature_k = cmp.temperature_n;
-  if (htm_variables.active_thermal != 0) {
-    htm_step_variables.total_h_k = htm_step_variables.total_h_n;
-  }
+  models().cmp.restore_iterate();
   time_k(0);
   well_initialization();
 }
 
 }  // namespace
 
-void timestep_control(std::string& report) {
+std::string block_text(int b) {
+  const auto& sha = sha_variables;
+  std::string text = "block " + std::to_string(b);
+  if (b < 1 || static_cast<std::size_t>(b) > sha.idv.size() || sha.ni < 1 || sha.nj < 1) {
+    return text;
+  }
+  // Cell numbers run over the grid with its ghost layer, i fastest.
+  const int c = sha.idv(b) - 1;
+  const int i = c % sha.ni;
+  const int j = (c / sha.ni) % sha.nj;
+  const int k = c / (sha.ni * sha.nj);
+  return text + " (i=" + std::to_string(i) + ", j=" + std::to_string(j) +
+         ", k=" + std::to_string(k) + ")";
+}
+
+std::string cut_line(const StepVerdict& verdict) {
+  return "   Cut because: " + verdict.why;
+}
+
+StepVerdict timestep_control(std::string& report) {
   auto& m = models();
   auto& repeat = bom_variables.repeat_dt;
   repeat = false;
+  StepVerdict verdict;
   switch (flow_model()) {
     case FlowModel::black_oil:
       // The black-oil check cuts and restores by itself.
       m.bom.timestep_control();
       if (com_variables.active_com != 0) m.com.timestep_control();
+      if (repeat) verdict = cut(CutReason::model_check, "the black-oil step check");
       break;
-    case FlowModel::compositional:
-      m.cmp.timestep_control(report);
-      if (htm_variables.active_thermal != 0) m.htm.timestep_control();
+    case FlowModel::compositional: {
+      const CmpStepCheck check = m.cmp.timestep_control(report);
+      const bool thermal = htm_variables.active_thermal != 0;
+      if (thermal) m.htm.timestep_control();
+      if (check.rejected()) {
+        verdict = verdict_of(check);
+      } else if (repeat) {
+        verdict = cut(CutReason::model_check,
+                      thermal ? "the compositional or thermal step check"
+                              : "the compositional step check");
+      }
       if (repeat) {
-        cut_dt(report);
+        cut_dt(report, verdict);
         restart_compositional_step();
       }
       if (spc_variables.active_spc != 0) m.spc.timestep_control();
       break;
+    }
     case FlowModel::none:
       break;
   }
+  return verdict;
 }
 
-void reject_step(std::string& report) {
+void reject_step(std::string& report, const StepVerdict& verdict) {
   auto& m = models();
   auto& bo = bom_variables;
   switch (flow_model()) {
     case FlowModel::black_oil:
       bo.repeat_dt = true;
-      cut_dt(report);
+      cut_dt(report, verdict);
       bo.pok = bo.pon;
       bo.sgk = bo.sgn;
       bo.swk = bo.swn;
@@ -84,7 +183,7 @@ void reject_step(std::string& report) {
       break;
     case FlowModel::compositional:
       bo.repeat_dt = true;
-      cut_dt(report);
+      cut_dt(report, verdict);
       restart_compositional_step();
       if (spc_variables.active_spc != 0) m.spc.timestep_control();
       break;

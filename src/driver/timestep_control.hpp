@@ -9,15 +9,51 @@
 
 namespace fimres {
 
-// The models' checks of the Newton step in mymain.dk; sets
-// bom_variables.repeat_dt when the step must be repeated shorter, and then
-// has already cut dt and restored the current level. `report` is the
-// Newton iteration's failure text, printed by "ERROR_NCUTS".
-void timestep_control(std::string& report);
+// Why a Newton iteration cannot go on, so that the time step is repeated
+// shorter.
+enum class CutReason {
+  none,                // the step goes on
+  linear_solve,        // a Krylov solve did not converge
+  iteration_limit,     // more Newton iterations than itmax
+  pressure_change,     // a block pressure update above maxpre
+  composition_change,  // a block's mole fractions changing by more than maxmol
+  negative_pressure,   // a block pressure driven below zero
+  well_switched,       // a rate well reached the lowest bottom-hole pressure
+  not_finite,          // a Newton step, residual or unknown that is not finite
+  model_check,         // another model's own step check (black oil, thermal)
+};
+
+// The judgement of one Newton step. `repeat` is known on every process (it
+// travels by broadcast); `reason` and `why`, the console line that names the
+// failed test with its block or well and value, only on rank 0.
+struct StepVerdict {
+  bool repeat = false;
+  CutReason reason = CutReason::none;
+  std::string why;
+};
+
+// The models' checks of the Newton step in mymain.dk. A rejection is
+// returned with its reason and also sets bom_variables.repeat_dt (read by
+// the models' procedures); dt is then already cut and the current level
+// restored. `report` is the Newton iteration's failure text, printed by
+// "ERROR_NCUTS".
+// reads: sha.flowmodel, the thermal, species and add-on switches, mymain.dk, mymain.yk
+// writes: bom.repeat_dt, sha.dt, sha.cuts, the models' level k
+StepVerdict timestep_control(std::string& report);
 
 // Repeats the step shorter without consulting the models, for an update that
-// cannot be used (a Newton step or residual that is not finite): the same
-// cut, limit, restore and re-evaluation as a rejection by the models.
-void reject_step(std::string& report);
+// cannot be used (a failed linear solve, a Newton step or residual that is
+// not finite): the same cut, limit, restore and re-evaluation as a rejection
+// by the models. `verdict` says why; its line is printed before the
+// "ERROR_NCUTS" report when this cut reaches the limit.
+// writes: bom.repeat_dt, sha.dt, sha.cuts, the models' level k
+void reject_step(std::string& report, const StepVerdict& verdict);
+
+// The console line of a cut: three blanks, "Cut because: " and the reason.
+std::string cut_line(const StepVerdict& verdict);
+
+// Where block b (an active block number) lies, for console lines:
+// "block 37 (i=5, j=3, k=1)".
+std::string block_text(int b);
 
 }  // namespace fimres

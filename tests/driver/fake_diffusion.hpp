@@ -208,10 +208,16 @@ class FakeDiffusion {
       }
     };
     m.cmp.timestep_control = [this](std::string&) {
+      CmpStepCheck check;
       if (reject_always || (sha_variables.it == reject_step && pending_rejections_ > 0)) {
         --pending_rejections_;
         bom_variables.repeat_dt = true;
+        check.fault = CmpStepFault::pressure_change;
+        check.block = 1;
+        check.value = 2.0 * maxpre;
+        check.limit = maxpre;
       }
+      return check;
     };
     m.cmp.int_well_constraints = [this] {
       const auto& s = sha_variables;

@@ -42,17 +42,13 @@ TEST(MainProgramMpi, UnsetTypetolReportsDxtolEverywhere) {
 
 TEST(MainProgramMpi, MissingCaseEndsEveryProcessWithStatusOne) {
   sha_variables = {};
-  // A fresh empty working folder, the same on every process.
-  std::string dir;
-  if (comm::rank() == 0) {
-    dir = (std::filesystem::temp_directory_path() /
-           ("fimres_mpi_empty_" + std::to_string(::getpid())))
-              .string();
-    std::filesystem::create_directories(dir);
-  }
-  int length = static_cast<int>(dir.size());
-  comm::broadcast(length);
-  comm::broadcast(dir, length);
+  // A fresh empty working folder of each process's own: a process must not
+  // depend on a folder that another one removes when it is done (a slow
+  // process would then fail to enter it and miss the status broadcast).
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("fimres_mpi_empty_" + std::to_string(::getpid()) + "_" + std::to_string(comm::rank()));
+  std::filesystem::create_directories(dir);
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(dir);
 
@@ -62,9 +58,9 @@ TEST(MainProgramMpi, MissingCaseEndsEveryProcessWithStatusOne) {
 
   std::filesystem::current_path(previous);
   EXPECT_EQ(status, exit_case_error);
+  std::filesystem::remove_all(dir);
   if (comm::rank() == 0) {
     EXPECT_NE(out.find("ERROR reading file: Data/Input/Solver.dat"), std::string::npos) << out;
-    std::filesystem::remove_all(dir);
   } else {
     EXPECT_TRUE(out.empty()) << out;
   }

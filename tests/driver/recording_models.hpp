@@ -3,7 +3,10 @@
 // RecordingModels puts a fake in place of every model step; each fake
 // appends its procedure's name to `calls` (with its level argument where it
 // has one, "spc_time_k(1)"), so a test can check which steps a driver routine
-// reached and in which order. The real steps are put back when it goes.
+// reached and in which order. The compositional steps that only move state
+// between time levels or size dt (restore_iterate, step_changes,
+// step_growth) stay real, so that a test sees what a cut or a converged step
+// does to that state. The real steps are put back when it goes.
 #pragma once
 
 #include <string>
@@ -62,7 +65,10 @@ class RecordingModels : public ModelsGuard {
     c.define_variables = step("cmp_define_variables");
     c.update_variables = step("cmp_update_variables");
     c.errorbyvariable = test("cmp_errorbyvariable");
-    c.timestep_control = [this](std::string&) { calls.emplace_back("cmp_timestep_control"); };
+    c.timestep_control = [this](std::string&) {
+      calls.emplace_back("cmp_timestep_control");
+      return CmpStepCheck{};
+    };
     c.update_solution = step("cmp_update_solution");
     c.material_balance = step("cmp_material_balance");
     c.total_well_rate = step("cmp_total_well_rate");

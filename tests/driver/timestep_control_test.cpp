@@ -90,7 +90,10 @@ TEST(TimestepControl, RejectionCutsToAThirdWithTheFloorAndTheLimit) {
     sha.cuts = c.cuts;
     sha.ncuts = c.ncuts;
     cmp_variables.press_phase_k(1, 2) = 90.0;
-    models().cmp.timestep_control = [](std::string&) { bom_variables.repeat_dt = true; };
+    models().cmp.timestep_control = [](std::string&) {
+      bom_variables.repeat_dt = true;
+      return CmpStepCheck{};
+    };
     std::string report = "The variables which convergence is failing are: Pressure";
     testing::internal::CaptureStdout();
     bool stopped = false;
@@ -131,6 +134,7 @@ TEST(TimestepControl, RestoreCoversTheThermalLevelOnlyWithTheThermalModel) {
     models().cmp.timestep_control = [&](std::string&) {
       fakes.calls.emplace_back("cmp_timestep_control");
       bom_variables.repeat_dt = true;
+      return CmpStepCheck{};
     };
     std::string report;
     timestep_control(report);
@@ -142,6 +146,65 @@ TEST(TimestepControl, RestoreCoversTheThermalLevelOnlyWithTheThermalModel) {
                                   "spc_time_k(0) cmp_well_initialization spc_timestep_control"
                                 : "cmp_timestep_control cmp_time_k spc_time_k(0) "
                                   "cmp_well_initialization spc_timestep_control");
+  }
+}
+
+// The verdict of a rejection names the failed check, where, and the value,
+// pressures in the case's work units (here psi: 14.5 psi per bar).
+TEST(TimestepControl, RejectionVerdictNamesTheFailedCheck) {
+  struct Case {
+    CmpStepCheck check;
+    CutReason reason;
+    const char* why;
+  };
+  auto check = [](CmpStepFault fault, int block, int well, double value, double limit) {
+    CmpStepCheck c;
+    c.fault = fault;
+    c.block = block;
+    c.well = well;
+    c.value = value;
+    c.limit = limit;
+    return c;
+  };
+  const Case cases[] = {
+      {check(CmpStepFault::iteration_limit, 0, 0, 21, 20), CutReason::iteration_limit,
+       "Newton iteration limit: iteration 21 is above itmax = 20"},
+      {check(CmpStepFault::pressure_change, 2, 0, 40.0, 20.0), CutReason::pressure_change,
+       "pressure change of 580.000 psi above maxpre = 290.000 psi in block 2 (i=2, j=1, k=1)"},
+      {check(CmpStepFault::composition_change, 1, 0, 0.25, 0.2), CutReason::composition_change,
+       "mole-fraction change of 0.250000 above maxmol = 0.200000 in block 1 (i=1, j=1, k=1)"},
+      {check(CmpStepFault::negative_pressure, 1, 0, -2.0, 0.0), CutReason::negative_pressure,
+       "pressure driven below zero (-29.000 psi) in block 1 (i=1, j=1, k=1)"},
+      {check(CmpStepFault::well_switched, 0, 7, 0.5, 1.0), CutReason::well_switched,
+       "bottom-hole pressure of well 7 driven to 7.250 psi, at or below the lowest 14.500 psi: its "
+       "operating mode changed"},
+      {check(CmpStepFault::not_finite, 2, 0, std::nan(""), 0.0), CutReason::not_finite,
+       "a Newton step or unknown that is not a number (NaN) in block 2 (i=2, j=1, k=1)"},
+  };
+  for (const auto& c : cases) {
+    RecordingModels fakes;
+    reset_state();
+    set_compositional_levels();
+    auto& sha = sha_variables;
+    // Two interior blocks of a 2x1x1 grid with its ghost layer (ni = 4, nj = nk = 3).
+    sha.ni = 4;
+    sha.nj = 3;
+    sha.idv(1) = 1 + 1 + 4 * (1 + 3 * 1);
+    sha.idv(2) = sha.idv(1) + 1;
+    sha.nf = 36;
+    sha.workunits = "FIELD";
+    sha.presconv = 14.5;
+    sha.dt = day;
+    sha.ncuts = 5;
+    models().cmp.timestep_control = [&](std::string&) {
+      bom_variables.repeat_dt = true;
+      return c.check;
+    };
+    std::string report;
+    const StepVerdict verdict = timestep_control(report);
+    EXPECT_TRUE(verdict.repeat);
+    EXPECT_EQ(verdict.reason, c.reason);
+    EXPECT_EQ(verdict.why, c.why);
   }
 }
 
@@ -187,7 +250,7 @@ TEST(RejectStep, CutsAndRestoresWithoutAskingTheModels) {
     sha_variables.ncuts = 4;
     cmp_variables.press_phase_k(1, 1) = std::nan("");
     std::string report;
-    reject_step(report);
+    reject_step(report, StepVerdict{true, CutReason::not_finite, "a test"});
     EXPECT_TRUE(bom_variables.repeat_dt);
     EXPECT_EQ(sha_variables.dt, 1.0);
     EXPECT_EQ(sha_variables.cuts, 1);
@@ -208,7 +271,7 @@ TEST(RejectStep, CutsAndRestoresWithoutAskingTheModels) {
     bo.swn = 0.2;
     bo.pok = std::nan("");
     std::string report;
-    reject_step(report);
+    reject_step(report, StepVerdict{true, CutReason::not_finite, "a test"});
     EXPECT_TRUE(bo.repeat_dt);
     EXPECT_EQ(sha_variables.dt, 1.0);
     EXPECT_EQ(bo.pok(2), 200.0);

@@ -9,9 +9,11 @@
 #include "addons/com_variables.hpp"
 #include "addons/sur_variables.hpp"
 #include "blackoil/bom_variables.hpp"
+#include "compositional/cmp_face_flows.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/driver_variables.hpp"
 #include "flash/flash_variables.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "linear/fdjr_type.hpp"
@@ -29,6 +31,7 @@ namespace fimres::test_support {
 inline void reset_all_state() {
   sha_variables = {};
   cmp_variables = {};
+  cmp_face_base = {};
   eos_variables = {};
   bom_variables = {};
   htm_variables = {};
@@ -44,6 +47,7 @@ inline void reset_all_state() {
   json_variables = {};
   eclipse_translator_variables = {};
   vtk_writer_state = {};
+  driver_variables = {};
 }
 
 }  // namespace fimres::test_support

@@ -22,6 +22,7 @@
 #include "driver/well_schedule.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "linear/comm.hpp"
+#include "output/output_files.hpp"
 
 namespace fimres {
 
@@ -174,10 +175,6 @@ void end_step(const ReportClip& clip, int& last_percent) {
 }
 
 }  // namespace
-
-std::string progress_file_name() {
-  return "Data/Results/Percentage" + std::string(trim(sha_variables.simulation_output)) + ".dat";
-}
 
 void time_step() {
   switch (flow_model()) {

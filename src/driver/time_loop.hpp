@@ -15,8 +15,4 @@ namespace fimres {
 // step and tolerance log lines, and the growth of dt, capped by dtmax.
 void time_step();
 
-// The progress file of the pass: Data/Results/Percentage + trimmed
-// simulation_output + ".dat".
-std::string progress_file_name();
-
 }  // namespace fimres

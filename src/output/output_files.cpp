@@ -26,7 +26,6 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/output_dispatch.hpp"  // print_reservoir, the initial state of the pass
-#include "driver/time_loop.hpp"
 #include "output/output_steps.hpp"
 #include "output/print_data.hpp"
 #include "output/step_logs.hpp"
@@ -240,6 +239,10 @@ void output_files() {
   print_reservoir(first_field_unit);
 
   create_with(progress_file_name(), [](std::ofstream& f) { f << " 0\n"; });
+}
+
+std::string progress_file_name() {
+  return "Data/Results/Percentage" + std::string(trim(sha_variables.simulation_output)) + ".dat";
 }
 
 void eclipse_initial_files() {

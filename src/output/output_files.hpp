@@ -24,6 +24,10 @@ namespace fimres {
 // afterwards). Rank 0, once per pass, after the initial conditions.
 void output_files();
 
+// The progress file of the pass: Data/Results/Percentage + trimmed
+// simulation_output + ".dat".
+std::string progress_file_name();
+
 // The Config listing: grid kind and units, grid size, block sizes and
 // centres, the active-block map, the report times and the result names.
 void write_run_configuration(std::ostream& out);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "../reset_all_state.hpp"
 #include "../test_cases.hpp"
 #include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
@@ -32,6 +33,7 @@
 #include "core/sha_variables.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/main_program.hpp"
+#include "driver/model_setup.hpp"
 #include "driver/model_steps.hpp"
 #include "driver/residual_callbacks.hpp"
 #include "driver/restart_reading.hpp"
@@ -53,24 +55,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void reset_state_modules() {
-  sha_variables = {};
-  cmp_variables = {};
-  eos_variables = {};
-  bom_variables = {};
-  htm_variables = {};
-  htm_step_variables = {};
-  spc_variables = {};
-  com_variables = {};
-  sur_variables = {};
-  foam_variables = {};
-  numerical_control = {};
-  json_variables = {};
-  flux_correction = {};
-  flash_variables::state = {};
-  fdjr_type::state = {};
-  cmp_face_base = {};
-}
 
 // One assembly of the main system: residual and entries in list order.
 struct Assembly {
@@ -132,13 +116,13 @@ class ExampleAssembly : public ::testing::TestWithParam<const char*> {
     fs::create_directories(work_ / "Data/Results");
     fs::copy_file(test_cases::reference_case(GetParam()), work_ / "Data/Input/Solver.json");
     fs::current_path(work_);
-    reset_state_modules();
+    test_support::reset_all_state();
     models() = ModelSteps{};
   }
   void TearDown() override {
     fs::current_path(previous_);
     fs::remove_all(work_);
-    reset_state_modules();
+    test_support::reset_all_state();
   }
 
   // The run's set-up and the start of its first step, up to the first
@@ -146,9 +130,12 @@ class ExampleAssembly : public ::testing::TestWithParam<const char*> {
   static void first_iteration() {
     auto& sha = sha_variables;
     read_data();
-    dim_variables(restart_sizing());
+    const BlackOilSizing sizing = restart_sizing();
+    dim_variables();
     num_mesh();
     mesh_properties();
+    size_model_state(sizing);
+    configure_vtk_grid();
     initialization();
     equation_count();
     output_files();

@@ -93,7 +93,8 @@ TEST(BlackOilConsistency, DefaultSolverConvergesAndAgreesOnOneTwoAndFourRanks) {
   for (std::size_t m = 1; m < restarts.size(); ++m) {
     const auto& a = restarts[m];
     const auto& b = restarts[0];
-    EXPECT_EQ(a.layout, b.layout);
+    EXPECT_EQ(a.layout_fields(), b.layout_fields());
+    EXPECT_NEAR(a.step_days(), b.step_days(), 1e-6 * b.step_days());
     EXPECT_NEAR(a.time, b.time, 1e-9 * b.time);
     ASSERT_EQ(a.records.size(), b.records.size());
     for (std::size_t r = 0; r < a.records.size(); ++r) {
@@ -170,9 +171,7 @@ TEST(BlackOilConsistency, FieldAndSiUnitsGiveTheSameInternalState) {
 
   const RestartFile a = read_restart(in_si.results() + "Restart.rst");
   const RestartFile b = read_restart(in_field.results() + "Restart.rst");
-  // The layout line ends with the next step length, a converted value.
-  const auto cut = [](const std::string& layout) { return layout.substr(0, layout.find(" dt=")); };
-  EXPECT_EQ(cut(a.layout), cut(b.layout));
+  EXPECT_EQ(a.layout_fields(), b.layout_fields());
   EXPECT_NEAR(a.step_days(), b.step_days(), 1e-6 * b.step_days());
   EXPECT_NEAR(a.time, b.time, 1e-6 * b.time);
   ASSERT_EQ(a.records.size(), b.records.size());

@@ -138,6 +138,9 @@ struct RestartFile {
     const auto at = layout.find(" dt=");
     return at == std::string::npos ? 0.0 : std::strtod(layout.c_str() + at + 4, nullptr);
   }
+  // The layout line without its dt=, a converted value that runs compare
+  // numerically.
+  std::string layout_fields() const { return layout.substr(0, layout.find(" dt=")); }
 };
 
 inline RestartFile read_restart(const std::string& path) {

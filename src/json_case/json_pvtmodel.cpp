@@ -51,13 +51,21 @@ void read_table(JsonDocument& json, const std::string& prefix, int i, PvtColumns
 void read_unit_values(JsonDocument& json, const std::string& prefix, int i, int& err) {
   auto& sha = sha_variables;
 
-  bool found = json.get(prefix + "watprop.rpw", sha.rpw(i));
-  found = json.get(prefix + "watprop.bwo", sha.bwo(i)) && found;
-  found = json.get(prefix + "watprop.vwo", sha.vwo(i)) && found;
-  found = json.get(prefix + "watprop.cbw", sha.cbw(i)) && found;
-  found = json.get(prefix + "watprop.cvw", sha.cvw(i)) && found;
-  if (!found || json.failed()) {
-    report_missing_key(json, "a water property object not Found", prefix + "watprop", err);
+  // The report names the first key that is absent or not a number.
+  const std::pair<const char*, double*> water_keys[] = {{"watprop.rpw", &sha.rpw(i)},
+                                                        {"watprop.bwo", &sha.bwo(i)},
+                                                        {"watprop.vwo", &sha.vwo(i)},
+                                                        {"watprop.cbw", &sha.cbw(i)},
+                                                        {"watprop.cvw", &sha.cvw(i)}};
+  bool found = true;
+  std::string first_bad;
+  for (const auto& [key, value] : water_keys) {
+    const bool ok = json.get(prefix + key, *value) && !json.failed();
+    if (!ok && first_bad.empty()) first_bad = prefix + key;
+    found = found && ok;
+  }
+  if (!found) {
+    report_missing_key(json, "a water property object not Found", first_bad, err);
   }
   if (found) {
     check_range(prefix + "watprop.bwo", sha.bwo(i), value_range::positive, err);

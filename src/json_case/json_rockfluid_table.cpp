@@ -64,12 +64,16 @@ TableColumns read_table(JsonDocument& json, const std::string& path, const Table
                         int& err) {
   std::array<Array<double, 1>, 4> column;
   bool complete = true;
+  std::string first_missing;  // the key path the report names
   for (std::size_t c = 0; c < column.size(); ++c) {
-    if (!json.get(path + "." + side.columns[c], column[c])) complete = false;
+    if (!json.get(path + "." + side.columns[c], column[c])) {
+      if (complete) first_missing = path + "." + side.columns[c];
+      complete = false;
+    }
   }
   TableColumns table;
   if (!complete) {
-    report_fault(std::string(side.missing) + " (" + path + ")", err);
+    report_fault(std::string(side.missing) + " (" + first_missing + ")", err);
     return table;
   }
 

@@ -161,7 +161,7 @@ class WellsReader {
   void check_operating_value(const Entry& entry, const WellState& well);
   void read_composition(const Entry& entry, WellState& well);
   void read_perforations(const Entry& entry, WellState& well);
-  bool check_block(const Entry& entry, const Block& block);
+  bool check_block(const Entry& entry, const std::string& element, const Block& block);
 
   // Number of the interval that an entry at time t would apply from, or 0
   // when it would start an interval beyond the time changes.
@@ -311,7 +311,9 @@ void WellsReader::read_time0_entries() {
     Entry entry{"wellcons.schedule(" + std::to_string(n) + ")", n, true, 0.0};
     WellState& well = wells_[static_cast<std::size_t>(n - 1)];
     if (!json_.get(entry.path + ".well", well.number)) {
-      report_fault("Well index at time 0 was not found (" + entry.path + ".well)", err_);
+      report_fault("Well index at time 0 was not found (" + entry.path +
+                       ".well, wellcons.wellindex(" + std::to_string(n) + "))",
+                   err_);
       break;
     }
     // Well n is the n-th entry: the records, the result files and the VTK
@@ -637,7 +639,7 @@ void WellsReader::read_perforations(const Entry& entry, WellState& well) {
   const int listed = json_.count(perf);
   if (numperf > listed) {
     report_fault(entry.head() + " numperf " + entry.when() + " is " + std::to_string(numperf) +
-                     ", but perf lists " + std::to_string(listed) + " perforations",
+                     ", but perf lists " + std::to_string(listed) + " perforations (" + perf + ")",
                  err_);
   }
   std::set<Block> seen;
@@ -648,7 +650,7 @@ void WellsReader::read_perforations(const Entry& entry, WellState& well) {
     json_.get(element + ".j", block.j);
     json_.get(element + ".k", block.k);
     // A refused block is not kept: nothing later indexes the grid with it.
-    if (!check_block(entry, block)) continue;
+    if (!check_block(entry, element, block)) continue;
     if (!seen.insert(block).second) {
       report_fault(entry.head() + " lists block " + block_text(block) + " twice " + entry.when(),
                    err_);
@@ -658,21 +660,27 @@ void WellsReader::read_perforations(const Entry& entry, WellState& well) {
 }
 
 // True when the block lies in the grid and is active.
-bool WellsReader::check_block(const Entry& entry, const Block& block) {
+bool WellsReader::check_block(const Entry& entry, const std::string& element, const Block& block) {
   // Without a grid (a reservoir section missing or refused, reported there)
   // no block can be placed.
   if (!grid_known_) return false;
   const auto& sha = sha_variables;
   const std::string line = entry.head() + " perforation " + block_text(block) + " " + entry.when();
-  if (block.i < 1 || block.i > sha.nx || block.j < 1 || block.j > sha.ny || block.k < 1 ||
-      block.k > sha.nz) {
+  const std::string where = " (" + element + ")";
+  const bool i_out = block.i < 1 || block.i > sha.nx;
+  const bool j_out = block.j < 1 || block.j > sha.ny;
+  const bool k_out = block.k < 1 || block.k > sha.nz;
+  if (i_out || j_out || k_out) {
+    // The report names the first index that leaves the grid.
+    const std::string index = i_out ? ".i" : j_out ? ".j" : ".k";
     report_fault(line + " is outside the " + std::to_string(sha.nx) + " x " +
-                     std::to_string(sha.ny) + " x " + std::to_string(sha.nz) + " grid",
+                     std::to_string(sha.ny) + " x " + std::to_string(sha.nz) + " grid (" + element +
+                     index + ")",
                  err_);
     return false;
   }
   if (sha.lib(block.i + 1, block.j + 1, block.k + 1) == 0) {
-    report_fault(line + " is in an inactive block", err_);
+    report_fault(line + " is in an inactive block" + where, err_);
     return false;
   }
   return true;

@@ -660,7 +660,7 @@ TEST_P(JsonWellconsFaults, Reported) {
   GetParam().edit(doc);
   const Outcome outcome = read_section(doc);
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, GetParam().lines);
+  EXPECT_EQ(section_harness::without_key_paths(outcome.lines), GetParam().lines);
   // The reading went on to the end: the schedule arrays exist.
   EXPECT_EQ(sha_variables.ntime, 3);
 }
@@ -841,15 +841,20 @@ TEST(JsonWellcons, OutOfRangeValuesAreRefusedNamingTheKey) {
       {"wellcons.schedule.0.vlsp", -100.0,
        "wellcons.schedule(1).vlsp is -100: must not be negative"},
       {"wellcons.schedule.0.perf.0.k", 1000,
-       "Well 1 perforation (1, 1, 1000) at time 0 is outside the 3 x 3 x 2 grid"},
+       "Well 1 perforation (1, 1, 1000) at time 0 is outside the 3 x 3 x 2 grid "
+       "(wellcons.schedule(1).perf(1).k)"},
       {"wellcons.schedule.0.perf.0.k", 0,
-       "Well 1 perforation (1, 1, 0) at time 0 is outside the 3 x 3 x 2 grid"},
+       "Well 1 perforation (1, 1, 0) at time 0 is outside the 3 x 3 x 2 grid "
+       "(wellcons.schedule(1).perf(1).k)"},
       {"wellcons.schedule.0.perf.0.k", -1,
-       "Well 1 perforation (1, 1, -1) at time 0 is outside the 3 x 3 x 2 grid"},
+       "Well 1 perforation (1, 1, -1) at time 0 is outside the 3 x 3 x 2 grid "
+       "(wellcons.schedule(1).perf(1).k)"},
       {"wellcons.schedule.0.perf.0.k", 3,
-       "Well 1 perforation (1, 1, 3) at time 0 is outside the 3 x 3 x 2 grid"},
+       "Well 1 perforation (1, 1, 3) at time 0 is outside the 3 x 3 x 2 grid "
+       "(wellcons.schedule(1).perf(1).k)"},
       {"wellcons.schedule.1.perf.0.i", 4,
-       "Well 2 perforation (4, 3, 1) at time 0 is outside the 3 x 3 x 2 grid"},
+       "Well 2 perforation (4, 3, 1) at time 0 is outside the 3 x 3 x 2 grid "
+       "(wellcons.schedule(2).perf(1).i)"},
       {"wellcons.schedule.0.skin", "x",
        "Well 1 skin at time 0 was not found (wellcons.schedule(1).skin)"},
       {"wellcons.timeimp", nullptr, "Print times were not found (wellcons.timeimp)"},

@@ -15,6 +15,7 @@
 #include "core/convergence_measures.hpp"
 #include "core/message.hpp"
 #include "core/sha_variables.hpp"
+#include "core/step_changes.hpp"
 #include "linear/fdjr_type.hpp"
 #include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
@@ -29,34 +30,6 @@ constexpr double clipped_amount = 1e-20;
 
 // Length of the failure text of the Newton iteration.
 constexpr std::size_t report_width = 2000;
-
-// Running maximum with the rules of a maximum over an array: entries that
-// are not a number are passed over, all of them not a number gives not a
-// number, none gives the most negative real.
-class Maximum {
- public:
-  void add(double v) {
-    ++count_;
-    if (std::isnan(v)) return;
-    any_number_ = true;
-    value_ = std::max(value_, v);
-  }
-  double value() const {
-    if (count_ > 0 && !any_number_) return std::numeric_limits<double>::quiet_NaN();
-    return value_;
-  }
-
- private:
-  double value_ = -std::numeric_limits<double>::max();
-  int count_ = 0;
-  bool any_number_ = false;
-};
-
-double largest_change(const Array<double, 1>& k, const Array<double, 1>& n) {
-  Maximum m;
-  for (std::size_t i = 0; i < k.size(); ++i) m.add(std::abs(k.data()[i] - n.data()[i]));
-  return m.value();
-}
 
 // ---- Step control -------------------------------------------------------------
 

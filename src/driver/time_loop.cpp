@@ -12,13 +12,14 @@
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "core/sha_variables.hpp"
+#include "core/step_changes.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/model_steps.hpp"
 #include "driver/numerical_solution.hpp"
 #include "driver/rank0_work.hpp"
 #include "driver/restart_reading.hpp"
 #include "driver/run_modes.hpp"
-#include "core/sha_variables.hpp"
 #include "driver/well_schedule.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "linear/comm.hpp"
@@ -30,34 +31,6 @@ namespace {
 
 bool console() {
   return keyword_is(sha_variables.consoleprint, "YES");
-}
-
-// Running maximum with the rules of a maximum over an array: entries that
-// are not a number are passed over, all of them not a number gives not a
-// number, none gives the most negative real.
-class Maximum {
- public:
-  void add(double v) {
-    ++count_;
-    if (std::isnan(v)) return;
-    any_number_ = true;
-    value_ = std::max(value_, v);
-  }
-  double value() const {
-    if (count_ > 0 && !any_number_) return std::numeric_limits<double>::quiet_NaN();
-    return value_;
-  }
-
- private:
-  double value_ = -std::numeric_limits<double>::max();
-  int count_ = 0;
-  bool any_number_ = false;
-};
-
-double largest_change(const Array<double, 1>& k, const Array<double, 1>& n) {
-  Maximum m;
-  for (std::size_t i = 0; i < k.size(); ++i) m.add(std::abs(k.data()[i] - n.data()[i]));
-  return m.value();
 }
 
 // Growth factor: the smallest of the limits, a limit that is not a number
@@ -124,7 +97,8 @@ void start_interval(ReportClip& clip) {
   sha.tend = sha.cd == sha.ntime ? sha.timp(sha.nimp) : sha.vtime(sha.cd + 1);
   sha.dt = std::min({sha.timp(sha.cimp) - sha.timp(sha.cimp - 1), sha.dtstart, sha.dtmax});
   // A resumed run takes the step its restart file carries (once).
-  if (restart_continuation.dt > 0.0) sha.dt = std::min(std::exchange(restart_continuation.dt, 0.0), sha.dtmax);
+  if (restart_continuation.dt > 0.0)
+    sha.dt = std::min(std::exchange(restart_continuation.dt, 0.0), sha.dtmax);
   well_constrains();
   // The first step of an interval never passes the next report time either.
   clip_to_report(clip);

@@ -21,6 +21,10 @@ struct ComponentSums {
   double out = 0.0;  // mol leaving (negative rates and sinks), <= 0
   double mk = 0.0;   // mol in place at the converged iterate
   double mn = 0.0;   // mol in place at the old level
+  // mk - mn, summed cell by cell: the change of a large amount in place is
+  // taken where it happens, before the totals' rounding (about 1e-16 of
+  // everything in place) can swamp a balance that closes to much less.
+  double change = 0.0;
 };
 
 ComponentSums component_sums(int k) {
@@ -40,12 +44,13 @@ ComponentSums component_sums(int k) {
     add_flow(sha.vb(c) * cmp.gen_comp_rate_k(k, c) * sha.dt);
     s.mk += cmp.mol_i_k(k, c) * sha.vb(c);
     s.mn += cmp.mol_i_n(k, c) * sha.vb(c);
+    s.change += (cmp.mol_i_k(k, c) - cmp.mol_i_n(k, c)) * sha.vb(c);
   }
   return s;
 }
 
 double imbalance(const ComponentSums& s) {
-  const double change = s.mk - s.mn;
+  const double change = s.change;
   const double net_inflow = s.in + s.out;
   if (std::abs(net_inflow) < no_moles) return s.mn >= no_moles ? change / s.mn : s.mk;
   if (std::abs(change) < no_moles) return std::abs(s.out) < no_moles ? s.in : net_inflow / s.out;

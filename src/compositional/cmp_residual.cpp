@@ -64,51 +64,28 @@ void producer_source(double drawdown, std::span<double> src) {
   }
 }
 
-// The injected stream flashed at the bottom-hole pressure; with the thermal
-// model its phase enthalpies are what the energy balance brings in. A steam
-// injector (pure water at a quality in [0, 1]) takes the wet-steam state of
-// its bottom-hole pressure, and its injection temperature becomes the
-// saturation temperature there.
-void injected_stream_flash() {
-  auto& sha = sha_variables;
-  auto& cmp = cmp_variables;
-  auto& htm = htm_variables;
-  const int iw = sha.iw;
-  const int ncomp = cmp.nnoc + 1;
-  double pwf = bom_variables.pwf;
-  for (int i = 1; i <= ncomp; ++i) cmp.z_comp(i) = sha.vifc(iw, i);
-  if (htm.active_thermal == 0) {
-    cmp_eos(sha.funit(sha.id), pwf, cmp.temperature, htm.total_enthalpy, cmp.z_comp,
-            cmp.molar_fractions, cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, "IST");
-    return;
-  }
-  const double quality = sha.qlty(iw);
-  if (quality >= 0.0 && quality <= 1.0 && cmp.z_comp(ncomp) == 1.0) {
-    flash::cmp_watereos("P", pwf, sha.injt(iw), quality, htm.total_enthalpy, cmp.molar_fractions,
-                        cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy);
-  } else {
-    cmp_eos(sha.funit(sha.id), pwf, sha.injt(iw), htm.total_enthalpy, cmp.z_comp,
-            cmp.molar_fractions, cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, "ISTH");
-  }
-  for (int p = 1; p <= cmp.numfluidphases; ++p) htm.mol_ph_h_inj(p) = htm.phase_enthalpy(p);
-}
-
 // An injector's stream enters with the cell's total mobility, split by the
 // volume fractions of its phases, with their densities and compositions at
-// the perforation as the wellbore left them.
+// the perforation for the bottom-hole pressure of this evaluation (the
+// stream flashed at that pressure, Newton's well derivative included); with
+// the thermal model its phase enthalpies are what the energy balance brings
+// in.
 void injector_source(double drawdown, std::span<double> src) {
   auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
   const int id = sha_variables.id;
   const double gwl = bom_variables.gwl;
-  injected_stream_flash();
+  const InjectedStream& stream = cmp_perforation_stream(sha_variables.iw, id, bom_variables.pwf);
   double total_mobility = 0.0;
   for (int p = 1; p <= cmp.numfluidphases; ++p) total_mobility += cmp.mobility(p);
   for (int p = 1; p <= cmp.numfluidphases; ++p) {
-    const double q = -cmp.phase_vol_frac_perf_k(p, id) * drawdown * total_mobility * gwl *
-                     cmp.phase_molden_perf_k(p, id);  // mol/s
+    const auto i = static_cast<std::size_t>(p - 1);
+    const double q =
+        -stream.vol_frac[i] * drawdown * total_mobility * gwl * stream.molden[i];  // mol/s
     cmp.phase_mol_rate(p) = q;
-    for (int i = 1; i <= cmp.nnoc + 1; ++i) {
-      src[static_cast<std::size_t>(i)] += q * cmp.molar_fractions_perf_k(i, p, id);
+    if (htm.active_thermal != 0) htm.mol_ph_h_inj(p) = stream.enthalpy[i];
+    for (int k = 1; k <= cmp.nnoc + 1; ++k) {
+      src[static_cast<std::size_t>(k)] += q * stream.x(k, p);
     }
   }
 }

@@ -88,6 +88,35 @@ double peaceman_radius(double kx, double ky, double dx, double dy) {
          (std::pow(ratio, 0.25) + std::pow(inverse, 0.25));
 }
 
+// Volume of the injected phase (m3 at bottom-hole conditions) that one m3
+// of injector iw's stream at the perforation in cell id brings into the
+// cell, as the well equation counts it. At the stored iterate's pwf it is
+// the stream's volume fraction of that phase. At another pwf (a perturbed
+// evaluation) the stream is flashed at that pwf (the cell residual takes the
+// same stream). A target at reservoir conditions is a volume there: the
+// fraction of the flashed stream. A target at standard conditions is fixed
+// in moles, while the share the equation compares against converts it to
+// reservoir volume at the iterate: the moles of the flashed stream, each
+// converted at the iterate's ratio, so that the equation's slope in pwf is
+// that of the moles the cell receives.
+double injected_phase_volume(int iw, int id, int phase) {
+  const auto& cmp = cmp_variables;
+  const double stored = cmp.phase_vol_frac_perf_k(phase, id);
+  if (bom_variables.pwf == cmp.pwfk(iw)) return stored;
+  const std::string_view mode = trim(sha_variables.wsop(iw));
+  if (mode.size() == 4 && mode.substr(2) == "RC") {
+    return cmp_perforation_stream(iw, id, bom_variables.pwf)
+        .vol_frac[static_cast<std::size_t>(phase - 1)];
+  }
+  double stored_moles = 0.0;
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    stored_moles += cmp.phase_vol_frac_perf_k(p, id) * cmp.phase_molden_perf_k(p, id);
+  }
+  const InjectedStream& stream = cmp_perforation_stream(iw, id, bom_variables.pwf);
+  if (!(stored_moles > 0.0)) return stream.vol_frac[static_cast<std::size_t>(phase - 1)];
+  return stream.moles_per_volume() * stored / stored_moles;
+}
+
 }  // namespace
 
 void cmp_well_model(int iw, int id, double kx, double ky, double& index) {
@@ -149,7 +178,7 @@ void cmp_fcnw(std::span<double> out1, std::span<double> out2) {
     double total_mobility = 0.0;
     for (int p = 1; p <= cmp.numfluidphases; ++p) total_mobility += cmp.mobility(p);
     out1[0] = cmp.phase_vol_rate_rc_k(phase, id);
-    out2[0] = -(total_mobility * bom.gwl * drawdown * cmp.phase_vol_frac_perf_k(phase, id));
+    out2[0] = -(total_mobility * bom.gwl * drawdown * injected_phase_volume(iw, id, phase));
   }
 }
 

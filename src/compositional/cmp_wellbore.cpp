@@ -1,8 +1,10 @@
 #include "compositional/cmp_wellbore.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
@@ -117,9 +119,41 @@ void producer_stream(int c, Column& column) {
   }
 }
 
-// An injector's perforation passes the injected fluid as it is at the
-// bottom-hole pressure; the column holds that fluid.
-void injector_stream(int w, int c, Column& column) {
+// One fluid phase of the flash scratch (phase_frac, molar_fractions,
+// zj_comp, phase_enthalpy) moves into slot `to`, leaving `from` empty.
+void move_phase(int from, int to) {
+  auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
+  std::swap(cmp.phase_frac(from), cmp.phase_frac(to));
+  std::swap(cmp.zj_comp(from), cmp.zj_comp(to));
+  if (htm.phase_enthalpy.allocated() && htm.phase_enthalpy.size(1) >= std::max(from, to)) {
+    std::swap(htm.phase_enthalpy(from), htm.phase_enthalpy(to));
+  }
+  for (int k = 1; k <= cmp.nnoc + 1; ++k) {
+    std::swap(cmp.molar_fractions(k, from), cmp.molar_fractions(k, to));
+  }
+}
+
+// A single-phase injected stream in the flash scratch goes into the slot of
+// injector w's fluid, whatever the flash named it.
+void put_single_phase_in_injected_slot(int w) {
+  const auto& cmp = cmp_variables;
+  const int fluid = injected_phase(sha_variables.injf(w));
+  if (fluid < 1 || fluid > cmp.numfluidphases) return;
+  int present = 0;
+  int phase = 0;
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    if (cmp.phase_frac(p) > 0.0) {
+      ++present;
+      phase = p;
+    }
+  }
+  if (present == 1 && phase != fluid) move_phase(phase, fluid);
+}
+
+// Flashes injector w's fluid at bottom-hole pressure pwf for the perforation
+// in cell c into `s`. Leaves the flash scratch with the stream's phases.
+void flash_injected_stream(int w, int c, double pwf, InjectedStream& s) {
   const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
   auto& htm = htm_variables;
@@ -131,43 +165,102 @@ void injector_stream(int w, int c, Column& column) {
   for (int k = 1; k <= ncomp; ++k) cmp.z_comp(k) = sha.vifc(w, k);
   double temperature = cmp.temperature_k(c);
   if (thermal) {
-    cmp.twfk(w) = sha.injt(w);
+    temperature = sha.injt(w);
     if (steam_stream(w)) {
-      double p = cmp.pwfk(w);
-      flash::cmp_watereos("P", p, cmp.twfk(w), sha.qlty(w), htm.total_enthalpy, cmp.molar_fractions,
+      double p = pwf;
+      flash::cmp_watereos("P", p, temperature, sha.qlty(w), htm.total_enthalpy, cmp.molar_fractions,
                           cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy);
     } else {
-      cmp_eos(unit, cmp.pwfk(w), cmp.twfk(w), htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
+      cmp_eos(unit, pwf, temperature, htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
               cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, "ISTH");
     }
-    for (int p = 1; p <= nfp; ++p) htm.mol_ph_h_perf_k(p, c) = htm.phase_enthalpy(p);
-    temperature = cmp.twfk(w);
   } else {
-    cmp_eos(unit, cmp.pwfk(w), temperature, htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
+    cmp_eos(unit, pwf, temperature, htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
             cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, "IST");
   }
+  put_single_phase_in_injected_slot(w);
 
+  s.temperature = temperature;
+  if (!s.x.allocated() || s.x.size(1) != ncomp || s.x.size(2) != nfp) s.x.allocate(ncomp, nfp);
   double volume_sum = 0.0;
   for (int p = 1; p <= nfp; ++p) {
-    for (int k = 1; k <= ncomp; ++k) {
-      cmp.molar_fractions_perf_k(k, p, c) = cmp.molar_fractions(k, p);
-    }
-    const double density = mol_den_mixture(cmp.pwfk(w), temperature, cmp.zj_comp(p));
-    cmp.phase_molden_perf_k(p, c) = density;
-    mol_weight(unit, cmp.molar_fractions, p, cmp.molw(p));
+    const auto i = static_cast<std::size_t>(p - 1);
+    for (int k = 1; k <= ncomp; ++k) s.x(k, p) = cmp.molar_fractions(k, p);
+    s.fraction[i] = cmp.phase_frac(p);
+    s.molden[i] = mol_den_mixture(pwf, temperature, cmp.zj_comp(p));
+    mol_weight(unit, cmp.molar_fractions, p, s.molw[i]);
+    s.enthalpy[i] = thermal ? htm.phase_enthalpy(p) : 0.0;
     // Volume of the phase per mole of stream; a phase without density (no
     // pressure in the wellbore) takes no volume.
-    cmp.phase_vol_frac_perf_k(p, c) = density > 0.0 ? cmp.phase_frac(p) / density : 0.0;
-    volume_sum += cmp.phase_vol_frac_perf_k(p, c);
+    s.vol_frac[i] = s.molden[i] > 0.0 ? s.fraction[i] / s.molden[i] : 0.0;
+    volume_sum += s.vol_frac[i];
   }
-  for (int p = 1; p <= nfp; ++p) {
-    column.volume += cmp.phase_vol_frac_perf_k(p, c);
-    column.mass += cmp.molw(p) * cmp.phase_frac(p);
-    if (volume_sum > 0.0) cmp.phase_vol_frac_perf_k(p, c) /= volume_sum;
+  if (volume_sum > 0.0) {
+    for (int p = 1; p <= nfp; ++p) s.vol_frac[static_cast<std::size_t>(p - 1)] /= volume_sum;
+  }
+}
+
+// Working stream of the perforation under evaluation, and the stream of
+// the sweep's flash.
+InjectedStream evaluated_stream;
+InjectedStream swept_stream;
+
+// An injector's perforation passes the injected fluid as it is at the
+// bottom-hole pressure; the column holds that fluid.
+void injector_stream(int w, int c, Column& column) {
+  auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
+  const bool thermal = htm.active_thermal != 0;
+  const int ncomp = cmp.nnoc + 1;
+  InjectedStream& s = swept_stream;
+  flash_injected_stream(w, c, cmp.pwfk(w), s);
+  if (thermal) cmp.twfk(w) = s.temperature;
+  for (int p = 1; p <= cmp.numfluidphases; ++p) {
+    const auto i = static_cast<std::size_t>(p - 1);
+    for (int k = 1; k <= ncomp; ++k) cmp.molar_fractions_perf_k(k, p, c) = s.x(k, p);
+    cmp.phase_molden_perf_k(p, c) = s.molden[i];
+    cmp.phase_vol_frac_perf_k(p, c) = s.vol_frac[i];
+    if (thermal) htm.mol_ph_h_perf_k(p, c) = s.enthalpy[i];
+    // The column: mass and volume of the stream per mole of it.
+    column.mass += s.molw[i] * s.fraction[i];
+    if (s.molden[i] > 0.0) column.volume += s.fraction[i] / s.molden[i];
   }
 }
 
 }  // namespace
+
+double InjectedStream::moles_per_volume() const {
+  double moles = 0.0;
+  for (std::size_t i = 0; i < vol_frac.size(); ++i) moles += vol_frac[i] * molden[i];
+  return moles;
+}
+
+const InjectedStream& cmp_perforation_stream(int w, int c, double pwf) {
+  const auto& cmp = cmp_variables;
+  const auto& htm = htm_variables;
+  InjectedStream& s = evaluated_stream;
+  if (pwf != cmp.pwfk(w)) {
+    flash_injected_stream(w, c, pwf, s);
+    return s;
+  }
+  const int ncomp = cmp.nnoc + 1;
+  const int nfp = cmp.numfluidphases;
+  if (!s.x.allocated() || s.x.size(1) != ncomp || s.x.size(2) != nfp) s.x.allocate(ncomp, nfp);
+  s.temperature = htm.active_thermal != 0 ? cmp.twfk(w) : cmp.temperature_k(c);
+  for (int p = 1; p <= nfp; ++p) {
+    const auto i = static_cast<std::size_t>(p - 1);
+    for (int k = 1; k <= ncomp; ++k) s.x(k, p) = cmp.molar_fractions_perf_k(k, p, c);
+    s.molden[i] = cmp.phase_molden_perf_k(p, c);
+    s.vol_frac[i] = cmp.phase_vol_frac_perf_k(p, c);
+    s.enthalpy[i] = htm.active_thermal != 0 ? htm.mol_ph_h_perf_k(p, c) : 0.0;
+    mol_weight(sha_variables.funit(c), s.x, p, s.molw[i]);
+  }
+  const double moles = s.moles_per_volume();
+  for (std::size_t i = 0; i < s.fraction.size(); ++i) {
+    s.fraction[i] = moles > 0.0 ? s.vol_frac[i] * s.molden[i] / moles : 0.0;
+  }
+  return s;
+}
 
 bool cmp_well_stalled(int w) {
   const auto& sha = sha_variables;
@@ -331,6 +424,7 @@ void cmp_operating_constrains() {
         double t_sc = cmp.t_sc;
         cmp_eos(unit, cmp.p_sc, t_sc, htm_variables.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
                 cmp.phase_frac, cmp.zj_comp, htm_variables.phase_enthalpy, "IST");
+        if (injector) put_single_phase_in_injected_slot(w);
         for (int p = 1; p <= nfp; ++p) {
           cmp.phase_molden_sc(p) = mol_den_mixture(cmp.p_sc, cmp.t_sc, cmp.zj_comp(p));
           cmp.phase_vol_rate_sc_k(p, c) = total * cmp.phase_frac(p) / cmp.phase_molden_sc(p);

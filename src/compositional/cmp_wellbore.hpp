@@ -34,6 +34,7 @@
 // Jacobian assembly, perturbed or not, sees the same rule.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "common/array.hpp"
@@ -53,6 +54,41 @@ bool cmp_well_stalled(int w);
 // rule above: the drawdown itself when it points in the well's direction or
 // the well is stalled, else 0. A well of another type moves nothing (0).
 double cmp_perforation_drawdown(int w, double drawdown);
+
+// The stream an injector sends through one perforation, per fluid phase
+// (oil, gas, water): its mole fraction of the stream, molar density
+// (mol/m3), molecular weight (kg/mol), volume fraction, composition x(k, p)
+// and, with the thermal model, molar enthalpy; and the stream's temperature.
+// The injected fluid is flashed at the bottom-hole pressure: at the
+// perforation's cell temperature, or with the thermal model at the injection
+// temperature (steam: the saturation temperature of the pressure). A stream
+// that is one phase goes into the slot of the well's injected fluid, whatever
+// the flash calls it, so that a gas injector's single-phase stream is gas
+// even where the flash names it a liquid.
+struct InjectedStream {
+  double temperature = 0.0;          // K
+  std::array<double, 3> fraction{};  // mole fraction of the stream
+  std::array<double, 3> molden{};    // mol/m3
+  std::array<double, 3> molw{};      // kg/mol
+  std::array<double, 3> vol_frac{};  // volume fraction, summing to 1
+  std::array<double, 3> enthalpy{};  // thermal model only
+  Array<double, 2> x;                // (nnoc + 1, numfluidphases)
+
+  // Moles of stream per m3 of it at bottom-hole conditions (the sum of
+  // vol_frac x molden); 0 when it has no density.
+  double moles_per_volume() const;
+};
+
+// The stream of injector w at the perforation in cell c for the
+// bottom-hole pressure pwf (bar). The well sweep stores it per perforation
+// (phase_molden_perf_k, ...); the cell residual and the well equation of a
+// Newton evaluation take it through here at the evaluation's pwf, so that the
+// Jacobian sees how the injected stream's density changes with pwf. At the
+// stored iterate's pwf it is the stored stream itself, without a new flash.
+// The result lives until the next call.
+// reads: sha.vifc, sha.injf, sha.funit, sha.injt, sha.qlty, cmp.pwfk, cmp.twfk,
+// cmp.temperature_k, the stored perforation stream   writes: flash scratch
+const InjectedStream& cmp_perforation_stream(int w, int c, double pwf);
 
 // For every perforation of every current well: the head hwk (bar) from the
 // depth of the well's first perforation, with the density of the column

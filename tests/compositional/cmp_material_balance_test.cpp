@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -97,6 +98,30 @@ TEST_P(CmpMaterialBalance, ImbalanceOfTheStep) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CmpMaterialBalance, testing::ValuesIn(balance_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A field holding 1e12 mol of a component changes by a few 1e-5 mol in one
+// step, exactly what the wells moved. The totals in place round at about
+// 1e-4 mol, so their difference alone would report a mismatch of that size;
+// the change taken cell by cell is exact and the balance closes.
+TEST(CmpMaterialBalanceRounding, LargeAmountsInPlaceDoNotHideTheBalance) {
+  cmp_grid_case::make_cmp_grid({{"CART", 2, 1, 1, {}, {}}, 10.0, 10.0, 5.0, nnoc});
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  sha.dt = dt;
+  const int a = sha.idv(1), b = sha.idv(2);
+  ASSERT_EQ(sha.vb(a), 500.0);  // m3
+  ASSERT_EQ(sha.vb(b), 500.0);
+  const double amount = 1e9;  // mol/m3: 5e11 mol in each cell
+  const double step = std::nextafter(amount, 2.0 * amount) - amount;  // the smallest change
+  cmp.mol_i_n(1, a) = amount;
+  cmp.mol_i_k(1, a) = amount + 3.0 * step;
+  cmp.mol_i_n(1, b) = amount + 7.0 * step;
+  cmp.mol_i_k(1, b) = amount + 5.0 * step;
+  const double change = 500.0 * step;  // mol, about 6e-5
+  cmp.mol_comp_rate_k(1, a) = change / dt;
+  cmp_material_balance();
+  EXPECT_LT(cmp.imb(1), 1e-12 * change) << "mol";
+}
 
 }  // namespace
 }  // namespace fimres

@@ -14,6 +14,7 @@
 #include <array>
 #include <cmath>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -44,9 +45,9 @@ struct Terms {
   }
 };
 
-// Evaluates cell c (well iw) at the stored iterate, as the block callback
-// does in mode "N".
-Terms evaluate(int c, int iw) {
+// Evaluates cell c (well iw) as the block callback does: at the stored
+// iterate (mode "N"), or with the well's unknowns x (mode "W").
+Terms evaluate(int c, int iw, char mode = 'N', std::span<const double> x = {}) {
   auto& sha = sha_variables;
   sha.id = c;
   sha.iw = iw;
@@ -62,8 +63,8 @@ Terms evaluate(int c, int iw) {
   t.flux = -99.0;
   t.src.assign(static_cast<std::size_t>(n), -99.0);
   t.acc.assign(static_cast<std::size_t>(n), -99.0);
-  cmp_variable_selection({}, iw, c, 'N');
-  cmp_fcnr('N', t.flux, t.src, t.acc);
+  cmp_variable_selection(x, iw, c, mode);
+  cmp_fcnr(mode, t.flux, t.src, t.acc);
   return t;
 }
 
@@ -262,6 +263,48 @@ TEST_P(CmpResidualWellSource, SourceIsTheWellModelAndTheRates) {
 
 INSTANTIATE_TEST_SUITE_P(Perforations, CmpResidualWellSource, testing::ValuesIn(source_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The Jacobian's well column evaluates the perforated cell at a perturbed
+// pwf (mode "W"). Its source must be the one the iterate at that pwf gives,
+// stream included: the injected gas is denser at a higher pwf, and a source
+// that kept the iterate's stream would leave each Newton update with a
+// balance error of about the update times the source over the pressure.
+TEST(CmpResidualWellColumn, PerturbedPwfSeesTheStreamOfThatPwf) {
+  cmp_grid_case::make_cmp_grid({{"CART", 1, 1, 1, {}, {}}, 10.0, 10.0, 5.0});
+  cmp_grid_case::set_fluid();
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  const int c = sha.idv(1);
+  cmp_grid_case::set_current_wells({{"INJECTOR", "QGSC", c, "GAS"}});
+  sha.vsop.allocate(1);
+  sha.vsop(1) = 1e-2;
+  sha.vifc.allocate(1, 3);
+  sha.vifc(1, 1) = 1.0;  // methane
+  sha.qlty.allocate(1);
+  sha.injt.allocate(1);
+  cmp.press_phase_k(1, c) = 60.0;                     // bar
+  cmp.temperature_k(c) = 350.0;                       // K
+  const double amounts[] = {2000.0, 1500.0, 4000.0};  // mol/m3
+  for (int i = 1; i <= 3; ++i) cmp.mol_i_k(i, c) = cmp.mol_i_n(i, c) = amounts[i - 1];
+  sha.dt = day;
+  cmp.pwfk(1) = 65.0;  // bar
+  cmp_time_k();
+
+  // Mode "W" at pwf 70 bar, from the iterate at 65 bar.
+  const std::array<double, 1> perturbed{70.0};
+  const Terms w = evaluate(c, 1, 'W', perturbed);
+  ASSERT_EQ(bom_variables.pwf, 70.0);
+
+  // The iterate at 70 bar.
+  cmp.pwfk(1) = 70.0;
+  cmp_time_k();
+  const Terms t = evaluate(c, 1);
+  EXPECT_GT(t.src[1], 0.0) << "methane enters";
+  for (int i = 1; i <= 3; ++i) {
+    const auto e = static_cast<std::size_t>(i);
+    EXPECT_NEAR(w.src[e], t.src[e], 1e-12 * std::abs(t.src[e]) + 1e-300) << "component " << i;
+  }
+}
 
 // A cell without a well, or opened by a shut well, has no source; the
 // volume balance is porosity against the fluid volume, and the component

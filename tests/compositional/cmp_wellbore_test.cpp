@@ -412,9 +412,9 @@ double well_equation(const std::vector<int>& perforations, double pwf) {
 // Newton on the well equation alone, the cells held: each iteration
 // refreshes the iterate (heads, streams, rates, shares) and moves pwf by the
 // equation's slope, as the reservoir Newton does for the well's row.
-void solve_well_equation(const std::vector<int>& perforations) {
+void solve_well_equation(const std::vector<int>& perforations, int iterations = 8) {
   auto& cmp = cmp_variables;
-  for (int n = 0; n < 8; ++n) {
+  for (int n = 0; n < iterations; ++n) {
     cmp_time_k();
     const double pwf = cmp.pwfk(1);
     const double r = well_equation(perforations, pwf);
@@ -508,6 +508,92 @@ TEST_F(CmpOperatingTwoPerforations, TargetFromTheFlowingPerforation) {
   EXPECT_NEAR(cmp.phase_vol_rate_sc_k(1, cells[0]), -1e-4, 1e-18);
   for (int p = 1; p <= 3; ++p) EXPECT_EQ(cmp.phase_vol_rate_sc_k(p, cells[1]), 0.0);
 }
+
+// A gas injector's target is a volume at standard conditions, that is a
+// fixed number of moles, while the stream's density at the perforation grows
+// with pwf. The well equation's slope in pwf follows the moles the cell
+// receives (the stream is flashed anew at a perturbed pwf), so Newton on the
+// equation converges quadratically: from 3 bar off, three iterations meet
+// the target to a few 1e-9 (the forward difference's step limits it). A
+// slope that held the stream of the iterate would be off by about the
+// drawdown over the pressure (some 5 % here) and leave an error near 1e-4.
+TEST_F(CmpOperatingTwoPerforations, InjectorEquationFollowsTheStreamDensity) {
+  constexpr double target = 2.0;  // m3/s at standard conditions
+  const std::vector<int> only = {cells[0]};
+  set_well("INJECTOR", "QGSC", only);
+  sha_variables.vsop(1) = target;
+  sha_variables.vifc(1, 1) = 1.0;  // methane
+  cmp_variables.pwfk(1) = 64.0;    // bar
+  solve_well_equation(only, 12);
+  const double solution = cmp_variables.pwfk(1);
+  ASSERT_LT(drawdown(cells[0]), -1.0) << "a drawdown of a few bar";
+
+  cmp_variables.pwfk(1) = solution + 3.0;  // bar
+  solve_well_equation(only, 3);
+  EXPECT_NEAR(cmp_variables.pwfk(1), solution, 1e-6);  // bar
+  // mp1: the unscaled standard-condition gas of the moles the cell receives.
+  EXPECT_NEAR(bom_variables.mp1, target, 1e-7 * target);
+}
+
+// A single-phase injected stream goes into the slot of the injected fluid,
+// whatever the flash calls it: n-butane below its critical temperature is a
+// liquid to the flash, at the perforation and at standard conditions, yet a
+// "GAS" injector of it injects gas and meets a gas target; methane, a vapour
+// to the flash, injected as "OIL" meets an oil target.
+struct SlotCase {
+  const char* fluid;
+  const char* mode;
+  int component;  // 1 methane, 2 n-butane
+  int slot;       // phase of the injected fluid
+};
+
+void PrintTo(const SlotCase& c, std::ostream* os) {
+  *os << c.fluid;
+}
+
+class CmpInjectedSlot : public testing::TestWithParam<SlotCase> {};
+
+// Two 10 x 10 x 5 m cells of C1/nC4/water at 60 bar and 350 K, the injector
+// at 100 bar perforating both.
+TEST_P(CmpInjectedSlot, SinglePhaseStreamIsTheInjectedFluid) {
+  const SlotCase& sc = GetParam();
+  cmp_grid_case::make_cmp_grid({{"CART", 1, 1, 2, {}, {}}, 10.0, 10.0, 5.0});
+  cmp_grid_case::set_fluid();
+  const std::vector<int> cells = cells_by_depth();
+  auto& cmp = cmp_variables;
+  const double amounts[] = {2000.0, 1500.0, 4000.0};  // mol/m3
+  for (int c : cells) {
+    cmp.press_phase_k(1, c) = 60.0;  // bar
+    cmp.temperature_k(c) = 350.0;    // K
+    for (int i = 1; i <= 3; ++i) cmp.mol_i_k(i, c) = amounts[i - 1];
+  }
+  constexpr double target = 1e-3;  // m3/s at standard conditions
+  set_well("INJECTOR", sc.mode, cells, sc.fluid);
+  sha_variables.vsop(1) = target;
+  sha_variables.vifc(1, sc.component) = 1.0;
+  cmp.pwfk(1) = 100.0;  // bar
+  cmp_time_k();
+  double sum = 0.0;
+  for (int c : cells) {
+    ASSERT_LT(cmp.press_phase_k(1, c) - cmp.pwfk(1) - bom_variables.hwk(c), 0.0);
+    for (int p = 1; p <= 3; ++p) {
+      const double expected = p == sc.slot ? 1.0 : 0.0;
+      EXPECT_EQ(cmp.phase_vol_frac_perf_k(p, c), expected) << "phase " << p;
+      if (p != sc.slot) {
+        EXPECT_EQ(cmp.phase_mol_rate_k(p, c), 0.0) << "phase " << p;
+      }
+    }
+    EXPECT_EQ(cmp.molar_fractions_perf_k(sc.component, sc.slot, c), 1.0);
+    EXPECT_GT(cmp.phase_mol_rate_k(sc.slot, c), 0.0);
+    sum += cmp.phase_vol_rate_sc_k(sc.slot, c);
+  }
+  EXPECT_NEAR(sum, target, 1e-12 * target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fluids, CmpInjectedSlot,
+                         testing::Values(SlotCase{"GAS", "QGSC", 2, 2},
+                                         SlotCase{"OIL", "QOSC", 1, 1}),
+                         [](const auto& info) { return std::string(info.param.fluid); });
 
 // "SHUT": zero rates everywhere and the oil pressure of the first listed
 // perforation; "BHFP": its target pressure.

@@ -18,6 +18,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_unknowns.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/cmp_wellbore.hpp"
 #include "core/sha_variables.hpp"
 
 namespace fimres {
@@ -244,26 +245,56 @@ TEST_P(CmpWellPieces, ShareAndModelRate) {
 // receives. While the stored iterate flows, that is nothing: a Newton
 // perturbation across zero drawdown sees the clip the cell source sees. When
 // the stored iterate itself points against the direction the well is
-// stalled, and the rate is linear through zero drawdown, so the well's row of
-// the Jacobian keeps a slope in pwf.
+// stalled, and the rate follows the linear law through zero drawdown, so the
+// well's row of the Jacobian keeps a slope in pwf. (A perturbed pwf flashes
+// an injector's stream anew, so its slope also carries the stream's density;
+// the injectors here carry methane or water, flashed at each pwf the
+// perforation is evaluated at.)
 TEST_P(CmpWellPieces, AgainstTheWellDirection) {
-  const bool producer = keyword_is(GetParam().type, "PRODUCER");
+  const WellPieceCase& wc = GetParam();
+  const bool producer = keyword_is(wc.type, "PRODUCER");
   const double flowing = producer ? 55.0 : 65.0;  // bar
   const double against = producer ? 65.0 : 55.0;  // bar
+  auto& cmp = cmp_variables;
+  // The iterate at bottom-hole pressure pwf: an injector's stored stream is
+  // flashed there (the head of the single perforation stays 0.25 bar).
+  auto iterate_at = [&](double pwf) {
+    cmp.pwfk(1) = pwf;
+    if (producer) return;
+    cmp_hydrostatic_gradient();
+    bom_variables.hwk(c) = 0.25;
+  };
+  if (!producer) {
+    auto& sha = sha_variables;
+    sha.vifc.allocate(1, 3);
+    sha.vifc(1, keyword_is(wc.fluid, "WAT") ? 3 : 1) = 1.0;  // water or methane
+    sha.qlty.allocate(1);
+    sha.injt.allocate(1);
+  }
 
-  cmp_variables.pwfk(1) = flowing;
+  iterate_at(flowing);
   EXPECT_EQ(pieces(against)[1], 0.0) << "a flowing well: no back-flow counted";
   EXPECT_NE(pieces(flowing)[1], 0.0);
 
-  cmp_variables.pwfk(1) = 59.75;  // bar: pwf plus head equals the oil pressure
+  iterate_at(59.75);  // bar: pwf plus head equals the oil pressure
   EXPECT_EQ(pieces()[1], 0.0);
-  cmp_variables.pwfk(1) = against;
+  iterate_at(against);
   const double model = pieces()[1];
   const double slope = pieces(against + 1.0)[1] - model;  // per bar of pwf
   EXPECT_NE(model, 0.0);
   EXPECT_GT(slope, 0.0) << "a higher pwf pushes more into the reservoir";
-  EXPECT_NEAR(model, slope * (against + 0.25 - 60.0), 1e-12 * std::abs(model))
-      << "linear through zero drawdown";
+  double conductance = 0.0;  // what one bar of drawdown moves, m3/s
+  for (int p = 1; p <= 3; ++p) {
+    if (producer && wc.covered[static_cast<std::size_t>(p - 1)]) conductance += cmp.mobility(p);
+    if (!producer) conductance += cmp.mobility(p);
+  }
+  conductance *= bom_variables.gwl;
+  if (!producer) {
+    const int f = wc.covered[0] ? 1 : wc.covered[1] ? 2 : 3;
+    conductance *= cmp.phase_vol_frac_perf_k(f, c);
+  }
+  EXPECT_NEAR(model, -conductance * (60.0 - against - 0.25), 1e-12 * std::abs(model))
+      << "the linear law through zero drawdown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CmpWellPieces, testing::ValuesIn(piece_cases),

@@ -21,6 +21,11 @@
 // mol and as a fraction of the inflow otherwise; a step whose balance was
 // taken at another iterate than its state shows percents (30 % was seen),
 // while a converged step stays below 0.001 in either form, printed as 0.1 %.
+// That is the tightest bound the shipped tolerances allow: the mismatch is
+// the residual the Newton iteration leaves, which as a fraction of the flow
+// is at most 1e-5 here (3e-4 while the injected stream was held at the
+// iterate's pwf in the Jacobian), but in moles reaches 9e-4 mol on
+// components that move 1e8 mol per step, which the column prints as 0.09.
 //
 // Producer cumulatives: with a report every 5 days each report interval
 // after the first days is one time step, so the cumulative's growth over

@@ -160,10 +160,11 @@ void cmp_fcnw(std::span<double> out1, std::span<double> out2) {
       stop_run(exit_case_error, well_and_block(iw, id) + ": operating mode \"" +
                                     std::string(trim(sha.wsop(iw))) + "\" sets no rate target");
     }
+    const std::array<bool, 3> counted = cmp_counted_phases(iw);
     double mobility = 0.0;
     double share = 0.0;
     for (int p = 1; p <= cmp.numfluidphases && p <= 3; ++p) {
-      if (!target->phases[static_cast<std::size_t>(p - 1)]) continue;
+      if (!counted[static_cast<std::size_t>(p - 1)]) continue;
       mobility += cmp.mobility(p);
       share += cmp.phase_vol_rate_rc_k(p, id);
     }

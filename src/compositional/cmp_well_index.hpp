@@ -26,8 +26,10 @@ void cmp_well_model(int iw, int id, double kx, double ky, double& index);
 // The perforation of well sha_variables.iw in cell sha_variables.id, with the
 // working values already loaded: out1 receives its share of the well's target
 // (m3/s at reservoir conditions), out2 the rate the current bottom-hole
-// pressure gives. A producer's target covers the phases of its mode; an
-// injector's the phase it injects, carried by the cell's total mobility. The
+// pressure gives. A producer's target covers the phases of its mode (or,
+// when none of them is mobile at its perforations, every phase:
+// cmp_counted_phases); an injector's the phase it injects, carried by the
+// cell's total mobility. The
 // rate the pressure gives is what the cell's well source moves: it follows
 // the direction rule of the wellbore (cmp_perforation_drawdown), so the sum
 // over the perforations is what the cells receive, and a stalled well keeps

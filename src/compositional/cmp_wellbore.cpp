@@ -262,6 +262,24 @@ const InjectedStream& cmp_perforation_stream(int w, int c, double pwf) {
   return s;
 }
 
+std::array<bool, 3> cmp_counted_phases(int w) {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  const std::array<bool, 3> target = target_sum(sha.wsop(w)).phases;
+  const int nfp = std::min(cmp.numfluidphases, 3);
+  for (int j = 1; j <= sha.nbpw(w); ++j) {
+    const int c = sha.idbp(w, j);
+    for (int p = 1; p <= nfp; ++p) {
+      const auto i = static_cast<std::size_t>(p - 1);
+      if (target[i] && cmp.phase_mobility_k(p, c) * bom.gw(c) > 0.0) return target;
+    }
+  }
+  std::array<bool, 3> every{};
+  for (int p = 1; p <= nfp; ++p) every[static_cast<std::size_t>(p - 1)] = true;
+  return every;
+}
+
 bool cmp_well_stalled(int w) {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
@@ -270,7 +288,7 @@ bool cmp_well_stalled(int w) {
   if (keyword_is(mode, "BHFP") || keyword_is(mode, "SHUT")) return false;
   const bool producer = is_producer(w);
   if (!producer && !is_injector(w)) return false;
-  const TargetSum target = target_sum(mode);
+  const std::array<bool, 3> counted = producer ? cmp_counted_phases(w) : std::array<bool, 3>{};
   const int fluid = injected_phase(sha.injf(w));
   const int nfp = cmp.numfluidphases;
   for (int j = 1; j <= sha.nbpw(w); ++j) {
@@ -281,7 +299,7 @@ bool cmp_well_stalled(int w) {
     double conductance = 0.0;
     if (producer) {
       for (int p = 1; p <= nfp && p <= 3; ++p) {
-        if (target.phases[static_cast<std::size_t>(p - 1)]) {
+        if (counted[static_cast<std::size_t>(p - 1)]) {
           conductance += cmp.phase_mobility_k(p, c);
         }
       }

@@ -41,9 +41,19 @@
 
 namespace fimres {
 
+// The phases (oil, gas, water) whose reservoir rates a rate-controlled
+// producer's well equation counts: those of its mode, unless none of them is
+// mobile in any of its perforated cells at the stored iterate (a gas target
+// at standard conditions met by the gas an undersaturated oil releases at the
+// surface), when it counts every fluid phase. The shares scale every phase by
+// one factor, so both forms hold exactly when the target is met; the second
+// keeps the well's row of the Jacobian from being empty.
+// reads: sha.wsop, sha.nbpw, sha.idbp, cmp.phase_mobility_k, bom.gw
+std::array<bool, 3> cmp_counted_phases(int w);
+
 // True when current well w is rate-controlled and, at the stored iterate, no
 // perforation both has its drawdown in the well's direction and conducts the
-// phases of the well's target (the phases of its mode for a producer, the
+// phases its equation counts (cmp_counted_phases for a producer, the
 // injected phase for an injector).
 // reads: sha.typew, sha.wsop, sha.injf, sha.nbpw, sha.idbp, cmp.press_phase_k,
 // cmp.pwfk, cmp.phase_mobility_k, cmp.phase_vol_frac_perf_k, bom.hwk, bom.gw

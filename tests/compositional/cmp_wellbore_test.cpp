@@ -535,6 +535,30 @@ TEST_F(CmpOperatingTwoPerforations, InjectorEquationFollowsTheStreamDensity) {
   EXPECT_NEAR(bom_variables.mp1, target, 1e-7 * target);
 }
 
+// A producer on a gas target at standard conditions whose cells hold no free
+// gas (an undersaturated oil: its gas is all dissolved) still has a well
+// equation with a slope in pwf, and Newton meets the target from the gas the
+// oil releases at the surface.
+TEST_F(CmpOperatingTwoPerforations, GasTargetWithoutFreeGasKeepsItsRow) {
+  auto& cmp = cmp_variables;
+  const double amounts[] = {800.0, 3500.0, 2000.0};  // mol/m3: methane, n-decane, water
+  for (int c : cells) {
+    cmp.press_phase_k(1, c) = 150.0;  // bar
+    for (int i = 1; i <= 3; ++i) cmp.mol_i_k(i, c) = amounts[i - 1];
+  }
+  constexpr double target = 1e-3;  // m3/s of gas at standard conditions
+  run("PRODUCER", "QGSC", target, 140.0);
+  for (int c : cells) ASSERT_EQ(cmp.phase_mobility_k(2, c), 0.0) << "no free gas";
+  const double r = well_equation(cells, cmp.pwfk(1));
+  const double slope = (well_equation(cells, cmp.pwfk(1) + 1e-3) - r) / 1e-3;
+  EXPECT_NE(slope, 0.0) << "the well's row is never empty";
+  solve_well_equation(cells);
+  double gas = 0.0;
+  for (int c : cells) gas += cmp.phase_vol_rate_sc_k(2, c);
+  EXPECT_NEAR(gas, -target, 1e-9 * target);
+  EXPECT_NEAR(bom_variables.mp1, -target, 1e-6 * target) << "the rates the cells give";
+}
+
 // A single-phase injected stream goes into the slot of the injected fluid,
 // whatever the flash calls it: n-butane below its critical temperature is a
 // liquid to the flash, at the perforation and at standard conditions, yet a

@@ -34,6 +34,12 @@ struct spc_variables_t {
   // (species, phase) 1 "NEQ": an unknown of its own in this phase; 2 "EQ":
   // follows the reference phase by a partition coefficient; 0: absent.
   Array<int, 2> spc_condition;
+  // Report keys, texts of 10 (blank-filled): a prefix ("X", "MF", "Q", "PPM")
+  // and a phase name, "AC" after it for cumulatives. Sized from the case.
+  Array<int, 1> spcnoutr;              // (species) reservoir report keys of each species
+  Array<int, 1> spcnoutw;              // (species) well report keys of each species
+  Array<std::string, 2> spcoutres;     // (key, species) reservoir report keys
+  Array<std::string, 2> spcoutwell;    // (key, species) well report keys
 
   // ---- Concentrations and the block under evaluation ------------------------
   Array<double, 4> x_spc_k;     // (species, phase, cell, 1) at the current Newton iterate

@@ -290,6 +290,22 @@ TEST(SpcJson, ReportKeysJoinTheRunWideLists) {
   EXPECT_EQ(spc_variables.spcoutres(2, 1), "XWATERLONG");
 }
 
+// More keys than two per phase: the key table grows to hold them all.
+TEST(SpcJson, ReportKeyTableHoldsEveryListedKey) {
+  set_case("SI", {"OIL", "GAS", "WAT"});
+  numerical_control.n_spc = 1;
+  JsonDocument json;
+  json.load_text(R"({"species": {"output": {"1": {
+      "reservoir": ["XOIL", "XGAS", "XWAT", "MFOIL", "MFGAS", "MFWAT", "PPMWAT"],
+      "well": []}}}})");
+  int err = 0;
+  spc_json_output(json, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(spc_variables.spcnoutr(1), 7);
+  EXPECT_EQ(spc_variables.spcoutres(7, 1), "PPMWAT    ");
+  EXPECT_EQ(json_variables.total_out_res, 7);
+}
+
 // The complete case with the transfer entries of the tracer (species 1) replaced.
 Lines read_transfer(const std::string& transfer, int& err, const char* units = "SI") {
   set_case(units);

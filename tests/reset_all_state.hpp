@@ -20,6 +20,8 @@
 #include "output/eclipse/eclipse_translator_variables.hpp"
 #include "output/json/json_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"
+#include "species/characterization.hpp"
+#include "species/kinetics.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_steps.hpp"
@@ -38,6 +40,8 @@ inline void reset_all_state() {
   htm_step_variables = {};
   spc_variables = {};
   numerical_control = {};
+  characterization::state = {};
+  kinetics::state = {};
   com_variables = {};
   foam_variables = {};
   sur_variables = {};

@@ -10,6 +10,7 @@
 #include "compositional/pcmp_dim_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"
+#include "species/spc_setup.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -18,9 +19,7 @@ namespace fimres {
 namespace {
 
 // The sizing of the species and add-on states, and of the energy balance.
-void size_species() {
-  not_built("species state sizing (spc_dim_variables)");
-}
+void size_species() { spc_dim_variables(); }
 void size_add_ons() {
   not_built("add-on state sizing (com_dim_variables)");
 }

@@ -18,8 +18,4 @@ void json_com(JsonDocument& /*json*/, int& /*err*/) {
   note_unbuilt_section("com");
 }
 
-void spc_json(JsonDocument& /*json*/, int& /*err*/) {
-  note_unbuilt_section("species");
-}
-
 }  // namespace fimres

@@ -11,12 +11,6 @@ void spc_time_n() {
 void spc_time_k(int) {
   not_built("the species model (spc_time_k)");
 }
-void spc_define_variables(int) {
-  not_built("the species model (spc_define_variables)");
-}
-void spc_update_variables(int) {
-  not_built("the species model (spc_update_variables)");
-}
 void spc_errorbyvariable(bool&, int, std::string&) {
   not_built("the species model (spc_errorbyvariable)");
 }
@@ -31,9 +25,6 @@ void spc_total_well_rate() {
 }
 void spc_timestep_control() {
   not_built("the species model (spc_timestep_control)");
-}
-void spc_variable_selection(int, int, std::span<const double>, int, int, char, int) {
-  not_built("the species model (spc_variable_selection)");
 }
 void spc_fcnr(Array<double, 2>&, std::span<double>, std::span<double>) {
   not_built("the species model (spc_fcnr)");

@@ -1,7 +1,7 @@
 // The chemical species model's steps as the driver calls them, reached
-// through the dispatchers of src/driver/dispatchers.hpp, and the numbering of
-// its sequentially solved systems. Until the model is built the steps stop
-// the run with "not built yet".
+// through the dispatchers of src/driver/dispatchers.hpp. Steps not built yet
+// stop the run with "not built yet". The unknowns are loaded and stored by
+// spc_unknowns.cpp.
 #pragma once
 
 #include <fstream>
@@ -11,18 +11,10 @@
 #include <string_view>
 
 #include "common/array.hpp"
-#include "species/spc_setup.hpp"  // spc_fdjr_init_seq
+#include "species/spc_setup.hpp"      // spc_fdjr_init_seq
+#include "species/spc_variables.hpp"  // numerical_control
 
 namespace fimres {
-
-// Numbering of the species and of their sequential systems.
-struct numerical_control_t {
-  int n_spc = 0;              // number of species; sequential system n_spc + 1 is the foam one
-  Array<int, 1> neqperspc;    // (n_spc) unknowns per block of each species' sequential system
-  Array<int, 1> jacmaptospc;  // (systems) the species each sequential system solves
-};
-
-inline numerical_control_t numerical_control;
 
 void spc_time_n();
 void spc_time_k(int k);            // k = 0 coupled species, 1 sequential species

@@ -117,8 +117,10 @@ TEST_F(JsonRead, MissingSectionsAreReportedInOrderAndTheRestIsStillRead) {
   EXPECT_LT(*initcond, *numcont);
   EXPECT_EQ(count_containing(out.lines, "keyword not found"), 2u);
   // The sections after the missing ones were still handed to their readers:
-  // the optional sections this build cannot read yet noted themselves.
-  EXPECT_EQ(unbuilt_sections(), (std::vector<std::string>{"com", "species"}));
+  // the optional section this build cannot read yet noted itself, and the
+  // species reader reported its missing sub-objects.
+  EXPECT_EQ(unbuilt_sections(), (std::vector<std::string>{"com"}));
+  EXPECT_TRUE(position(out.lines, " Species Config Object not found").has_value());
 }
 
 TEST_F(JsonRead, AbsentOptionalSectionsLeaveTheirModelsOff) {

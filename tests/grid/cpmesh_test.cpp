@@ -296,6 +296,10 @@ TEST_F(CornerPointLayer, MeshesThatCannotBeTakenAreCaseErrors) {
   bad_number.replace(bad_number.find("ZCORN\n") + 6, 1, "x");
   PillarMesh flat_pillar = two_cubes();
   flat_pillar.pillar_bottom = 0.0;
+  PillarMesh no_thickness = two_cubes();
+  no_thickness.depth = [](int, int, int) { return 0.0; };
+  PillarMesh pinched = two_cubes();  // two wedges meeting on a line
+  pinched.depth = [](int I, int, int K) { return K == 1 || I == 2 ? 0.0 : 1.0; };
 
   struct Case {
     const char* name;
@@ -313,6 +317,10 @@ TEST_F(CornerPointLayer, MeshesThatCannotBeTakenAreCaseErrors) {
       {"count mismatch", short_zcorn, {"line 16", "ZCORN holds 15 values", "16"}},
       {"not a number", bad_number, {"line 13", "\"x", "not a number"}},
       {"flat pillar", grid_test::grdecl_text(flat_pillar), {"cell (1, 1, 1)", "same depth"}},
+      {"no volume", grid_test::grdecl_text(no_thickness), {"cell (1, 1, 1)", "volume of 0"}},
+      {"pinched face",
+       grid_test::grdecl_text(pinched),
+       {"cell (1, 1, 1)", "face of zero area", "towards (2, 1, 1)"}},
       {"no ZCORN", cubes.substr(0, cubes.find("ZCORN")), {"no ZCORN keyword"}},
       {"INCLUDE", "INCLUDE\n 'other.grdecl' /\n" + cubes, {"line 1", "INCLUDE"}},
       {"two reservoirs", "SPECGRID\n2 1 1 2 F /\n", {"line 1", "one reservoir"}},

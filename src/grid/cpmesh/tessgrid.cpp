@@ -373,13 +373,13 @@ class Builder {
             if (!s.interior) continue;
             const double* r =
                 &m_.faces[static_cast<std::size_t>(face_record) * (6 * m - 6 + s.f - 1)];
-            const std::string towards = "on its face towards " + cell_name(s.i2, s.j2, s.k2);
-            if (!(r[0] > 0.0)) fail(i, j, k, "has a face of zero area " + towards);
+            auto towards = [&s] { return "on its face towards " + cell_name(s.i2, s.j2, s.k2); };
+            if (!(r[0] > 0.0)) fail(i, j, k, "has a face of zero area " + towards());
             const Vec d = cell_centroid(m) - cell_centroid(cell_number(s.i2, s.j2, s.k2));
             const Vec n{r[1], r[2], r[3]};
             if (!(dot(d, n) > 0.0)) {
               fail(i, j, k,
-                   "is too distorted " + towards +
+                   "is too distorted " + towards() +
                        ": the line between the two cell centroids does not cross the face");
             }
           }

@@ -16,6 +16,7 @@
 #include "driver/driver_variables.hpp"
 #include "flash/flash_variables.hpp"
 #include "fluxcorr/flux_correction.hpp"
+#include "grid/cpmesh/nomesh.hpp"
 #include "linear/fdjr_type.hpp"
 #include "output/eclipse/eclipse_translator_variables.hpp"
 #include "output/json/json_variables.hpp"
@@ -52,6 +53,7 @@ inline void reset_all_state() {
   eclipse_translator_variables = {};
   vtk_writer_state = {};
   driver_variables = {};
+  nomesh::reset();
 }
 
 }  // namespace fimres::test_support

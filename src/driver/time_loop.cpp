@@ -22,6 +22,8 @@
 #include "driver/run_modes.hpp"
 #include "driver/well_schedule.hpp"
 #include "fluxcorr/flux_correction.hpp"
+#include "grid/cpmesh/nomesh.hpp"
+#include "grid/cpmesh/nomesh_variables.hpp"
 #include "linear/comm.hpp"
 #include "output/output_files.hpp"
 
@@ -63,7 +65,15 @@ void black_oil_step_growth() {
 // Rank 0, once per pass: the flux-correction set-up.
 void prepare_flux_correction() {
   if (keyword_is(sha_variables.meshtype, "CORNERPOINT")) {
-    not_built("the corner-point flux correction set-up (fill_mls_matrix_cell, shape_factors)");
+    CornerPointMesh& mesh = nomesh::layer();
+    auto& fc = flux_correction;
+    fc.correction_type = nomesh_variables.correction_type;
+    fc.num_cells = mesh.num_cells();
+    fc.num_faces = mesh.num_faces();
+    if (correction_on()) {
+      not_built("the non-orthogonal flux correction (fill_mls_matrix_cell, shape_factors)");
+    }
+    mesh.shape_factors();
   }
   init_correction_arrays();
 }

@@ -17,6 +17,7 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
+#include "grid/cpmesh/nomesh.hpp"
 
 namespace fimres {
 
@@ -217,7 +218,7 @@ void num_mesh() {
   }
 
   if (keyword_is(sha.meshtype, "CORNERPOINT")) {
-    not_built("the corner-point cell mapping (nomesh::init_mapping)");
+    nomesh::layer().init_mapping(sha.idv);
   }
 
   sha.dmesh = 0;

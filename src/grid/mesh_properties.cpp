@@ -15,6 +15,7 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
+#include "grid/cpmesh/nomesh.hpp"
 #include "grid/grid_setup.hpp"
 
 namespace fimres {
@@ -123,7 +124,14 @@ void mesh_properties() {
     // geometry at zero.
     if (keyword_is(sha.radialmodel, "LOG")) radial_geometry();
   } else if (keyword_is(sha.meshtype, "CORNERPOINT")) {
-    not_built("corner-point block geometry (nomesh::set_deltas, nomesh::set_volumes)");
+    // The mesh's spacings (distances between opposite face centroids) and
+    // volumes replace the copied sizes; face areas stay with the mesh.
+    CornerPointMesh& mesh = nomesh::layer();
+    sha.dx.deallocate();
+    sha.dy.deallocate();
+    sha.dz.deallocate();
+    mesh.set_deltas(sha.dx, sha.dy, sha.dz);
+    mesh.set_volumes(sha.vb);
   }
 }
 

@@ -334,7 +334,7 @@ void json_reservoir(JsonDocument& json, int& err) {
   read_perm(json, "por", err, sha.lfi, sha.ni, sha.nj, sha.nk);
 
   if (corner_point) {
-    corner_point_geometry(mesh_read);
+    corner_point_geometry(mesh_read, err);
   } else {
     structured_geometry();
   }

@@ -9,6 +9,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "grid/cpmesh/nomesh.hpp"
 #include "json_case/json_wellcons_internal.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "thermal/htm_variables.hpp"
@@ -143,7 +144,16 @@ void hand_wells_to_vtk() {
   };
   Array<double, 1> xs;
   Array<double, 1> ys;
-  if (radial) {
+  // A corner-point mesh gives no grid lines: wells are drawn at the mean
+  // cell centroids of their i- and j-lines, as thick as the mean layer.
+  const bool cornerpoint = keyword_is(sha.meshtype, "CORNERPOINT");
+  Array<double, 1> mesh_dz;
+  double mesh_spacing = 0.0;
+  if (cornerpoint) {
+    nomesh::layer().well_drawing_lines(xs, ys, mesh_dz, mesh_spacing);
+    xs = in_work_unit(xs);
+    ys = in_work_unit(ys);
+  } else if (radial) {
     xs.allocate(static_cast<int>(sha.lcz.size()));
     ys.allocate(static_cast<int>(sha.lcz.size()));
   } else {
@@ -151,10 +161,12 @@ void hand_wells_to_vtk() {
     ys = in_work_unit(sha.lcy);
   }
   const Array<double, 3> zs = in_work_unit(sha.lcz);
-  const Array<double, 1> dzs = in_work_unit(sha.ldz);
+  const Array<double, 1> dzs = in_work_unit(cornerpoint ? mesh_dz : sha.ldz);
 
   double span = 0.0;
-  if (radial) {
+  if (cornerpoint) {
+    span = mesh_spacing;
+  } else if (radial) {
     span = sha.ri;
   } else {
     std::vector<double> sizes;

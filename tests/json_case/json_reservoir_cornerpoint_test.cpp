@@ -169,15 +169,18 @@ TEST(JsonReservoirCornerPoint, CorrectionSwitchReachesTheLayer) {
   EXPECT_EQ(fake.correction, "SECOND_ORDER");
 }
 
-TEST(JsonReservoirCornerPoint, ZeroPorosityCellIsInactive) {
+// Corner-point meshes are fully active: a cell without pore space would
+// leave a mesh cell without a block.
+TEST(JsonReservoirCornerPoint, ZeroPorosityCellIsACaseError) {
   FakeMesh fake;
   LayerGuard guard(&fake);
   Json doc = corner_point_case();
-  at(doc, "reservoir.mesh.por") = block("ALL", {0.2, 0.0, 0.2, 0.2});
-  read_reservoir(doc);
-  EXPECT_EQ(sha_variables.lib(3, 2, 2), 0);
-  EXPECT_EQ(sha_variables.nb, 3);
-  EXPECT_EQ(sha_variables.ltop(3, 2, 2), 0.0);
+  at(doc, "reservoir.mesh.por") = block("ALL", {0.2, 0.0, 0.2, 0.0});
+  const Reading r = read_reservoir(doc);
+  EXPECT_EQ(r.err, 1);
+  EXPECT_EQ(section_harness::without_key_paths(r.lines),
+            (Lines{line("reservoir.mesh.por at block (2, 1, 1) is 0: a corner-point mesh must be "
+                        "fully active (2 such blocks)")}));
 }
 
 TEST(JsonReservoirCornerPoint, MissingOrBlankMeshFileIsNotHandedToTheLayer) {
@@ -225,11 +228,12 @@ TEST(JsonReservoirCornerPoint, LayerFailureIsReported) {
   EXPECT_EQ(sha_variables.nf, 8);
 }
 
-TEST(JsonReservoirCornerPoint, BuildWithoutAMeshReaderSaysSo) {
+TEST(JsonReservoirCornerPoint, UnreadableMeshFileIsACaseError) {
   const Reading r = read_reservoir(corner_point_case());
   EXPECT_EQ(r.err, 1);
   EXPECT_EQ(section_harness::without_key_paths(r.lines),
-            (Lines{line("corner-point meshes are not built yet")}));
+            (Lines{line("The mesh file Data/Input/mesh.grdecl cannot be opened: No such file or "
+                        "directory")}));
   EXPECT_EQ(sha_variables.nb, 0);
   EXPECT_EQ(sha_variables.nfunit, 0);
 }

@@ -6,9 +6,10 @@
 // readers reach it through nomesh::layer(), so that a test can put a fake
 // layer in its place (nomesh::install) and check what the readers hand over.
 //
-// Until a layer that reads mesh files is installed, the default one reads no
-// mesh: create_mesh_int fails with "corner-point meshes are not built yet",
-// which the reader reports as a case error.
+// The default layer reads GRDECL mesh files (src/grid/cpmesh/grdecl.hpp) and
+// keeps the mesh in nomesh_variables (src/grid/cpmesh/nomesh_variables.hpp),
+// where the flux correction and the ECLIPSE-format export (COORD, ZCORN)
+// find it.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,41 @@ class CornerPointMesh {
                                                      Array<double, 3>& bot, Array<double, 3>& lcz,
                                                      Array<int, 3>& lib) = 0;
 
+  // The mesh's counts (0 without a mesh).
+  virtual int num_cells() const { return 0; }
+  virtual int num_faces() const { return 0; }
+
+  // Block number of every padded cell number from the grid numbering's idv
+  // (blocks in flow-unit order, which on a fully active mesh with ascending
+  // units is the mesh order). nb must equal the mesh's cell count.
+  virtual void init_mapping(const Array<int, 1>& /*idv*/) { no_geometry(); }
+  // Replaces dx, dy, dz (m) by the distances between opposite face
+  // centroids of every mesh cell (ghosts: see
+  // compute_mesh_properties_approximation); nf entries each.
+  virtual void set_deltas(Array<double, 1>& /*dx*/, Array<double, 1>& /*dy*/,
+                          Array<double, 1>& /*dz*/) const {
+    no_geometry();
+  }
+  // Replaces vb (m3) by the mesh cell volumes, 0 on ghost cells.
+  virtual void set_volumes(Array<double, 1>& /*vb*/) const { no_geometry(); }
+  // The two-point factors alpha_f of every face; the tangential factors too
+  // when the flux correction is on.
+  virtual void shape_factors() { no_geometry(); }
+  // Writes the grid part of the VTK file print_location + output_file (names
+  // without trailing blanks): header, points, cells, cell types.
+  virtual void print_vtk(Mesh_int /*mesh*/, std::string_view /*print_location*/,
+                         std::string_view /*output_file*/) const {
+    no_geometry();
+  }
+  // Where the wells are drawn in the VTK files: the mean cell-centroid x of
+  // every i-line (nx+2), the mean y of every j-line (ny+2), the mean
+  // thickness of every layer (nz+2), ghosts 0, and the smallest spacing in
+  // x and y, all in metres.
+  virtual void well_drawing_lines(Array<double, 1>& /*xs*/, Array<double, 1>& /*ys*/,
+                                  Array<double, 1>& /*dzs*/, double& /*spacing*/) const {
+    no_geometry();
+  }
+
   // What the flow models read of the mesh geometry. Mesh faces come six per
   // mesh block m, at 6m-5 .. 6m, in the order top, bottom, north, south,
   // east, west. A layer without a mesh has none of them.
@@ -82,6 +118,9 @@ CornerPointMesh& layer();
 // Puts `mesh_layer` in place of the current layer (it must outlive its use);
 // nullptr restores the default layer.
 void install(CornerPointMesh* mesh_layer);
+
+// Back to the default layer with no mesh read (tests).
+void reset();
 
 // The mesh block of padded cell number `cell`, and the per-face factors and
 // areas of the mesh (see CornerPointMesh).

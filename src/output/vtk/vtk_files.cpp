@@ -117,10 +117,13 @@ void write_base_vtk() {
   vtk.output_file = fixed_text(
       std::string(trim_right(vtk.vtk_file)) + "_" + std::to_string(vtk.timestep) + ".vtk", 2000);
   if (keyword_is(vtk.meshtype, "CORNERPOINT")) {
-    not_built("the corner-point grid part of the VTK files (Mesh_int print_vtk)");
+    // The mesh layer writes the header, points, cells and cell types.
+    nomesh::layer().print_vtk(*vtk.p_mesh, vtk.print_location, vtk.output_file);
+    vtk_layout::write_file(reservoir_path(), vtk_layout::field_data(vtk.nccor), true);
+  } else {
+    vtk_layout::write_file(reservoir_path(),
+                           structured_grid() + vtk_layout::field_data(vtk.nccor), false);
   }
-  vtk_layout::write_file(reservoir_path(), structured_grid() + vtk_layout::field_data(vtk.nccor),
-                         false);
 
   if (vtk.wellsset) {
     for (int w = 1; w <= vtk.sizeindex; ++w) vtk.vtkwellsarr(w).mybase();

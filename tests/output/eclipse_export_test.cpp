@@ -543,6 +543,30 @@ TEST(EclipseSummary, VectorsByWellNumberAndBlock) {
   EXPECT_EQ(spec.at("STARTDAT")["values"], json({7, 3, 2024, 9, 5, 1000000}));
 }
 
+// A well that the current interval does not list: shut in IWEL and ZWEL,
+// zero rates in the summary, its cumulatives and location kept.
+TEST(EclipseSummary, WellAbsentFromTheIntervalShowsShutWithZeroRates) {
+  REQUIRE_OPM();
+  TempFolder folder("ecl");
+  fs::create_directories("Data/Results");
+  WellFixture::set_up();
+  sha_variables.bndt(2) = 3;  // the second interval holds well 2 only
+  bom_variables.qoac(1) = 50.0 * bbl;
+  WellFixture::run();
+
+  const json rst = read_with_opm("erst", "Data/Results/OUTPUT.UNRST");
+  const json& third = rst["steps"]["3"];
+  EXPECT_EQ(json({third["IWEL"][0], third["IWEL"][1], third["IWEL"][2], third["IWEL"][6],
+                  third["IWEL"][10]}),
+            json({1, 1, 1, 4, 0}));
+  EXPECT_EQ(third["ZWEL"], json({"WELL1", "", "SHUT", "WELL2", "", "BHFP"}));
+  const json smry = read_with_opm("esmry", "Data/Results/OUTPUT.SMSPEC");
+  const json& v = smry["vectors"];
+  EXPECT_FLOAT_EQ(v["WQGSC:WELL1"][1].get<float>(), static_cast<float>(1.5 * day_s / mmscf));
+  EXPECT_EQ(v["WQGSC:WELL1"][2], 0.0);
+  EXPECT_FLOAT_EQ(v["WQOAC:WELL1"][2].get<float>(), 50.0F);
+}
+
 // Unit labels by work unit system; the summary TIME is in days in each.
 TEST(EclipseExport, UnitLabelsAndTimeInDays) {
   REQUIRE_OPM();

@@ -538,9 +538,9 @@ TEST(EclipseSummary, VectorsByWellNumberAndBlock) {
   // Well 2 is shut at 0 and 30 days; listed and producing at 60 days.
   EXPECT_EQ(v["WQGSC:WELL2"], json({0.0, 0.0, static_cast<float>(0.25 * day_s / mmscf)}));
 
-  const auto spec = arrays_by_name(read_with_opm("file", "Data/Results/OUTPUT.SMSPEC"));
-  EXPECT_EQ(spec.at("DIMENS")["values"], json({282, 3, 2, 2, 0, 0}));
-  EXPECT_EQ(spec.at("STARTDAT")["values"], json({7, 3, 2024, 9, 5, 1000000}));
+  const auto smspec = arrays_by_name(read_with_opm("file", "Data/Results/OUTPUT.SMSPEC"));
+  EXPECT_EQ(smspec.at("DIMENS")["values"], json({282, 3, 2, 2, 0, 0}));
+  EXPECT_EQ(smspec.at("STARTDAT")["values"], json({7, 3, 2024, 9, 5, 1000000}));
 }
 
 // A well that the current interval does not list: shut in IWEL and ZWEL,

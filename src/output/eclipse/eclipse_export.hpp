@@ -48,8 +48,19 @@ void constant_headers_unrst(int nwells, int maxperf, const std::string& unit_lab
                             int nz, int nb, int day, int month, int year, int hour, int minute,
                             int second, const std::string& grid_kind);
 
-void eclipse_initial_files();  // export start (declared in output_files.hpp too)
-void eclipse_restart_step();   // one restart step and one summary report of the current state
+// Export start: OUTPUT.EGRID, the header arrays and well tables, empty
+// OUTPUT.UNRST and OUTPUT.UNSMRY, and OUTPUT.SMSPEC. Stops when the
+// black-oil state is not sized (neqbom 3, pok, sgk, swk).
+// reads: sha grid sizes, lib, ldx, ldy, ldz, lengconv(y), workunits, meshtype, date stamp,
+//        schedule records and perforation rows, voutwell; bom.neqbom; com.neqcom;
+//        eclipse_translator_variables.depth_first_layer
+// writes: eclipse_translator_variables (all but depth_first_layer)
+void eclipse_initial_files();
+// One restart step and one summary report of the current state, dated
+// start + time. Stops when the export was not started.
+// reads: sha.time, the schedule, the black-oil state, cmp.bhfp
+// writes: the tables and buffers of eclipse_translator_variables, n_time_eclipse + 1
+void eclipse_restart_step();
 void eclipse_print_results();  // the same at a report time (black-oil report branch)
 
 // Appends the restart step of the current tables and solution rows to

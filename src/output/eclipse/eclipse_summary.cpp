@@ -218,7 +218,7 @@ void unsmry_file() {
 
 // The surfactant add-on has no ECLIPSE values of its own yet: no step of a
 // run switches it on, and a run that did would stop here rather than write
-// a summary that its specification does not describe.
+// a summary that OUTPUT.SMSPEC does not describe.
 void com_eclipse_print() {
   if (com_variables.active_sur != 0) not_built("the surfactant rows of the ECLIPSE-format export");
 }

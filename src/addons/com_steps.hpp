@@ -17,6 +17,9 @@ namespace fimres {
 struct foam_variables_t {
   int neqfoam_2 = 0;        // unknowns per block of the foam system
   Array<double, 1> ftextk;  // (cell) foam texture at the current iterate (kro_int reads it)
+  Array<double, 1> velfk;   // (cell) foam velocity (read by the debug dump)
+  Array<double, 1> df_genk;  // (cell) foam generation rate (read by the debug dump)
+  Array<double, 1> df_coak;  // (cell) foam coalescence rate (read by the debug dump)
 };
 
 inline foam_variables_t foam_variables;

@@ -10,6 +10,7 @@ struct sur_variables_t {
   // (cell) fraction 0..1, blending of the two water-oil table sets in kow_int:
   // 0 the first set, 1 the second. Sized and zeroed by the surfactant sizing.
   Array<double, 1> fxn;
+  Array<double, 1> xswk;  // (cell) surfactant concentration in water (read by the debug dump)
 };
 
 inline sur_variables_t sur_variables;

@@ -15,6 +15,7 @@
 #include "driver/dispatchers.hpp"
 #include "driver/model_steps.hpp"
 #include "fluxcorr/flux_correction.hpp"
+#include "output/eclipse/eclipse_export.hpp"
 #include "output/output_files.hpp"
 #include "output/output_steps.hpp"
 #include "output/print_data.hpp"
@@ -134,6 +135,7 @@ void print_results(int unit) {
       json_writers().add_results();
       print_perforates_flux();
       print_perforates_psat();
+      eclipse_print_results();
       sha.cimp += 1;
       break;
     case FlowModel::none:

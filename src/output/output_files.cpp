@@ -245,11 +245,4 @@ std::string progress_file_name() {
   return "Data/Results/Percentage" + std::string(trim(sha_variables.simulation_output)) + ".dat";
 }
 
-void eclipse_initial_files() {
-  not_built("ECLIPSE-format export (eclipse_initial_files)");
-}
-void eclipse_restart_step() {
-  not_built("ECLIPSE-format export (eclipse_restart_step)");
-}
-
 }  // namespace fimres

@@ -257,8 +257,8 @@ TEST(OutputFiles, BlackOilHeadsKeepTheKeywordsAsStored) {
   bom_variables.sgk.allocate(60);
   bom_variables.swk.allocate(60);
   for (int c = 1; c <= 60; ++c) bom_variables.swk(c) = 0.25;
-  // The initial state of a black-oil run also starts the ECLIPSE export,
-  // which this build does not have.
+  // The initial state of a black-oil run also appends an ECLIPSE restart
+  // step; this fixture does not start the export, so the step stops the run.
   EXPECT_THROW(output_files(), RunStopped);
   EXPECT_EQ(head_line("Well_1.txt"), "  TIME\tQOSC      \tCMRATE    \t");
   EXPECT_FALSE(fs::exists("Data/Results/Wells_KVR.txt"));

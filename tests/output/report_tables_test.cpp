@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "driver/output_dispatch.hpp"
+#include "output/eclipse/eclipse_export.hpp"
+#include "output/eclipse/eclipse_translator_variables.hpp"
 #include "output/output_files.hpp"
 #include "output/output_steps.hpp"
 #include "output/print_data.hpp"
@@ -147,9 +149,37 @@ TEST(InitialState, NoRecordsKeepTheSingleBlankLine) {
   EXPECT_EQ(file("Output.dat"), " \n");
 }
 
-// A black-oil pass resumed in the black-oil equations. Its initial state
-// also starts the ECLIPSE export, which this build does not have; the files
-// of the pass exist by then.
+// What the ECLIPSE-format export of a black-oil pass reads beyond the text
+// tables: the rest of the black-oil block arrays, the perforation rows and
+// operating modes of the schedule, and the top of the first layer. Then the
+// export starts, as the main program starts it before the result files.
+void start_eclipse_export() {
+  auto& sha = sha_variables;
+  auto& bo = bom_variables;
+  bo.neqbom = 3;
+  for (auto* a : {&bo.sok, &bo.pgk, &bo.pwk, &bo.bok, &bo.bgk, &bo.bwk, &bo.rsk, &bo.rvk, &bo.uok,
+                  &bo.ugk, &bo.uwk, &bo.kxk, &bo.kyk, &bo.kzk, &bo.krok, &bo.krgk, &bo.krwk,
+                  &bo.dnok, &bo.dngk, &bo.dnwk, &bo.fik, &bo.psatk}) {
+    a->allocate(60);
+  }
+  // Well 1 perforates cell 27 = (2, 2, 2); well 2 cells 33 = (3, 3, 2) and 28 = (3, 2, 2).
+  for (auto* a : {&sha.viw, &sha.vjw, &sha.vkw}) a->allocate(3);
+  const int rows[3][3] = {{2, 2, 2}, {3, 3, 2}, {3, 2, 2}};
+  for (int r = 1; r <= 3; ++r) {
+    sha.viw(r) = rows[r - 1][0];
+    sha.vjw(r) = rows[r - 1][1];
+    sha.vkw(r) = rows[r - 1][2];
+  }
+  sha.vinjf = texts({"OIL", "WAT"}, 4);
+  sha.vwsop = texts({"BHFP", "QWSC"}, 4);
+  sha.yr = 2024;
+  eclipse_translator_variables.depth_first_layer.allocate(6, 4);
+  eclipse_translator_variables.depth_first_layer.fill(5000.0);
+  eclipse_initial_files();
+}
+
+// A black-oil pass resumed in the black-oil equations, with its ECLIPSE-format
+// export started; the files of the pass exist.
 class BlackOilReport : public testing::Test {
  protected:
   void SetUp() override {
@@ -174,7 +204,8 @@ class BlackOilReport : public testing::Test {
     }
     bo.qwac(1) = 3.0;
     bo.qwac(2) = 5.0;
-    EXPECT_THROW(output_files(), RunStopped);
+    start_eclipse_export();
+    output_files();
     writers.calls.clear();
     sha.time = 10.0 * timeconv;
   }
@@ -186,6 +217,8 @@ TEST_F(BlackOilReport, FieldFilesWellRowsAndPerforationTables) {
   print_results(3001);
   EXPECT_EQ(sha_variables.cimp, 3);
   EXPECT_EQ(writers.calls, std::vector<std::string>{"json_add_results cimp=2"});
+  // The ECLIPSE restart steps of the initial state and of this report.
+  EXPECT_EQ(eclipse_translator_variables.n_time_eclipse, 3);
   // Oil saturations 1 - sw - sg, without a time cell, then a blank line.
   const auto so = lines("SO.txt");
   ASSERT_EQ(so.size(), 5u);  // head, initial record, blank, this report's, blank

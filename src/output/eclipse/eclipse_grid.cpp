@@ -6,6 +6,7 @@
 
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "grid/cpmesh/nomesh_variables.hpp"
 #include "output/eclipse/eclipse_export.hpp"
 #include "output/eclipse/eclipse_records.hpp"
 #include "output/print_data.hpp"
@@ -111,10 +112,11 @@ void egrid_file_from_corners(int year, const std::string& grid_unit, int nx, int
   write_grid(year, grid_unit, nx, ny, nz, grid_kind, active, coord_f, zcorn_f);
 }
 
+// The mesh file's own COORD and ZCORN, kept by the mesh layer in the unit the
+// case works in, which is the unit the grid file declares.
 void corner_point_corners(std::vector<double>& coord, std::vector<double>& zcorn) {
-  coord.clear();
-  zcorn.clear();
-  not_built("the ECLIPSE-format grid of a corner-point mesh (COORD and ZCORN of the mesh layer)");
+  coord = nomesh_variables.coord;
+  zcorn = nomesh_variables.zcorn;
 }
 
 }  // namespace fimres

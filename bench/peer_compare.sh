@@ -17,14 +17,13 @@ set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build=1; large=0
 fimres="$root/build/fimres"
-# The documented solver set with ILU(2) blocks, which README recommends past
-# a few hundred blocks.
-petsc=(-ksp_type gmres -pc_type bjacobi -sub_pc_type ilu -sub_pc_factor_levels 2 -ksp_rtol 1e-12 -ksp_max_it 1000)
+# The program's own linear-solver defaults; --petsc adds options on top.
+petsc=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --no-build) build=0 ;;
     --large) large=1 ;;
-    --fimres) fimres="$2"; build=0; shift ;;
+    --fimres) fimres="$(realpath "$2")"; build=0; shift ;;
     --petsc) read -r -a petsc <<<"$2"; shift ;;
     *) echo "bench/peer_compare.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -53,7 +52,7 @@ command -v flow >/dev/null 2>&1 && have_flow=1
 
 petsc+=(-ksp_converged_reason)
 src="$root/cases/blackoil-waterflood/Data/Input/Solver.json"
-runs="$root/bench/runs/peer"
+runs="${PEER_RUNS:-$root/bench/runs/peer}"
 mkdir -p "$runs"
 
 grids=("10 10 3" "30 30 10")

@@ -84,10 +84,15 @@ void fdjr_init(int neq, const Array<int, 1>& idv, const Array<int, 1>& le, const
     }
   }
   s.stencilfaces.allocate(s.nb, 7);
+  s.stencilface.allocate(s.nb, 7);
   for (int b = 1; b <= s.nb; ++b) {
     for (int l = 2; l <= s.nfaces(b); ++l) {
+      int shared = 0;
       for (int k = 1; k <= 6; ++k) {
-        if (s.nbface(k, b) == s.ifaces(b, l)) s.stencilfaces(b, l) |= 1 << k;
+        if (s.nbface(k, b) == s.ifaces(b, l)) {
+          s.stencilfaces(b, l) |= 1 << k;
+          s.stencilface(b, l) = ++shared == 1 ? k : 0;
+        }
       }
     }
   }
@@ -220,6 +225,16 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
       for (int l = 2; l <= s.nfaces(b); ++l) {
         const int a = s.ifaces(b, l);
         const int faces = s.stencilfaces(b, l);
+        const int row = ifirst(a) - 1;
+        const double* fa = &flux(1, 1, a);
+        const int single = s.stencilface(b, l);
+        if (single != 0) {
+          // The usual case: the two blocks share one face.
+          const double* fpk = fp.data() + (single - 1) * neq;
+          const double* fak = fa + (invfaces[single] - 1) * neq;
+          for (int e = 0; e < neq; ++e) append(row + e + 1, j, (-fpk[e] - fak[e]) / d);
+          continue;
+        }
         for (int e = 1; e <= neq; ++e) {
           double change = 0.0;
           for (int k = 1; k <= 6; ++k) {

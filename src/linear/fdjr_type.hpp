@@ -199,6 +199,7 @@ struct fdjr_type_t {
   Array<int, 1> nfaces;   // (nb) entries of the stencil, 1..7
   Array<int, 2> ifaces;   // (nb, 7) block positions of the stencil
   Array<int, 2> stencilfaces;  // (nb, 7) bit k set: stencil entry l meets block b through face k
+  Array<int, 2> stencilface;   // (nb, 7) that face k when it is the only one, else 0
   std::string flowmodel;  // "CMP" or "BOM", first three characters of the run's switch
 
   // Current well set (fdjr_well).

@@ -125,6 +125,8 @@ struct System {
   std::vector<int> diagonal_entries;   // pattern positions in their block's diagonal block
   std::vector<PetscScalar> values, pressure_values, rhs, weights;
   std::vector<double> kind_scale, row_scale;
+  std::vector<int> pattern_kind;  // column scaling kind of each pattern position
+  std::vector<double> kind_largest, diagonal_blocks;  // work space of scale_system
 
   Mat a = nullptr;
   Mat ap = nullptr;
@@ -258,6 +260,7 @@ void number_unknowns(System& s, const Shape& shape, const Array<int, 1>& rowind,
   s.pressure_of.assign(static_cast<std::size_t>(n), -1);
   s.pressure_row.assign(static_cast<std::size_t>(n), 0);
   s.kind.assign(static_cast<std::size_t>(n), 0);
+  s.pattern_kind.clear();
   counts.assign(static_cast<std::size_t>(2 * processes), 0);
   PetscInt next = 0;
   PetscInt next_pressure = 0;
@@ -359,10 +362,10 @@ bool place_entries(System& s, const Array<int, 1>& rowind, const Array<int, 1>& 
 
 // Quasi-IMPES weights of one block: solves Dᵀ·w = e_1 (D is neq × neq,
 // column-major d[i + j·neq] = D(i, j)) by elimination with partial pivoting.
-// A singular or non-finite D gives the plain sum of the rows.
-void quasi_impes_weights(int neq, std::vector<double>& d, double* w) {
+// A singular or non-finite D gives the plain sum of the rows. `m` and `rhs`
+// are work space of neq² and neq values.
+void quasi_impes_weights(int neq, const double* d, double* w, double* m, double* rhs) {
   // Work on M = Dᵀ: M(i, j) = D(j, i).
-  std::vector<double> m(static_cast<std::size_t>(neq * neq));
   double largest = 0.0;
   for (int i = 0; i < neq; ++i) {
     for (int j = 0; j < neq; ++j) {
@@ -370,7 +373,7 @@ void quasi_impes_weights(int neq, std::vector<double>& d, double* w) {
       largest = std::max(largest, std::fabs(d[j + i * neq]));
     }
   }
-  std::vector<double> rhs(static_cast<std::size_t>(neq), 0.0);
+  for (int i = 0; i < neq; ++i) rhs[i] = 0.0;
   rhs[0] = 1.0;
   bool usable = std::isfinite(largest) && largest > 0.0;
   for (int col = 0; usable && col < neq; ++col) {
@@ -407,35 +410,43 @@ void quasi_impes_weights(int neq, std::vector<double>& d, double* w) {
 }
 
 // Rank 0: scaled values, right-hand side, weights and pressure-system values
-// for this call's entries.
+// for this call's entries. The pattern runs row by row, so each row is
+// measured and scaled in one pass over its positions.
 void scale_system(System& s, const Array<double, 1>& acoo, const Array<double, 1>& rk) {
   const int n = s.n;
   const int neq = s.neq;
   const std::size_t size = s.pattern_row.size();
+  if (s.pattern_kind.size() != size) {
+    s.pattern_kind.resize(size);
+    for (std::size_t m = 0; m < size; ++m) s.pattern_kind[m] = s.kind[s.pattern_col[m]];
+  }
+  const int* kind = s.pattern_kind.data();
   // Entries at one position add up.
   s.values.assign(size, 0.0);
-  for (int k = 0; k < s.nnz; ++k) s.values[s.slot[k]] += acoo(k + 1);
-  std::vector<double> kind_largest(s.kind_scale.size(), 0.0);
+  double* values = s.values.data();
+  const double* entries = acoo.data();  // acoo(k + 1)
+  for (int k = 0; k < s.nnz; ++k) values[s.slot[k]] += entries[k];
+  std::vector<double>& kind_largest = s.kind_largest;
+  kind_largest.assign(s.kind_scale.size(), 0.0);
   for (std::size_t m = 0; m < size; ++m) {
-    double& largest = kind_largest[static_cast<std::size_t>(s.kind[s.pattern_col[m]])];
-    largest = std::max(largest, std::fabs(s.values[m]));
+    double& largest = kind_largest[static_cast<std::size_t>(kind[m])];
+    largest = std::max(largest, std::fabs(values[m]));
   }
   for (std::size_t t = 0; t < kind_largest.size(); ++t) {
     const double v = kind_largest[t];
     s.kind_scale[t] = (std::isfinite(v) && v > 0.0) ? 1.0 / v : 1.0;
   }
-  std::vector<double> row_largest(static_cast<std::size_t>(n), 0.0);
-  for (std::size_t m = 0; m < size; ++m) {
-    const double v = std::fabs(s.values[m]) * s.kind_scale[s.kind[s.pattern_col[m]]];
-    double& largest = row_largest[static_cast<std::size_t>(s.pattern_row[m])];
-    largest = std::max(largest, v);
-  }
+  const double* kind_scale = s.kind_scale.data();
   for (int r = 0; r < n; ++r) {
-    const double v = row_largest[r];
-    s.row_scale[r] = (std::isfinite(v) && v > 0.0) ? 1.0 / v : 1.0;
-  }
-  for (std::size_t m = 0; m < size; ++m) {
-    s.values[m] *= s.row_scale[s.pattern_row[m]] * s.kind_scale[s.kind[s.pattern_col[m]]];
+    const std::size_t begin = s.row_start[static_cast<std::size_t>(r)];
+    const std::size_t end = s.row_start[static_cast<std::size_t>(r) + 1];
+    double largest = 0.0;
+    for (std::size_t m = begin; m < end; ++m) {
+      largest = std::max(largest, std::fabs(values[m]) * kind_scale[kind[m]]);
+    }
+    const double row_scale = (std::isfinite(largest) && largest > 0.0) ? 1.0 / largest : 1.0;
+    s.row_scale[static_cast<std::size_t>(r)] = row_scale;
+    for (std::size_t m = begin; m < end; ++m) values[m] *= row_scale * kind_scale[kind[m]];
   }
   s.rhs.resize(static_cast<std::size_t>(n));
   for (int r = 0; r < n; ++r) s.rhs[r] = -rk(r + 1) * s.row_scale[r];
@@ -444,22 +455,25 @@ void scale_system(System& s, const Array<double, 1>& acoo, const Array<double, 1
   s.weights.assign(static_cast<std::size_t>(n), 1.0);
   const long long block_rows = static_cast<long long>(n) - static_cast<long long>(s.kind_scale.size()) + neq;
   const int nb = static_cast<int>(block_rows / neq);
-  std::vector<double> diagonal(static_cast<std::size_t>(nb) * neq * neq, 0.0);
+  const std::size_t square = static_cast<std::size_t>(neq) * neq;
+  std::vector<double>& diagonal = s.diagonal_blocks;
+  diagonal.assign(static_cast<std::size_t>(nb) * square, 0.0);
   for (const int k : s.diagonal_entries) {
     const int r = s.pattern_row[k];
     const int c = s.pattern_col[k];
     const int block = r / neq;
-    diagonal[static_cast<std::size_t>(block) * neq * neq + (r % neq) + (c % neq) * neq] += s.values[k];
+    diagonal[static_cast<std::size_t>(block) * square + (r % neq) + (c % neq) * neq] += values[k];
   }
-  std::vector<double> d(static_cast<std::size_t>(neq * neq));
+  std::vector<double> work(square + static_cast<std::size_t>(neq));
   for (int block = 0; block < nb; ++block) {
-    std::copy_n(diagonal.begin() + static_cast<std::ptrdiff_t>(block) * neq * neq, neq * neq, d.begin());
-    quasi_impes_weights(neq, d, &s.weights[static_cast<std::size_t>(block) * neq]);
+    quasi_impes_weights(neq, &diagonal[static_cast<std::size_t>(block) * square],
+                        &s.weights[static_cast<std::size_t>(block) * neq], work.data(),
+                        work.data() + square);
   }
   s.pressure_values.resize(s.pressure_entries.size());
   for (std::size_t m = 0; m < s.pressure_entries.size(); ++m) {
     const int k = s.pressure_entries[m];
-    s.pressure_values[m] = s.weights[s.pattern_row[k]] * s.values[k];
+    s.pressure_values[m] = s.weights[s.pattern_row[k]] * values[k];
   }
 }
 

@@ -170,6 +170,11 @@ TEST_P(ExampleAssembly, IncrementalEqualsStraightforward) {
   const Assembly ref = assemble(true);
   const Assembly inc = assemble(false);
   expect_same(ref, inc, std::string(GetParam()) + " at the first iterate");
+  // A second assembly at the same iterate, taking the perforated cells'
+  // properties kept by the first, gives the same numbers bit for bit.
+  const Assembly again = assemble(false);
+  EXPECT_EQ(inc.rk, again.rk);
+  EXPECT_EQ(inc.values, again.values);
   // The well rows and columns take part.
   EXPECT_TRUE(std::any_of(ref.rows.begin(), ref.rows.end(), [&](int r) { return r > nb * neq; }));
 

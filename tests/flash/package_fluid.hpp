@@ -34,6 +34,7 @@ struct Setup {
   std::vector<std::vector<double>> kij;  // (nnoc, nnoc); empty for all zero
   int includewater = 0;
   Component water = package_fluid::water;
+  double waterbip = 0.0;  // interaction of water with every hydrocarbon
   int numberofkvalues = 6;
 };
 
@@ -77,6 +78,7 @@ inline void set_up(const Setup& s) {
       cmp.kin(1, static_cast<int>(i) + 1, static_cast<int>(j) + 1) = s.kij[i][j];
     }
   }
+  for (int i = 1; i <= n; ++i) cmp.waterbip(i) = s.waterbip;
   flash_variables::state.numberofkvalues = s.numberofkvalues;
   flash_variables::initializemixture(flash_variables::state.oilmixture);
 }

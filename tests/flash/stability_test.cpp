@@ -83,6 +83,28 @@ TEST(FlashStability, EveryTrialTrivial) {
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(r.kvalue1(i), fv.molenumbers(i, 1) / z(i));
 }
 
+// Methane, n-decane and water at 344 K and 100 bar form gas, oil and water:
+// the feed is unstable and the third column holds the water trial, nearly
+// pure water with a negative TPD.
+TEST(FlashStability, WaterTrialOfTheThreePhaseRule) {
+  package_fluid::Setup setup = package_fluid::fluid_of(
+      {{190.564, 45.992, 0.01142, 16.043}, {617.7, 21.10, 0.490, 142.285}});
+  setup.includewater = 1;
+  setup.waterbip = 0.5;
+  package_fluid::set_up(setup);
+  ASSERT_EQ(flash_variables::state.numberofkvalues, 5);
+  Array<double, 1> z = package_fluid::values({0.3, 0.2, 0.5});
+  auto& fluid = flash_variables::state.oilmixture;
+  flash_variables::updatefluidstate(fluid, Thermodynamicstate{344.0, 100.0});
+  Stabilityresults r;
+  stability::checkstability(fluid, z, r);
+  EXPECT_FALSE(r.stable);
+  EXPECT_LT(r.tpd2, 0.0);  // the water trial's
+  double sum = 0.0;
+  for (int i = 1; i <= 3; ++i) sum += r.kvalue3(i) * z(i);
+  EXPECT_GT(r.kvalue3(3) * z(3) / sum, 0.99);
+}
+
 // The threshold: a first selected TPD of exactly -1e-10 is unstable,
 // -0.99e-10 stable (selection rules replaced by ones that return them).
 double forced_tpd = 0.0;

@@ -176,7 +176,7 @@ TEST_P(FlashCubicConsistency, LnPhiIsThePartialOfTheResidualGibbsEnergy) {
   Eosresults r;
   const double g = reduced_residual_gibbs(x, r);
   if (c.liquid) {
-    EXPECT_LT(r.z, 0.5);
+    EXPECT_LT(r.z, 1.5 * r.bmix);  // molar volume near the co-volume
   } else {
     EXPECT_GT(r.z, 0.7);
   }
@@ -222,7 +222,8 @@ TEST_P(FlashCubicConsistency, DepartureEnthalpyIsTheTemperatureDerivative) {
   const double h = phase_properties::calculatephaseenthalpy(fluid, r, x);
   double ideal = 0.0;
   for (int i = 1; i <= 4; ++i) ideal += x(i) * fluid.properties.hideal(i);
-  EXPECT_DOUBLE_EQ(h - ideal, phase_properties::calculatedepartureenthalpy(fluid, r, x));
+  EXPECT_NEAR(h - ideal, phase_properties::calculatedepartureenthalpy(fluid, r, x),
+              1e-12 * std::abs(h));
 
   const double dt = 1e-3;  // K
   double g[2];

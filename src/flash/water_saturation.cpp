@@ -5,7 +5,6 @@
 
 #include "common/stop.hpp"
 #include "common/text.hpp"
-#include "compositional/cmp_variables.hpp"
 #include "flash/cubic_eos.hpp"
 #include "flash/enthalpy.hpp"
 #include "flash/fluid_setup.hpp"
@@ -43,8 +42,7 @@ void require_water_data(const Fluid& fluid) {
   if (nc >= 1 && par.tc(nc) > 0.0 && par.pc(nc) > 0.0) return;
   stop_run(exit_case_error,
            " The saturation states of water need its critical temperature and pressure (the "
-           "water component, " +
-               std::to_string(cmp_variables.nnoc + 1) + ", of flow unit 1)");
+           "water component of flow unit 1)");
 }
 
 void set_root(Phaseresults& slot, const Fluid& fluid, double z, double a, double b) {
@@ -178,7 +176,8 @@ void cmp_watereos(std::string_view mode, double& p, double& t, double quality, d
   beta(3) = 1.0 - quality;
   for (int k = 1; k <= 3; ++k) h += h_phase(k) * beta(k);
 
-  const int water = cmp_variables.nnoc + 1;
+  // The caller's rows are the compositional components, water last.
+  const int water = x.size(1);
   for (int k = 1; k <= 3; ++k) {
     for (int i = 1; i < water; ++i) x(i, k) = absent;
     x(water, k) = 1.0;

@@ -48,7 +48,8 @@ void cmp_waterenthalpy(double p, double t, int mode, double& h_l, double& h_v);
 // by Tsat(p), mode "T" replaces p by Psat(t). Slots in the order oil, gas,
 // water: h_phase = (0, hV, hL), z = (1, Z vapour, Z liquid), beta = (0,
 // quality, 1 - quality), h = their beta-weighted sum; every column of x
-// (rows 1..nnoc + 1) is pure water, 1 for water and 1e-50 for the rest.
+// (nnoc + 1 rows, water last) is pure water, 1 for water and 1e-50 for the
+// rest.
 void cmp_watereos(std::string_view mode, double& p, double& t, double quality, double& h,
                   Array<double, 2>& x, Array<double, 1>& beta, Array<double, 1>& z,
                   Array<double, 1>& h_phase);

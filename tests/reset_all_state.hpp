@@ -15,6 +15,7 @@
 #include "compositional/eos_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/driver_variables.hpp"
+#include "flash/cubic_eos.hpp"
 #include "flash/flash_variables.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "grid/cpmesh/nomesh.hpp"
@@ -50,6 +51,7 @@ inline void reset_all_state() {
   sur_variables = {};
   flux_correction = {};
   flash_variables::state = {};
+  eos::state = {};
   fdjr_type::state = {};
   json_variables = {};
   eclipse_translator_variables = {};

@@ -9,6 +9,7 @@
 #include "compositional/cmp_well_index.hpp"
 #include "compositional/cmp_wellbore.hpp"
 #include "core/sha_variables.hpp"
+#include "flash/water_saturation.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {

@@ -13,6 +13,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "compositional/cmp_well_index.hpp"
 #include "core/sha_variables.hpp"
+#include "flash/water_saturation.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -474,16 +475,5 @@ void cmp_operating_constrains() {
     }
   }
 }
-
-namespace flash {
-
-void cmp_watereos(std::string_view, double&, double&, double, double&, Array<double, 2>&,
-                  Array<double, 1>&, Array<double, 1>&, Array<double, 1>&) {
-  not_built(
-      "the wet-steam states of the phase-equilibrium package (flash::cmp_watereos), needed by "
-      "steam injectors");
-}
-
-}  // namespace flash
 
 }  // namespace fimres

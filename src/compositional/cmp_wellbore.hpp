@@ -125,19 +125,4 @@ void cmp_hydrostatic_gradient();
 // pressure.
 void cmp_operating_constrains();
 
-namespace flash {
-
-// Wet steam of pure water at pressure p (mode "P": t becomes the saturation
-// temperature of p) or at temperature t (mode "T": p becomes the saturation
-// pressure of t) with steam quality `quality`: compositions x (nnoc + 1, 3),
-// phase fractions beta, compressibility factors z and phase enthalpies
-// h_phase in the order oil, gas, water, and the total molar enthalpy h.
-// Belongs to the phase-equilibrium package; until that is built a steam
-// injector stops the run.
-void cmp_watereos(std::string_view mode, double& p, double& t, double quality, double& h,
-                  Array<double, 2>& x, Array<double, 1>& beta, Array<double, 1>& z,
-                  Array<double, 1>& h_phase);
-
-}  // namespace flash
-
 }  // namespace fimres

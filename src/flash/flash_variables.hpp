@@ -171,6 +171,7 @@ struct Stabilityresults {
   double tpd2 = 0.0;
   double tpd3 = 0.0;
   bool stable = true;
+  bool converged = true;  // false when a trial ended on a pass limit
 };
 
 // State of a Rachford-Rice solution: x is the reference phase, y the phase
@@ -179,6 +180,7 @@ struct Materialbalance {
   Array<double, 1> x, y, w;                     // (nc)
   Array<double, 1> beta = Array<double, 1>(3);  // beta(1) belongs to y
   bool corrected = false;
+  bool converged = false;  // the solve that filled it met its tolerance
 };
 
 // Exchangeable steps of the package, chosen once per run by
@@ -218,6 +220,11 @@ struct flash_variables_t {
   // The package's one fluid and one result record.
   Fluid oilmixture;
   Flashresults flashsolution;
+  // Pure water (the water component of flow unit 1) with the same equation
+  // of state, and its result record: the saturation states use them when
+  // water is not in the flash, and leave the two above untouched.
+  Fluid purewater;
+  Flashresults purewatersolution;
 
   // Counts and switches of the fluid set-up.
   int nc = 0;                     // components of the flash

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "flash/numerical_functions.hpp"
@@ -42,6 +44,50 @@ double entry(const Array<double, 3>& t, int u, int i, int j) {
 double entry(const Array<double, 1>& t, int i) {
   if (!t.allocated() || i > t.ubound(1)) return 0.0;
   return t(i);
+}
+
+constexpr int unit = 1;  // the package describes the fluid of flow unit 1
+
+// Component c of flow unit 1 into entry i of the parameters.
+void copy_component(Fluidparameters& par, int i, int c) {
+  const auto& cmp = cmp_variables;
+  const Array<double, 2>* cp_tables[5] = {&cmp.cp1, &cmp.cp2, &cmp.cp3, &cmp.cp4, &cmp.cp5};
+  par.tc(i) = entry(cmp.tc, unit, c);
+  par.pc(i) = entry(cmp.pc, unit, c);
+  par.mw(i) = entry(cmp.mww, unit, c) * 1000.0;  // kg/mol to g/mol
+  par.omega(i) = entry(cmp.wc, unit, c);
+  par.zra(i) = entry(cmp.zra, unit, c);
+  for (int k = 1; k <= 5; ++k) par.cp(i, k) = entry(*cp_tables[k - 1], unit, c);
+  par.s0(i) = entry(cmp.s0, unit, c);
+  par.s1(i) = entry(cmp.s1, unit, c);
+}
+
+// The equation-of-state constants and the fixed parameters of a fluid whose
+// component data are copied. The pseudo-compositional route ("PCMP") takes
+// its phase behaviour from tables and has no equation of state: its fluid
+// keeps zero constants and m, is complete and finite, and is never flashed.
+void set_equation_of_state(Fluid& self) {
+  const int nc = self.parameters.nc;
+  self.eos.eosname = fixed_text(cmp_variables.eosmodel, eosname_width);
+  if (!keyword_is(self.eos.eosname, "PCMP")) calculateeosparameters(self.eos, self.parameters.omega);
+  if (!self.eos.m.allocated() || self.eos.m.size(1) != nc) self.eos.m.allocate(nc);
+  calculatefluidparameters(self.parameters, self.eos);
+}
+
+// The one-component water fluid (the water entries, component nnoc + 1, of
+// flow unit 1) with the package's equation of state, and its result record.
+void set_up_pure_water() {
+  Fluid& water = state.purewater;
+  auto& par = water.parameters;
+  initializeparameters(par, 1);
+  par.nc = 1;
+  par.r = gas_constant;
+  copy_component(par, 1, cmp_variables.nnoc + 1);
+  set_equation_of_state(water);
+  water.properties.nc = 1;
+  initializestateparameters(water.properties, 1);
+  water.z.allocate(1);
+  initializeflashresults(state.purewatersolution, 1);
 }
 
 // Sizes `a` to n entries unless it has them already.
@@ -202,6 +248,8 @@ void initializemixture(Fluid& self) {
   fv.nontrivialtpd.fill(1);
   fv.tpdz.allocate(nc);
 
+  set_up_pure_water();
+
   // Lightest and heaviest component (the first one on ties), Tc extremes.
   fv.idxheaviest = 0;
   fv.idxlightest = 0;
@@ -220,27 +268,15 @@ void getfluiddata(Fluid& self) {
   const auto& cmp = cmp_variables;
   const int nc = state.nc;
   const int nnoc = cmp.nnoc;
-  constexpr int u = 1;  // the package describes the fluid of flow unit 1
 
   auto& par = self.parameters;
   initializeparameters(par, nc);
   par.nc = nc;
   par.r = gas_constant;
-
-  const Array<double, 2>* cp_tables[5] = {&cmp.cp1, &cmp.cp2, &cmp.cp3, &cmp.cp4, &cmp.cp5};
-  for (int i = 1; i <= nc; ++i) {
-    par.tc(i) = entry(cmp.tc, u, i);
-    par.pc(i) = entry(cmp.pc, u, i);
-    par.mw(i) = entry(cmp.mww, u, i) * 1000.0;  // kg/mol to g/mol
-    par.omega(i) = entry(cmp.wc, u, i);
-    par.zra(i) = entry(cmp.zra, u, i);
-    for (int k = 1; k <= 5; ++k) par.cp(i, k) = entry(*cp_tables[k - 1], u, i);
-    par.s0(i) = entry(cmp.s0, u, i);
-    par.s1(i) = entry(cmp.s1, u, i);
-  }
+  for (int i = 1; i <= nc; ++i) copy_component(par, i, i);
 
   for (int i = 1; i <= nnoc; ++i) {
-    for (int j = 1; j <= nnoc; ++j) par.kij(i, j) = entry(cmp.kin, u, i, j);
+    for (int j = 1; j <= nnoc; ++j) par.kij(i, j) = entry(cmp.kin, unit, i, j);
   }
   if (state.includewater != 0) {
     // Water meets the hydrocarbons with its own coefficients; kij(nc, nc) stays 0.
@@ -249,15 +285,7 @@ void getfluiddata(Fluid& self) {
       par.kij(j, nc) = par.kij(nc, j);
     }
   }
-
-  self.eos.eosname = fixed_text(cmp.eosmodel, eosname_width);
-  calculateeosparameters(self.eos, par.omega);
-  // A name that is none of the three sets no constants: only the
-  // pseudo-compositional "PCMP" gets here (the case reader rejects others),
-  // and its phase behaviour comes from tables. m is then zero for every
-  // component, so the fluid is complete and never used for a flash.
-  if (!self.eos.m.allocated() || self.eos.m.size(1) != nc) self.eos.m.allocate(nc);
-  calculatefluidparameters(par, self.eos);
+  set_equation_of_state(self);
 }
 
 void initializeparameters(Fluidparameters& self, int n) {
@@ -302,6 +330,12 @@ void calculateeosparameters(Eosparameters& self, const Array<double, 1>& omega) 
     self.delta2 = 0.0;
     self.omegaa = srk_omegaa;
     self.omegab = srk_omegab;
+  } else {
+    // The case readers accept only the three names; any other would leave
+    // every constant at zero and every later step dividing by it.
+    stop_run(exit_run_failed, " The phase-equilibrium package has no equation of state named \"" +
+                                  std::string(trim_right(self.eosname)) +
+                                  "\"; it knows PENGROBINSON (or PR) and SRK");
   }
 }
 

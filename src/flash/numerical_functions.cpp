@@ -53,49 +53,6 @@ void setnumericalfunctions() {
 
 // ---- Procedures of the package that are not built yet ------------------------
 
-namespace stability {
-void liquidgaskvalues(Array<double, 2>&, const Array<double, 1>&, int) {
-  not_built("stability::liquidgaskvalues of the phase-equilibrium package");
-}
-void liquidliquidgaskvalues(Array<double, 2>&, const Array<double, 1>&, int) {
-  not_built("stability::liquidliquidgaskvalues of the phase-equilibrium package");
-}
-void llgwaterkvalues(Array<double, 2>&, const Array<double, 1>&, int) {
-  not_built("stability::llgwaterkvalues of the phase-equilibrium package");
-}
-void calculatesixkvalues(Array<double, 2>&, const Array<double, 1>&, int) {
-  not_built("stability::calculatesixkvalues of the phase-equilibrium package");
-}
-void calculateallkvalues(Array<double, 2>&, const Array<double, 1>&, int) {
-  not_built("stability::calculateallkvalues of the phase-equilibrium package");
-}
-void selecttpdoilgas(const Array<double, 2>&, const Array<double, 2>&, const Array<double, 1>&,
-                     Array<int, 1>&, Array<double, 2>&, Array<double, 1>&) {
-  not_built("stability::selecttpdoilgas of the phase-equilibrium package");
-}
-void selecttpdoilgaswater(const Array<double, 2>&, const Array<double, 2>&, const Array<double, 1>&,
-                          Array<int, 1>&, Array<double, 2>&, Array<double, 1>&) {
-  not_built("stability::selecttpdoilgaswater of the phase-equilibrium package");
-}
-}  // namespace stability
-
-namespace two_phase_flash {
-void solvetwophaseflashbfgs(flash_variables::Fluid&, const Array<double, 1>&,
-                            flash_variables::Materialbalance&) {
-  not_built("two_phase_flash::solvetwophaseflashbfgs of the phase-equilibrium package");
-}
-}  // namespace two_phase_flash
-
-namespace material_balance_2p {
-double solveconvex(const Array<double, 1>&, const Array<double, 1>&, const std::array<double, 2>&) {
-  not_built("material_balance_2p::solveconvex of the phase-equilibrium package");
-}
-double solvefreewater(const Array<double, 1>&, const Array<double, 1>&,
-                      const std::array<double, 2>&) {
-  not_built("material_balance_2p::solvefreewater of the phase-equilibrium package");
-}
-}  // namespace material_balance_2p
-
 namespace flash {
 void solvemultiphaseflashfull(flash_variables::Fluid&, flash_variables::Stabilityresults&,
                               flash_variables::Flashresults&) {

@@ -10,6 +10,9 @@
 
 #include "common/array.hpp"
 #include "flash/flash_variables.hpp"
+#include "flash/material_balance_2p.hpp"
+#include "flash/stability.hpp"
+#include "flash/two_phase_flash.hpp"
 
 namespace fimres {
 
@@ -21,36 +24,10 @@ void setnumericalfunctions();
 
 }  // namespace numericalopts
 
-// The procedures the selection chooses from. They belong to the stability
-// analysis, the flashes, the material balances and the isenthalpic solver of
-// the package, which this build does not have yet: each ends the run with a
-// message saying so.
-namespace stability {
-void liquidgaskvalues(Array<double, 2>& k, const Array<double, 1>& kwilson, int nk);
-void liquidliquidgaskvalues(Array<double, 2>& k, const Array<double, 1>& kwilson, int nk);
-void llgwaterkvalues(Array<double, 2>& k, const Array<double, 1>& kwilson, int nk);
-void calculatesixkvalues(Array<double, 2>& k, const Array<double, 1>& kwilson, int nk);
-void calculateallkvalues(Array<double, 2>& k, const Array<double, 1>& kwilson, int nk);
-void selecttpdoilgas(const Array<double, 2>& y0, const Array<double, 2>& molenumbers,
-                     const Array<double, 1>& tpdy, Array<int, 1>& nontrivialtpd,
-                     Array<double, 2>& kout, Array<double, 1>& tpd);
-void selecttpdoilgaswater(const Array<double, 2>& y0, const Array<double, 2>& molenumbers,
-                          const Array<double, 1>& tpdy, Array<int, 1>& nontrivialtpd,
-                          Array<double, 2>& kout, Array<double, 1>& tpd);
-}  // namespace stability
-
-namespace two_phase_flash {
-void solvetwophaseflashbfgs(flash_variables::Fluid& fluid, const Array<double, 1>& k,
-                            flash_variables::Materialbalance& result);
-}  // namespace two_phase_flash
-
-namespace material_balance_2p {
-double solveconvex(const Array<double, 1>& z, const Array<double, 1>& k,
-                   const std::array<double, 2>& pair);
-double solvefreewater(const Array<double, 1>& z, const Array<double, 1>& k,
-                      const std::array<double, 2>& pair);
-}  // namespace material_balance_2p
-
+// The procedures the selection chooses from that this build does not have
+// yet (the multiphase flashes, the warm start and the isenthalpic objective):
+// each ends the run with a message saying so. The others are declared with
+// their modules (stability, two_phase_flash, material_balance_2p).
 namespace flash {
 void solvemultiphaseflashfull(flash_variables::Fluid& fluid,
                               flash_variables::Stabilityresults& stability,

@@ -30,6 +30,8 @@
 #include "compositional/peng_robinson_flash.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
+#include "flash/fluid_setup.hpp"
+#include "flash/water_saturation.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -208,26 +210,34 @@ TEST(CmpWellboreInjector, InjectedFluidColumn) {
   EXPECT_EQ(cmp.twfk(1), -1.0) << "without the thermal model twfk is not touched";
 }
 
-// Saturated steam needs the wet-steam states of the phase-equilibrium
-// package, which this build does not have: the run stops and says so.
-TEST(CmpWellboreInjector, SteamInjectorStopsUntilBuilt) {
+// A saturated-steam injector passes wet steam at the saturation temperature
+// of its bottom-hole pressure, pure water in every phase, the vapour carrying
+// the latent heat.
+TEST(CmpWellboreInjector, SteamInjectorPassesWetSteam) {
   cmp_grid_case::make_cmp_grid({{"CART", 1, 1, 1, {}, {}}, 10.0, 10.0, 5.0});
   cmp_grid_case::set_fluid();
+  auto& cmp = cmp_variables;
+  cmp.tc(1, 3) = 647.1;  // K, water
+  cmp.pc(1, 3) = 220.64;  // bar
+  cmp.wc(1, 3) = 0.344;
+  flash_variables::initializemixture(flash_variables::state.oilmixture);
   const int c = sha_variables.idv(1);
   set_well("INJECTOR", "QWSC", {c}, "WAT");
   sha_variables.vifc(1, 3) = 1.0;
   sha_variables.qlty(1) = 0.7;
   sha_variables.injt(1) = 500.0;  // K
-  cmp_variables.pwfk(1) = 30.0;
-  htm_variables.active_thermal = 1;
-  testing::internal::CaptureStdout();
-  try {
-    cmp_hydrostatic_gradient();
-    ADD_FAILURE() << "a steam injector ran without the wet-steam states";
-  } catch (const RunStopped& stop) {
-    EXPECT_NE(std::string(stop.what()).find("cmp_watereos"), std::string::npos) << stop.what();
-  }
-  testing::internal::GetCapturedStdout();
+  cmp.pwfk(1) = 30.0;             // bar
+  auto& htm = htm_variables;
+  htm.active_thermal = 1;
+  htm.phase_enthalpy.allocate(3);
+  htm.mol_ph_h_perf_k.allocate(3, sha_variables.nf);
+  cmp_hydrostatic_gradient();
+
+  EXPECT_EQ(cmp.twfk(1),
+            flash::calculatesaturationtemperature(30.0, flash_variables::waterantoinecoefficients));
+  EXPECT_NEAR(cmp.twfk(1), 507.0, 1.0);
+  for (int p = 1; p <= 3; ++p) EXPECT_EQ(cmp.molar_fractions_perf_k(3, p, c), 1.0);
+  EXPECT_GT(htm.mol_ph_h_perf_k(2, c) - htm.mol_ph_h_perf_k(3, c), 30000.0);  // J/mol
   htm_variables = {};
 }
 

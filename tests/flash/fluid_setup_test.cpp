@@ -11,6 +11,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "flash/flash_variables.hpp"
@@ -183,11 +184,42 @@ TEST(FlashFluidSetup, EquationOfStateNames) {
   EXPECT_EQ(srk.omegaa, 0.42747);
   EXPECT_DOUBLE_EQ(srk.m(1), 0.48 + 1.574 * 0.2 - 0.176 * 0.04);
 
-  Eosparameters lower;  // names are case-sensitive
-  lower.eosname = fixed_text("pr", 20);
-  calculateeosparameters(lower, omega);
-  EXPECT_FALSE(lower.m.allocated());
-  EXPECT_EQ(lower.omegaa, 0.0);
+  // Names are case-sensitive. Any other name would leave every constant at
+  // zero and every later step dividing by it: the run stops naming it.
+  for (const char* name : {"pr", "PengRobinson", "PCMP"}) {
+    Eosparameters other;
+    other.eosname = fixed_text(name, 20);
+    try {
+      calculateeosparameters(other, omega);
+      ADD_FAILURE() << "accepted " << name;
+    } catch (const RunStopped& stop) {
+      EXPECT_NE(std::string(stop.what()).find('"' + std::string(name) + '"'), std::string::npos)
+          << stop.what();
+    }
+  }
+}
+
+// Without water in the flash the package's last component is the heaviest
+// hydrocarbon; the water fluid beside it holds the water entries, with the
+// same equation of state.
+TEST(FlashFluidSetup, PureWaterFluidFromTheWaterEntries) {
+  for (const int includewater : {0, 1}) {
+    set_components(3, includewater, 0, 1, "SRK");
+    initializemixture(state.oilmixture);
+    const Fluid& water = state.purewater;
+    ASSERT_EQ(water.parameters.nc, 1);
+    EXPECT_EQ(water.parameters.tc(1), 340.0);  // component nnoc + 1
+    EXPECT_EQ(water.parameters.pc(1), 44.0);
+    EXPECT_DOUBLE_EQ(water.parameters.mw(1), 56.0);
+    EXPECT_EQ(water.parameters.cp(1, 2), 2.4);
+    EXPECT_EQ(water.parameters.kij(1, 1), 0.0);
+    EXPECT_EQ(water.eos.delta1, 1.0);
+    EXPECT_DOUBLE_EQ(water.parameters.b(1), gas_constant * 340.0 * 0.08664 / 44.0);
+    EXPECT_DOUBLE_EQ(water.parameters.s0(1), 0.04 * water.parameters.b(1));
+    EXPECT_EQ(water.z.size(1), 1);
+    EXPECT_EQ(state.purewatersolution.phase(1).x.size(1), 1);
+  }
+  EXPECT_EQ(state.oilmixture.parameters.tc(4), 340.0);  // with water in the flash
 }
 
 TEST(FlashFluidSetup, PropertiesAtTheCriticalPointAndShiftReference) {

@@ -16,6 +16,8 @@
 namespace fimres {
 namespace {
 
+using flash_variables::Flashresults;
+using flash_variables::Fluid;
 using flash_variables::state;
 
 struct KValueRoutine {
@@ -83,10 +85,11 @@ TEST(FlashProcedureSelection, ProceduresNotBuiltYetEndTheRun) {
   state.numberofkvalues = 2;
   state.maximumnumberofphases = 2;
   numericalopts::setnumericalfunctions();
-  Array<double, 1> z(2), k(2);
+  Fluid fluid;
+  Flashresults result;
   testing::internal::CaptureStdout();
   try {
-    state.solvetwophasematerialbalance(z, k, std::array<double, 2>{1.0, 1.0});
+    state.makesimplifiedtp(fluid, result);
     ADD_FAILURE() << "the call returned";
   } catch (const RunStopped& stop) {
     EXPECT_NE(stop.code(), 0);

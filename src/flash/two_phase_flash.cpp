@@ -1,0 +1,250 @@
+#include "flash/two_phase_flash.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "flash/cubic_eos.hpp"
+#include "flash/fluid_setup.hpp"
+
+namespace fimres::two_phase_flash {
+
+namespace {
+
+using flash_variables::Fluid;
+using flash_variables::Materialbalance;
+
+constexpr double tiny = 2.2250738585072014e-300;
+constexpr double eps = 2.220446049250313e-16;
+constexpr double lnk_cap = 345.38776394910684;  // ln 1e150
+constexpr double k_capped = 1e100;
+constexpr double trivial_bound = 0.1;           // on sum (ln K)^2
+constexpr int max_passes = 500;
+
+void size_to(Array<double, 1>& a, int n) {
+  if (!a.allocated() || a.size(1) != n) a.allocate(n);
+}
+
+// Largest |a_i - b_i|, skipping NaN entries; NaN when every entry is NaN.
+double largest_difference(const Array<double, 1>& a, const Array<double, 1>& b) {
+  double e = std::numeric_limits<double>::quiet_NaN();
+  const int n = a.size(1);
+  for (int i = 1; i <= n; ++i) {
+    const double d = std::abs(a(i) - b(i));
+    if (std::isnan(d)) continue;
+    if (std::isnan(e) || d > e) e = d;
+  }
+  return e;
+}
+
+// Normalises v by its plain sum when that is not zero; with `magnitudes`
+// the entries are first made non-negative.
+void normalise(Array<double, 1>& v, bool magnitudes) {
+  double sum = 0.0;
+  for (const double e : v) sum += e;
+  if (magnitudes ? !(sum > 0.0) : !(std::abs(sum) > 0.0)) return;
+  for (double& e : v) e = (magnitudes ? std::abs(e) : e) / sum;
+}
+
+void setflashparameters(Fluid& fluid) {
+  auto& s = state;
+  s.mixture = &fluid;
+  const int nc = fluid.z.size(1);
+  size_to(s.twophasemb.x, nc);
+  size_to(s.twophasemb.y, nc);
+  s.twophasemb.x.fill(0.0);
+  s.twophasemb.y.fill(0.0);
+  if (!s.lnk0.allocated() || s.lnk0.size(1) != nc) s.lnk0.allocate(nc, 2);
+  for (auto* a : {&s.kvalues, &s.start, &s.v, &s.s, &s.lnk, &s.x1, &s.x2, &s.g1, &s.g2}) {
+    size_to(*a, nc);
+  }
+}
+
+// Column `col` of lnk0, times `sign`, into `out`.
+void column(const Array<double, 2>& lnk0, int col, double sign, Array<double, 1>& out) {
+  for (int i = 1; i <= out.size(1); ++i) out(i) = sign * lnk0(i, col);
+}
+
+}  // namespace
+
+bool issolutiontrivial(const Array<double, 1>& lnk) {
+  const int n = lnk.allocated() ? lnk.size(1) : 0;
+  if (n == 0) return true;
+  if (std::isnan(lnk(1))) return true;
+  double sum = 0.0;
+  for (int i = 1; i <= n; ++i) sum += lnk(i) * lnk(i);
+  return sum < trivial_bound;
+}
+
+void checksolution(const Array<double, 1>& lnk, bool& trivial, bool& failed) {
+  trivial = issolutiontrivial(lnk);
+  if (trivial) {
+    failed = true;
+    return;
+  }
+  Materialbalance& mb = state.twophasemb;
+  failed = flash_variables::isphasefractionnegative(mb);
+  if (failed) {
+    flash_variables::checkifcorrect(mb);
+    failed = !mb.corrected;
+  }
+}
+
+void calculatetwophaseflashfp(Array<double, 1>& out, const Array<double, 1>& lnk) {
+  auto& s = state;
+  const Fluid& fluid = *s.mixture;
+  const Array<double, 1>& z = fluid.z;
+  const int nc = z.size(1);
+  Materialbalance& mb = s.twophasemb;
+  for (int i = 1; i <= nc; ++i) s.kvalues(i) = lnk(i) > lnk_cap ? k_capped : std::exp(lnk(i));
+
+  const double beta =
+      flash_variables::state.solvetwophasematerialbalance(z, s.kvalues, {1.0, 1.0});
+  mb.beta(1) = beta;
+  mb.beta(2) = 1.0 - beta;
+
+  for (int i = 1; i <= nc; ++i) {
+    double d = 1.0 + beta * (s.kvalues(i) - 1.0);
+    if (std::abs(d) < tiny) d = eps;
+    mb.x(i) = z(i) / d;
+  }
+  normalise(mb.x, false);
+  for (int i = 1; i <= nc; ++i) mb.y(i) = mb.x(i) * s.kvalues(i);
+  normalise(mb.y, false);
+
+  eos::cubiceos(fluid, mb.x, s.eos_x);
+  eos::cubiceos(fluid, mb.y, s.eos_y);
+  for (int i = 1; i <= nc; ++i) out(i) = s.eos_x.lnphi(i) - s.eos_y.lnphi(i);
+}
+
+void twophaseflashssi(const Array<double, 1>& lnk0, double tol, double& error, int& iterations,
+                      Array<double, 1>& lnk) {
+  auto& s = state;
+  calculatetwophaseflashfp(s.v, lnk0);
+  iterations = 1;
+  for (;;) {
+    calculatetwophaseflashfp(s.s, s.v);
+    error = largest_difference(s.s, s.v);
+    if (error < tol) break;
+    s.v = s.s;
+    if (++iterations > max_passes) break;
+  }
+  lnk = s.s;
+}
+
+void solveusingssi(const Array<double, 2>& lnk0, double tol, Array<double, 1>& lnk, double& error,
+                   bool& failed, bool& converged) {
+  auto& s = state;
+  // Given K, their reciprocals, reciprocal Wilson K, Wilson K.
+  constexpr int columns[4] = {1, 1, 2, 2};
+  constexpr double signs[4] = {1.0, -1.0, -1.0, 1.0};
+  failed = true;
+  converged = false;
+  for (int start = 0; start < 4; ++start) {
+    column(lnk0, columns[start], signs[start], s.start);
+    int iterations = 0;
+    twophaseflashssi(s.start, tol, error, iterations, lnk);
+    bool trivial = false;
+    checksolution(lnk, trivial, failed);
+    if (!failed) {
+      converged = error < tol;
+      return;
+    }
+  }
+}
+
+void twophaseflashalternatesecant(const Array<double, 1>& lnk0, double& error, int& iterations,
+                                  Array<double, 1>& lnk, bool& converged) {
+  auto& s = state;
+  const double tol = flash_variables::state.tolequilibria(2);
+  const int nc = lnk0.size(1);
+  converged = false;
+  s.x1 = lnk0;
+  calculatetwophaseflashfp(s.g1, s.x1);
+  s.x2 = s.g1;
+  calculatetwophaseflashfp(s.g2, s.x2);
+  lnk = s.x2;
+  iterations = 2;
+  for (;;) {
+    // r = G2 - X2, dG = G2 - G1, dr = dG - (X2 - X1).
+    error = largest_difference(s.g2, s.x2);
+    if (error < tol) {
+      converged = true;
+      return;
+    }
+    double dr_max = 0.0, num = 0.0, den = 0.0;
+    for (int i = 1; i <= nc; ++i) {
+      const double r = s.g2(i) - s.x2(i);
+      const double dr = (s.g2(i) - s.g1(i)) - (s.x2(i) - s.x1(i));
+      dr_max = std::max(dr_max, std::abs(dr));
+      num += dr * r;
+      den += dr * dr;
+    }
+    if (dr_max < tiny) return;
+    const double theta = num / den;
+    for (int i = 1; i <= nc; ++i) lnk(i) = s.g2(i) - theta * (s.g2(i) - s.g1(i));
+    s.x1 = s.x2;
+    s.g1 = s.g2;
+    s.x2 = lnk;
+    calculatetwophaseflashfp(s.g2, s.x2);
+    if (++iterations > max_passes) return;  // lnk = X2, its residual not tested
+  }
+}
+
+void solvetwophaseflashbfgs(Fluid& fluid, const Array<double, 1>& k, Materialbalance& result) {
+  auto& s = state;
+  const auto& tol = flash_variables::state.tolequilibria;
+  setflashparameters(fluid);
+  const int nc = fluid.z.size(1);
+  for (int i = 1; i <= nc; ++i) {
+    s.lnk0(i, 1) = std::log(k(i) < tiny ? tiny : k(i));
+    s.lnk0(i, 2) = std::log(fluid.properties.kwilson(i));
+  }
+
+  double error = 0.0;
+  int iterations = 0;
+  bool failed = true, trivial = false, converged = false;
+  bool accepted = false;
+
+  // Stage 1: loose substitution; its answer is always refined by stage 2.
+  solveusingssi(s.lnk0, tol(1), s.lnk, error, failed, converged);
+  // Stage 2: the alternate secant from stage 1, or from the reciprocal start K.
+  if (failed) column(s.lnk0, 1, -1.0, s.lnk);
+  s.start = s.lnk;
+  twophaseflashalternatesecant(s.start, error, iterations, s.lnk, converged);
+  checksolution(s.lnk, trivial, failed);
+  accepted = !failed;
+  // Stage 3: the alternate secant from the Wilson K-values.
+  if (!accepted) {
+    column(s.lnk0, 2, 1.0, s.start);
+    twophaseflashalternatesecant(s.start, error, iterations, s.lnk, converged);
+    checksolution(s.lnk, trivial, failed);
+    accepted = !failed;
+  }
+  // Stage 4: substitution to the tight tolerance.
+  if (!accepted) {
+    solveusingssi(s.lnk0, tol(2), s.lnk, error, failed, converged);
+    accepted = !failed;
+  }
+  Materialbalance& mb = s.twophasemb;
+  if (!accepted) {
+    // One phase: the whole feed in the y slot, not an equilibrium answer.
+    mb.y = fluid.z;
+    mb.x.fill(0.0);
+    mb.beta(1) = 1.0;
+    mb.beta(2) = 0.0;
+    mb.beta(3) = 0.0;
+    converged = false;
+  }
+  normalise(mb.x, true);
+  normalise(mb.y, true);
+  mb.converged = converged;
+  result.x = mb.x;
+  result.y = mb.y;
+  result.w = mb.w;
+  result.beta = mb.beta;
+  result.corrected = mb.corrected;
+  result.converged = mb.converged;
+  s.mixture = nullptr;
+}
+
+}  // namespace fimres::two_phase_flash

@@ -173,6 +173,18 @@ TEST(KeywordReservoir, FormsAndDerivedArrays) {
          EXPECT_EQ(sha.lzr(2, 2, 3), 1010.0);
          EXPECT_EQ(sha.lzr(2, 2, 4), 1010.0);
        }},
+      {"a LOG radial grid reads its radii in place of the sizes along i", [](Reservoir& r) {
+         r.grid = "GRID RADIAL 3 2 2";
+         r.dx = "MODEL LOG\nRI 0.25 RE 500";
+         r.dy = "DY CONS\n180";
+       },
+       [&] {
+         EXPECT_EQ(sha.ri, 0.25);
+         EXPECT_EQ(sha.re, 500.0);
+         EXPECT_EQ(sha.ldx(2), 0.0);
+         EXPECT_DOUBLE_EQ(sha.ldy(2), 3.141592653589793);
+         EXPECT_EQ(sha.nb, 12);
+       }},
       {"depth_first_layer of a 2 x 1 grid", [](Reservoir& r) {
          r.grid = "GRID CART 2 1 1";
          r.tops = "TOPS VAR\n100 200";

@@ -58,11 +58,26 @@ std::string word_list(std::initializer_list<std::string_view> words);
 // Every fault is printed; then the run stops with exit status 1.
 void read_keyword_file(RecordReader& file);
 
+// The rows of a table, one per record, `columns` reals each (a row may run
+// over several lines). The rows end at the first record that is not a
+// complete row, which is consumed with the lines a partial row reached; the
+// end of the file inside the rows ends the reading.
+struct TableRows {
+  std::vector<std::vector<double>> rows;
+  std::vector<int> lines;  // line of each row's last value
+};
+TableRows read_table_rows(Reading& reading, int columns, const std::string& what);
+
+// A record of `count` text values, read and not looked at (headings).
+void skip_words(Reading& reading, int count, const std::string& what);
+
 // ---- Section readers ------------------------------------------------------
 
 void read_initialset(Reading& reading);
 void read_numcont(Reading& reading);
 void read_reservoir(Reading& reading);
+void read_pvtmodel(Reading& reading);
+void read_rockfluid(Reading& reading);
 
 // The names of a result list of INITIALSET: the text after column 10 of its
 // line split at every comma, each piece read as one text value cut to 10

@@ -40,9 +40,9 @@ const std::array<Section, 10> sections = {{
     {"INITIALSET", read_initialset, false},
     {"RESERVOIR", read_reservoir, false},
     {"NUMCONT", read_numcont, true},
-    {"PVTMODEL", nullptr, true},
+    {"PVTMODEL", read_pvtmodel, true},
     {"PVTINJECT", nullptr, true},
-    {"ROCKFLUID", nullptr, true},
+    {"ROCKFLUID", read_rockfluid, true},
     {"INITCOND", nullptr, true},
     {"THERMAL", nullptr, true},
     {"WELLCONS", nullptr, true},
@@ -173,6 +173,29 @@ bool check_word(Reading& reading, int line, std::string_view what, std::string_v
         std::string(what) + " \"" + std::string(trim_right(value)) + "\" is not one of " +
             word_list(allowed));
   return false;
+}
+
+TableRows read_table_rows(Reading& reading, int columns, const std::string& what) {
+  TableRows table;
+  while (true) {
+    std::vector<double> row(static_cast<std::size_t>(columns), 0.0);
+    std::vector<Item> items;
+    for (int c = 1; c <= columns; ++c) {
+      items.push_back(Item::real(row[c - 1], "column " + std::to_string(c) + " of " + what));
+    }
+    const ReadResult r = reading.file.try_read(items);
+    if (r.status == ReadStatus::end_of_file) throw ReadError(r.message);
+    if (r.status == ReadStatus::bad_value) return table;
+    table.rows.push_back(std::move(row));
+    table.lines.push_back(r.last_line);
+  }
+}
+
+void skip_words(Reading& reading, int count, const std::string& what) {
+  std::vector<std::string> words(static_cast<std::size_t>(count));
+  std::vector<Item> items;
+  for (std::string& w : words) items.push_back(Item::text(w, label_width, what));
+  reading.file.read(items);
 }
 
 void read_keyword_file(RecordReader& file) {

@@ -125,7 +125,7 @@ TEST(KeywordSections, FaultsOfTheFileStopWithTheirLine) {
 
 TEST(KeywordSections, SectionsOfLaterWorkStopAsNotBuilt) {
   for (const std::string section :
-       {"PVTMODEL", "PVTINJECT", "ROCKFLUID", "INITCOND", "THERMAL", "WELLCONS", "WELLCONSBASE"}) {
+       {"PVTINJECT", "INITCOND", "THERMAL", "WELLCONS", "WELLCONSBASE"}) {
     SCOPED_TRACE(section);
     const KeywordRun run =
         read_keyword_text(initialset() + small_reservoir() + section + "\nEOF\n");
@@ -134,6 +134,10 @@ TEST(KeywordSections, SectionsOfLaterWorkStopAsNotBuilt) {
     EXPECT_TRUE(run.printed("keyword section " + section)) << run.output;
     EXPECT_TRUE(run.printed("not built yet")) << run.output;
   }
+  const KeywordRun run =
+      read_keyword_text(initialset("CMP") + small_reservoir() + "PVTMODEL\nEOF\n");
+  EXPECT_TRUE(run.stopped);
+  EXPECT_TRUE(run.printed("compositional keyword section PVTMODEL")) << run.output;
 }
 
 // ---- INITIALSET ---------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
 #include "json_case/json_document.hpp"
+#include "json_case/json_read.hpp"
 #include "json_case/sections.hpp"
 #include "keyword_case_support.hpp"
 #include "output/eclipse/eclipse_translator_variables.hpp"
@@ -322,8 +323,9 @@ std::vector<std::string> differences(const Snapshot& a, const Snapshot& b,
   return out;
 }
 
-// The JSON reader's sections of `document` in the order json_read takes them.
-void read_json_sections(const std::string& document, bool with_numcont) {
+// The JSON reader's sections of `document` in the order json_read takes them;
+// `with_fluid` adds the fluid, rock-fluid and numerical controls.
+void read_json_sections(const std::string& document, bool with_fluid) {
   test_support::reset_all_state();
   JsonDocument json;
   json.load_text(document);
@@ -331,7 +333,11 @@ void read_json_sections(const std::string& document, bool with_numcont) {
   test_support::CoutCapture quiet;
   json_initialset(json, err);
   json_reservoir(json, err);
-  if (with_numcont) json_numcont(json, err);
+  if (with_fluid) {
+    json_pvtmodel(json, err);
+    json_rockfluid_section(json, err);
+    json_numcont(json, err);
+  }
   ASSERT_EQ(err, 0) << quiet.text();
 }
 
@@ -369,6 +375,30 @@ TEST(KeywordTwin, WaterfloodSectionsGiveTheJsonState) {
   EXPECT_EQ(sha.funit_krange(1, 2), 4);
   EXPECT_EQ(cmp_variables.n_phases, 4);
   EXPECT_EQ(sha.noutw, 3);
+
+  // Fluid and rock-fluid tables.
+  EXPECT_EQ(sha.npvt(1), 10);
+  EXPECT_DOUBLE_EQ(sha.vpr(1, 1), 14.7 / sha.presconv);
+  EXPECT_DOUBLE_EQ(sha.vbo(1, 1), 1.0 / 1.062);
+  EXPECT_DOUBLE_EQ(sha.vbg(1, 1), 1.0 / (166.666 * sha.fvfgconv));
+  EXPECT_DOUBLE_EQ(sha.dosc(1), 49.1 * sha.densconv);
+  EXPECT_DOUBLE_EQ(sha.mw_oil, 144 * cmp_variables.mwconv);
+  EXPECT_DOUBLE_EQ(sha.mw_gas, 23 * cmp_variables.mwconv);
+  EXPECT_DOUBLE_EQ(sha.mw_wat, 18.015 * cmp_variables.mwconv);
+  const auto& cmp = cmp_variables;
+  EXPECT_EQ(cmp.numkrsystems, 1);
+  EXPECT_EQ(cmp.kr_type(1), "TAB  ");
+  EXPECT_EQ(cmp.rf_points_og(1, 1), 10);
+  EXPECT_EQ(cmp.rf_points_ow(1, 1), 9);
+  EXPECT_DOUBLE_EQ(cmp.corey_slr_go(1, 1), 0.22);
+  EXPECT_DOUBLE_EQ(cmp.corey_sgr_go(1, 1), 0.05);
+  EXPECT_DOUBLE_EQ(cmp.corey_sor_wo(1, 1), 0.20);
+  EXPECT_DOUBLE_EQ(cmp.corey_swr_wo(1, 1), 0.12);
+
+  // The input check finds nothing to warn about: its frame of five lines alone.
+  test_support::CoutCapture capture;
+  data_validation();
+  EXPECT_EQ(capture.lines().size(), 5u) << capture.text();
 }
 
 // A mesh layer of 2 x 1 x 2 cells, 100 m wide and 10 m thick under 2000 m.

@@ -77,6 +77,7 @@ void read_initialset(Reading& reading);
 void read_numcont(Reading& reading);
 void read_reservoir(Reading& reading);
 void read_pvtmodel(Reading& reading);
+void read_pvtinjection(Reading& reading);
 void read_rockfluid(Reading& reading);
 
 // The names of a result list of INITIALSET: the text after column 10 of its

@@ -41,7 +41,7 @@ const std::array<Section, 10> sections = {{
     {"RESERVOIR", read_reservoir, false},
     {"NUMCONT", read_numcont, true},
     {"PVTMODEL", read_pvtmodel, true},
-    {"PVTINJECT", nullptr, true},
+    {"PVTINJECT", read_pvtinjection, true},
     {"ROCKFLUID", read_rockfluid, true},
     {"INITCOND", nullptr, true},
     {"THERMAL", nullptr, true},

@@ -29,19 +29,19 @@ constexpr double oil_molecular_weight = 144.0;
 constexpr double gas_molecular_weight = 23.0;
 constexpr double water_molecular_weight = 18.015;
 
-// A value of unit `u` outside `range`: "<file>, line n: PVTMODEL unit u <what> is v: <rule>".
-bool check_unit_value(Reading& reading, int line, int u, const std::string& what, double value,
-                      const ValueRange& range) {
+// A value of `table` ("PVTMODEL unit 1") outside `range`:
+// "<file>, line n: <table> <what> is v: <rule>".
+bool check_table_value(Reading& reading, int line, const std::string& table,
+                       const std::string& what, double value, const ValueRange& range) {
   int err = 0;
-  const bool ok = check_range(at_line(reading, line) + ": PVTMODEL unit " + std::to_string(u) +
-                                  " " + what,
-                              value, range, err);
+  const bool ok = check_range(at_line(reading, line) + ": " + table + " " + what, value, range, err);
   if (err != 0) reading.err = 1;
   return ok;
 }
 
-// The rows of unit `u` into `table`; a table with a fault keeps no rows.
-void take_rows(Reading& reading, int u, bool condgas, const TableRows& rows, PvtColumns& table) {
+// The rows of `name` into `table`; a table with a fault keeps no rows.
+void take_rows(Reading& reading, const std::string& name, bool condgas, const TableRows& rows,
+               PvtColumns& table) {
   const int n = static_cast<int>(rows.rows.size());
   for (auto* column : {&table.pr, &table.rs, &table.rv, &table.bo, &table.bg, &table.uo, &table.ug}) {
     column->allocate(n);
@@ -66,15 +66,15 @@ void take_rows(Reading& reading, int u, bool condgas, const TableRows& rows, Pvt
     for (std::size_t c = 0; c < columns.size(); ++c) {
       const double v = rows.rows[k - 1][c];
       (*columns[c].values)(k) = v;
-      valid = check_unit_value(reading, rows.lines[k - 1], u,
-                               "row " + std::to_string(k) + " " + columns[c].name, v,
-                               columns[c].range) &&
+      valid = check_table_value(reading, rows.lines[k - 1], name,
+                                "row " + std::to_string(k) + " " + columns[c].name, v,
+                                columns[c].range) &&
               valid;
     }
     // The lookups interpolate against pressure: the abscissae must increase.
     if (k > 1 && valid && !(table.pr(k) > table.pr(k - 1))) {
       fault(reading, rows.lines[k - 1],
-            "PVTMODEL unit " + std::to_string(u) + " row " + std::to_string(k) + " pressure is " +
+            name + " row " + std::to_string(k) + " pressure is " +
                 case_number_text(table.pr(k)) + ": pressures must increase (row " +
                 std::to_string(k - 1) + " is " + case_number_text(table.pr(k - 1)) + ")");
       valid = false;
@@ -105,7 +105,7 @@ void read_blackoil_unit(Reading& reading, int u, PvtColumns& table) {
     fault(reading, reading.file.lines_read(),
           "the PVT table of " + unit + " has no rows before this record");
   }
-  take_rows(reading, u, condgas, rows, table);
+  take_rows(reading, "PVTMODEL unit " + std::to_string(u), condgas, rows, table);
   sha.npvt(u) = table.rows;
 
   double cb = 0.0;
@@ -125,7 +125,8 @@ void read_blackoil_unit(Reading& reading, int u, PvtColumns& table) {
                          Value{"dosc", &sha.dosc(u), positive},
                          Value{"dwsc", &sha.dwsc(u), positive}}) {
     const int line = read_labelled_real(reading, *v.value, std::string(v.name) + " of " + unit);
-    check_unit_value(reading, line, u, v.name, *v.value, v.range);
+    check_table_value(reading, line, "PVTMODEL unit " + std::to_string(u), v.name, *v.value,
+                      v.range);
   }
 }
 
@@ -156,6 +157,57 @@ void read_pvtmodel(Reading& reading) {
   sha.mw_gas = gas_molecular_weight;
   sha.mw_wat = water_molecular_weight;
   store_blackoil_tables(tables);
+}
+
+void read_pvtinjection(Reading& reading) {
+  auto& sha = sha_variables;
+
+  if (keyword_is(sha.consoleprint, "YES")) {
+    ff::print_list({"                    - PVT Injection model"});
+    ff::print_list({""});
+  }
+
+  const ReadResult r =
+      reading.file.read({Item::text(sha.pvtmodelw, switch_width, "the PVT kind of PVTINJECT")});
+  const bool condgas = keyword_is(sha.pvtmodelw, "CONDGAS");
+  if (!condgas && !keyword_is(sha.pvtmodelw, "BLACKOIL")) {
+    fatal(reading, r.last_line,
+          "the PVT kind \"" + std::string(trim_right(sha.pvtmodelw)) +
+              "\" of PVTINJECT is not one of BLACKOIL, CONDGAS");
+  }
+  const int columns = condgas ? 7 : 6;
+  skip_words(reading, columns, "the column heads of the PVTINJECT table");
+  const TableRows rows = read_table_rows(reading, columns, "the PVTINJECT table");
+  if (rows.rows.empty()) {
+    fault(reading, reading.file.lines_read(), "the PVTINJECT table has no rows before this record");
+  }
+  PvtColumns table;
+  take_rows(reading, "PVTINJECT", condgas, rows, table);
+
+  std::string fluid;
+  double density = 0.0;
+  const ReadResult d = reading.file.read({Item::text(fluid, label_width, "the injected fluid"),
+                                          Item::real(density, "the injected fluid's density")});
+  check_table_value(reading, d.last_line, "PVTINJECT", "density", density, value_range::positive);
+
+  sha.npvtw = table.rows;
+  for (auto* column : {&sha.vprw, &sha.vrsw, &sha.vrvw, &sha.vbow, &sha.vbgw, &sha.vuow, &sha.vugw}) {
+    column->allocate(sha.npvtw);
+  }
+  for (int k = 1; k <= sha.npvtw; ++k) {
+    const PvtRow row = pvt_row(table, k);
+    sha.vprw(k) = row.pressure;
+    sha.vrsw(k) = row.rs;
+    sha.vrvw(k) = row.rv;
+    sha.vbow(k) = row.inverse_bo;
+    sha.vbgw(k) = row.inverse_bg;
+    sha.vuow(k) = row.uo;
+    sha.vugw(k) = row.ug;
+  }
+  // "OIL" declares oil; any other word, "oil" included, gas.
+  const bool oil = keyword_is(fluid, "OIL");
+  sha.doscw = oil ? density * sha.densconv : 0.0;
+  sha.dgscw = oil ? 0.0 : density * sha.densconv;
 }
 
 }  // namespace fimres::keyword

@@ -36,8 +36,8 @@ TEST_P(KeywordCaseRun, StopsEndEveryProcess) {
                              "DX CONS\n1\nDY CONS\n1\nDZ CONS\n1\nTOPS CONS\n100\n"
                              "PERMI CONS\n1\nPERMJ CONS\n1\nPERMK CONS\n1\nPOR CONS\n0.2\n"
                              "ACTIVE CONS\n1\nUNITS CONS\n1\nCP 0\nPRP 1\nDENM 2000\n"
-                             "PVTINJECT\nEOF\n",
-       "keyword section PVTINJECT", 2},
+                             "WELLCONS\nEOF\n",
+       "keyword section WELLCONS", 2},
   };
   for (const KeywordStop& c : cases) {
     SCOPED_TRACE(c.name);

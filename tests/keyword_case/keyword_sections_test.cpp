@@ -125,7 +125,7 @@ TEST(KeywordSections, FaultsOfTheFileStopWithTheirLine) {
 
 TEST(KeywordSections, SectionsOfLaterWorkStopAsNotBuilt) {
   for (const std::string section :
-       {"PVTINJECT", "INITCOND", "THERMAL", "WELLCONS", "WELLCONSBASE"}) {
+       {"INITCOND", "THERMAL", "WELLCONS", "WELLCONSBASE"}) {
     SCOPED_TRACE(section);
     const KeywordRun run =
         read_keyword_text(initialset() + small_reservoir() + section + "\nEOF\n");

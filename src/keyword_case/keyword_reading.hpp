@@ -77,6 +77,8 @@ void read_initialset(Reading& reading);
 void read_numcont(Reading& reading);
 void read_reservoir(Reading& reading);
 void read_pvtmodel(Reading& reading);
+// The compositional route of PVTMODEL.
+void read_compositional_pvt(Reading& reading);
 void read_pvtinjection(Reading& reading);
 void read_rockfluid(Reading& reading);
 

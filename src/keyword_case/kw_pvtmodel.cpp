@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "common/fortran_format.hpp"
-#include "common/stop.hpp"
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_generic_error.hpp"
@@ -139,8 +138,8 @@ void read_pvtmodel(Reading& reading) {
   ff::print_list({""});
 
   if (keyword_is(sha.flowmodel, "CMP")) {
-    not_built("reading of the compositional keyword section PVTMODEL (" +
-              at_line(reading, reading.file.lines_read()) + ")");
+    read_compositional_pvt(reading);
+    return;
   }
 
   const int nfunit = sha.nfunit;

@@ -10,6 +10,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "flash/flash_variables.hpp"
 #include "keyword_case_support.hpp"
 
 namespace fimres::keyword_test {
@@ -283,6 +284,120 @@ TEST(KeywordRockfluid, Faults) {
                             (c.message.rfind("line", 0) == 0 ? ", " + c.message
                                                              : c.message.substr(21))))
         << run.output;
+  }
+}
+
+}  // namespace
+}  // namespace fimres::keyword_test
+
+// ---- Compositional PVTMODEL ------------------------------------------------------
+
+namespace fimres::keyword_test {
+namespace {
+
+// One unit's records: heading, heads, the given component rows and end
+// record, the coefficients, the water data and the grid.
+std::string cmp_unit(const std::string& rows, const std::string& coefficients,
+                     const std::string& points = "5", const std::string& maxpress = "6000") {
+  return "UNIT 1 COMPONENT DATA\nNAME WC PC TC MW VC\n" + rows + coefficients +
+         "WATER DATA\nRPW 4000\nBWO 1.01\nVWO 0.7\nCBW 3.3e-6\nCVW 0\nDWSC 62.4\nWC 0.344\n"
+         "PC 3200.1\nTC 1164.8\nMW 18.015\nVC 0.8966\nPOINTS " + points + "\nMAXPRESS " +
+         maxpress + "\n";
+}
+
+std::string component(const std::string& name, double mw) {
+  return name + " 0.1 600 600 " + std::to_string(mw) + " 3 0.07 400 1 0.01 0 0 0\n";
+}
+
+const std::string three_components =
+    component("C1", 16) + component("METHANEPLUS12", 44) + component("C10", 142) + "END ROWS\n";
+
+KeywordRun read_cmp(const std::string& pvtmodel, int units = 1) {
+  return read_keyword_text(initialset("CMP", "FIELD") + reservoir_of_units(units) + pvtmodel +
+                           "EOF\n");
+}
+
+TEST(KeywordCmpPvt, ComponentsOfTwoUnits) {
+  const std::string coefficients = "0 0.01 0.02\n0.01 0 0.03 0.02\n0.03 0\n";
+  const KeywordRun run = read_cmp("PVTMODEL\nPR\n" + cmp_unit(three_components, coefficients) +
+                                      cmp_unit(three_components, coefficients),
+                                  2);
+  ASSERT_FALSE(run.stopped) << run.output;
+  const auto& cmp = cmp_variables;
+  const auto& sha = sha_variables;
+  EXPECT_EQ(cmp.eosmodel, "PENGROBINSON");
+  EXPECT_EQ(cmp.nnoc, 3);
+  ASSERT_EQ(cmp.cm_name.size(1), 4);
+  EXPECT_EQ(cmp.cm_name(2), "METHANEPLU    ");
+  EXPECT_EQ(cmp.cm_name(4), "Water         ");
+  EXPECT_EQ(cmp.wc.size(2), 4);
+  EXPECT_EQ(cmp.wc(2, 4), 0.344);
+  EXPECT_DOUBLE_EQ(cmp.pc(2, 4), 3200.1 / sha.presconv);
+  EXPECT_DOUBLE_EQ(cmp.vc_visc(1, 4), cmp.vc(1, 4));
+  EXPECT_DOUBLE_EQ(cmp.mww(1, 2), 44 * cmp.mwconv);
+  EXPECT_DOUBLE_EQ(cmp.mww(1, 5), sha.mw_rock);
+  EXPECT_EQ(cmp.kin(1, 1, 2), 0.01);
+  EXPECT_EQ(cmp.kin(1, 2, 3), 0.03);
+  EXPECT_EQ(cmp.kin(2, 3, 2), 0.03);
+  EXPECT_EQ(cmp.teb(1, 4), 0.0);
+  EXPECT_EQ(cmp.cp1(1, 4), 0.0);
+  // The water tables: 5 points from 14.7 (single precision) to maxpress, Bw itself.
+  EXPECT_EQ(sha.npvt(1), 5);
+  const double p0 = 14.699999809265137;
+  EXPECT_DOUBLE_EQ(sha.vpr(1, 1), p0 / sha.presconv);
+  EXPECT_DOUBLE_EQ(sha.vpr(1, 2), (p0 + (6000 - p0) / 4) / sha.presconv);
+  EXPECT_DOUBLE_EQ(sha.vpr(1, 5), 6000 / sha.presconv);
+  EXPECT_DOUBLE_EQ(sha.vbw(1, 5), 1.01 / (1 + 3.3e-6 * (6000 - 4000)));
+  EXPECT_DOUBLE_EQ(sha.maxpress(1), 6000 / sha.presconv);
+  // What the format cannot give.
+  EXPECT_EQ(cmp.eosversion, fixed_text("1", 20));
+  EXPECT_EQ(cmp.hc_viscositymodel, "LBC");
+  EXPECT_EQ(cmp.water_viscositymodel, "P  ");
+  EXPECT_EQ(flash_variables::state.numberofkvalues, 6);
+}
+
+// A single word after the rows is taken as one more component's name.
+TEST(KeywordCmpPvt, SingleWordEndingTheRowsIsAFourthComponent) {
+  const std::string rows = component("C1", 16) + component("C3", 44) + component("C6", 86) +
+                           "END\n0.2 500 900 142 10 0.07 800 1 0.1 0 0 0\nEND ROWS\n";
+  const KeywordRun run =
+      read_cmp("PVTMODEL\nPENGROBINSON\n" + cmp_unit(rows, "16*0\n"));
+  ASSERT_FALSE(run.stopped) << run.output;
+  EXPECT_EQ(cmp_variables.nnoc, 4);
+  EXPECT_EQ(cmp_variables.cm_name(4), "END           ");
+}
+
+TEST(KeywordCmpPvt, Faults) {
+  struct Case {
+    std::string name;
+    std::string section;
+    int units;
+    std::string message;
+  };
+  // PVTMODEL starts at line 37.
+  const std::vector<Case> cases = {
+      {"SRK", "PVTMODEL\nSRK\n", 1,
+       "line 38: the equation of state \"SRK\" needs the second equation-of-state package"},
+      {"unknown", "PVTMODEL\npengrobinson\n", 1,
+       "line 38: the equation of state \"pengrobinson\" is not one of PENGROBINSON, PR"},
+      {"one grid point", "PVTMODEL\nPR\n" + cmp_unit(three_components, "9*0\n", "1"), 1,
+       "line 58: PVTMODEL unit 1 has 1 grid points: the water table needs at least 2 pressure "
+       "points"},
+      {"maxpress", "PVTMODEL\nPR\n" + cmp_unit(three_components, "9*0\n", "5", "14"), 1,
+       "line 59: PVTMODEL unit 1 maxpress 14 is not above the first table pressure 14.7"},
+      {"counts differ",
+       "PVTMODEL\nPR\n" + cmp_unit(three_components, "9*0\n") +
+           cmp_unit(component("C1", 16) + "END ROWS\n", "0\n"),
+       2, "line 62: flow unit 2 lists 1 components where flow unit 1 lists 3"},
+      {"critical pressure", "PVTMODEL\nPR\n" + cmp_unit("C1 0.1 -600 600 16 3 0.07 400 1 0.01 0 0 0\nEND ROWS\n", "0\n"), 1,
+       "line 41: PVTMODEL unit 1 component 1 critical pressure is -600: must be positive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KeywordRun run = read_cmp(c.section, c.units);
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(run.code, exit_case_error);
+    EXPECT_TRUE(run.printed("Data/Input/Solver.dat, " + c.message)) << run.output;
   }
 }
 

@@ -12,6 +12,7 @@
 #include "common/array.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "flash/flash_variables.hpp"
 #include "linear/fdjr_type.hpp"
 #include "output/eclipse/eclipse_translator_variables.hpp"
 #include "output/json/json_variables.hpp"
@@ -247,6 +248,27 @@ inline Snapshot snapshot_of_case_state() {
   FIMRES_SNAP(cmp, numkrsystems);
   FIMRES_SNAP(cmp, kr_type);
   FIMRES_SNAP(cmp, mww);
+  FIMRES_SNAP(cmp, nnoc);
+  FIMRES_SNAP(cmp, cm_name);
+  FIMRES_SNAP(cmp, eosmodel);
+  FIMRES_SNAP(cmp, eosversion);
+  FIMRES_SNAP(cmp, includewater);
+  FIMRES_SNAP(cmp, freewater);
+  FIMRES_SNAP(cmp, wc);
+  FIMRES_SNAP(cmp, pc);
+  FIMRES_SNAP(cmp, tc);
+  FIMRES_SNAP(cmp, vc);
+  FIMRES_SNAP(cmp, vc_visc);
+  FIMRES_SNAP(cmp, teb);
+  FIMRES_SNAP(cmp, cp1);
+  FIMRES_SNAP(cmp, cp2);
+  FIMRES_SNAP(cmp, cp3);
+  FIMRES_SNAP(cmp, cp4);
+  FIMRES_SNAP(cmp, cp5);
+  FIMRES_SNAP(cmp, kin);
+  FIMRES_SNAP(cmp, hc_viscositymodel);
+  FIMRES_SNAP(cmp, water_viscositymodel);
+  FIMRES_SNAP(cmp, visc_lbc_coefficients);
   FIMRES_SNAP(cmp, rf_points_og);
   FIMRES_SNAP(cmp, rf_points_ow);
   FIMRES_SNAP(cmp, rf_satg_go);
@@ -273,6 +295,11 @@ inline Snapshot snapshot_of_case_state() {
   FIMRES_SNAP(cmp, corey_krwmax_wo);
   FIMRES_SNAP(cmp, corey_kromax_wo);
   FIMRES_SNAP(cmp, corey_pcowmax_wo);
+
+  const auto& flash = flash_variables::state;
+  FIMRES_SNAP(flash, numberofkvalues);
+  FIMRES_SNAP(flash, tolstability);
+  FIMRES_SNAP(flash, tolequilibria);
 
   const auto& htm = htm_variables;
   FIMRES_SNAP(htm, active_thermal);

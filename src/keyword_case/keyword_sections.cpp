@@ -101,8 +101,7 @@ void read_sections(Reading& reading) {
     }
     if (const std::string_view before = missing_predecessor(*section, seen); !before.empty()) {
       fatal(reading, line,
-            "the section " + name + " needs the section " + std::string(before) +
-                " before it" +
+            "the section " + name + " needs the section " + std::string(before) + " before it" +
                 (before == "INITIALSET" ? " (INITIALSET is the first section of the file)" : ""));
     }
     seen.emplace(name, line);

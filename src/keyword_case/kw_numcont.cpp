@@ -59,13 +59,13 @@ void read_tolerance(Reading& reading, ToleranceInput& group, std::string_view na
                     const IterationMessages& messages) {
   std::string heading;
   reading.file.read({Item::text(heading, label_width, "the heading of the " + std::string(name))});
-  const ReadResult r = reading.file.read({Item::text(group.given, label_width, "the kind of the " +
-                                                                                   std::string(name)),
-                                          Item::real(group.value, "the " + std::string(name))});
+  const ReadResult r = reading.file.read(
+      {Item::text(group.given, label_width, "the kind of the " + std::string(name)),
+       Item::real(group.value, "the " + std::string(name))});
   group.kind = fixed_text(group.given, label_width);
   group.has_kind = true;
-  group.kind_path = at_line(reading, r.lines[0] != 0 ? r.lines[0] : r.last_line) + ": the kind of the " +
-                    std::string(name);
+  group.kind_path = at_line(reading, r.lines[0] != 0 ? r.lines[0] : r.last_line) +
+                    ": the kind of the " + std::string(name);
   int err = 0;
   check_kind(group, err);
   check_iterations(group, messages, err);

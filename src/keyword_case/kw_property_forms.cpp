@@ -54,8 +54,8 @@ Values read_reals(Reading& reading, const FormTarget& target, int n) {
   std::vector<Item> items;
   items.reserve(values.v.size());
   for (int m = 1; m <= n; ++m) {
-    items.push_back(Item::real(values.v[m - 1], "value " + std::to_string(m) + " of the " +
-                                                     target.name));
+    items.push_back(
+        Item::real(values.v[m - 1], "value " + std::to_string(m) + " of the " + target.name));
   }
   const ReadResult r = reading.file.read(items);
   values.lines = r.lines;
@@ -232,8 +232,8 @@ void read_active_flags(Reading& reading, FormTarget& target) {
           inside = false;
           fault(reading, line,
                 "the " + std::string(axes[a]) + " range \"" + token +
-                    "\" of the inactive blocks leaves the grid (1 to " +
-                    std::to_string(extent[a]) + ")");
+                    "\" of the inactive blocks leaves the grid (1 to " + std::to_string(extent[a]) +
+                    ")");
           break;
         }
       }

@@ -33,7 +33,8 @@ constexpr double water_molecular_weight = 18.015;
 bool check_table_value(Reading& reading, int line, const std::string& table,
                        const std::string& what, double value, const ValueRange& range) {
   int err = 0;
-  const bool ok = check_range(at_line(reading, line) + ": " + table + " " + what, value, range, err);
+  const bool ok =
+      check_range(at_line(reading, line) + ": " + table + " " + what, value, range, err);
   if (err != 0) reading.err = 1;
   return ok;
 }
@@ -42,7 +43,8 @@ bool check_table_value(Reading& reading, int line, const std::string& table,
 void take_rows(Reading& reading, const std::string& name, bool condgas, const TableRows& rows,
                PvtColumns& table) {
   const int n = static_cast<int>(rows.rows.size());
-  for (auto* column : {&table.pr, &table.rs, &table.rv, &table.bo, &table.bg, &table.uo, &table.ug}) {
+  for (auto* column :
+       {&table.pr, &table.rs, &table.rv, &table.bo, &table.bg, &table.uo, &table.ug}) {
     column->allocate(n);
   }
   struct Column {
@@ -51,7 +53,8 @@ void take_rows(Reading& reading, const std::string& name, bool condgas, const Ta
     ValueRange range;
   };
   using namespace value_range;
-  std::vector<Column> columns = {{"pressure", &table.pr, positive}, {"Rs", &table.rs, non_negative}};
+  std::vector<Column> columns = {{"pressure", &table.pr, positive},
+                                 {"Rs", &table.rs, non_negative}};
   if (condgas) columns.push_back({"Rv", &table.rv, non_negative});
   for (const Column& c : std::vector<Column>{{"Bo", &table.bo, positive},
                                              {"Bg", &table.bg, positive},
@@ -73,9 +76,9 @@ void take_rows(Reading& reading, const std::string& name, bool condgas, const Ta
     // The lookups interpolate against pressure: the abscissae must increase.
     if (k > 1 && valid && !(table.pr(k) > table.pr(k - 1))) {
       fault(reading, rows.lines[k - 1],
-            name + " row " + std::to_string(k) + " pressure is " +
-                case_number_text(table.pr(k)) + ": pressures must increase (row " +
-                std::to_string(k - 1) + " is " + case_number_text(table.pr(k - 1)) + ")");
+            name + " row " + std::to_string(k) + " pressure is " + case_number_text(table.pr(k)) +
+                ": pressures must increase (row " + std::to_string(k - 1) + " is " +
+                case_number_text(table.pr(k - 1)) + ")");
       valid = false;
     }
   }
@@ -87,7 +90,8 @@ void read_blackoil_unit(Reading& reading, int u, PvtColumns& table) {
   const std::string unit = "flow unit " + std::to_string(u);
   skip_words(reading, 1, "the heading of " + unit);
   std::string kind;
-  const ReadResult r = reading.file.read({Item::text(kind, switch_width, "the PVT kind of " + unit)});
+  const ReadResult r =
+      reading.file.read({Item::text(kind, switch_width, "the PVT kind of " + unit)});
   sha.pvtmodel(u) = kind;
   const bool condgas = keyword_is(kind, "CONDGAS");
   if (!condgas && !keyword_is(kind, "BLACKOIL")) {
@@ -118,11 +122,11 @@ void read_blackoil_unit(Reading& reading, int u, PvtColumns& table) {
     double* value;
     ValueRange range;
   };
-  for (const Value& v : {Value{"rpw", &sha.rpw(u), finite}, Value{"bwo", &sha.bwo(u), positive},
-                         Value{"vwo", &sha.vwo(u), positive}, Value{"cbw", &sha.cbw(u), non_negative},
-                         Value{"cvw", &sha.cvw(u), finite}, Value{"dgsc", &sha.dgsc(u), positive},
-                         Value{"dosc", &sha.dosc(u), positive},
-                         Value{"dwsc", &sha.dwsc(u), positive}}) {
+  for (const Value& v :
+       {Value{"rpw", &sha.rpw(u), finite}, Value{"bwo", &sha.bwo(u), positive},
+        Value{"vwo", &sha.vwo(u), positive}, Value{"cbw", &sha.cbw(u), non_negative},
+        Value{"cvw", &sha.cvw(u), finite}, Value{"dgsc", &sha.dgsc(u), positive},
+        Value{"dosc", &sha.dosc(u), positive}, Value{"dwsc", &sha.dwsc(u), positive}}) {
     const int line = read_labelled_real(reading, *v.value, std::string(v.name) + " of " + unit);
     check_table_value(reading, line, "PVTMODEL unit " + std::to_string(u), v.name, *v.value,
                       v.range);
@@ -190,7 +194,8 @@ void read_pvtinjection(Reading& reading) {
   check_table_value(reading, d.last_line, "PVTINJECT", "density", density, value_range::positive);
 
   sha.npvtw = table.rows;
-  for (auto* column : {&sha.vprw, &sha.vrsw, &sha.vrvw, &sha.vbow, &sha.vbgw, &sha.vuow, &sha.vugw}) {
+  for (auto* column :
+       {&sha.vprw, &sha.vrsw, &sha.vrvw, &sha.vbow, &sha.vbgw, &sha.vuow, &sha.vugw}) {
     column->allocate(sha.npvtw);
   }
   for (int k = 1; k <= sha.npvtw; ++k) {

@@ -54,8 +54,8 @@ void read_components(Reading& reading, int u, CmpUnitData& unit) {
     Row row;
     std::vector<Item> items = {Item::text(row.name, name_width, "a component name" + of_unit)};
     for (int c = 0; c < 12; ++c) {
-      items.push_back(Item::real(row.v[c], "column " + std::to_string(c + 2) +
-                                               " of the component table" + of_unit));
+      items.push_back(Item::real(
+          row.v[c], "column " + std::to_string(c + 2) + " of the component table" + of_unit));
     }
     const ReadResult r = reading.file.try_read(items);
     if (r.status == ReadStatus::end_of_file) throw ReadError(r.message);
@@ -76,10 +76,18 @@ void read_components(Reading& reading, int u, CmpUnitData& unit) {
   Array<double, 1>* columns[12] = {&unit.wc,    &unit.pc,    &unit.tc,    &unit.mw,
                                    &unit.vc,    &unit.vc2,   &unit.teb,   &unit.cp[0],
                                    &unit.cp[1], &unit.cp[2], &unit.cp[3], &unit.cp[4]};
-  static const char* const heads[12] = {"acentric factor", "critical pressure",
-                                        "critical temperature", "molecular weight",
-                                        "critical volume", "viscosity critical volume",
-                                        "boiling temperature", "CP1", "CP2", "CP3", "CP4", "CP5"};
+  static const char* const heads[12] = {"acentric factor",
+                                        "critical pressure",
+                                        "critical temperature",
+                                        "molecular weight",
+                                        "critical volume",
+                                        "viscosity critical volume",
+                                        "boiling temperature",
+                                        "CP1",
+                                        "CP2",
+                                        "CP3",
+                                        "CP4",
+                                        "CP5"};
   for (int c = 1; c <= n; ++c) {
     const Row& row = rows[c - 1];
     unit.names.push_back(fixed_text(row.name, name_width));
@@ -88,10 +96,10 @@ void read_components(Reading& reading, int u, CmpUnitData& unit) {
       // Critical pressures, temperatures and volumes and molecular weights
       // divide the equation of state's terms.
       const ValueRange& range = k >= 1 && k <= 5 ? value_range::positive : value_range::finite;
-      check_value(reading, row.line,
-                  "PVTMODEL unit " + std::to_string(u) + " component " + std::to_string(c) + " " +
-                      heads[k],
-                  row.v[k], range);
+      check_value(
+          reading, row.line,
+          "PVTMODEL unit " + std::to_string(u) + " component " + std::to_string(c) + " " + heads[k],
+          row.v[k], range);
     }
   }
   unit.kept = true;
@@ -145,8 +153,8 @@ void read_water(Reading& reading, int u, CmpUnitData& unit) {
     check_value(reading, line, name + " " + v.key, *v.value, v.range);
   }
   // The water tables run evenly from 14.7 to maxpress: two points and a span.
-  const int points_line =
-      read_labelled_integer(reading, unit.ppoints, "the grid points of flow unit " + std::to_string(u));
+  const int points_line = read_labelled_integer(
+      reading, unit.ppoints, "the grid points of flow unit " + std::to_string(u));
   const int max_line =
       read_labelled_real(reading, unit.maxpress, "maxpress of flow unit " + std::to_string(u));
   bool usable = true;
@@ -194,7 +202,8 @@ void read_compositional_pvt(Reading& reading) {
   flash_variables::state.numberofkvalues = default_kvalue_sets;
 
   const int nfunit = sha.nfunit;
-  for (auto* values : {&sha.rpw, &sha.bwo, &sha.vwo, &sha.cbw, &sha.cvw, &sha.dwsc, &sha.maxpress}) {
+  for (auto* values :
+       {&sha.rpw, &sha.bwo, &sha.vwo, &sha.cbw, &sha.cvw, &sha.dwsc, &sha.maxpress}) {
     values->allocate(nfunit);
   }
   sha.npvt.allocate(nfunit);
@@ -203,8 +212,8 @@ void read_compositional_pvt(Reading& reading) {
   for (int u = 1; u <= nfunit; ++u) {
     CmpUnitData& unit = units[u - 1];
     skip_words(reading, 4, "the heading of flow unit " + std::to_string(u));
-    skip_words(reading, 6, "the column heads of the component table of flow unit " +
-                               std::to_string(u));
+    skip_words(reading, 6,
+               "the column heads of the component table of flow unit " + std::to_string(u));
     const int heads_line = reading.file.lines_read();
     read_components(reading, u, unit);
     const int n = static_cast<int>(unit.names.size());

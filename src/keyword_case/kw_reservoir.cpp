@@ -90,8 +90,9 @@ void read_radial_data(Reading& reading) {
   if (check_range(at_line(reading, r.last_line) + ": ri", sha.ri, value_range::positive, err) &&
       !(sha.re > sha.ri)) {
     fault(reading, r.last_line,
-          "re is " + case_number_text(sha.re) + ": the outer radius must exceed the well radius ri (" +
-              case_number_text(sha.ri) + ")");
+          "re is " + case_number_text(sha.re) +
+              ": the outer radius must exceed the well radius ri (" + case_number_text(sha.ri) +
+              ")");
   }
   if (err != 0) reading.err = 1;
 }
@@ -108,9 +109,8 @@ void read_corner_point_mesh(Reading& reading) {
   CornerPointMesh& mesh_layer = nomesh::layer();
   Mesh_int mesh = 0;
   std::string failure;
-  if (mesh_file.empty() ||
-      !mesh_layer.create_mesh_int(mesh_file, print_location, vtkfile, sha.lengconv, mesh,
-                                  failure)) {
+  if (mesh_file.empty() || !mesh_layer.create_mesh_int(mesh_file, print_location, vtkfile,
+                                                       sha.lengconv, mesh, failure)) {
     // Without a mesh there is no grid to read the rest of the section on.
     fatal(reading, file_line,
           failure.empty() ? "the corner-point mesh \"" + mesh_file + "\" could not be read"
@@ -184,8 +184,8 @@ void read_reservoir(Reading& reading) {
   }
   const bool corner_point = keyword_is(sha.meshtype, "CORNERPOINT");
   if (!corner_point) {
-    for (const auto& [name, n] : {std::pair<const char*, int>{"nx", sha.nx}, {"ny", sha.ny},
-                                  {"nz", sha.nz}}) {
+    for (const auto& [name, n] :
+         {std::pair<const char*, int>{"nx", sha.nx}, {"ny", sha.ny}, {"nz", sha.nz}}) {
       if (n < 1) {
         fault(reading, header_line,
               std::string(name) + " is " + std::to_string(n) +

@@ -43,17 +43,15 @@ constexpr Side water_oil{"water-oil", "Sw, krw, krow, Pcow"};
 bool check_table(Reading& reading, int u, const Side& side, const Table& table,
                  const std::vector<int>& lines) {
   static const char* const heads[4] = {"saturation", "k", "kro", "pc"};
-  const std::string where =
-      "ROCKFLUID unit " + std::to_string(u) + " " + side.name + " row ";
+  const std::string where = "ROCKFLUID unit " + std::to_string(u) + " " + side.name + " row ";
   bool valid = true;
   for (std::size_t k = 0; k < table.rows.size(); ++k) {
     const int line = lines.empty() ? 0 : lines[k];
     for (int c = 0; c < 4; ++c) {
       int err = 0;
-      valid = check_range(at_line(reading, line) + ": " + where + std::to_string(k + 1) + " " +
-                              heads[c],
-                          table.rows[k][c], c < 3 ? value_range::fraction : value_range::finite,
-                          err) &&
+      valid = check_range(
+                  at_line(reading, line) + ": " + where + std::to_string(k + 1) + " " + heads[c],
+                  table.rows[k][c], c < 3 ? value_range::fraction : value_range::finite, err) &&
               valid;
       if (err != 0) reading.err = 1;
     }
@@ -69,8 +67,8 @@ bool check_table(Reading& reading, int u, const Side& side, const Table& table,
 }
 
 Table read_tab_side(Reading& reading, int u, const Side& side) {
-  const std::string what = "the " + std::string(side.name) + " table of flow unit " +
-                           std::to_string(u);
+  const std::string what =
+      "the " + std::string(side.name) + " table of flow unit " + std::to_string(u);
   skip_words(reading, 4, "the column heads of " + what);
   const TableRows rows = read_table_rows(reading, 4, what);
   Table table;
@@ -85,24 +83,27 @@ Table read_tab_side(Reading& reading, int u, const Side& side) {
 // The parameters of one table block, read one per record.
 struct Parameters {
   double s1 = 0, s2 = 0, ko_end = 0, k_end = 0, pc_end = 0;
-  double n_o = 0, n_k = 0, n_pc = 0;                 // COREY
+  double n_o = 0, n_k = 0, n_pc = 0;                            // COREY
   double l_o = 0, e_o = 0, t_o = 0, l_k = 0, e_k = 0, t_k = 0;  // LET
 };
 
 Parameters read_parameters(Reading& reading, int u, const Side& side, bool let) {
   Parameters p;
-  const std::string of = " of the " + std::string(side.name) + " table of flow unit " +
-                         std::to_string(u);
+  const std::string of =
+      " of the " + std::string(side.name) + " table of flow unit " + std::to_string(u);
   struct Entry {
     const char* name;
     double* value;
   };
-  std::vector<Entry> entries = {{"s1", &p.s1}, {"s2", &p.s2}, {"ko_end", &p.ko_end},
-                                {"k_end", &p.k_end}, {"pc_end", &p.pc_end}};
+  std::vector<Entry> entries = {{"s1", &p.s1},
+                                {"s2", &p.s2},
+                                {"ko_end", &p.ko_end},
+                                {"k_end", &p.k_end},
+                                {"pc_end", &p.pc_end}};
   if (let) {
-    for (const Entry& e : {Entry{"L_o", &p.l_o}, Entry{"E_o", &p.e_o}, Entry{"T_o", &p.t_o},
-                           Entry{"L_k", &p.l_k}, Entry{"E_k", &p.e_k}, Entry{"T_k", &p.t_k},
-                           Entry{"n_pc", &p.n_pc}}) {
+    for (const Entry& e :
+         {Entry{"L_o", &p.l_o}, Entry{"E_o", &p.e_o}, Entry{"T_o", &p.t_o}, Entry{"L_k", &p.l_k},
+          Entry{"E_k", &p.e_k}, Entry{"T_k", &p.t_k}, Entry{"n_pc", &p.n_pc}}) {
       entries.push_back(e);
     }
   } else {
@@ -215,8 +216,9 @@ void read_rockfluid(Reading& reading) {
   ff::print_list({""});
 
   std::string word;
-  const ReadResult r = reading.file.read({Item::text(word, label_width, "the word RPER"),
-                                          Item::text(sha.model, model_width, "the rock-fluid model")});
+  const ReadResult r =
+      reading.file.read({Item::text(word, label_width, "the word RPER"),
+                         Item::text(sha.model, model_width, "the rock-fluid model")});
   const int line = r.last_line;
   if (!keyword_is(word, "RPER")) {
     fatal(reading, line,

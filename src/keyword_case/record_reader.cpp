@@ -198,8 +198,8 @@ ReadResult RecordReader::try_read(const std::vector<Item>& items) {
   }
   if (!fetch()) {
     result.status = ReadStatus::end_of_file;
-    result.message = file_name_ + " ends after line " + std::to_string(line_count()) +
-                     " where " + items.front().expected() + " is expected";
+    result.message = file_name_ + " ends after line " + std::to_string(line_count()) + " where " +
+                     items.front().expected() + " is expected";
     return result;
   }
 

@@ -63,10 +63,10 @@ enum class ReadStatus {
 
 struct ReadResult {
   ReadStatus status = ReadStatus::ok;
-  int first_line = 0;       // line of the first record the read reached (0: none)
-  int last_line = 0;        // line of the record where the read ended
-  std::vector<int> lines;   // per item: line of the value stored, 0 when none was
-  std::string message;      // a failure in words, naming the file and the line
+  int first_line = 0;      // line of the first record the read reached (0: none)
+  int last_line = 0;       // line of the record where the read ended
+  std::vector<int> lines;  // per item: line of the value stored, 0 when none was
+  std::string message;     // a failure in words, naming the file and the line
 
   bool ok() const { return status == ReadStatus::ok; }
 };
@@ -84,8 +84,7 @@ class RecordReader {
   RecordReader(std::string file_name, std::string_view text);
 
   // Reads the file whole; nullopt when it cannot be read.
-  static std::optional<RecordReader> open(const std::filesystem::path& path,
-                                          std::string file_name);
+  static std::optional<RecordReader> open(const std::filesystem::path& path, std::string file_name);
 
   // One list-directed read from the next line on; a failure is returned.
   ReadResult try_read(const std::vector<Item>& items);

@@ -44,9 +44,13 @@ inline KeywordRun read_keyword_text(const std::string& text, bool reset = true) 
 inline std::string initialset(const std::string& flowmodel = "BOM",
                               const std::string& units = "SI") {
   return "INITIALSET\n"
-         "FLOWMODEL " + flowmodel + "\n"
+         "FLOWMODEL " +
+         flowmodel +
+         "\n"
          "SIMULATION SINGLE\n"
-         "WORKUNITS " + units + "\n"
+         "WORKUNITS " +
+         units +
+         "\n"
          "MATPRINT NOT\n"
          "CONSOLE NOT\n"
          "RESTART NOT\n"
@@ -78,10 +82,12 @@ inline std::string small_reservoir() {
 // A NUMCONT section; `maxmol` adds the compositional record.
 inline std::string numcont(bool maxmol = false, const std::string& pressure_kind = "DXTOL",
                            const std::string& pressure_value = "0.1") {
-  return std::string("NUMCONT\n") +
-         "DTMAX 1\nDTMIN 0.001\nDTSTART 0.01\nMAXPRE 100\n" + (maxmol ? "MAXMOL 0.02\n" : "") +
+  return std::string("NUMCONT\n") + "DTMAX 1\nDTMIN 0.001\nDTSTART 0.01\nMAXPRE 100\n" +
+         (maxmol ? "MAXMOL 0.02\n" : "") +
          "MAXSAT 0.05\nFDT 2\nITMAX 10\nITMIN 1\nNCUTS 5\n"
-         "PRESSURE\n" + pressure_kind + " " + pressure_value + "\n"
+         "PRESSURE\n" +
+         pressure_kind + " " + pressure_value +
+         "\n"
          "MOLES\nDXTOL 0.5\n";
 }
 

@@ -29,14 +29,16 @@ TEST_P(KeywordCaseRun, StopsEndEveryProcess) {
       {"noeof", initialset, "Data/Input/Solver.dat ends without the record EOF", 1},
       {"twice", initialset + initialset + "EOF\n",
        "Data/Input/Solver.dat, line 10: the section INITIALSET is given a second time", 1},
-      {"units", "INITIALSET\nFLOWMODEL BOM\nSIMULATION SINGLE\nWORKUNITS METRIC\nMATPRINT NOT\n"
-                "CONSOLE NOT\nRESTART NOT\nOUTRES    PRES\nOUTWELL   BHFP\nEOF\n",
+      {"units",
+       "INITIALSET\nFLOWMODEL BOM\nSIMULATION SINGLE\nWORKUNITS METRIC\nMATPRINT NOT\n"
+       "CONSOLE NOT\nRESTART NOT\nOUTRES    PRES\nOUTWELL   BHFP\nEOF\n",
        "Data/Input/Solver.dat, line 4: workunits \"METRIC\" is not one of", 1},
-      {"later", initialset + "RESERVOIR\nGRID CART 1 1 1\nVTKDIR 'out/'\nVTKNAME Res\n"
-                             "DX CONS\n1\nDY CONS\n1\nDZ CONS\n1\nTOPS CONS\n100\n"
-                             "PERMI CONS\n1\nPERMJ CONS\n1\nPERMK CONS\n1\nPOR CONS\n0.2\n"
-                             "ACTIVE CONS\n1\nUNITS CONS\n1\nCP 0\nPRP 1\nDENM 2000\n"
-                             "WELLCONS\nEOF\n",
+      {"later",
+       initialset + "RESERVOIR\nGRID CART 1 1 1\nVTKDIR 'out/'\nVTKNAME Res\n"
+                    "DX CONS\n1\nDY CONS\n1\nDZ CONS\n1\nTOPS CONS\n100\n"
+                    "PERMI CONS\n1\nPERMJ CONS\n1\nPERMK CONS\n1\nPOR CONS\n0.2\n"
+                    "ACTIVE CONS\n1\nUNITS CONS\n1\nCP 0\nPRP 1\nDENM 2000\n"
+                    "WELLCONS\nEOF\n",
        "keyword section WELLCONS", 2},
   };
   for (const KeywordStop& c : cases) {

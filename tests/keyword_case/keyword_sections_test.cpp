@@ -73,7 +73,7 @@ TEST_F(CaseFolder, JsonFileWinsAndTheKeywordFileIsNeverOpened) {
 
 TEST(KeywordSections, FreeTextBetweenSectionsIsSkipped) {
   const KeywordRun run = read_keyword_text("A comment line\n\n   'quoted words' and more\n" +
-                                          initialset() + "more text / with a slash\n/\nEOF\n");
+                                           initialset() + "more text / with a slash\n/\nEOF\n");
   EXPECT_FALSE(run.stopped) << run.output;
   EXPECT_EQ(sha_variables.flowmodel, fixed_text("BOM", 20));
 }
@@ -96,8 +96,10 @@ TEST(KeywordSections, FaultsOfTheFileStopWithTheirLine) {
       {"no EOF", initialset() + "\n",
        "Data/Input/Solver.dat ends without the record EOF; its last line is 10: \"\""},
       {"no EOF after text", "INITIALSET\nFLOWMODEL BOM\n",
-       "Data/Input/Solver.dat ends after line 2 where a text value for the label of simulation is expected"},
-      {"empty file", "", "Data/Input/Solver.dat ends without the record EOF; its last line is none"},
+       "Data/Input/Solver.dat ends after line 2 where a text value for the label of simulation is "
+       "expected"},
+      {"empty file", "",
+       "Data/Input/Solver.dat ends without the record EOF; its last line is none"},
       {"given twice", initialset() + initialset() + "EOF\n",
        "Data/Input/Solver.dat, line 10: the section INITIALSET is given a second time; it was "
        "given at line 1"},
@@ -108,9 +110,10 @@ TEST(KeywordSections, FaultsOfTheFileStopWithTheirLine) {
        "Data/Input/Solver.dat, line 10: the section NUMCONT needs the section RESERVOIR before it"},
       {"initcond before pvtmodel", initialset("CMP") + small_reservoir() + "INITCOND\nEOF\n",
        "Data/Input/Solver.dat, line 37: the section INITCOND needs the section PVTMODEL before it"},
-      {"reading error", "INITIALSET\nFLOWMODEL BOM\nSIMULATION SINGLE\nWORKUNITS SI\nMATPRINT "
-                        "NOT\nCONSOLE NOT\nRESTART NOT\nOUTRES    PRES\nOUTWELL   BHFP\n"
-                        "RESERVOIR\nGRID CART 2.5 1 1\n",
+      {"reading error",
+       "INITIALSET\nFLOWMODEL BOM\nSIMULATION SINGLE\nWORKUNITS SI\nMATPRINT "
+       "NOT\nCONSOLE NOT\nRESTART NOT\nOUTRES    PRES\nOUTWELL   BHFP\n"
+       "RESERVOIR\nGRID CART 2.5 1 1\n",
        "Data/Input/Solver.dat, line 11: \"GRID CART 2.5 1 1\": an integer value for nx expected, "
        "\"2.5\" found"},
   };
@@ -124,8 +127,7 @@ TEST(KeywordSections, FaultsOfTheFileStopWithTheirLine) {
 }
 
 TEST(KeywordSections, SectionsOfLaterWorkStopAsNotBuilt) {
-  for (const std::string section :
-       {"INITCOND", "THERMAL", "WELLCONS", "WELLCONSBASE"}) {
+  for (const std::string section : {"INITCOND", "THERMAL", "WELLCONS", "WELLCONSBASE"}) {
     SCOPED_TRACE(section);
     const KeywordRun run =
         read_keyword_text(initialset() + small_reservoir() + section + "\nEOF\n");
@@ -134,10 +136,6 @@ TEST(KeywordSections, SectionsOfLaterWorkStopAsNotBuilt) {
     EXPECT_TRUE(run.printed("keyword section " + section)) << run.output;
     EXPECT_TRUE(run.printed("not built yet")) << run.output;
   }
-  const KeywordRun run =
-      read_keyword_text(initialset("CMP") + small_reservoir() + "PVTMODEL\nEOF\n");
-  EXPECT_TRUE(run.stopped);
-  EXPECT_TRUE(run.printed("compositional keyword section PVTMODEL")) << run.output;
 }
 
 // ---- INITIALSET ---------------------------------------------------------------
@@ -269,7 +267,8 @@ TEST(KeywordInitialset, FaultsNameTheirLine) {
 // ---- NUMCONT ------------------------------------------------------------------
 
 TEST(KeywordNumcont, RecordsFollowTheFlowModel) {
-  KeywordRun run = read_keyword_text(initialset("CMP") + small_reservoir() + numcont(true) + "EOF\n");
+  KeywordRun run =
+      read_keyword_text(initialset("CMP") + small_reservoir() + numcont(true) + "EOF\n");
   ASSERT_FALSE(run.stopped) << run.output;
   EXPECT_EQ(cmp_variables.maxmol, 0.02);
   EXPECT_EQ(sha_variables.maxsat, 0.05);
@@ -335,8 +334,9 @@ TEST(KeywordNumcont, FaultsNameTheirLine) {
        "tolerance kind (ABSTOL, DXTOL, INFTOL, IUTOL, RELTOL, RXTOL, STOL)"},
       {"DXTOL 0.1", "DXTOL -1",
        "Data/Input/Solver.dat, line 48: pressure tolerance is -1: must be positive"},
-      {"DTMIN 0.001", "DTMIN 2", "Data/Input/Solver.dat, line 39: dtmin is 2: it may not exceed "
-                                 "dtstart (0.01, line 40)"},
+      {"DTMIN 0.001", "DTMIN 2",
+       "Data/Input/Solver.dat, line 39: dtmin is 2: it may not exceed "
+       "dtstart (0.01, line 40)"},
       {"ITMIN 1", "ITMIN 0", "Data/Input/Solver.dat, line 45: itmin is 0: must be at least 1"},
       {"FDT 2", "FDT 0", "Data/Input/Solver.dat, line 43: fdt is 0: must be positive"},
       {"MAXSAT 0.05", "MAXSAT nan",

@@ -60,8 +60,13 @@ TEST(KeywordCmpTwin, GasInjectionFluidGivesTheJsonState) {
   // version "2" that a JSON case of version "1" does not set; the JSON case
   // writes the published viscosity coefficients out in double precision,
   // while the defaults hold them in single precision.
-  const std::vector<std::string> ignored = {"sha.saterror", "cmp.cp1", "cmp.cp2", "cmp.cp3",
-                                            "cmp.cp4", "cmp.cp5", "flash.numberofkvalues",
+  const std::vector<std::string> ignored = {"sha.saterror",
+                                            "cmp.cp1",
+                                            "cmp.cp2",
+                                            "cmp.cp3",
+                                            "cmp.cp4",
+                                            "cmp.cp5",
+                                            "flash.numberofkvalues",
                                             "cmp.visc_lbc_coefficients"};
   for (const auto& [name, value] : json.fields()) {
     if (std::find(ignored.begin(), ignored.end(), name) != ignored.end()) continue;

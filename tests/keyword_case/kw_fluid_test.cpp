@@ -55,8 +55,8 @@ KeywordRun read_fluid(std::string sections, int units = 2, const std::string& wo
 }
 
 TEST(KeywordPvtmodel, BlackOilTables) {
-  const KeywordRun run = read_fluid("PVTMODEL\n" + blackoil_unit(blackoil_rows(8)) +
-                                    blackoil_unit(blackoil_rows(12)));
+  const KeywordRun run =
+      read_fluid("PVTMODEL\n" + blackoil_unit(blackoil_rows(8)) + blackoil_unit(blackoil_rows(12)));
   ASSERT_FALSE(run.stopped) << run.output;
   const auto& sha = sha_variables;
   EXPECT_EQ(sha.npvt(1), 8);
@@ -77,10 +77,12 @@ TEST(KeywordPvtmodel, BlackOilTables) {
 }
 
 TEST(KeywordPvtmodel, CondensateRowsOverTwoLines) {
-  const std::string unit = "UNIT\nCONDGAS\nP RS RV BO BG UO UG\n"
-                           "100 0.1 0.002\n 1.25 1.0 0.8 0.02\n"
-                           "200 0.2 0.004 1.3 0.9 0.7 0.03 comment\n"
-                           "END\n" + water_records;
+  const std::string unit =
+      "UNIT\nCONDGAS\nP RS RV BO BG UO UG\n"
+      "100 0.1 0.002\n 1.25 1.0 0.8 0.02\n"
+      "200 0.2 0.004 1.3 0.9 0.7 0.03 comment\n"
+      "END\n" +
+      water_records;
   const KeywordRun run = read_fluid("PVTMODEL\n" + unit, 1, "SI");
   ASSERT_FALSE(run.stopped) << run.output;
   const auto& sha = sha_variables;
@@ -97,7 +99,8 @@ TEST(KeywordPvtmodel, RecordRightAfterTheRowsIsLost) {
   const KeywordRun run = read_fluid("PVTMODEL\n" + unit, 1);
   EXPECT_TRUE(run.stopped);
   // "CV 0" was read as cb, "WATER" and the next line as cv.
-  EXPECT_TRUE(run.printed("\"RPW 200\": a real value for cv of flow unit 1 expected, \"RPW\" found"))
+  EXPECT_TRUE(
+      run.printed("\"RPW 200\": a real value for cv of flow unit 1 expected, \"RPW\" found"))
       << run.output;
 }
 
@@ -111,9 +114,11 @@ TEST(KeywordPvtmodel, Faults) {
   const std::vector<Case> cases = {
       {"unit without rows", "PVTMODEL\nUNIT\nBLACKOIL\nP RS BO BG UO UG\nEND\n" + water_records,
        "line 41: the PVT table of flow unit 1 has no rows before this record"},
-      {"kind", "PVTMODEL\nUNIT\nBLACK\n", "line 39: the PVT kind \"BLACK\" of flow unit 1 is not "
-                                          "one of BLACKOIL, CONDGAS"},
-      {"end of file in the rows", "PVTMODEL\nUNIT\nBLACKOIL\nP RS BO BG UO UG\n100 0.1 1.2\n" + no_eof,
+      {"kind", "PVTMODEL\nUNIT\nBLACK\n",
+       "line 39: the PVT kind \"BLACK\" of flow unit 1 is not "
+       "one of BLACKOIL, CONDGAS"},
+      {"end of file in the rows",
+       "PVTMODEL\nUNIT\nBLACKOIL\nP RS BO BG UO UG\n100 0.1 1.2\n" + no_eof,
        "Data/Input/Solver.dat ends after line 41 where a real value for column 4 of the PVT table "
        "of flow unit 1 is expected"},
       {"negative Bo", "PVTMODEL\n" + blackoil_unit("100 0.1 -1.25 1 0.8 0.02\n"),
@@ -121,9 +126,9 @@ TEST(KeywordPvtmodel, Faults) {
       {"pressures not rising",
        "PVTMODEL\n" + blackoil_unit("100 0.1 1.25 1 0.8 0.02\n100 0.1 1.25 1 0.8 0.02\n"),
        "line 42: PVTMODEL unit 1 row 2 pressure is 100: pressures must increase (row 1 is 100)"},
-      {"water density", "PVTMODEL\n" + blackoil_unit(blackoil_rows(2)).replace(
-                                           blackoil_unit(blackoil_rows(2)).find("DWSC 1000"), 9,
-                                           "DWSC 0"),
+      {"water density",
+       "PVTMODEL\n" + blackoil_unit(blackoil_rows(2))
+                          .replace(blackoil_unit(blackoil_rows(2)).find("DWSC 1000"), 9, "DWSC 0"),
        "line 54: PVTMODEL unit 1 dwsc is 0: must be positive"},
       {"twice", "PVTMODEL\n" + blackoil_unit(blackoil_rows(2)) + "PVTMODEL\n",
        "line 55: the section PVTMODEL is given a second time; it was given at line 37"},
@@ -157,8 +162,9 @@ TEST(KeywordPvtinject, TableAndDensity) {
 
   run = read_fluid("PVTINJECT\nWATER\n", 1, "SI");
   EXPECT_TRUE(run.stopped);
-  EXPECT_TRUE(run.printed("line 38: the PVT kind \"WATER\" of PVTINJECT is not one of BLACKOIL, "
-                          "CONDGAS"))
+  EXPECT_TRUE(
+      run.printed("line 38: the PVT kind \"WATER\" of PVTINJECT is not one of BLACKOIL, "
+                  "CONDGAS"))
       << run.output;
 }
 
@@ -265,8 +271,9 @@ TEST(KeywordRockfluid, Faults) {
        "COREY or LET) expected"},
       {"model", "ROCKFLUID\nRPER TABLE\n",
        "line 38: the rock-fluid model \"TABLE\" is not one of TAB, COREY, LET"},
-      {"span", "ROCKFLUID\nRPER COREY\n" + corey_block("0.5", "0.5", "0.5", "0") +
-                   corey_block("0.1", "0.1", "0.5", "0"),
+      {"span",
+       "ROCKFLUID\nRPER COREY\n" + corey_block("0.5", "0.5", "0.5", "0") +
+           corey_block("0.1", "0.1", "0.5", "0"),
        "line 39: ROCKFLUID unit 1 water-oil: s1 + s2 is 1: the table needs s1 + s2 below 1"},
       {"kr above 1", "ROCKFLUID\nRPER TAB\nUNIT\nH H H H\n0 0 1 0\n0.5 1.5 0 0\nEND\n",
        "line 42: ROCKFLUID unit 1 gas-oil row 2 k is 1.5: must lie in [0, 1]"},
@@ -280,9 +287,9 @@ TEST(KeywordRockfluid, Faults) {
     const KeywordRun run = read_fluid(c.section, 1);
     EXPECT_TRUE(run.stopped);
     EXPECT_EQ(run.code, exit_case_error);
-    EXPECT_TRUE(run.printed("Data/Input/Solver.dat" +
-                            (c.message.rfind("line", 0) == 0 ? ", " + c.message
-                                                             : c.message.substr(21))))
+    EXPECT_TRUE(
+        run.printed("Data/Input/Solver.dat" +
+                    (c.message.rfind("line", 0) == 0 ? ", " + c.message : c.message.substr(21))))
         << run.output;
   }
 }
@@ -301,8 +308,8 @@ std::string cmp_unit(const std::string& rows, const std::string& coefficients,
                      const std::string& points = "5", const std::string& maxpress = "6000") {
   return "UNIT 1 COMPONENT DATA\nNAME WC PC TC MW VC\n" + rows + coefficients +
          "WATER DATA\nRPW 4000\nBWO 1.01\nVWO 0.7\nCBW 3.3e-6\nCVW 0\nDWSC 62.4\nWC 0.344\n"
-         "PC 3200.1\nTC 1164.8\nMW 18.015\nVC 0.8966\nPOINTS " + points + "\nMAXPRESS " +
-         maxpress + "\n";
+         "PC 3200.1\nTC 1164.8\nMW 18.015\nVC 0.8966\nPOINTS " +
+         points + "\nMAXPRESS " + maxpress + "\n";
 }
 
 std::string component(const std::string& name, double mw) {
@@ -360,8 +367,7 @@ TEST(KeywordCmpPvt, ComponentsOfTwoUnits) {
 TEST(KeywordCmpPvt, SingleWordEndingTheRowsIsAFourthComponent) {
   const std::string rows = component("C1", 16) + component("C3", 44) + component("C6", 86) +
                            "END\n0.2 500 900 142 10 0.07 800 1 0.1 0 0 0\nEND ROWS\n";
-  const KeywordRun run =
-      read_cmp("PVTMODEL\nPENGROBINSON\n" + cmp_unit(rows, "16*0\n"));
+  const KeywordRun run = read_cmp("PVTMODEL\nPENGROBINSON\n" + cmp_unit(rows, "16*0\n"));
   ASSERT_FALSE(run.stopped) << run.output;
   EXPECT_EQ(cmp_variables.nnoc, 4);
   EXPECT_EQ(cmp_variables.cm_name(4), "END           ");
@@ -389,8 +395,9 @@ TEST(KeywordCmpPvt, Faults) {
        "PVTMODEL\nPR\n" + cmp_unit(three_components, "9*0\n") +
            cmp_unit(component("C1", 16) + "END ROWS\n", "0\n"),
        2, "line 62: flow unit 2 lists 1 components where flow unit 1 lists 3"},
-      {"critical pressure", "PVTMODEL\nPR\n" + cmp_unit("C1 0.1 -600 600 16 3 0.07 400 1 0.01 0 0 0\nEND ROWS\n", "0\n"), 1,
-       "line 41: PVTMODEL unit 1 component 1 critical pressure is -600: must be positive"},
+      {"critical pressure",
+       "PVTMODEL\nPR\n" + cmp_unit("C1 0.1 -600 600 16 3 0.07 400 1 0.01 0 0 0\nEND ROWS\n", "0\n"),
+       1, "line 41: PVTMODEL unit 1 component 1 critical pressure is -600: must be positive"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

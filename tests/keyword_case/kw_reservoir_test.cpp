@@ -80,7 +80,8 @@ TEST(KeywordReservoir, FormsAndDerivedArrays) {
          }
          EXPECT_DOUBLE_EQ(sha.lkx(4, 2, 2), 300 * mD);
        }},
-      {"ALL, i fastest", [](Reservoir& r) {
+      {"ALL, i fastest",
+       [](Reservoir& r) {
          r.grid = "GRID CART 2 2 2";
          r.permi = "PERMI ALL\n1 2 3 4 5 6 7 8";
        },
@@ -89,7 +90,8 @@ TEST(KeywordReservoir, FormsAndDerivedArrays) {
          EXPECT_DOUBLE_EQ(sha.lkx(2, 3, 2), 3 * mD);
          EXPECT_DOUBLE_EQ(sha.lkx(2, 2, 3), 5 * mD);
        }},
-      {"ALL with a repeat count", [](Reservoir& r) {
+      {"ALL with a repeat count",
+       [](Reservoir& r) {
          r.grid = "GRID CART 2 2 2";
          r.por = "POR ALL\n8*0.25";
        },
@@ -100,9 +102,8 @@ TEST(KeywordReservoir, FormsAndDerivedArrays) {
        }},
       {"CONS 0 still makes every block active", [](Reservoir& r) { r.active = "ACTIVE CONS\n0"; },
        [&] { EXPECT_EQ(sha.nb, 12); }},
-      {"IJK ranges of inactive blocks", [](Reservoir& r) {
-         r.active = "ACTIVE IJK\n2:3 1:1 1:2\n3:2 1:2 1:2\nEND OF RANGES";
-       },
+      {"IJK ranges of inactive blocks",
+       [](Reservoir& r) { r.active = "ACTIVE IJK\n2:3 1:1 1:2\n3:2 1:2 1:2\nEND OF RANGES"; },
        [&] {
          EXPECT_EQ(sha.nb, 8);
          EXPECT_EQ(sha.lib(3, 2, 2), 0);
@@ -111,7 +112,8 @@ TEST(KeywordReservoir, FormsAndDerivedArrays) {
          EXPECT_EQ(sha.lib(3, 3, 2), 1);
          EXPECT_EQ(sha.lkx(3, 2, 2), 0.0);
        }},
-      {"KVAR flow units are cut to whole layers", [](Reservoir& r) {
+      {"KVAR flow units are cut to whole layers",
+       [](Reservoir& r) {
          r.grid = "GRID CART 1 1 3";
          r.units = "UNITS KVAR\n1 1.7 2";
        },
@@ -127,9 +129,8 @@ TEST(KeywordReservoir, FormsAndDerivedArrays) {
          EXPECT_DOUBLE_EQ(sha.top(1), 1000.0);
          EXPECT_DOUBLE_EQ(sha.bottom(2), 1030.0);
        }},
-      {"tops, bottoms and centres of a 1 x 1 x 3 grid", [](Reservoir& r) {
-         r.grid = "GRID CART 1 1 3";
-       },
+      {"tops, bottoms and centres of a 1 x 1 x 3 grid",
+       [](Reservoir& r) { r.grid = "GRID CART 1 1 3"; },
        [&] {
          EXPECT_EQ(sha.ltop(2, 2, 2), 1000.0);
          EXPECT_EQ(sha.ltop(2, 2, 3), 1010.0);
@@ -140,7 +141,8 @@ TEST(KeywordReservoir, FormsAndDerivedArrays) {
          EXPECT_EQ(sha.lcz(2, 2, 4), 1025.0);
          EXPECT_EQ(sha.lzr(2, 2, 4), 1000.0);
        }},
-      {"face positions and centres along i", [](Reservoir& r) {
+      {"face positions and centres along i",
+       [](Reservoir& r) {
          r.grid = "GRID CART 3 1 1";
          r.dx = "DX IVAR\n100 200 300";
        },
@@ -154,7 +156,8 @@ TEST(KeywordReservoir, FormsAndDerivedArrays) {
          EXPECT_EQ(sha.lcx(1), 50.0);
          EXPECT_EQ(sha.lcx(5), 150.0);
        }},
-      {"porosity 0 makes a block inactive, 1e-12 does not", [](Reservoir& r) {
+      {"porosity 0 makes a block inactive, 1e-12 does not",
+       [](Reservoir& r) {
          r.grid = "GRID CART 2 1 1";
          r.por = "POR ALL\n0 1e-12";
        },
@@ -165,7 +168,8 @@ TEST(KeywordReservoir, FormsAndDerivedArrays) {
          EXPECT_EQ(sha.lkx(2, 2, 2), 0.0);
          EXPECT_EQ(sha.ltop(2, 2, 2), 0.0);
        }},
-      {"lzr below an inactive top block", [](Reservoir& r) {
+      {"lzr below an inactive top block",
+       [](Reservoir& r) {
          r.grid = "GRID CART 1 1 3";
          r.active = "ACTIVE ALL\n0 1 1";
        },
@@ -174,7 +178,8 @@ TEST(KeywordReservoir, FormsAndDerivedArrays) {
          EXPECT_EQ(sha.lzr(2, 2, 3), 1010.0);
          EXPECT_EQ(sha.lzr(2, 2, 4), 1010.0);
        }},
-      {"a LOG radial grid reads its radii in place of the sizes along i", [](Reservoir& r) {
+      {"a LOG radial grid reads its radii in place of the sizes along i",
+       [](Reservoir& r) {
          r.grid = "GRID RADIAL 3 2 2";
          r.dx = "MODEL LOG\nRI 0.25 RE 500";
          r.dy = "DY CONS\n180";
@@ -186,7 +191,8 @@ TEST(KeywordReservoir, FormsAndDerivedArrays) {
          EXPECT_DOUBLE_EQ(sha.ldy(2), 3.141592653589793);
          EXPECT_EQ(sha.nb, 12);
        }},
-      {"depth_first_layer of a 2 x 1 grid", [](Reservoir& r) {
+      {"depth_first_layer of a 2 x 1 grid",
+       [](Reservoir& r) {
          r.grid = "GRID CART 2 1 1";
          r.tops = "TOPS VAR\n100 200";
        },
@@ -246,7 +252,8 @@ TEST(KeywordReservoir, FaultsNameTheirLine) {
        "JVAR, KVAR, ALL"},
       {"form of an axis", [](Reservoir& r) { r.dx = "DX KVAR\n10 10"; },
        "line 14: the form \"KVAR\" of the block sizes along i (ldx) is not one of CONS, IVAR"},
-      {"radial model", [](Reservoir& r) {
+      {"radial model",
+       [](Reservoir& r) {
          r.grid = "GRID RADIAL 3 2 2";
          r.dx = "RADIALMODEL MODIFIED\nRI 0.1 RINT 10 RE 100\nNX1 1 NX2 2";
        },
@@ -261,28 +268,30 @@ TEST(KeywordReservoir, FaultsNameTheirLine) {
        "blocks)"},
       {"active flag", [](Reservoir& r) { r.active = "ACTIVE ALL\n11*1 2"; },
        "line 31: active flag 12 is 2, not 0 (inactive) or 1 (active)"},
-      {"IJK range outside the grid", [](Reservoir& r) {
-         r.active = "ACTIVE IJK\n1:4 1:1 1:1\nEND END END";
-       },
+      {"IJK range outside the grid",
+       [](Reservoir& r) { r.active = "ACTIVE IJK\n1:4 1:1 1:1\nEND END END"; },
        "line 31: the i range \"1:4\" of the inactive blocks leaves the grid (1 to 3)"},
       {"IJK range not numbers", [](Reservoir& r) { r.active = "ACTIVE IJK\n1:a 1:1 1:1\nE E E"; },
        "line 31: the i range \"1:a\" of the inactive blocks is not two whole numbers a:b"},
       {"flow unit 0", [](Reservoir& r) { r.units = "UNITS KVAR\n0 1"; },
        "line 33: the flow unit of layer 1 is 0: flow units are numbered from 1"},
-      {"flow unit skipped", [](Reservoir& r) {
+      {"flow unit skipped",
+       [](Reservoir& r) {
          r.grid = "GRID CART 3 2 3";
          r.units = "UNITS KVAR\n1 3 3";
        },
        "line 33: the flow unit of layer 2 is 3: flow unit 2 has no layer"},
       {"flow unit above the layer count", [](Reservoir& r) { r.units = "UNITS KVAR\n1 3"; },
        "line 33: the flow unit of layer 2 is 3: there are only 2 layers to number"},
-      {"flow units not ascending", [](Reservoir& r) {
+      {"flow units not ascending",
+       [](Reservoir& r) {
          r.grid = "GRID CART 3 2 3";
          r.dz = "DZ CONS\n10";
          r.units = "UNITS KVAR\n1 2 1";
        },
        "line 33: the flow unit of layer 3 is 1: it lies under a layer of flow unit 2"},
-      {"flow unit without an active block", [](Reservoir& r) {
+      {"flow unit without an active block",
+       [](Reservoir& r) {
          r.units = "UNITS KVAR\n1 2";
          r.active = "ACTIVE IJK\n1:3 1:2 2:2\nE E E";
        },
@@ -406,8 +415,8 @@ class FakeMesh final : public CornerPointMesh {
  public:
   std::string correction;
 
-  bool create_mesh_int(std::string_view, std::string_view, std::string_view, double,
-                       Mesh_int& mesh, std::string&) override {
+  bool create_mesh_int(std::string_view, std::string_view, std::string_view, double, Mesh_int& mesh,
+                       std::string&) override {
     mesh = 42;
     return true;
   }
@@ -507,16 +516,18 @@ TEST(KeywordTwin, CornerPointFaults) {
   text.replace(text.find("CORRECTION SECOND_ORDER"), 23, "CORRECTION SECOND");
   KeywordRun run = read_keyword_text(text);
   EXPECT_TRUE(run.stopped);
-  EXPECT_TRUE(run.printed("Data/Input/Solver.dat, line 15: the flux-correction switch \"SECOND\" "
-                          "is not one of FIRST_ORDER, SECOND_ORDER, NONE"))
+  EXPECT_TRUE(
+      run.printed("Data/Input/Solver.dat, line 15: the flux-correction switch \"SECOND\" "
+                  "is not one of FIRST_ORDER, SECOND_ORDER, NONE"))
       << run.output;
 
   text = corner_point_keyword;
   text.replace(text.find("POR CONS\n0.25"), 13, "POR ALL\n0.2 0 0.2 0.2");
   run = read_keyword_text(text);
   EXPECT_TRUE(run.stopped);
-  EXPECT_TRUE(run.printed("Data/Input/Solver.dat, line 22: the porosity of block (2, 1, 1) is 0: "
-                          "every cell of a corner-point mesh is active"))
+  EXPECT_TRUE(
+      run.printed("Data/Input/Solver.dat, line 22: the porosity of block (2, 1, 1) is 0: "
+                  "every cell of a corner-point mesh is active"))
       << run.output;
 }
 

@@ -2,6 +2,8 @@
 // are those of list_golden/records.f90, made on the same records.txt in the
 // same order, and written in the same layout; list_golden/records_golden.txt
 // is that program's output (gfortran 12).
+#include "keyword_case/record_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "common/fortran_format.hpp"
-#include "keyword_case/record_reader.hpp"
 
 namespace fimres::keyword {
 namespace {
@@ -30,9 +31,9 @@ std::string file_text(const fs::path& path) {
 class Transcript {
  public:
   void status(const std::string& id, const ReadResult& r) {
-    const char* word = r.status == ReadStatus::ok            ? "ok"
-                       : r.status == ReadStatus::bad_value   ? "error"
-                                                             : "end_of_file";
+    const char* word = r.status == ReadStatus::ok          ? "ok"
+                       : r.status == ReadStatus::bad_value ? "error"
+                                                           : "end_of_file";
     out_ << "case " << id << ' ' << word << '\n';
   }
   void reals(const std::string& id, const ReadResult& r, const std::vector<double>& v, int m) {
@@ -43,8 +44,7 @@ class Transcript {
     status(id, r);
     for (int i = 0; i < m; ++i) out_ << "integer " << v[i] << '\n';
   }
-  void texts(const std::string& id, const ReadResult& r, const std::vector<std::string>& v,
-             int m) {
+  void texts(const std::string& id, const ReadResult& r, const std::vector<std::string>& v, int m) {
     status(id, r);
     for (int i = 0; i < m; ++i) out_ << "text [" << v[i] << "]\n";
   }
@@ -84,7 +84,8 @@ TEST(RecordReader, ListDirectedReadsMatchGfortran) {
   for (const char* id : {"text_after_values", "keyword_then_number_line"}) {
     reset_s();
     n.assign(3, -1);
-    const ReadResult res = file.try_read({Item::text(s[0], 10, "s(1)"), Item::integer(n[0], "n(1)")});
+    const ReadResult res =
+        file.try_read({Item::text(s[0], 10, "s(1)"), Item::integer(n[0], "n(1)")});
     t.texts(id, res, s, 1);
     t.ints(id, res, n, 1);
   }
@@ -148,12 +149,15 @@ TEST(RecordReader, FailuresNameTheLineAndWhatWasExpected) {
   ASSERT_TRUE(file.try_read({Item::text(word, 20, "a section keyword")}).ok());
   std::string label;
   int itmax = 0;
-  const ReadResult bad = file.try_read({Item::text(label, 10, "a label"), Item::integer(itmax, "itmax")});
+  const ReadResult bad =
+      file.try_read({Item::text(label, 10, "a label"), Item::integer(itmax, "itmax")});
   EXPECT_EQ(bad.status, ReadStatus::bad_value);
-  EXPECT_EQ(bad.message,
-            "Solver.dat, line 2: \"ITMAX 2.7\": an integer value for itmax expected, \"2.7\" found");
+  EXPECT_EQ(
+      bad.message,
+      "Solver.dat, line 2: \"ITMAX 2.7\": an integer value for itmax expected, \"2.7\" found");
   double dtmax = 0.0;
-  const ReadResult next = file.try_read({Item::text(label, 10, "a label"), Item::real(dtmax, "dtmax")});
+  const ReadResult next =
+      file.try_read({Item::text(label, 10, "a label"), Item::real(dtmax, "dtmax")});
   EXPECT_TRUE(next.ok());
   EXPECT_EQ(dtmax, 30.0);
   EXPECT_EQ(next.lines, (std::vector<int>{3, 3}));
@@ -164,7 +168,8 @@ TEST(RecordReader, FailuresNameTheLineAndWhatWasExpected) {
   EXPECT_THROW(file.read({Item::real(dtmax, "dtmin")}), ReadError);
 
   RecordReader unclosed("Solver.dat", "NAME 'open text\n");
-  const ReadResult open = unclosed.try_read({Item::text(label, 10, "a"), Item::text(word, 10, "b")});
+  const ReadResult open =
+      unclosed.try_read({Item::text(label, 10, "a"), Item::text(word, 10, "b")});
   EXPECT_EQ(open.status, ReadStatus::bad_value);
   EXPECT_NE(open.message.find("line 1"), std::string::npos) << open.message;
 }

@@ -11,6 +11,8 @@
 #include "../test_cases.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/pcmp_dim_variables.hpp"
+#include "compositional/pseudo_compositional.hpp"
 #include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
 #include "json_case/json_document.hpp"
@@ -357,9 +359,38 @@ std::string file_text(const std::filesystem::path& path) {
   return text.str();
 }
 
+// The pseudo-compositional tables every black-oil case runs on, built from
+// the tables just read (on a copy of the state, which pcmp_pvt changes).
+std::vector<std::string> pseudo_compositional_tables() {
+  auto& cmp = cmp_variables;
+  cmp.n_faces = 6;
+  sha_variables.nwells = 0;
+  pcmp_dim_variables();
+  pcmp_pvt();
+  Snapshot s;
+  s.add("v_x_oil", cmp.v_x_oil);
+  s.add("v_y_gas", cmp.v_y_gas);
+  s.add("vz_oilcomp", cmp.vz_oilcomp);
+  s.add("vz_gascomp", cmp.vz_gascomp);
+  s.add("v_oil_mol_den", cmp.v_oil_mol_den);
+  s.add("v_gas_mol_den", cmp.v_gas_mol_den);
+  s.add("v_wat_mol_den", cmp.v_wat_mol_den);
+  s.add("vbo", sha_variables.vbo);
+  s.add("vbg", sha_variables.vbg);
+  std::vector<std::string> out;
+  for (const auto& [name, value] : s.fields()) out.push_back(name + " " + value);
+  return out;
+}
+
 TEST(KeywordTwin, WaterfloodSectionsGiveTheJsonState) {
   read_json_sections(file_text(test_cases::reference_case("blackoil-waterflood")), true);
   const Snapshot json = snapshot_of_case_state();
+  std::vector<std::string> json_tables;
+  {
+    test_support::CoutCapture quiet;
+    json_tables = pseudo_compositional_tables();
+  }
+  read_json_sections(file_text(test_cases::reference_case("blackoil-waterflood")), true);
 
   const std::filesystem::path dat = std::filesystem::path(FIMRES_SOURCE_DIR) /
                                     "tests/cases/blackoil-waterflood-keyword/Data/Input/Solver.dat";
@@ -405,9 +436,22 @@ TEST(KeywordTwin, WaterfloodSectionsGiveTheJsonState) {
   EXPECT_DOUBLE_EQ(cmp.corey_swr_wo(1, 1), 0.12);
 
   // The input check finds nothing to warn about: its frame of five lines alone.
-  test_support::CoutCapture capture;
-  data_validation();
-  EXPECT_EQ(capture.lines().size(), 5u) << capture.text();
+  {
+    test_support::CoutCapture capture;
+    data_validation();
+    EXPECT_EQ(capture.lines().size(), 5u) << capture.text();
+  }
+
+  // The pseudo-compositional tables are bit for bit those of the JSON case.
+  std::vector<std::string> keyword_tables;
+  {
+    test_support::CoutCapture quiet;
+    keyword_tables = pseudo_compositional_tables();
+  }
+  EXPECT_EQ(keyword_tables, json_tables);
+  for (const std::string& table : json_tables) {
+    EXPECT_EQ(table.find("absent"), std::string::npos) << table.substr(0, 40);
+  }
 }
 
 // A mesh layer of 2 x 1 x 2 cells, 100 m wide and 10 m thick under 2000 m.

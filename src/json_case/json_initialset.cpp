@@ -13,6 +13,7 @@
 #include "core/run_clock.hpp"
 #include "core/sha_variables.hpp"
 #include "core/version.hpp"
+#include "json_case/initialset_shared.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/sections.hpp"
 #include "output/json/json_variables.hpp"
@@ -24,53 +25,8 @@ namespace {
 constexpr std::size_t switch_width = 20;       // run switches, and list elements as read
 constexpr std::size_t phase_name_width = 14;   // ph_name
 constexpr std::size_t result_name_width = 10;  // voutres, voutwell, all_out_res, all_out_well
-constexpr int frame_width = 66;                // text field between the "==" of a framed line
 
 const std::initializer_list<std::string_view> yes_not = {"YES", "NOT"};
-
-const std::string rule_line = "    " + std::string(70, '=');
-
-void print_a74(std::string_view text) {
-  ff::print("( A74 )", {text});
-}
-
-// 4 blanks, "==", the text centred in 66 characters (the odd blank after it), "==".
-std::string framed(std::string_view text) {
-  const std::string_view cut = text.substr(0, std::min<std::size_t>(text.size(), frame_width));
-  const int before = (frame_width - static_cast<int>(cut.size())) / 2;
-  const int after = frame_width - static_cast<int>(cut.size()) - before;
-  return "    ==" + std::string(before, ' ') + std::string(cut) + std::string(after, ' ') + "==";
-}
-
-// Starts the run clock: processor time and the local date and time.
-void start_clock() {
-  sha_variables.time_begin = processor_seconds();
-  query_date_and_time();
-}
-
-void print_start_banner() {
-  const std::string frame = framed("");
-  print_a74("");
-  print_a74(rule_line);
-  print_a74(rule_line);
-  print_a74(frame);
-  print_a74(framed("fimres " + std::string(program_version)));
-  print_a74(framed("Fully Implicit Reservoir Simulator"));
-  print_a74(frame);
-  print_a74(framed("Grupo de Investigacion Korvel"));
-  print_a74(framed("en Flujo Subterraneo"));
-  print_a74(framed("Instituto Veltrano de Ciencias"));
-  print_a74(framed("Sede Arvoral"));
-  print_a74(frame);
-  print_a74(rule_line);
-  const auto& sha = sha_variables;
-  ff::print("( A38,'   ',I4,'-',I2.2,'-',I2.2,'     ',I2.2,':',I2.2,':',I2.2 )",
-            {"        Date and Time of Start of Run:", sha.yr, sha.mon, sha.day, sha.hr, sha.min,
-             sha.sec});
-  print_a74(rule_line);
-  print_a74("");
-}
-
 // Reads one run switch into its 20-character field; a missing one is
 // reported and leaves the field blank. A present one that is none of its
 // keywords (`allowed`, when given) is a case error: no branch of the run
@@ -87,18 +43,6 @@ void read_switch(JsonDocument& json, std::string_view key, std::string_view miss
   if (found && allowed.size() > 0) check_keyword(path, field, allowed, err);
 }
 
-// Phase and result names become parts of result file names, so they may not
-// climb out of the results folder or name a subfolder.
-void check_file_name_part(std::string_view what, std::string_view key, std::string_view name,
-                          int& err) {
-  if (name.find('/') == std::string_view::npos && name.find("..") == std::string_view::npos) {
-    return;
-  }
-  report_fault(std::string(what) + " \"" + std::string(trim_right(name)) + "\" of initialset." +
-                   std::string(key) + " may not contain \"/\" or \"..\"",
-               err);
-}
-
 // Reads a list of texts; a missing list is reported and counts as empty.
 std::vector<std::string> read_names(JsonDocument& json, std::string_view key,
                                     std::string_view missing, int& err) {
@@ -110,11 +54,6 @@ std::vector<std::string> read_names(JsonDocument& json, std::string_view key,
   for (auto& name : names) name = fixed_text(name, switch_width);
   return names;
 }
-
-// Every model numbers the fluid phases oil 1, gas 2, water 3 and sizes its
-// saturations by that count; the non-fluid phase is the rock.
-constexpr std::array<std::string_view, 3> fluid_phase_names = {"OIL", "GAS", "WAT"};
-constexpr std::string_view rock_phase_name = "ROCK";
 
 void check_phase_names(const std::vector<std::string>& fluid,
                        const std::vector<std::string>& no_fluid, bool found_fluid, int& err) {
@@ -159,23 +98,13 @@ void read_phases(JsonDocument& json, int& err) {
   cmp.ph_name.allocate(cmp.n_phases);
   for (int p = 1; p <= cmp.numfluidphases; ++p) {
     cmp.ph_name(p) = fixed_text(fluid[p - 1], phase_name_width);
-    check_file_name_part("Phase name", "fluid_phases", cmp.ph_name(p), err);
+    check_file_name_part("Phase name", "initialset.fluid_phases", cmp.ph_name(p), err);
   }
   for (int p = cmp.numfluidphases + 1; p <= cmp.n_phases; ++p) {
     cmp.ph_name(p) = fixed_text(no_fluid[p - cmp.numfluidphases - 1], phase_name_width);
-    check_file_name_part("Phase name", "no_fluid_phases", cmp.ph_name(p), err);
+    check_file_name_part("Phase name", "initialset.no_fluid_phases", cmp.ph_name(p), err);
   }
 }
-
-// The result names that some writer of a model prints: the reservoir fields
-// and the well series. Names are matched case-sensitively, so a name written
-// in lower case would print nothing.
-const std::initializer_list<std::string_view> reservoir_result_names = {
-    "PRES", "SO",   "SG",   "SW",    "SAT", "MOLARFRAC", "MOLES",  "TEMP",
-    "DENS", "MOLW", "VISC", "PERMI", "POR", "TENTH",     "PHENTH", "HEATLOSS"};
-const std::initializer_list<std::string_view> well_result_names = {
-    "BHFP",   "BHFT",     "API",  "CMAC", "CMPHRATE", "CMRATE", "GLOBALZ", "PHRCAC", "PHRCRATE",
-    "PHSCAC", "PHSCRATE", "VISC", "QOSC", "QGSC",     "QWSC",   "QOAC",    "QGAC",   "QWAC"};
 
 // Fills one result-name list of the shared state and its copy in the JSON
 // results module, both sized from the case.
@@ -191,7 +120,7 @@ void read_result_names(JsonDocument& json, std::string_view key, std::string_vie
   for (int i = 1; i <= count; ++i) {
     names(i) = fixed_text(list[i - 1], result_name_width);
     all_names(i) = names(i);
-    check_file_name_part("Result name", key, names(i), err);
+    check_file_name_part("Result name", "initialset." + std::string(key), names(i), err);
     check_keyword("initialset." + std::string(key) + "(" + std::to_string(i) + ")", list[i - 1],
                   known, err);
   }

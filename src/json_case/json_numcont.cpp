@@ -3,7 +3,6 @@
 // and the tolerance records that decide Newton convergence.
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
@@ -11,6 +10,7 @@
 #include "core/convergence_measures.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_generic_error.hpp"
+#include "json_case/numcont_shared.hpp"
 #include "json_case/sections.hpp"
 #include "linear/fdjr_type.hpp"
 #include "thermal/htm_variables.hpp"
@@ -55,74 +55,11 @@ void read_default(JsonDocument& json, std::string_view path, T fallback, T& valu
   if (!json.get(path, value)) value = fallback;
 }
 
-// One tolerance group while it is read: the kind as given (for messages),
-// its 10-character buffer and the value in the work units.
-struct ToleranceInput {
-  explicit ToleranceInput(std::string group_key) : key(std::move(group_key)) {}
-
-  std::string key;        // the group's key in the section ("potol", ...)
-  std::string given;      // the "type" text as found in the case
-  std::string kind;       // first 10 characters of the type, blank-padded
-  bool has_kind = false;  // the group itself gives a type
-  double value = 0.0;
-};
-
-// Messages of the iteration check of one group.
-struct IterationMessages {
-  std::string_view stol;
-  std::string_view reltol_iutol;
-};
-
-constexpr IterationMessages pressure_messages{
-    "STOL Minimum Iterations are lesser than 3 for Pressure.",
-    "RELTOL or IUTOL Minimum Iterations are lesser than 2 for Pressure."};
-constexpr IterationMessages pwf_messages{
-    "STOL Minimum Iterations are lesser than 3 for bottom hole pressure.",
-    "RELTOL or IUTOL Minimum Iterations are lesser than 2 for bottom hole pressure."};
-constexpr IterationMessages moles_messages{
-    "STOL Minimum Iterations are lesser than 3 for Components.",
-    "RELTOL or IUTOL Minimum Iterations are lesser than 2 for Components."};
-
-// The measures that compare two or three successive iterations need that many
-// iterations before they mean anything.
-void check_iterations(const ToleranceInput& group, const IterationMessages& messages, int& err) {
-  const int itmin = sha_variables.itmin;
-  if (keyword_is(group.kind, "STOL") && itmin <= 2) {
-    report_fault(messages.stol, err);
-  } else if ((keyword_is(group.kind, "RELTOL") || keyword_is(group.kind, "IUTOL")) && itmin <= 1) {
-    report_fault(messages.reltol_iutol, err);
-  }
-}
-
-// A kind outside the seven measures would leave the record without a measure
-// for the convergence tests to call: a case error.
-void check_kind(const ToleranceInput& group, int& err) {
-  if (!group.has_kind || measure_of_kind(group.kind) != nullptr) return;
-  report_fault("numcont." + group.key + ".type \"" + std::string(trim_right(group.given)) +
-                   "\" is not a tolerance kind (ABSTOL, DXTOL, INFTOL, IUTOL, RELTOL, RXTOL, STOL)",
-               err);
-}
-
 // Reads the "type" of a group into its buffer; false when it is absent.
 bool read_kind(JsonDocument& json, ToleranceInput& group) {
   group.has_kind = json.get("numcont." + group.key + ".type", group.given);
   group.kind = fixed_text(group.given, kind_width);
   return group.has_kind;
-}
-
-// A pressure change measured as the largest Newton update ("DXTOL") is given
-// in the work pressure unit and converted like every pressure; the residual
-// and relative kinds are not pressures and keep their values.
-double pressure_tolerance(const ToleranceInput& group) {
-  return keyword_is(group.kind, "DXTOL") ? group.value / sha_variables.presconv : group.value;
-}
-
-Tolvariable record_of(const ToleranceInput& group, double value) {
-  Tolvariable record;
-  record.kind = group.kind + std::string(10, ' ');
-  record.value = value;
-  record.measure = measure_of_kind(group.kind);
-  return record;
 }
 
 }  // namespace

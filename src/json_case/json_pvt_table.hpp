@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/array.hpp"
 #include "json_case/json_document.hpp"
@@ -42,5 +43,11 @@ void read_pvt_columns(JsonDocument& json, const std::string& table, bool condgas
 
 // Row k of a table that kept its rows, converted with the shared factors.
 PvtRow pvt_row(const PvtColumns& columns, int k);
+
+// The black-oil tables of every flow unit (one table per unit, npvt rows
+// kept, water properties and densities in the case's units) copied into the
+// shared (unit, row) arrays, the water columns built on the table pressures,
+// and every value converted to internal units, the molecular weights included.
+void store_blackoil_tables(const std::vector<PvtColumns>& tables);
 
 }  // namespace fimres

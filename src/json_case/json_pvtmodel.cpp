@@ -103,9 +103,11 @@ void read_unit_values(JsonDocument& json, const std::string& prefix, int i, int&
   }
 }
 
+}  // namespace
+
 // Copies the units' tables into the shared (unit, row) arrays, builds the
 // water columns on the table pressures and converts to internal units.
-void store_tables(const std::vector<PvtColumns>& tables) {
+void store_blackoil_tables(const std::vector<PvtColumns>& tables) {
   auto& sha = sha_variables;
   const int nfunit = sha.nfunit;
 
@@ -146,8 +148,6 @@ void store_tables(const std::vector<PvtColumns>& tables) {
   sha.mw_wat *= cmp_variables.mwconv;
 }
 
-}  // namespace
-
 void json_pvtmodel(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
 
@@ -178,7 +178,7 @@ void json_pvtmodel(JsonDocument& json, int& err) {
     read_unit_values(json, prefix, i, err);
   }
 
-  store_tables(tables);
+  store_blackoil_tables(tables);
 }
 
 }  // namespace fimres

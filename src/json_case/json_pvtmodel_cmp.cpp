@@ -26,6 +26,7 @@
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
 #include "json_case/json_generic_error.hpp"
+#include "json_case/json_pvtmodel_cmp.hpp"
 #include "json_case/sections.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -67,22 +68,7 @@ std::string in_quotes(std::string_view text) {
   return out;
 }
 
-// What one flow unit gives, in the case's units.
-struct UnitData {
-  bool kept = false;               // the component data are complete and used
-  std::vector<std::string> names;  // component names, first 10 characters
-  Array<double, 1> wc, pc, tc, mw, vc, vc2, s0, s1, teb, zra, parachor;
-  std::array<Array<double, 1>, 5> cp;  // CP1 .. CP5
-  bool has_parachor = false;
-  Array<double, 2> kin;  // interaction rows as read, (nnoc, nnoc) of the reading
-
-  // The water component.
-  double wc_water = 0.0, pc_water = 0.0, tc_water = 0.0, mw_water = 0.0, vc_water = 0.0;
-  Array<double, 1> cp_water;  // CP: coefficients of degree 0..4
-  Array<double, 1> shift;     // volume shift and its temperature coefficient
-  int ppoints = 0;
-  double maxpress = 0.0;
-};
+using UnitData = CmpUnitData;
 
 int count(const UnitData& unit) {
   return static_cast<int>(unit.names.size());
@@ -358,6 +344,8 @@ void read_water(JsonDocument& json, const std::string& prefix, int i, UnitData& 
 
 // ---- Tables in the shared state ----------------------------------------------
 
+}  // namespace
+
 // The pressure grid of every unit with Bw (not its reciprocal) and the water
 // viscosity on it.
 void store_water_tables() {
@@ -384,6 +372,8 @@ void store_water_tables() {
   }
 }
 
+namespace {
+
 // Component names become parts of result file names: they may not name a
 // folder or climb out of the results folder.
 void check_names(int& err) {
@@ -398,9 +388,11 @@ void check_names(int& err) {
   }
 }
 
+}  // namespace
+
 // The component arrays of the compositional model, sized with the final
 // nnoc, in internal units.
-void store_components(const std::vector<UnitData>& units, int& err) {
+void store_components(const std::vector<CmpUnitData>& units, int& err) {
   auto& cmp = cmp_variables;
   const auto& sha = sha_variables;
   const int nfunit = sha.nfunit;
@@ -490,6 +482,8 @@ void store_components(const std::vector<UnitData>& units, int& err) {
                  err);
   }
 }
+
+namespace {
 
 // ---- Viscosity models ----------------------------------------------------------
 
@@ -581,6 +575,14 @@ void json_cmp_pvt(JsonDocument& json, int& err) {
   }
 
   read_viscosity_models(json, err);
+}
+
+void default_viscosity_models() {
+  auto& cmp = cmp_variables;
+  cmp.hc_viscositymodel = fixed_text("LBC", model_width);
+  cmp.visc_lbc_coefficients.allocate(5);
+  for (int k = 1; k <= 5; ++k) cmp.visc_lbc_coefficients(k) = lbc_defaults[k - 1];
+  cmp.water_viscositymodel = fixed_text("P", model_width);
 }
 
 }  // namespace fimres

@@ -76,11 +76,23 @@ void read_flow_units(JsonDocument& json, int& err);
 // Reads cpor, prpor, denmat and mwrock (work units).
 void read_rock_constants(JsonDocument& json, int& err);
 // nfunit, the layer ranges and the top and bottom depth of every unit over
-// its active blocks; after the activity is final.
-void derive_flow_units(int& err);
+// its active blocks; after the activity is final. A unit without an active
+// block is a fault named after `where` (the flow units as the case gives them).
+void derive_flow_units(int& err, std::string_view where = "reservoir.mesh.flowunits");
+
+// How a fault of the rock arrays names them: the case's names of the
+// permeabilities along i, j, k and of the porosity, each followed in the
+// fault line by " at block (i, j, k)".
+struct RockArrayNames {
+  std::string permi = "reservoir.mesh.permi";
+  std::string permj = "reservoir.mesh.permj";
+  std::string permk = "reservoir.mesh.permk";
+  std::string por = "reservoir.mesh.por";
+};
+
 // Permeabilities not negative in any block, porosity in (0, 1] in every
 // active one (0 makes a block inactive); after the activity is read.
-void check_rock_properties(int& err);
+void check_rock_properties(int& err, const RockArrayNames& names = {});
 // Converts the rock constants to internal units and forms rock_mol_den.
 void convert_rock_constants();
 

@@ -185,7 +185,7 @@ void check_cells(std::string_view key, const Array<double, 3>& values, const Val
       for (int i = 2; i <= sha.ni - 1; ++i) {
         if (!applies(i, j, k) || range.holds(values(i, j, k))) continue;
         if (bad++ > 0) continue;
-        first = "reservoir.mesh." + std::string(key) + " at block (" + std::to_string(i - 1) +
+        first = std::string(key) + " at block (" + std::to_string(i - 1) +
                 ", " + std::to_string(j - 1) + ", " + std::to_string(k - 1) + ") is " +
                 case_number_text(values(i, j, k)) + ": " + std::string(range.rule) +
                 std::string(where);
@@ -199,23 +199,23 @@ void check_cells(std::string_view key, const Array<double, 3>& values, const Val
 
 }  // namespace
 
-void check_rock_properties(int& err) {
+void check_rock_properties(int& err, const RockArrayNames& names) {
   const auto& sha = sha_variables;
   const auto every = [](int, int, int) { return true; };
-  check_cells("permi", sha.lkx, value_range::non_negative, "", every, err);
-  check_cells("permj", sha.lky, value_range::non_negative, "", every, err);
-  check_cells("permk", sha.lkz, value_range::non_negative, "", every, err);
+  check_cells(names.permi, sha.lkx, value_range::non_negative, "", every, err);
+  check_cells(names.permj, sha.lky, value_range::non_negative, "", every, err);
+  check_cells(names.permk, sha.lkz, value_range::non_negative, "", every, err);
   // Porosity 0 makes a block inactive; in an active block it is a fraction.
   const auto active = [&](int i, int j, int k) {
     return sha.lib.allocated() && sha.lib(i, j, k) == 1 && sha.lfi(i, j, k) != 0.0;
   };
-  check_cells("por", sha.lfi, value_range::porosity, " in an active block", active, err);
+  check_cells(names.por, sha.lfi, value_range::porosity, " in an active block", active, err);
 }
 
 // The layer range of each unit is read off the first interior column (the
 // units are given per layer). A unit's top is the shallowest top and its
 // bottom the deepest bottom of the active blocks in its layers.
-void derive_flow_units(int& err) {
+void derive_flow_units(int& err, std::string_view where) {
   auto& sha = sha_variables;
   int highest = 0;
   for (int unit : sha.lunit) highest = std::max(highest, unit);
@@ -251,7 +251,7 @@ void derive_flow_units(int& err) {
       }
     }
     if (!active) {
-      report_fault(flowunits_object + ": flow unit " + std::to_string(u) + " has no active block",
+      report_fault(std::string(where) + ": flow unit " + std::to_string(u) + " has no active block",
                    err);
       top = 0.0;
       bottom = 0.0;

@@ -337,4 +337,23 @@ void json_rockfluid_section(JsonDocument& json, int& err) {
   store_rf_tables(tables);
 }
 
+void derive_single_tabular_system(int& err) {
+  auto& cmp = cmp_variables;
+  const int nfunit = sha_variables.nfunit;
+  cmp.numkrsystems = 1;
+  cmp.kr_type.allocate(1);
+  cmp.kr_type(1) = fixed_text("TAB", kind_width);
+  for (Array<double, 2>* a :
+       {&cmp.corey_sgr_go,     &cmp.corey_sgir_go,   &cmp.corey_sor_go,     &cmp.corey_soir_go,
+        &cmp.corey_kromax_go,  &cmp.corey_krgmax_go, &cmp.corey_expg_go,    &cmp.corey_expo_go,
+        &cmp.corey_pcgomax_go, &cmp.corey_exppc_go,  &cmp.corey_swr_wo,     &cmp.corey_swir_wo,
+        &cmp.corey_sor_wo,     &cmp.corey_soir_wo,   &cmp.corey_kromax_wo,  &cmp.corey_krwmax_wo,
+        &cmp.corey_expw_wo,    &cmp.corey_expo_wo,   &cmp.corey_pcowmax_wo, &cmp.corey_exppc_wo,
+        &cmp.corey_slr_go,     &cmp.corey_slir_go}) {
+    a->allocate(nfunit, 1);
+  }
+  tabular_end_points(1, err);
+  store_rf_tables({copy_of_shared_tables(), std::nullopt});
+}
+
 }  // namespace fimres

@@ -42,4 +42,10 @@ void json_rockfluid(JsonDocument& json, std::string_view prefix, std::string& mo
                     Array<double, 2>& outvsw, Array<double, 2>& outvkrw, Array<double, 2>& outvkrow,
                     Array<double, 2>& outvpcow, Array<double, 3>& outparameters, int& err);
 
+// One rock-fluid system of kind "TAB" made of the first system's tables of
+// sha_variables (nkrgo1 .. vpcow1, capillary pressures in bar), as the
+// rock-fluid section makes a tabular system: its end points derived from the
+// tables and its rf_ tables. For case formats that give tables only.
+void derive_single_tabular_system(int& err);
+
 }  // namespace fimres

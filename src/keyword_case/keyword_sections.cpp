@@ -1,8 +1,220 @@
+// The section loop of the keyword case file Data/Input/Solver.dat: each
+// record whose first value is a section keyword starts that section and hands
+// the file to its reader; any other record between sections is free text and
+// is skipped; the record "EOF" ends the file.
+//
+// Sections come once each and in an order that gives every reader what it
+// needs: INITIALSET first (flow model, work units), RESERVOIR before every
+// section that converts values or sizes arrays by the grid or the flow units,
+// and in compositional cases PVTMODEL before INITCOND (the component count).
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "common/fortran_format.hpp"
 #include "common/stop.hpp"
+#include "common/text.hpp"
+#include "core/sha_variables.hpp"
+#include "keyword_case/keyword_reading.hpp"
 #include "keyword_case/read_data.hpp"
 
 namespace fimres {
 
-void read_keyword_sections() { not_built("the keyword case reader (Data/Input/Solver.dat)"); }
+namespace keyword {
+
+namespace {
+
+constexpr const char* case_file = "Data/Input/Solver.dat";
+
+using SectionReader = void (*)(Reading&);
+
+struct Section {
+  std::string_view keyword;
+  SectionReader reader;  // nullptr: this build cannot read the section yet
+  bool needs_reservoir;  // reads the grid, the flow units or the unit factors
+};
+
+const std::array<Section, 10> sections = {{
+    {"INITIALSET", read_initialset, false},
+    {"RESERVOIR", read_reservoir, false},
+    {"NUMCONT", read_numcont, true},
+    {"PVTMODEL", read_pvtmodel, true},
+    {"PVTINJECT", read_pvtinjection, true},
+    {"ROCKFLUID", read_rockfluid, true},
+    {"INITCOND", nullptr, true},
+    {"THERMAL", nullptr, true},
+    {"WELLCONS", nullptr, true},
+    {"WELLCONSBASE", nullptr, true},
+}};
+
+const Section* find_section(std::string_view keyword) {
+  for (const Section& section : sections) {
+    if (keyword_is(keyword, section.keyword)) return &section;
+  }
+  return nullptr;
+}
+
+// The section that must come before `section` and has not come yet, if any.
+std::string_view missing_predecessor(const Section& section,
+                                     const std::map<std::string, int>& seen) {
+  const auto has = [&](std::string_view name) { return seen.count(std::string(name)) > 0; };
+  if (section.keyword != "INITIALSET" && !has("INITIALSET")) return "INITIALSET";
+  if (section.needs_reservoir && !has("RESERVOIR")) return "RESERVOIR";
+  if (section.keyword == "INITCOND" && keyword_is(sha_variables.flowmodel, "CMP") &&
+      !has("PVTMODEL")) {
+    return "PVTMODEL";
+  }
+  return {};
+}
+
+// Reads the sections up to "EOF". Faults are printed as they are met; a
+// fault that ends the reading throws ReadError.
+void read_sections(Reading& reading) {
+  RecordReader& file = reading.file;
+  std::map<std::string, int> seen;  // section keyword -> line where it began
+  while (true) {
+    // Blank before every record, so that a record whose first value is a
+    // null or a "/" reads as free text rather than as the last keyword again.
+    std::string word;
+    const ReadResult result = file.try_read({Item::text(word, switch_width, "a section keyword")});
+    if (result.status == ReadStatus::end_of_file) {
+      const int last = file.line_count();
+      throw ReadError(case_file + std::string(" ends without the record EOF; its last line is ") +
+                      (last > 0 ? std::to_string(last) + ": \"" + file.line_text(last) + "\""
+                                : "none (the file is empty)"));
+    }
+    if (!result.ok()) throw ReadError(result.message);
+    const int line = result.last_line;
+    sha_variables.string = word;
+
+    if (keyword_is(word, "EOF")) return;
+    const Section* section = find_section(word);
+    if (section == nullptr) continue;  // free text between sections
+
+    const std::string name(section->keyword);
+    if (const auto earlier = seen.find(name); earlier != seen.end()) {
+      fatal(reading, line,
+            "the section " + name + " is given a second time; it was given at line " +
+                std::to_string(earlier->second));
+    }
+    if (const std::string_view before = missing_predecessor(*section, seen); !before.empty()) {
+      fatal(reading, line,
+            "the section " + name + " needs the section " + std::string(before) + " before it" +
+                (before == "INITIALSET" ? " (INITIALSET is the first section of the file)" : ""));
+    }
+    seen.emplace(name, line);
+
+    if (section->reader == nullptr) {
+      if (reading.err != 0) return;
+      not_built("reading of the keyword section " + name + " (" + at_line(reading, line) + ")");
+    }
+    section->reader(reading);
+    // The later sections read what these two set: after a fault in either
+    // they would only add faults that follow from it.
+    if (reading.err != 0 && (name == "INITIALSET" || name == "RESERVOIR")) return;
+  }
+}
+
+}  // namespace
+
+std::string at_line(const Reading& reading, int line) {
+  return line > 0 ? reading.file.where(line) : reading.file.file_name();
+}
+
+void fault(Reading& reading, int line, std::string_view text) {
+  ff::print_list({at_line(reading, line) + ": " + std::string(text)});
+  reading.err = 1;
+}
+
+void fatal(const Reading& reading, int line, std::string_view text) {
+  throw ReadError(at_line(reading, line) + ": " + std::string(text));
+}
+
+int read_labelled_text(Reading& reading, std::string& value, std::size_t width,
+                       const std::string& what) {
+  std::string label;
+  const ReadResult r = reading.file.read(
+      {Item::text(label, label_width, "the label of " + what), Item::text(value, width, what)});
+  return r.lines[1] != 0 ? r.lines[1] : r.last_line;
+}
+
+int read_labelled_real(Reading& reading, double& value, const std::string& what) {
+  std::string label;
+  const ReadResult r = reading.file.read(
+      {Item::text(label, label_width, "the label of " + what), Item::real(value, what)});
+  return r.lines[1] != 0 ? r.lines[1] : r.last_line;
+}
+
+int read_labelled_integer(Reading& reading, int& value, const std::string& what) {
+  std::string label;
+  const ReadResult r = reading.file.read(
+      {Item::text(label, label_width, "the label of " + what), Item::integer(value, what)});
+  return r.lines[1] != 0 ? r.lines[1] : r.last_line;
+}
+
+std::string word_list(std::initializer_list<std::string_view> words) {
+  std::string list;
+  for (std::string_view w : words) {
+    if (!list.empty()) list += ", ";
+    list += std::string(w);
+  }
+  return list;
+}
+
+bool check_word(Reading& reading, int line, std::string_view what, std::string_view value,
+                std::initializer_list<std::string_view> allowed) {
+  for (std::string_view a : allowed) {
+    if (keyword_is(value, a)) return true;
+  }
+  fault(reading, line,
+        std::string(what) + " \"" + std::string(trim_right(value)) + "\" is not one of " +
+            word_list(allowed));
+  return false;
+}
+
+TableRows read_table_rows(Reading& reading, int columns, const std::string& what) {
+  TableRows table;
+  while (true) {
+    std::vector<double> row(static_cast<std::size_t>(columns), 0.0);
+    std::vector<Item> items;
+    for (int c = 1; c <= columns; ++c) {
+      items.push_back(Item::real(row[c - 1], "column " + std::to_string(c) + " of " + what));
+    }
+    const ReadResult r = reading.file.try_read(items);
+    if (r.status == ReadStatus::end_of_file) throw ReadError(r.message);
+    if (r.status == ReadStatus::bad_value) return table;
+    table.rows.push_back(std::move(row));
+    table.lines.push_back(r.last_line);
+  }
+}
+
+void skip_words(Reading& reading, int count, const std::string& what) {
+  std::vector<std::string> words(static_cast<std::size_t>(count));
+  std::vector<Item> items;
+  for (std::string& w : words) items.push_back(Item::text(w, label_width, what));
+  reading.file.read(items);
+}
+
+void read_keyword_file(RecordReader& file) {
+  Reading reading(file);
+  try {
+    read_sections(reading);
+  } catch (const ReadError& error) {
+    // An empty message: the faults that end the reading are printed already.
+    if (*error.what() != '\0') ff::print_list({error.what()});
+    stop_run(exit_case_error, "");
+  }
+  if (reading.err != 0) stop_run(exit_case_error, "");
+}
+
+}  // namespace keyword
+
+void read_keyword_sections() {
+  auto file = keyword::RecordReader::open(keyword::case_file, keyword::case_file);
+  if (!file) stop_run(exit_case_error, std::string(keyword::case_file) + " cannot be read");
+  keyword::read_keyword_file(*file);
+}
 
 }  // namespace fimres

@@ -1,0 +1,80 @@
+#include "json_case/initialset_shared.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
+#include "core/run_clock.hpp"
+#include "core/sha_variables.hpp"
+#include "core/version.hpp"
+#include "json_case/json_generic_error.hpp"
+
+namespace fimres {
+
+namespace {
+
+constexpr int frame_width = 66;  // text field between the "==" of a framed line
+
+const std::string rule_line = "    " + std::string(70, '=');
+
+void print_a74(std::string_view text) {
+  ff::print("( A74 )", {text});
+}
+
+// 4 blanks, "==", the text centred in 66 characters (the odd blank after it), "==".
+std::string framed(std::string_view text) {
+  const std::string_view cut = text.substr(0, std::min<std::size_t>(text.size(), frame_width));
+  const int before = (frame_width - static_cast<int>(cut.size())) / 2;
+  const int after = frame_width - static_cast<int>(cut.size()) - before;
+  return "    ==" + std::string(before, ' ') + std::string(cut) + std::string(after, ' ') + "==";
+}
+
+}  // namespace
+
+const std::initializer_list<std::string_view> reservoir_result_names = {
+    "PRES", "SO",   "SG",   "SW",    "SAT", "MOLARFRAC", "MOLES",  "TEMP",
+    "DENS", "MOLW", "VISC", "PERMI", "POR", "TENTH",     "PHENTH", "HEATLOSS"};
+const std::initializer_list<std::string_view> well_result_names = {
+    "BHFP",   "BHFT",     "API",  "CMAC", "CMPHRATE", "CMRATE", "GLOBALZ", "PHRCAC", "PHRCRATE",
+    "PHSCAC", "PHSCRATE", "VISC", "QOSC", "QGSC",     "QWSC",   "QOAC",    "QGAC",   "QWAC"};
+
+void start_clock() {
+  sha_variables.time_begin = processor_seconds();
+  query_date_and_time();
+}
+
+void print_start_banner() {
+  const std::string frame = framed("");
+  print_a74("");
+  print_a74(rule_line);
+  print_a74(rule_line);
+  print_a74(frame);
+  print_a74(framed("fimres " + std::string(program_version)));
+  print_a74(framed("Fully Implicit Reservoir Simulator"));
+  print_a74(frame);
+  print_a74(framed("Grupo de Investigacion Korvel"));
+  print_a74(framed("en Flujo Subterraneo"));
+  print_a74(framed("Instituto Veltrano de Ciencias"));
+  print_a74(framed("Sede Arvoral"));
+  print_a74(frame);
+  print_a74(rule_line);
+  const auto& sha = sha_variables;
+  ff::print("( A38,'   ',I4,'-',I2.2,'-',I2.2,'     ',I2.2,':',I2.2,':',I2.2 )",
+            {"        Date and Time of Start of Run:", sha.yr, sha.mon, sha.day, sha.hr, sha.min,
+             sha.sec});
+  print_a74(rule_line);
+  print_a74("");
+}
+
+void check_file_name_part(std::string_view what, std::string_view where, std::string_view name,
+                          int& err) {
+  if (name.find('/') == std::string_view::npos && name.find("..") == std::string_view::npos) {
+    return;
+  }
+  report_fault(std::string(what) + " \"" + std::string(trim_right(name)) + "\" of " +
+                   std::string(where) + " may not contain \"/\" or \"..\"",
+               err);
+}
+
+}  // namespace fimres

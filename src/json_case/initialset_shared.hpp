@@ -1,0 +1,36 @@
+// What both case readers do for the initial settings: the run clock and the
+// start banner, the phase names every model numbers by, the result names
+// that some writer prints, and the rule on names that become file names.
+#pragma once
+
+#include <array>
+#include <initializer_list>
+#include <string_view>
+
+namespace fimres {
+
+// Starts the run clock: processor time and the local date and time.
+void start_clock();
+
+// The sixteen 74-character lines of the start banner, the date line among
+// them, from the clock values of sha_variables.
+void print_start_banner();
+
+// Every model numbers the fluid phases oil 1, gas 2, water 3 and sizes its
+// saturations by that count; the non-fluid phase is the rock.
+inline constexpr std::array<std::string_view, 3> fluid_phase_names = {"OIL", "GAS", "WAT"};
+inline constexpr std::string_view rock_phase_name = "ROCK";
+
+// The result names that some writer of a model prints: the reservoir fields
+// and the well series. Names are matched case-sensitively, so a name written
+// in lower case would print nothing.
+extern const std::initializer_list<std::string_view> reservoir_result_names;
+extern const std::initializer_list<std::string_view> well_result_names;
+
+// Names that become parts of result file names may not climb out of the
+// results folder or name a subfolder: a name holding "/" or ".." prints
+// "<what> \"<name>\" of <where> may not contain ..." and sets `err`.
+void check_file_name_part(std::string_view what, std::string_view where, std::string_view name,
+                          int& err);
+
+}  // namespace fimres

@@ -1,0 +1,111 @@
+// The section readers of the keyword case file and what they share: the
+// reading in progress (the open file and the fault flag), fault lines that
+// name the file and line, and the record shapes most sections use.
+//
+// A value that is read but not acceptable (out of range, an unknown keyword
+// whose record still reads) is a fault: one line is printed, the flag is set
+// and the reading goes on, so that one reading lists every such fault. A
+// record that cannot be read, or a fault after which the following records
+// would be taken for something else (an unknown form, mesh type or radial
+// model), ends the reading at once: the section reader throws ReadError.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/array.hpp"
+#include "keyword_case/record_reader.hpp"
+
+namespace fimres::keyword {
+
+inline constexpr std::size_t label_width = 10;   // labels and most in-section keywords
+inline constexpr std::size_t switch_width = 20;  // section keywords and switches
+inline constexpr std::size_t path_width = 2000;  // mesh file, VTK folder and base name
+
+struct Reading {
+  explicit Reading(RecordReader& case_file) : file(case_file) {}
+
+  RecordReader& file;
+  int err = 0;  // 1 once a fault was reported
+};
+
+// "Data/Input/Solver.dat, line 12" (the line number when known).
+std::string at_line(const Reading& reading, int line);
+
+// Prints "<file>, line <n>: <text>" and sets the fault flag.
+void fault(Reading& reading, int line, std::string_view text);
+
+// Prints "<file>, line <n>: <text>" and ends the reading (throws ReadError).
+[[noreturn]] void fatal(const Reading& reading, int line, std::string_view text);
+
+// A record of a label and one value; returns the line of the value.
+int read_labelled_text(Reading& reading, std::string& value, std::size_t width,
+                       const std::string& what);
+int read_labelled_real(Reading& reading, double& value, const std::string& what);
+int read_labelled_integer(Reading& reading, int& value, const std::string& what);
+
+// `value` is one of `allowed` (trailing blanks not counting, case
+// significant); otherwise a fault "<what> \"<value>\" is not one of ...".
+bool check_word(Reading& reading, int line, std::string_view what, std::string_view value,
+                std::initializer_list<std::string_view> allowed);
+
+// "CONS, IVAR, JVAR"
+std::string word_list(std::initializer_list<std::string_view> words);
+
+// Reads the sections of `file` up to its "EOF" record into the shared state.
+// Every fault is printed; then the run stops with exit status 1.
+void read_keyword_file(RecordReader& file);
+
+// The rows of a table, one per record, `columns` reals each (a row may run
+// over several lines). The rows end at the first record that is not a
+// complete row, which is consumed with the lines a partial row reached; the
+// end of the file inside the rows ends the reading.
+struct TableRows {
+  std::vector<std::vector<double>> rows;
+  std::vector<int> lines;  // line of each row's last value
+};
+TableRows read_table_rows(Reading& reading, int columns, const std::string& what);
+
+// A record of `count` text values, read and not looked at (headings).
+void skip_words(Reading& reading, int count, const std::string& what);
+
+// ---- Section readers ------------------------------------------------------
+
+void read_initialset(Reading& reading);
+void read_numcont(Reading& reading);
+void read_reservoir(Reading& reading);
+void read_pvtmodel(Reading& reading);
+// The compositional route of PVTMODEL.
+void read_compositional_pvt(Reading& reading);
+void read_pvtinjection(Reading& reading);
+void read_rockfluid(Reading& reading);
+
+// The names of a result list of INITIALSET: the text after column 10 of its
+// line split at every comma, each piece read as one text value cut to 10
+// characters. A piece without a name gives a blank entry.
+std::vector<std::string> split_name_list(std::string_view list);
+
+// ---- Property-array forms of the RESERVOIR section ------------------------
+
+// One array of the section: its name in messages ("lkx, permeability along i").
+struct FormTarget {
+  std::string name;
+  int line = 0;  // line of its form record, once read
+};
+
+// A one-axis array (ldx, ldy, ldz) of `n` interior entries 2..n+1: "CONS" or
+// the axis form `axis_form` ("IVAR", "JVAR", "KVAR"). Sizes must be positive.
+void read_axis_sizes(Reading& reading, FormTarget& target, Array<double, 1>& sizes, int n,
+                     std::string_view axis_form);
+// The tops of the first layer (ltop, layer k = 2): "CONS" or "VAR".
+void read_first_layer_tops(Reading& reading, FormTarget& target);
+// A per-block real array: "CONS", "IVAR", "JVAR", "KVAR" or "ALL".
+void read_block_reals(Reading& reading, FormTarget& target, Array<double, 3>& values);
+// The active flags lib: "CONS", "ALL" or "IJK".
+void read_active_flags(Reading& reading, FormTarget& target);
+// The flow units lunit: "CONS" or "KVAR".
+void read_flow_unit_numbers(Reading& reading, FormTarget& target);
+
+}  // namespace fimres::keyword

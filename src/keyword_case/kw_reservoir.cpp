@@ -1,0 +1,272 @@
+// Section RESERVOIR of the keyword case file: mesh kind and grid size, where
+// the VTK files go, the block geometry (or the corner-point mesh file and its
+// flux-correction switch), permeabilities, porosity, active blocks, flow
+// units and the rock constants. The derived grid arrays and the conversion
+// to internal units are the JSON reader's own steps, so both formats give
+// the same state for the same reservoir.
+//
+// The format has no rock molecular weight; mw_rock is 60.08 g/mol (silica),
+// entered in the work unit like a read value. Only the thermal rock energy
+// uses it, and there it cancels.
+#include <string>
+#include <string_view>
+
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
+#include "core/conversion_factors.hpp"
+#include "core/sha_variables.hpp"
+#include "grid/cpmesh/nomesh.hpp"
+#include "json_case/json_generic_error.hpp"
+#include "json_case/json_reservoir_internal.hpp"
+#include "keyword_case/keyword_reading.hpp"
+#include "output/vtk/vtk_writer.hpp"
+
+namespace fimres::keyword {
+
+namespace {
+
+constexpr double rock_molecular_weight = 60.08;  // g/mol in every work unit system
+constexpr std::size_t correction_width = 12;     // flux-correction switch
+
+void allocate_structured_arrays() {
+  auto& sha = sha_variables;
+  const int ni = sha.ni;
+  const int nj = sha.nj;
+  const int nk = sha.nk;
+  sha.ldx.allocate(ni);
+  sha.ldy.allocate(nj);
+  sha.ldz.allocate(nk);
+  sha.ltop.allocate(ni, nj, nk);
+  sha.lkx.allocate(ni, nj, nk);
+  sha.lky.allocate(ni, nj, nk);
+  sha.lkz.allocate(ni, nj, nk);
+  sha.lfi.allocate(ni, nj, nk);
+  sha.lib.allocate(ni, nj, nk);
+  sha.llx.allocate(ni);
+  sha.lly.allocate(nj);
+  sha.lcx.allocate(ni);
+  sha.lcy.allocate(nj);
+  sha.lcz.allocate(ni, nj, nk);
+  sha.lbot.allocate(ni, nj, nk);
+  sha.lzr.allocate(ni, nj, nk);
+  sha.lunit.allocate(ni, nj, nk);
+}
+
+// A path or name of up to 2000 characters, without its trailing blanks.
+std::string read_path(Reading& reading, const std::string& what) {
+  std::string value;
+  read_labelled_text(reading, value, path_width, what);
+  return std::string(trim_right(value));
+}
+
+// The tops of the first layer as read (work units) for the VTK writer.
+void hand_tops_to_vtk_writer() {
+  const auto& sha = sha_variables;
+  Array<double, 2> tops(sha.nx, sha.ny);
+  for (int j = 1; j <= sha.ny; ++j) {
+    for (int i = 1; i <= sha.nx; ++i) tops(i, j) = sha.ltop(i + 1, j + 1, 2);
+  }
+  set_tops(tops);
+}
+
+// Radial model and radii. Rings are formed by the grid code from ri and re
+// with logarithmic spacing; the "MODIFIED" model's two zones can build no
+// grid, so it is refused like any other model.
+void read_radial_data(Reading& reading) {
+  auto& sha = sha_variables;
+  const int line = read_labelled_text(reading, sha.radialmodel, switch_width, "the radial model");
+  if (!keyword_is(sha.radialmodel, "LOG")) {
+    fatal(reading, line,
+          "the radial model \"" + std::string(trim_right(sha.radialmodel)) +
+              "\" is not supported: radial grids are built with the LOG model");
+  }
+  std::string label_ri;
+  std::string label_re;
+  const ReadResult r = reading.file.read({Item::text(label_ri, label_width, "the label of ri"),
+                                          Item::real(sha.ri, "ri, the well radius"),
+                                          Item::text(label_re, label_width, "the label of re"),
+                                          Item::real(sha.re, "re, the outer radius")});
+  int err = 0;
+  if (check_range(at_line(reading, r.last_line) + ": ri", sha.ri, value_range::positive, err) &&
+      !(sha.re > sha.ri)) {
+    fault(reading, r.last_line,
+          "re is " + case_number_text(sha.re) +
+              ": the outer radius must exceed the well radius ri (" + case_number_text(sha.ri) +
+              ")");
+  }
+  if (err != 0) reading.err = 1;
+}
+
+// Records 2 to 5 of a corner-point section: the mesh file read through the
+// mesh layer, which gives the grid size, the VTK names and the correction.
+void read_corner_point_mesh(Reading& reading) {
+  auto& sha = sha_variables;
+  const int file_line = reading.file.lines_read() + 1;
+  const std::string mesh_file = read_path(reading, "the corner-point mesh file");
+  const std::string print_location = read_path(reading, "the VTK folder");
+  const std::string vtkfile = read_path(reading, "the VTK file name");
+
+  CornerPointMesh& mesh_layer = nomesh::layer();
+  Mesh_int mesh = 0;
+  std::string failure;
+  if (mesh_file.empty() || !mesh_layer.create_mesh_int(mesh_file, print_location, vtkfile,
+                                                       sha.lengconv, mesh, failure)) {
+    // Without a mesh there is no grid to read the rest of the section on.
+    fatal(reading, file_line,
+          failure.empty() ? "the corner-point mesh \"" + mesh_file + "\" could not be read"
+                          : failure);
+  }
+  sha.meshint = mesh;
+  set_file_loc_name(print_location, vtkfile);
+
+  // Any other word would turn the correction off while the mesh keeps the
+  // face arrays of the word it was given.
+  std::string correction;
+  const int line =
+      read_labelled_text(reading, correction, correction_width, "the flux-correction switch");
+  if (!check_word(reading, line, "the flux-correction switch", correction,
+                  {"FIRST_ORDER", "SECOND_ORDER", "NONE"})) {
+    correction = fixed_text("NONE", correction_width);
+  }
+  mesh_layer.set_correction_type(fixed_text(correction, correction_width));
+  mesh_layer.set_dim(sha.nx, sha.ny, sha.nz);
+  set_mesh_conf(sha.meshtype, sha.nx, sha.ny, sha.nz, &sha.meshint);
+
+  sha.ni = sha.nx + 2;
+  sha.nj = sha.ny + 2;
+  sha.nk = sha.nz + 2;
+  sha.nf = sha.ni * sha.nj * sha.nk;
+  sha.lkx.allocate(sha.ni, sha.nj, sha.nk);
+  sha.lky.allocate(sha.ni, sha.nj, sha.nk);
+  sha.lkz.allocate(sha.ni, sha.nj, sha.nk);
+  sha.lfi.allocate(sha.ni, sha.nj, sha.nk);
+  sha.lzr.allocate(sha.ni, sha.nj, sha.nk);
+  sha.lunit.allocate(sha.ni, sha.nj, sha.nk);
+}
+
+// A corner-point mesh is fully active: a block without pore space would be
+// an inactive cell the mesh still holds.
+void check_corner_point_porosity(Reading& reading, int line) {
+  const auto& sha = sha_variables;
+  for (int k = 2; k <= sha.nk - 1; ++k) {
+    for (int j = 2; j <= sha.nj - 1; ++j) {
+      for (int i = 2; i <= sha.ni - 1; ++i) {
+        if (sha.lfi(i, j, k) != 0.0) continue;
+        fault(reading, line,
+              "the porosity of block (" + std::to_string(i - 1) + ", " + std::to_string(j - 1) +
+                  ", " + std::to_string(k - 1) +
+                  ") is 0: every cell of a corner-point mesh is active");
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void read_reservoir(Reading& reading) {
+  auto& sha = sha_variables;
+
+  ff::print_list({"                    - Reservoir Description"});
+  ff::print_list({""});
+
+  // Record 1: mesh kind and sizes. A wrong kind or size would shift or void
+  // every later record of the section.
+  std::string label;
+  const ReadResult header = reading.file.read(
+      {Item::text(label, label_width, "the label of the grid record"),
+       Item::text(sha.meshtype, switch_width, "the mesh type"), Item::integer(sha.nx, "nx"),
+       Item::integer(sha.ny, "ny"), Item::integer(sha.nz, "nz")});
+  const int header_line = header.last_line;
+  if (!check_word(reading, header_line, "the mesh type", sha.meshtype,
+                  {"CART", "CORE", "RADIAL", "CORNERPOINT"})) {
+    throw ReadError("");
+  }
+  const bool corner_point = keyword_is(sha.meshtype, "CORNERPOINT");
+  if (!corner_point) {
+    for (const auto& [name, n] :
+         {std::pair<const char*, int>{"nx", sha.nx}, {"ny", sha.ny}, {"nz", sha.nz}}) {
+      if (n < 1) {
+        fault(reading, header_line,
+              std::string(name) + " is " + std::to_string(n) +
+                  ": a grid has at least one block in each direction");
+      }
+    }
+    if (reading.err != 0) throw ReadError("");
+  }
+
+  // The unit factors exist from here on; lengconvy depends on the mesh kind.
+  conversion_factors();
+  sha.mw_rock = rock_molecular_weight;
+
+  FormTarget permi{"permeability along i (lkx)"};
+  FormTarget permj{"permeability along j (lky)"};
+  FormTarget permk{"permeability along k (lkz)"};
+  FormTarget porosity{"porosity (lfi)"};
+  FormTarget active{"active blocks (lib)"};
+  FormTarget units{"flow units (lunit)"};
+
+  if (corner_point) {
+    read_corner_point_mesh(reading);
+  } else {
+    sha.ni = sha.nx + 2;
+    sha.nj = sha.ny + 2;
+    sha.nk = sha.nz + 2;
+    sha.nf = sha.ni * sha.nj * sha.nk;
+    set_mesh_conf(sha.meshtype, sha.nx, sha.ny, sha.nz);
+    allocate_structured_arrays();
+    const std::string print_location = read_path(reading, "the VTK folder");
+    const std::string vtkfile = read_path(reading, "the VTK file name");
+    set_file_loc_name(print_location, vtkfile);
+
+    if (keyword_is(sha.meshtype, "CART") || keyword_is(sha.meshtype, "CORE")) {
+      FormTarget sizes{"block sizes along i (ldx)"};
+      read_axis_sizes(reading, sizes, sha.ldx, sha.nx, "IVAR");
+    } else {
+      read_radial_data(reading);
+    }
+    FormTarget sizes_j{keyword_is(sha.meshtype, "RADIAL") ? "block angles along j (ldy)"
+                                                          : "block sizes along j (ldy)"};
+    FormTarget sizes_k{"layer thicknesses (ldz)"};
+    FormTarget tops{"tops of the first layer (ltop)"};
+    read_axis_sizes(reading, sizes_j, sha.ldy, sha.ny, "JVAR");
+    read_axis_sizes(reading, sizes_k, sha.ldz, sha.nz, "KVAR");
+    read_first_layer_tops(reading, tops);
+    hand_tops_to_vtk_writer();
+    reservoir::structured_geometry();
+  }
+
+  read_block_reals(reading, permi, sha.lkx);
+  read_block_reals(reading, permj, sha.lky);
+  read_block_reals(reading, permk, sha.lkz);
+  read_block_reals(reading, porosity, sha.lfi);
+  if (!corner_point) read_active_flags(reading, active);
+  read_flow_unit_numbers(reading, units);
+
+  const int cp_line = read_labelled_real(reading, sha.cp, "cp, the rock compressibility");
+  const int prp_line = read_labelled_real(reading, sha.prp, "prp, the reference pressure");
+  const int denm_line = read_labelled_real(reading, sha.denm, "denm, the rock density");
+  int err = 0;
+  check_range(at_line(reading, cp_line) + ": cp", sha.cp, value_range::non_negative, err);
+  check_range(at_line(reading, prp_line) + ": prp", sha.prp, value_range::finite, err);
+  check_range(at_line(reading, denm_line) + ": denm", sha.denm, value_range::positive, err);
+
+  if (corner_point) {
+    check_corner_point_porosity(reading, porosity.line);
+    reservoir::corner_point_geometry(true);
+  }
+  reservoir::RockArrayNames names;
+  names.permi = at_line(reading, permi.line) + ": lkx";
+  names.permj = at_line(reading, permj.line) + ": lky";
+  names.permk = at_line(reading, permk.line) + ": lkz";
+  names.por = at_line(reading, porosity.line) + ": lfi";
+  reservoir::check_rock_properties(err, names);
+  reservoir::mask_inactive_blocks();
+  reservoir::derive_flow_units(err, at_line(reading, units.line) + ": lunit");
+  reservoir::reference_depths();
+  if (!corner_point) reservoir::convert_grid_to_internal_units();
+  reservoir::convert_rock_constants();
+  if (err != 0) reading.err = 1;
+}
+
+}  // namespace fimres::keyword

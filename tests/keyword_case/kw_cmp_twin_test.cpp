@@ -1,0 +1,116 @@
+// The compositional twin: the INITIALSET, RESERVOIR and PVTMODEL sections of
+// cases/compositional-gas-injection written as a keyword file give the JSON
+// reader's component arrays and water tables, and the fluid read from them
+// has the case's bubble point.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../compositional/pr_fluid.hpp"
+#include "../reset_all_state.hpp"
+#include "../test_cases.hpp"
+#include "../test_support.hpp"
+#include "compositional/cmp_dim_variables.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/peng_robinson_flash.hpp"
+#include "core/sha_variables.hpp"
+#include "json_case/json_document.hpp"
+#include "json_case/sections.hpp"
+#include "keyword_case_support.hpp"
+#include "state_snapshot.hpp"
+
+namespace fimres::keyword_test {
+namespace {
+
+std::string file_text(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+const std::filesystem::path keyword_case =
+    std::filesystem::path(FIMRES_SOURCE_DIR) /
+    "tests/cases/compositional-gas-injection-keyword/Data/Input/Solver.dat";
+
+TEST(KeywordCmpTwin, GasInjectionFluidGivesTheJsonState) {
+  test_support::reset_all_state();
+  {
+    JsonDocument json;
+    json.load_text(file_text(test_cases::reference_case("compositional-gas-injection")));
+    int err = 0;
+    test_support::CoutCapture quiet;
+    json_initialset(json, err);
+    json_reservoir(json, err);
+    json_pvtmodel(json, err);
+    ASSERT_EQ(err, 0) << quiet.text();
+  }
+  const test_support::Snapshot json = test_support::snapshot_of_case_state();
+
+  const KeywordRun run = read_keyword_text(file_text(keyword_case));
+  ASSERT_FALSE(run.stopped) << run.output;
+  const test_support::Snapshot keyword = test_support::snapshot_of_case_state();
+
+  // The water's heat-capacity coefficients, which the format cannot give,
+  // are 0 on the keyword route; the K-value count is the default of
+  // version "2" that a JSON case of version "1" does not set; the JSON case
+  // writes the published viscosity coefficients out in double precision,
+  // while the defaults hold them in single precision.
+  const std::vector<std::string> ignored = {"sha.saterror",
+                                            "cmp.cp1",
+                                            "cmp.cp2",
+                                            "cmp.cp3",
+                                            "cmp.cp4",
+                                            "cmp.cp5",
+                                            "flash.numberofkvalues",
+                                            "cmp.visc_lbc_coefficients"};
+  for (const auto& [name, value] : json.fields()) {
+    if (std::find(ignored.begin(), ignored.end(), name) != ignored.end()) continue;
+    EXPECT_EQ(keyword.fields().at(name), value) << name;
+  }
+  const auto& cmp = cmp_variables;
+  const auto& sha = sha_variables;
+  EXPECT_EQ(cmp.nnoc, 4);
+  EXPECT_EQ(cmp.cm_name(1), "C1            ");
+  EXPECT_EQ(cmp.cm_name(4), "C10           ");
+  EXPECT_EQ(cmp.cm_name(5), "Water         ");
+  EXPECT_DOUBLE_EQ(cmp.pc(1, 1), 667.8 / sha.presconv);
+  EXPECT_DOUBLE_EQ(cmp.tc(1, 4), 1111.8 * cmp.temperconv);
+  EXPECT_EQ(cmp.cp1(1, 5), 0.0);
+  EXPECT_NEAR(cmp.visc_lbc_coefficients(1), 0.1023, 1e-8);
+  EXPECT_EQ(sha.npvt(1), 10);
+  EXPECT_DOUBLE_EQ(sha.vpr(1, 1), 14.699999809265137 / sha.presconv);
+  EXPECT_DOUBLE_EQ(sha.vpr(1, 10), 6000 / sha.presconv);
+
+  // The fluid at 160 F has its bubble point near 2190 psia (the case
+  // folder's README): bisection on the stability verdict of the flash.
+  sha_variables.nf = 1;
+  sha_variables.nwells = 0;
+  cmp_dim_variables();
+  eos_invariableproperties();
+  constexpr double psi_per_bar = 14.50377368927002;
+  const double t = 619.67 * 5.0 / 9.0;  // K (160 F)
+  const Array<double, 1> z = pr_fluid::composition({0.5, 0.03, 0.07, 0.4});
+  Array<double, 1> x, y, zp(3);
+  auto two_phase = [&](double p_psia) {
+    double l = 0.0;
+    EXPECT_TRUE(pengrobinson(1, p_psia / psi_per_bar, t, z, x, y, l, zp));
+    return l < 1.0;
+  };
+  double low = 1000.0;   // psia
+  double high = 4000.0;  // psia
+  ASSERT_TRUE(two_phase(low));
+  ASSERT_FALSE(two_phase(high));
+  while (high - low > 0.01) {
+    const double mid = 0.5 * (low + high);
+    (two_phase(mid) ? low : high) = mid;
+  }
+  EXPECT_NEAR(low, 2190.0, 0.01 * 2190.0);
+}
+
+}  // namespace
+}  // namespace fimres::keyword_test

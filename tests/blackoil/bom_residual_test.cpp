@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "addons/com_variables.hpp"
 #include "blackoil/bom_model.hpp"
 #include "blackoil/bom_steps.hpp"
 #include "blackoil/bom_variables.hpp"
@@ -19,6 +20,7 @@
 #include "box_mesh.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/model_steps.hpp"
 #include "driver/residual_callbacks.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "grid/cpmesh/nomesh.hpp"
@@ -113,6 +115,40 @@ TEST_F(BomResidual, WithoutDissolutionTheRowsArePhaseBalances) {
   EXPECT_EQ(t.acc[2], bom.awk(c) - bom.awn(c));
   EXPECT_EQ(bom.qo_e(c), bom.qo_face(c, 1));
   EXPECT_EQ(bom.qw_b(c), bom.qw_face(c, 6));
+}
+
+// With the add-ons on, their properties step runs for every block at the
+// iterate and their volume terms leave the water and oil accumulations;
+// with them off neither is called.
+TEST_F(BomResidual, AddOnsAreReachedThroughTheRegistryWhenActive) {
+  bom_case::make_grid({.nx = 3});
+  bom_case::set_tables();
+  vary_state();
+  bom_time_n();
+  const auto saved = models();
+  std::vector<int> property_cells;
+  int volume_calls = 0;
+  models().com.properties = [&](int c) { property_cells.push_back(c); };
+  models().com.volume_to_bom = [&](double& vw, double& vo) {
+    ++volume_calls;
+    vw = 1e-6;  // m3/s
+    vo = 2e-6;
+  };
+  const int c = cell(3, 2, 2);
+  bom_time_k();
+  const auto off = evaluate(c);
+  EXPECT_TRUE(property_cells.empty());
+  EXPECT_EQ(volume_calls, 0);
+
+  com_variables.active_com = 1;
+  bom_time_k();
+  const auto on = evaluate(c);
+  models() = saved;
+  EXPECT_EQ(property_cells.size(), 3u);
+  EXPECT_EQ(volume_calls, 1);
+  EXPECT_NEAR(on.acc[0], off.acc[0] - 2e-6, 1e-18);
+  EXPECT_EQ(on.acc[1], off.acc[1]);
+  EXPECT_NEAR(on.acc[2], off.acc[2] - 1e-6, 1e-18);
 }
 
 // Blocks at 200 bar: a producer at 150 bar, a shut producer, a shut

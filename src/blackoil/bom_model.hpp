@@ -12,8 +12,8 @@ namespace fimres {
 // reads: sha.id, sha.funit, bom.po/sg/sw   writes: the current-block scalars of bom
 void bom_properties_block();
 // Geometric factor of each face of block id, by mesh kind.
-// reads: sha.meshtype, sha.id, sha.ide .. sha.idb, the sizes and radii, bom.kx/ky/kz, bom.kxk/kyk/kzk
-// writes: bom.g_e .. bom.g_b, sha.g_face
+// reads: sha.meshtype, sha.id, sha.ide .. sha.idb, the sizes and radii, bom.kx/ky/kz,
+// bom.kxk/kyk/kzk writes: bom.g_e .. bom.g_b, sha.g_face
 void bom_geometric_factors();
 // Face values of block id: pore-volume-weighted PVT values and gravity
 // gradients, upstream relative permeabilities and mobilities.

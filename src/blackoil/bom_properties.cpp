@@ -51,19 +51,50 @@ struct Side {
 Side level_k_side(int c) {
   const auto& sha = sha_variables;
   const auto& bom = bom_variables;
-  return Side{sha.vb(c) * bom.fik(c), bom.bok(c),  bom.bgk(c),  bom.bwk(c),  bom.uok(c),
-              bom.ugk(c),             bom.uwk(c),  bom.rsk(c),  bom.rvk(c),  bom.dnok(c),
-              bom.dngk(c),            bom.dnwk(c), bom.pok(c),  bom.pgk(c),  bom.pwk(c),
-              sha.z(c),               bom.krok(c), bom.krgk(c), bom.krwk(c)};
+  return Side{sha.vb(c) * bom.fik(c),
+              bom.bok(c),
+              bom.bgk(c),
+              bom.bwk(c),
+              bom.uok(c),
+              bom.ugk(c),
+              bom.uwk(c),
+              bom.rsk(c),
+              bom.rvk(c),
+              bom.dnok(c),
+              bom.dngk(c),
+              bom.dnwk(c),
+              bom.pok(c),
+              bom.pgk(c),
+              bom.pwk(c),
+              sha.z(c),
+              bom.krok(c),
+              bom.krgk(c),
+              bom.krwk(c)};
 }
 
 // The block under evaluation at its loaded state (current-block scalars).
 Side evaluated_side(int c) {
   const auto& sha = sha_variables;
   const auto& bom = bom_variables;
-  return Side{sha.vb(c) * bom.fi, bom.bo,  bom.bg,  bom.bw,  bom.uo,  bom.ug,  bom.uw,
-              bom.rs,             bom.rv,  bom.dno, bom.dng, bom.dnw, bom.po,  bom.pg,
-              bom.pw,             sha.z(c), bom.kro, bom.krg, bom.krw};
+  return Side{sha.vb(c) * bom.fi,
+              bom.bo,
+              bom.bg,
+              bom.bw,
+              bom.uo,
+              bom.ug,
+              bom.uw,
+              bom.rs,
+              bom.rv,
+              bom.dno,
+              bom.dng,
+              bom.dnw,
+              bom.po,
+              bom.pg,
+              bom.pw,
+              sha.z(c),
+              bom.kro,
+              bom.krg,
+              bom.krw};
 }
 
 struct FaceValues {

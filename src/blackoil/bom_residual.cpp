@@ -36,24 +36,18 @@ using CellArray = Array<double, 1> B::*;
 
 // Named faces east, west, north, south, top, bottom of each family.
 constexpr std::array<Scalar, 6> g_f = {&B::g_e, &B::g_w, &B::g_n, &B::g_s, &B::g_t, &B::g_b};
-constexpr std::array<Scalar, 6> bo_f = {&B::bo_e, &B::bo_w, &B::bo_n,
-                                        &B::bo_s, &B::bo_t, &B::bo_b};
-constexpr std::array<Scalar, 6> bg_f = {&B::bg_e, &B::bg_w, &B::bg_n,
-                                        &B::bg_s, &B::bg_t, &B::bg_b};
-constexpr std::array<Scalar, 6> bw_f = {&B::bw_e, &B::bw_w, &B::bw_n,
-                                        &B::bw_s, &B::bw_t, &B::bw_b};
+constexpr std::array<Scalar, 6> bo_f = {&B::bo_e, &B::bo_w, &B::bo_n, &B::bo_s, &B::bo_t, &B::bo_b};
+constexpr std::array<Scalar, 6> bg_f = {&B::bg_e, &B::bg_w, &B::bg_n, &B::bg_s, &B::bg_t, &B::bg_b};
+constexpr std::array<Scalar, 6> bw_f = {&B::bw_e, &B::bw_w, &B::bw_n, &B::bw_s, &B::bw_t, &B::bw_b};
 constexpr std::array<Scalar, 6> gmo_f = {&B::gmo_e, &B::gmo_w, &B::gmo_n,
                                          &B::gmo_s, &B::gmo_t, &B::gmo_b};
 constexpr std::array<Scalar, 6> gmg_f = {&B::gmg_e, &B::gmg_w, &B::gmg_n,
                                          &B::gmg_s, &B::gmg_t, &B::gmg_b};
 constexpr std::array<Scalar, 6> gmw_f = {&B::gmw_e, &B::gmw_w, &B::gmw_n,
                                          &B::gmw_s, &B::gmw_t, &B::gmw_b};
-constexpr std::array<Scalar, 6> mo_f = {&B::mo_e, &B::mo_w, &B::mo_n,
-                                        &B::mo_s, &B::mo_t, &B::mo_b};
-constexpr std::array<Scalar, 6> mg_f = {&B::mg_e, &B::mg_w, &B::mg_n,
-                                        &B::mg_s, &B::mg_t, &B::mg_b};
-constexpr std::array<Scalar, 6> mw_f = {&B::mw_e, &B::mw_w, &B::mw_n,
-                                        &B::mw_s, &B::mw_t, &B::mw_b};
+constexpr std::array<Scalar, 6> mo_f = {&B::mo_e, &B::mo_w, &B::mo_n, &B::mo_s, &B::mo_t, &B::mo_b};
+constexpr std::array<Scalar, 6> mg_f = {&B::mg_e, &B::mg_w, &B::mg_n, &B::mg_s, &B::mg_t, &B::mg_b};
+constexpr std::array<Scalar, 6> mw_f = {&B::mw_e, &B::mw_w, &B::mw_n, &B::mw_s, &B::mw_t, &B::mw_b};
 constexpr std::array<CellArray, 6> qo_f = {&B::qo_e, &B::qo_w, &B::qo_n,
                                            &B::qo_s, &B::qo_t, &B::qo_b};
 constexpr std::array<CellArray, 6> qg_f = {&B::qg_e, &B::qg_w, &B::qg_n,

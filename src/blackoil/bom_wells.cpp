@@ -45,11 +45,10 @@ double radial_inflow(int iw, int id, double kx, double ky, double radius) {
   const double skin = sha.skin(iw);
   const double log_term = std::log(radius / rw) + skin;
   if (!(log_term > 0.0)) {
-    stop_run(exit_case_error, well_and_block(iw, id) +
-                                  ": the well index needs ln(req/rw) + skin > 0, but it is " +
-                                  real_text(log_term) + " (req = " + real_text(radius) +
-                                  " m, rw = " + real_text(rw) + " m, skin = " + real_text(skin) +
-                                  ")");
+    stop_run(exit_case_error,
+             well_and_block(iw, id) + ": the well index needs ln(req/rw) + skin > 0, but it is " +
+                 real_text(log_term) + " (req = " + real_text(radius) +
+                 " m, rw = " + real_text(rw) + " m, skin = " + real_text(skin) + ")");
   }
   return 2.0 * sha.pi * std::sqrt(kx * ky) * sha.dz(id) / log_term;
 }
@@ -285,7 +284,8 @@ void bom_hydrostatic_gradient() {
       const int u = sha.funit(c);
       // Wellbore pressure halfway down the segment that ends here; hwk(c)
       // still holds the previous evaluation's head.
-      bom.pwf = cmp_variables.pwfk(w) + (j == 1 ? bom.hwk(c) / 2.0 : (bom.hwk(c) + bom.hwk(p)) / 2.0);
+      bom.pwf =
+          cmp_variables.pwfk(w) + (j == 1 ? bom.hwk(c) / 2.0 : (bom.hwk(c) + bom.hwk(p)) / 2.0);
       bo_int(c, bom.pwf, bom.bo, linear);
       rs_int(c, bom.pwf, bom.rs, linear);
       bg_int(c, bom.pwf, bom.bg, linear);
@@ -317,8 +317,8 @@ void bom_hydrostatic_gradient() {
         const double volume = vo + vg + vw;
         bom.gwm = volume > 0.0 ? (bom.gmo * vo + bom.gmg * vg + bom.gmw * vw) / volume : 0.0;
       }
-      bom.hwk(c) = j == 1 ? bom.gwm * (sha.z(c) - sha.zr(c))
-                          : bom.gwm * (sha.z(c) - sha.z(p)) + bom.hwk(p);
+      bom.hwk(c) =
+          j == 1 ? bom.gwm * (sha.z(c) - sha.zr(c)) : bom.gwm * (sha.z(c) - sha.z(p)) + bom.hwk(p);
     }
   }
 }

@@ -13,8 +13,8 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/model_setup.hpp"
-#include "grid/grid_setup.hpp"
 #include "driver/residual_callbacks.hpp"
+#include "grid/grid_setup.hpp"
 #include "linear/fdjr_type.hpp"
 
 namespace fimres::bom_case {
@@ -124,9 +124,9 @@ inline void set_tables(const Pvt& pvt = {}, const RockFluid& rf = {}) {
   sha.dosc(1) = 850.0;  // kg/m3
   sha.dgsc(1) = 0.9;
   sha.dwsc(1) = 1020.0;
-  sha.cp = 5e-5;     // 1/bar
-  sha.prp = 200.0;   // bar
-  sha.denm = 2650.0; // kg/m3
+  sha.cp = 5e-5;      // 1/bar
+  sha.prp = 200.0;    // bar
+  sha.denm = 2650.0;  // kg/m3
 }
 
 // The same state at level k and level n in every active block.
@@ -153,7 +153,7 @@ struct Well {
   const char* fluid;  // injf
   double value;       // vsop: bar or m3/s
   std::vector<int> cells;
-  double rw = 0.1;    // m
+  double rw = 0.1;  // m
   double skin = 0.0;
   int number = 0;  // schedule well number; 0: the well's position
 };

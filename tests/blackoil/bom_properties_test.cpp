@@ -114,8 +114,8 @@ TEST_F(BomProperties, CartesianFactorsAndTheClosedBoundary) {
   EXPECT_NEAR(bom_variables.g_e, 1e-13, 1e-25);  // m3
   EXPECT_EQ(sha.g_face(1), bom_variables.g_e);
   // Every other face meets a ghost cell, whose permeability at level k is 0.
-  for (const double g : {bom_variables.g_w, bom_variables.g_n, bom_variables.g_s,
-                         bom_variables.g_t, bom_variables.g_b}) {
+  for (const double g : {bom_variables.g_w, bom_variables.g_n, bom_variables.g_s, bom_variables.g_t,
+                         bom_variables.g_b}) {
     EXPECT_EQ(g, 0.0);
   }
   // A ghost of zero size closes the face as well, without 0/0.
@@ -128,8 +128,14 @@ TEST_F(BomProperties, CartesianFactorsAndTheClosedBoundary) {
 // the middle ring of the upper layer against the factor worked from the
 // ring radii. kx = 1e-13 i, ky = 2e-13 j, kz = 3e-14 k (padded indices).
 TEST_F(BomProperties, RadialFactorsAgainstHandComputation) {
-  bom_case::make_grid({.meshtype = "RADIAL", .nx = 3, .ny = 2, .nz = 2, .dy = bom_case::pi,
-                       .dz = 4.0, .ri = 0.1, .re = 100.0});
+  bom_case::make_grid({.meshtype = "RADIAL",
+                       .nx = 3,
+                       .ny = 2,
+                       .nz = 2,
+                       .dy = bom_case::pi,
+                       .dz = 4.0,
+                       .ri = 0.1,
+                       .re = 100.0});
   bom_case::set_tables();
   bom_case::set_state(200.0, 0.1, 0.3);
   bom_time_k();

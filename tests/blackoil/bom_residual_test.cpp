@@ -57,8 +57,13 @@ void vary_state() {
 TEST_F(BomResidual, FaceFluxesAreAntisymmetricOnEveryGridKind) {
   for (const char* kind : {"CART", "RADIAL", "CORNERPOINT"}) {
     const bool radial = std::string(kind) == "RADIAL";
-    bom_case::make_grid({.meshtype = radial ? "RADIAL" : "CART", .nx = 3, .ny = 2, .nz = 2,
-                         .dx = 20.0, .dy = radial ? bom_case::pi : 15.0, .dz = 4.0});
+    bom_case::make_grid({.meshtype = radial ? "RADIAL" : "CART",
+                         .nx = 3,
+                         .ny = 2,
+                         .nz = 2,
+                         .dx = 20.0,
+                         .dy = radial ? bom_case::pi : 15.0,
+                         .dz = 4.0});
     bom_case::set_tables();
     vary_state();
     bom_case::BoxMesh mesh;  // the box of the Cartesian grid
@@ -314,7 +319,8 @@ TEST_F(BomResidual, ForwardDifferenceJacobianMatchesCentralDifferences) {
   for (int r = 1; r <= n; ++r) EXPECT_EQ(fd.count({r, r}), 1u) << "row " << r << " has no diagonal";
 
   const std::vector<double> r0 = grid_residual(y);
-  for (int i = 1; i <= n; ++i) EXPECT_NEAR(jac.rk(i), r0[i - 1], 1e-14 * std::fabs(r0[i - 1]) + 1e-20);
+  for (int i = 1; i <= n; ++i)
+    EXPECT_NEAR(jac.rk(i), r0[i - 1], 1e-14 * std::fabs(r0[i - 1]) + 1e-20);
 
   // Central differences, column by column: 1e-4 bar, 1e-6 in saturation.
   std::vector<std::vector<double>> cd(n + 1, std::vector<double>(n + 1, 0.0));

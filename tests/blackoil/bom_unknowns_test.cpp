@@ -56,10 +56,18 @@ TEST(BomUnknowns, BlockUnknownsLeaveTheAddOnPositionsAlone) {
     int position;
     double expected;
   } cases[] = {
-      {8, bom_variables.pok(c2)},   {9, bom_variables.sgk(c2)},
-      {10, bom_variables.swk(c2)},  {1, bom_variables.pok(sha_variables.idv(1))},
-      {4, untouched},  {5, untouched},  {6, untouched},  {7, untouched},
-      {11, untouched}, {12, untouched}, {13, untouched}, {14, untouched},
+      {8, bom_variables.pok(c2)},
+      {9, bom_variables.sgk(c2)},
+      {10, bom_variables.swk(c2)},
+      {1, bom_variables.pok(sha_variables.idv(1))},
+      {4, untouched},
+      {5, untouched},
+      {6, untouched},
+      {7, untouched},
+      {11, untouched},
+      {12, untouched},
+      {13, untouched},
+      {14, untouched},
   };
   for (const auto& c : cases) EXPECT_EQ(yk(c.position), c.expected) << "position " << c.position;
 
@@ -96,9 +104,7 @@ TEST_F(BomWellLayout, WellUnknownsStandWhereTheJacobianPutsThem) {
   const auto& pwfk = cmp_variables.pwfk;
   const int base = 6 * 3;
   ASSERT_EQ(jac.n, base + 6 + 2 + 1 + 1);
-  const struct {
-    int well, unknowns;
-  } counts[] = {{1, 6}, {2, 2}, {3, 1}, {4, 1}};
+  const struct { int well, unknowns; } counts[] = {{1, 6}, {2, 2}, {3, 1}, {4, 1}};
   for (const auto& c : counts) EXPECT_EQ(jac.nuw(c.well), c.unknowns) << "well " << c.well;
 
   bom_define_variables();
@@ -179,9 +185,9 @@ TEST_F(BomWellLayout, SelectionLoadsWhatEachModeNames) {
   const Expected cases[] = {
       {'N', 3, bom.pok(c), bom.sgk(c), bom.swk(c), pwfk(3), bom.qok(c)},
       {'R', 3, 210.0, 0.15, 0.35, pwfk(3), bom.qok(c)},
-      {'W', 3, bom.pok(c), bom.sgk(c), bom.swk(c), 210.0, bom.qok(c)},  // pwf from x(1)
+      {'W', 3, bom.pok(c), bom.sgk(c), bom.swk(c), 210.0, bom.qok(c)},    // pwf from x(1)
       {'W', 1, bom.pok(c), bom.sgk(c), bom.swk(c), pwfk(1), bom.qok(c)},  // "BHFP": level k
-      {'X', 3, -1.0, -1.0, -1.0, -1.0, -1.0},  // nothing is loaded
+      {'X', 3, -1.0, -1.0, -1.0, -1.0, -1.0},                             // nothing is loaded
   };
   for (const auto& e : cases) {
     bom.po = bom.sg = bom.sw = bom.pwf = bom.qwo = -1.0;

@@ -52,8 +52,8 @@ TEST_F(BomWells, WellIndexByMeshKind) {
     bom_well_model(1, c, k.kx, k.ky, wi);
     EXPECT_NEAR(wi, k.wi, 1e-6 * k.wi) << k.name;
     if (k.req > 0.0) {
-      const double req = 0.1 * std::exp(2.0 * bom_case::pi * std::sqrt(k.kx * k.ky) * 10.0 / wi -
-                                        k.skin);
+      const double req =
+          0.1 * std::exp(2.0 * bom_case::pi * std::sqrt(k.kx * k.ky) * 10.0 / wi - k.skin);
       EXPECT_NEAR(req, k.req, 1e-6 * k.req) << k.name;
     }
   }
@@ -174,8 +174,8 @@ TEST_F(BomTargets, ShutProducerCarriesNoRates) {
   auto& bom = bom_variables;
   // The rate producer first leaves its scale in mp1; the shut producer after
   // it must not pick it up.
-  bom_case::set_wells({{"PRODUCER", "QOSC", "OIL", 2e-3, {c1}},
-                       {"PRODUCER", "SHUT", "OIL", 0.0, {c3}}});
+  bom_case::set_wells(
+      {{"PRODUCER", "QOSC", "OIL", 2e-3, {c1}}, {"PRODUCER", "SHUT", "OIL", 0.0, {c3}}});
   cmp_variables.pwfk(1) = 150.0;
   cmp_variables.pwfk(2) = 150.0;
   bom.qok(c3) = bom.qgk(c3) = bom.qwk(c3) = -1.0;
@@ -222,7 +222,8 @@ TEST_F(BomHeads, ShutWellColumnIsGas) {
   EXPECT_NEAR(bom.hwk(a), gmg * 2.5, 1e-14);
   // The second segment at the pressure halfway down it.
   const double p = 200.0 + bom.hwk(a) / 2.0;
-  const double gmg2 = gg * (150.0 + (p - 200.0) * 0.6) * (0.9 + (2e-5 + (p - 200.0) * 2e-7) * 850.0);
+  const double gmg2 =
+      gg * (150.0 + (p - 200.0) * 0.6) * (0.9 + (2e-5 + (p - 200.0) * 2e-7) * 850.0);
   EXPECT_NEAR(bom.hwk(b) - bom.hwk(a), gmg2 * 5.0, 1e-13);
 }
 

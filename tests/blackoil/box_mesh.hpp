@@ -32,7 +32,7 @@ class BoxMesh : public CornerPointMesh {
           for (int f = 1; f <= 6; ++f) {
             const int n = across[f - 1];
             const int axis = f <= 2 ? 3 : f <= 4 ? 2 : 1;
-            const double a = axis == 1 ? sha.dy(c) * sha.dz(c)
+            const double a = axis == 1   ? sha.dy(c) * sha.dz(c)
                              : axis == 2 ? sha.dx(c) * sha.dz(c)
                                          : sha.dx(c) * sha.dy(c);
             area_(6 * m - 6 + f) = a;

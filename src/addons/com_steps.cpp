@@ -35,6 +35,12 @@ void foam_errorbyvariable(bool&, std::string&) {
 void com_update_solution() {
   not_built("the add-on models (com_update_solution)");
 }
+void com_properties(int) {
+  not_built("the add-on models (com_properties)");
+}
+void com_volume_to_bom(double&, double&) {
+  not_built("the add-on models (com_volume_to_bom)");
+}
 void com_material_balance() {
   not_built("the add-on models (com_material_balance)");
 }

@@ -43,6 +43,12 @@ void com_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> a
 void com_variable_selection_2(std::span<const double> x, int iw, int id, char mode);
 // Foam-equation terms of block id: flux (neqfoam_2, n_faces), src and acc.
 void com_fcnr_2(Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
+// The add-ons' properties of block `cell` at level k, between the black-oil
+// PVT values and its relative permeabilities.
+void com_properties(int cell);
+// The add-on volume terms of the current block's black-oil water (vw) and oil
+// (vo) accumulations.
+void com_volume_to_bom(double& vw, double& vo);
 void com_restart_data(RestartUnit& unit);
 void com_well_data(int first, int last, int nw);
 void com_int_well_constrains();

@@ -1,8 +1,9 @@
 // The black-oil model's steps as the driver calls them. They run only where
 // flowmodel stays "BOM" after initialization, that is for a black-oil run
 // resumed from a restart file written by the black-oil equations. Reached
-// through the dispatchers of src/driver/dispatchers.hpp; until the model is
-// built they stop the run with "not built yet".
+// through the dispatchers of src/driver/dispatchers.hpp; the steps not built
+// yet (well equations, step control, material balance, restart record) stop
+// the run with "not built yet".
 #pragma once
 
 #include <ostream>
@@ -24,7 +25,7 @@ void bom_timestep_control();
 void bom_update_solution();
 void bom_material_balance();
 void bom_total_well_rate();
-void bom_gradient();  // oil-pressure differences across the current block
+void bom_gradient();  // oil-pressure differences across every active block (gradp)
 void bom_variable_selection(std::span<const double> x, int iw, int id, char mode);
 // Black-oil terms of block id: flux (neqbom, n_faces), src and acc (neqbom).
 void bom_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> acc);

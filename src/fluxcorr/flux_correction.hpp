@@ -39,6 +39,13 @@ void init_correction_arrays();
 // with the correction on, computes them.
 void corrected_fluxes();
 
+// Rank 0, each time the black-oil model has evaluated every block of a
+// corner-point mesh at the current iterate: gathers the oil, gas and water
+// heads (cell arrays) into the head stencil of the correction. Returns at
+// once with the correction off.
+void set_pressure_stencil(const Array<double, 1>& hon, const Array<double, 1>& hgn,
+                          const Array<double, 1>& hwn);
+
 // After each assembly of the main system: adds the corrections to the first
 // three rows of every block of r (n = neq·nb values); with the correction off
 // r is left as it is.

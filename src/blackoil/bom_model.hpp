@@ -1,0 +1,53 @@
+// The black-oil model's routines below the driver's steps (bom_steps.hpp):
+// the evaluation of one block, the well index, the target sharing and heads,
+// and the layout of the well unknowns. They read and write bom_variables and
+// the evaluation indices of sha_variables (id, iw, ide .. idb, idface).
+#pragma once
+
+namespace fimres {
+
+// ---- Block and face properties (bom_properties.cpp) -----------------------
+// Current block id at the loaded state po, sg, sw: saturations, pressures,
+// rock, PVT, densities, relative permeabilities and mobilities.
+// reads: sha.id, sha.funit, bom.po/sg/sw   writes: the current-block scalars of bom
+void bom_properties_block();
+// Geometric factor of each face of block id, by mesh kind.
+// reads: sha.meshtype, sha.id, sha.ide .. sha.idb, the sizes and radii, bom.kx/ky/kz,
+// bom.kxk/kyk/kzk writes: bom.g_e .. bom.g_b, sha.g_face
+void bom_geometric_factors();
+// Face values of block id: pore-volume-weighted PVT values and gravity
+// gradients, upstream relative permeabilities and mobilities.
+// reads: sha.id, sha.ide .. sha.idb, sha.idface, sha.vb, sha.z, the current-block scalars, level k
+// writes: the named-face scalars and the _face arrays of bom
+void bom_properties_faces();
+
+// ---- Wells (bom_wells.cpp) ------------------------------------------------
+// Well index (m3) of the perforation of current well iw in cell id.
+void bom_well_model(int iw, int id, double kx, double ky, double& index);
+// Well indices of every perforation, and the targets of the current wells
+// shared among their perforations at the current iterate.
+void bom_operating_constrains();
+// Heads of the wellbore column at every perforation of every current well.
+void bom_hydrostatic_gradient();
+
+// ---- Residual pieces (bom_residual.cpp) -----------------------------------
+// Phase flows through the faces, accumulation terms and model perforation
+// rates of block id.
+void bom_flow_faces();
+// Face velocities and mean phase velocities of block id.
+void bom_velocities();
+
+// ---- Well unknowns (bom_unknowns.cpp) -------------------------------------
+// What the unknowns of current well w are. The rule follows the well type,
+// as the well part of the main Jacobian does: a "BHFP" producer carries the
+// oil, gas and water rates of each perforation whatever its injected fluid,
+// a "BHFP" injector the rate of its injected fluid per perforation, and every
+// other well, "SHUT" included, one bottom-hole pressure.
+enum class BomWellUnknowns {
+  three_rates_per_perforation,
+  injected_rate_per_perforation,
+  bottom_hole_pressure,
+};
+BomWellUnknowns bom_well_unknowns(int w);
+
+}  // namespace fimres

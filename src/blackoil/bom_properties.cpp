@@ -1,0 +1,459 @@
+// Block and face properties of the black-oil model: the level-n and level-k
+// evaluation of every block, the evaluation of the block under study (which
+// may hold a perturbed state), its face values and geometric factors.
+//
+// Every table lookup is linear ("LINEAR"); b factors are reciprocal
+// formation-volume factors, the water one the reciprocal of what bw_int
+// returns. Gravity gradients are density * gama * g (bar/m), depth growing
+// downwards.
+#include <array>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "addons/com_variables.hpp"
+#include "blackoil/bom_model.hpp"
+#include "blackoil/bom_steps.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/blackoil_tables.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "core/sha_variables.hpp"
+#include "driver/model_steps.hpp"
+#include "fluxcorr/flux_correction.hpp"
+#include "grid/cpmesh/nomesh.hpp"
+
+namespace fimres {
+
+namespace {
+
+constexpr std::string_view linear = "LINEAR";
+
+// Water b factor: the reciprocal of the formation-volume factor of unit u.
+double water_b(int u, double pw) {
+  double bw_factor = 0.0;
+  bw_int(u, pw, bw_factor, linear);
+  return 1.0 / bw_factor;
+}
+
+// One side of a face: the values the face terms weight or upwind.
+struct Side {
+  double pv;  // m3, pore volume vb * porosity
+  double bo, bg, bw, uo, ug, uw, rs, rv;
+  double dno, dng, dnw;  // kg/m3
+  double po, pg, pw;     // bar
+  double z;              // m
+  double kro, krg, krw;
+};
+
+// Cell c at the current iterate (level-k arrays).
+Side level_k_side(int c) {
+  const auto& sha = sha_variables;
+  const auto& bom = bom_variables;
+  return Side{sha.vb(c) * bom.fik(c),
+              bom.bok(c),
+              bom.bgk(c),
+              bom.bwk(c),
+              bom.uok(c),
+              bom.ugk(c),
+              bom.uwk(c),
+              bom.rsk(c),
+              bom.rvk(c),
+              bom.dnok(c),
+              bom.dngk(c),
+              bom.dnwk(c),
+              bom.pok(c),
+              bom.pgk(c),
+              bom.pwk(c),
+              sha.z(c),
+              bom.krok(c),
+              bom.krgk(c),
+              bom.krwk(c)};
+}
+
+// The block under evaluation at its loaded state (current-block scalars).
+Side evaluated_side(int c) {
+  const auto& sha = sha_variables;
+  const auto& bom = bom_variables;
+  return Side{sha.vb(c) * bom.fi,
+              bom.bo,
+              bom.bg,
+              bom.bw,
+              bom.uo,
+              bom.ug,
+              bom.uw,
+              bom.rs,
+              bom.rv,
+              bom.dno,
+              bom.dng,
+              bom.dnw,
+              bom.po,
+              bom.pg,
+              bom.pw,
+              sha.z(c),
+              bom.kro,
+              bom.krg,
+              bom.krw};
+}
+
+struct FaceValues {
+  double bo, bg, bw, uo, ug, uw, rs, rv;
+  double gmo, gmg, gmw;  // bar/m
+  double kro, krg, krw;
+  double mo, mg, mw;  // 1/(bar*s)
+};
+
+// Pore-volume-weighted value of a face. A side without pore volume (a ghost
+// or inactive cell) gives no weight, so the other side's value stands; with
+// none on either side the block keeps its own.
+double weighted(double own, double w, double other, double wn) {
+  if (wn == 0.0 || wn + w == 0.0) return own;
+  if (w == 0.0) return other;
+  return (other * wn + own * w) / (wn + w);
+}
+
+double mobility(double kr, double viscosity) {
+  return viscosity > 0.0 ? kr / viscosity : 0.0;
+}
+
+// Face values between `own` and the neighbour `nb`. The upstream side of a
+// phase is the neighbour when the potential rises towards it (a tie stays
+// with the block itself); PVT values are never upwinded.
+FaceValues face_values(const Side& own, const Side& nb) {
+  const auto& sha = sha_variables;
+  const double gg = sha.gama * sha.g;
+  const double w = own.pv;
+  const double wn = nb.pv;
+  FaceValues f{};
+  f.bo = weighted(own.bo, w, nb.bo, wn);
+  f.bg = weighted(own.bg, w, nb.bg, wn);
+  f.bw = weighted(own.bw, w, nb.bw, wn);
+  f.uo = weighted(own.uo, w, nb.uo, wn);
+  f.ug = weighted(own.ug, w, nb.ug, wn);
+  f.uw = weighted(own.uw, w, nb.uw, wn);
+  f.rs = weighted(own.rs, w, nb.rs, wn);
+  f.rv = weighted(own.rv, w, nb.rv, wn);
+  f.gmo = weighted(own.dno, w, nb.dno, wn) * gg;
+  f.gmg = weighted(own.dng, w, nb.dng, wn) * gg;
+  f.gmw = weighted(own.dnw, w, nb.dnw, wn) * gg;
+  const double dz = nb.z - own.z;
+  const bool oil_up = (nb.po - own.po) - f.gmo * dz > 0.0;
+  const bool gas_up = (nb.pg - own.pg) - f.gmg * dz > 0.0;
+  const bool wat_up = (nb.pw - own.pw) - f.gmw * dz > 0.0;
+  f.kro = oil_up ? nb.kro : own.kro;
+  f.krg = gas_up ? nb.krg : own.krg;
+  f.krw = wat_up ? nb.krw : own.krw;
+  f.mo = mobility(f.kro, f.uo);
+  f.mg = mobility(f.krg, f.ug);
+  f.mw = mobility(f.krw, f.uw);
+  return f;
+}
+
+// The named-face scalars of one family, faces east, west, north, south, top,
+// bottom.
+using Member = double bom_variables_t::*;
+using Family = std::array<Member, 6>;
+using B = bom_variables_t;
+constexpr Family bo_f = {&B::bo_e, &B::bo_w, &B::bo_n, &B::bo_s, &B::bo_t, &B::bo_b};
+constexpr Family bg_f = {&B::bg_e, &B::bg_w, &B::bg_n, &B::bg_s, &B::bg_t, &B::bg_b};
+constexpr Family bw_f = {&B::bw_e, &B::bw_w, &B::bw_n, &B::bw_s, &B::bw_t, &B::bw_b};
+constexpr Family uo_f = {&B::uo_e, &B::uo_w, &B::uo_n, &B::uo_s, &B::uo_t, &B::uo_b};
+constexpr Family ug_f = {&B::ug_e, &B::ug_w, &B::ug_n, &B::ug_s, &B::ug_t, &B::ug_b};
+constexpr Family uw_f = {&B::uw_e, &B::uw_w, &B::uw_n, &B::uw_s, &B::uw_t, &B::uw_b};
+constexpr Family gmo_f = {&B::gmo_e, &B::gmo_w, &B::gmo_n, &B::gmo_s, &B::gmo_t, &B::gmo_b};
+constexpr Family gmg_f = {&B::gmg_e, &B::gmg_w, &B::gmg_n, &B::gmg_s, &B::gmg_t, &B::gmg_b};
+constexpr Family gmw_f = {&B::gmw_e, &B::gmw_w, &B::gmw_n, &B::gmw_s, &B::gmw_t, &B::gmw_b};
+constexpr Family kro_f = {&B::kro_e, &B::kro_w, &B::kro_n, &B::kro_s, &B::kro_t, &B::kro_b};
+constexpr Family krg_f = {&B::krg_e, &B::krg_w, &B::krg_n, &B::krg_s, &B::krg_t, &B::krg_b};
+constexpr Family krw_f = {&B::krw_e, &B::krw_w, &B::krw_n, &B::krw_s, &B::krw_t, &B::krw_b};
+constexpr Family mo_f = {&B::mo_e, &B::mo_w, &B::mo_n, &B::mo_s, &B::mo_t, &B::mo_b};
+constexpr Family mg_f = {&B::mg_e, &B::mg_w, &B::mg_n, &B::mg_s, &B::mg_t, &B::mg_b};
+constexpr Family mw_f = {&B::mw_e, &B::mw_w, &B::mw_n, &B::mw_s, &B::mw_t, &B::mw_b};
+constexpr Family g_f = {&B::g_e, &B::g_w, &B::g_n, &B::g_s, &B::g_t, &B::g_b};
+
+// Named face k (0 = east .. 5 = bottom) of the block under evaluation.
+void store_named(int k, const FaceValues& v) {
+  auto& bom = bom_variables;
+  bom.*bo_f[k] = v.bo;
+  bom.*bg_f[k] = v.bg;
+  bom.*bw_f[k] = v.bw;
+  bom.*uo_f[k] = v.uo;
+  bom.*ug_f[k] = v.ug;
+  bom.*uw_f[k] = v.uw;
+  bom.*gmo_f[k] = v.gmo;
+  bom.*gmg_f[k] = v.gmg;
+  bom.*gmw_f[k] = v.gmw;
+  bom.*kro_f[k] = v.kro;
+  bom.*krg_f[k] = v.krg;
+  bom.*krw_f[k] = v.krw;
+  bom.*mo_f[k] = v.mo;
+  bom.*mg_f[k] = v.mg;
+  bom.*mw_f[k] = v.mw;
+}
+
+// General face f (1-based) of the block under evaluation.
+void store_general(int f, const FaceValues& v) {
+  auto& bom = bom_variables;
+  bom.bo_face(f) = v.bo;
+  bom.bg_face(f) = v.bg;
+  bom.bw_face(f) = v.bw;
+  bom.uo_face(f) = v.uo;
+  bom.ug_face(f) = v.ug;
+  bom.uw_face(f) = v.uw;
+  bom.rs_face(f) = v.rs;
+  bom.rv_face(f) = v.rv;
+  bom.gmo_face(f) = v.gmo;
+  bom.gmg_face(f) = v.gmg;
+  bom.gmw_face(f) = v.gmw;
+  bom.kro_face(f) = v.kro;
+  bom.krg_face(f) = v.krg;
+  bom.krw_face(f) = v.krw;
+  bom.mo_face(f) = v.mo;
+  bom.mg_face(f) = v.mg;
+  bom.mw_face(f) = v.mw;
+}
+
+// Two half-blocks in series: numerator / (len1 / cond1 + len2 / cond2). A
+// side that conducts nothing (a ghost or inactive cell has no permeability,
+// and may have no size) closes the face: the factor is exactly 0.
+double in_series(double numerator, double len1, double cond1, double len2, double cond2) {
+  if (!(cond1 > 0.0) || !(cond2 > 0.0)) return 0.0;
+  return numerator / (len1 / cond1 + len2 / cond2);
+}
+
+// Global face of mesh cell m that is named face k (0 = east .. 5 = bottom);
+// the mesh cell's own faces run top, bottom, north, south, east, west.
+constexpr int mesh_face_offset[6] = {1, 0, 3, 2, 5, 4};
+int mesh_face(int m, int k) {
+  return 6 * m - mesh_face_offset[k];
+}
+
+}  // namespace
+
+// ---- Level n ---------------------------------------------------------------
+
+// reads: sha.nb, sha.idv, sha.funit, bom.pon/sgn/swn
+// writes: bom.son/pgn/pwn/fin/bon/rsn/bgn/rvn/bwn, bom.pcgo/pcow
+void bom_time_n() {
+  const auto& sha = sha_variables;
+  auto& bom = bom_variables;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    bom.son(c) = 1.0 - (bom.swn(c) + bom.sgn(c));
+    pcgo_int(c, bom.sgn(c), bom.pcgo, linear);
+    pcow_int(c, bom.swn(c), bom.pcow, linear);
+    bom.pgn(c) = bom.pon(c) + bom.pcgo;
+    bom.pwn(c) = bom.pon(c) - bom.pcow;
+    phi_int(c, bom.pon(c), bom.fin(c));
+    bo_int(c, bom.pon(c), bom.bon(c), linear);
+    rs_int(c, bom.pon(c), bom.rsn(c), linear);
+    bg_int(c, bom.pgn(c), bom.bgn(c), linear);
+    rv_int(c, bom.pgn(c), bom.rvn(c), linear);
+    bom.bwn(c) = water_b(sha.funit(c), bom.pwn(c));
+  }
+}
+
+// ---- Level k ---------------------------------------------------------------
+
+// reads: sha.nb, sha.idv, sha.funit, the neighbour lists, sha.vb, sha.z, the
+//        standard densities, bom.pok/sgk/swk
+// writes: the level-k arrays of bom, the heads hon/hgn/hwn, sha.i, sha.id,
+//         on "CORNERPOINT" flux_correction.face_rs/face_rv/face_mobility;
+//         then the wells (gw, hwk, the shared targets)
+void bom_time_k() {
+  auto& sha = sha_variables;
+  auto& bom = bom_variables;
+  const double gg = sha.gama * sha.g;
+  const bool addons = com_variables.active_com != 0;
+  for (int b = 1; b <= sha.nb; ++b) {
+    sha.i = b;
+    const int c = sha.idv(b);
+    sha.id = c;
+    const int u = sha.funit(c);
+    bom.sok(c) = 1.0 - (bom.swk(c) + bom.sgk(c));
+    pcgo_int(c, bom.sgk(c), bom.pcgo, linear);
+    pcow_int(c, bom.swk(c), bom.pcow, linear);
+    bom.pgk(c) = bom.pok(c) + bom.pcgo;
+    bom.pwk(c) = bom.pok(c) - bom.pcow;
+    phi_int(c, bom.pok(c), bom.fik(c));
+    kab_int(c, bom.kxk(c), bom.kyk(c), bom.kzk(c));
+    bo_int(c, bom.pok(c), bom.bok(c), linear);
+    uo_int(c, bom.pok(c), bom.uok(c), linear);
+    rs_int(c, bom.pok(c), bom.rsk(c), linear);
+    bg_int(c, bom.pgk(c), bom.bgk(c), linear);
+    ug_int(c, bom.pgk(c), bom.ugk(c), linear);
+    rv_int(c, bom.pgk(c), bom.rvk(c), linear);
+    bom.bwk(c) = water_b(u, bom.pwk(c));
+    uw_int(u, bom.pwk(c), bom.uwk(c), linear);
+
+    // Reservoir densities: the oil carries its dissolved gas, the gas its
+    // vaporised oil.
+    bom.dnok(c) = (sha.dosc(u) + bom.rsk(c) * sha.dgsc(u)) * bom.bok(c);
+    bom.dngk(c) = (sha.dosc(u) * bom.rvk(c) + sha.dgsc(u)) * bom.bgk(c);
+    bom.dnwk(c) = sha.dwsc(u) * bom.bwk(c);
+    bom.hon(c) = bom.pok(c) - bom.dnok(c) * gg * sha.z(c);
+    bom.hgn(c) = bom.pgk(c) - bom.dngk(c) * gg * sha.z(c);
+    bom.hwn(c) = bom.pwk(c) - bom.dnwk(c) * gg * sha.z(c);
+
+    // The add-ons read the saturations, b factors and porosity above, and
+    // the water-oil lookup below blends with what they store.
+    if (addons) models().com.properties(c);
+
+    kgo_int(c, bom.sgk(c), bom.krgk(c), bom.krogk(c), linear);
+    kow_int(c, bom.swk(c), bom.krwk(c), bom.krowk(c), bom.krowc, linear);
+    kro_int(bom.krowc, bom.krgk(c), bom.krogk(c), bom.krwk(c), bom.krowk(c), bom.krok(c));
+  }
+
+  if (keyword_is(sha.meshtype, "CORNERPOINT")) {
+    // Face values for the flux correction, both sides at level k, stored by
+    // active-block position in the mesh's own face order. The correction
+    // reads them by mesh cell: every corner-point cell is an active block, in
+    // mesh order. Before the correction state is sized (the evaluation at
+    // start-up) there is nowhere to put them yet.
+    auto& fc = flux_correction;
+    const bool sized = fc.face_mobility.allocated() && fc.face_mobility.size(1) >= sha.nb;
+    for (int b = 1; sized && b <= sha.nb; ++b) {
+      const int c = sha.idv(b);
+#ifdef FIMRES_CHECK_BOUNDS
+      if (nomesh::mapping(c) != b) {
+        stop_run(exit_run_failed, "Active block " + std::to_string(b) + " (cell " +
+                                      std::to_string(c) + ") is mesh cell " +
+                                      std::to_string(nomesh::mapping(c)) +
+                                      "; the corner-point blocks must follow the mesh order");
+      }
+#endif
+      sha.id = c;
+      sha.idt = sha.lt(c);
+      sha.idb = sha.lb(c);
+      sha.idn = sha.ln(c);
+      sha.ids = sha.ls(c);
+      sha.ide = sha.le(c);
+      sha.idw = sha.lw(c);
+      const int mesh_neighbour[6] = {sha.idt, sha.idb, sha.idn, sha.ids, sha.ide, sha.idw};
+      const Side own = level_k_side(c);
+      for (int f = 1; f <= 6; ++f) {
+        const FaceValues v = face_values(own, level_k_side(mesh_neighbour[f - 1]));
+        fc.face_rs(b, f) = v.rs;
+        fc.face_rv(b, f) = v.rv;
+        fc.face_mobility(b, 1, f) = v.bo * v.mo;
+        fc.face_mobility(b, 2, f) = v.bg * v.mg;
+        fc.face_mobility(b, 3, f) = v.bw * v.mw;
+      }
+    }
+    set_pressure_stencil(bom.hon, bom.hgn, bom.hwn);
+  }
+
+  bom_operating_constrains();
+  bom_hydrostatic_gradient();
+}
+
+// ---- The block under evaluation --------------------------------------------
+
+void bom_properties_block() {
+  const auto& sha = sha_variables;
+  auto& bom = bom_variables;
+  const int c = sha.id;
+  const int u = sha.funit(c);
+  bom.so = 1.0 - (bom.sg + bom.sw);
+  pcgo_int(c, bom.sg, bom.pcgo, linear);
+  pcow_int(c, bom.sw, bom.pcow, linear);
+  bom.pg = bom.po + bom.pcgo;
+  bom.pw = bom.po - bom.pcow;
+  phi_int(c, bom.po, bom.fi);
+  kab_int(c, bom.kx, bom.ky, bom.kz);
+  bo_int(c, bom.po, bom.bo, linear);
+  uo_int(c, bom.po, bom.uo, linear);
+  rs_int(c, bom.po, bom.rs, linear);
+  bg_int(c, bom.pg, bom.bg, linear);
+  ug_int(c, bom.pg, bom.ug, linear);
+  rv_int(c, bom.pg, bom.rv, linear);
+  bom.bw = water_b(u, bom.pw);
+  uw_int(u, bom.pw, bom.uw, linear);
+  bom.dno = (sha.dosc(u) + bom.rs * sha.dgsc(u)) * bom.bo;
+  bom.dng = (sha.dosc(u) * bom.rv + sha.dgsc(u)) * bom.bg;
+  bom.dnw = sha.dwsc(u) * bom.bw;
+  kgo_int(c, bom.sg, bom.krg, bom.krog, linear);
+  kow_int(c, bom.sw, bom.krw, bom.krow, bom.krowc, linear);
+  kro_int(bom.krowc, bom.krg, bom.krog, bom.krw, bom.krow, bom.kro);
+  bom.mo = mobility(bom.kro, bom.uo);
+  bom.mg = mobility(bom.krg, bom.ug);
+  bom.mw = mobility(bom.krw, bom.uw);
+}
+
+void bom_properties_faces() {
+  const auto& sha = sha_variables;
+  const int c = sha.id;
+  const Side own = evaluated_side(c);
+  const int named[6] = {sha.ide, sha.idw, sha.idn, sha.ids, sha.idt, sha.idb};
+  std::array<FaceValues, 6> faces{};
+  for (int k = 0; k < 6; ++k) {
+    faces[k] = face_values(own, level_k_side(named[k]));
+    store_named(k, faces[k]);
+  }
+  // The general faces are the named ones whenever idface lists the same
+  // neighbours, as the residual callback sets it.
+  const int n_faces = cmp_variables.n_faces;
+  for (int f = 1; f <= n_faces; ++f) {
+    const int n = sha.idface(f);
+    if (f <= 6 && n == named[f - 1]) {
+      store_general(f, faces[f - 1]);
+    } else {
+      store_general(f, face_values(own, level_k_side(n)));
+    }
+  }
+}
+
+void bom_geometric_factors() {
+  auto& sha = sha_variables;
+  auto& bom = bom_variables;
+  const int c = sha.id;
+  const int named[6] = {sha.ide, sha.idw, sha.idn, sha.ids, sha.idt, sha.idb};
+  std::array<double, 6> g{};
+  if (keyword_is(sha.meshtype, "CART") || keyword_is(sha.meshtype, "CORE")) {
+    const double dx = sha.dx(c), dy = sha.dy(c), dz = sha.dz(c);
+    for (int k = 0; k < 6; ++k) {
+      const int n = named[k];
+      if (k < 2) {
+        g[k] = in_series(2.0, sha.dx(n), sha.dy(n) * sha.dz(n) * bom.kxk(n), dx, dy * dz * bom.kx);
+      } else if (k < 4) {
+        g[k] = in_series(2.0, sha.dy(n), sha.dx(n) * sha.dz(n) * bom.kyk(n), dy, dx * dz * bom.ky);
+      } else {
+        g[k] = in_series(2.0, sha.dz(n), sha.dx(n) * sha.dy(n) * bom.kzk(n), dz, dx * dy * bom.kz);
+      }
+    }
+  } else if (keyword_is(sha.meshtype, "RADIAL")) {
+    // dy is the sector angle; r the ring radius, rl the radius of its outer
+    // face, rm its squared-radius measure; the west neighbour is the next
+    // ring inwards.
+    const int e = sha.ide, w = sha.idw;
+    const double dy = sha.dy(c), dz = sha.dz(c), r = sha.r(c), rl = sha.rl(c);
+    g[0] = in_series(dy, std::log(sha.r(e) / rl), sha.dz(e) * bom.kxk(e), std::log(rl / r),
+                     dz * bom.kx);
+    g[1] = in_series(dy, std::log(sha.rl(w) / sha.r(w)), sha.dz(w) * bom.kxk(w),
+                     std::log(r / sha.rl(w)), dz * bom.kx);
+    const double arc = 2.0 * std::log(rl / sha.rl(w));
+    for (int k = 2; k < 4; ++k) {
+      const int n = named[k];
+      g[k] = in_series(arc, sha.dy(n), sha.dz(n) * bom.kyk(n), dy, bom.ky * dz);
+    }
+    const double top_area = dy * (sha.rm(c) - sha.rm(w));  // twice the ring's top area
+    for (int k = 4; k < 6; ++k) {
+      const int n = named[k];
+      g[k] = in_series(top_area, sha.dz(n), bom.kzk(n), dz, bom.kz);
+    }
+  } else if (keyword_is(sha.meshtype, "CORNERPOINT")) {
+    // The mesh's two-point factors already hold the permeabilities.
+    const int m = nomesh::mapping(c);
+    const auto& alpha = nomesh::alpha_f();
+    for (int k = 0; k < 6; ++k) g[k] = alpha(mesh_face(m, k));
+  } else {
+    return;
+  }
+  for (int k = 0; k < 6; ++k) {
+    bom.*g_f[k] = g[k];
+    sha.g_face(k + 1) = g[k];
+  }
+}
+
+}  // namespace fimres

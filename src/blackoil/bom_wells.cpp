@@ -1,0 +1,353 @@
+// Wells of the black-oil model, apart from their equations: the well index
+// of each perforation, the sharing of a rate target among the perforations,
+// the heads of the wellbore column, and the well totals of a converged step.
+//
+// Perforation rates are surface rates (m3/s), negative for production and
+// positive for injection; operating targets are positive for both types. A
+// well in "SHUT", whatever its type, is shut: its perforations carry no rate
+// and its column is gas.
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "blackoil/bom_model.hpp"
+#include "blackoil/bom_steps.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "common/fortran_format.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/blackoil_tables.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "core/sha_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+constexpr std::string_view linear = "LINEAR";
+
+std::string real_text(double v) {
+  return std::string(trim(ff::edit_es(v, 14, 6)));
+}
+
+std::string well_and_block(int iw, int id) {
+  const auto& sha = sha_variables;
+  return " Well " + std::to_string(sha.well(iw)) + ", block (" + std::to_string(sha.id_i(id) - 1) +
+         ", " + std::to_string(sha.id_j(id) - 1) + ", " + std::to_string(sha.id_k(id) - 1) + ")";
+}
+
+// 2 pi sqrt(kx ky) dz / (ln(radius / rw) + skin). The logarithm term must be
+// positive: otherwise the index would be infinite or negative, and the well
+// would draw fluid against its drawdown.
+double radial_inflow(int iw, int id, double kx, double ky, double radius) {
+  const auto& sha = sha_variables;
+  const double rw = sha.rwell(iw);
+  const double skin = sha.skin(iw);
+  const double log_term = std::log(radius / rw) + skin;
+  if (!(log_term > 0.0)) {
+    stop_run(exit_case_error,
+             well_and_block(iw, id) + ": the well index needs ln(req/rw) + skin > 0, but it is " +
+                 real_text(log_term) + " (req = " + real_text(radius) +
+                 " m, rw = " + real_text(rw) + " m, skin = " + real_text(skin) + ")");
+  }
+  return 2.0 * sha.pi * std::sqrt(kx * ky) * sha.dz(id) / log_term;
+}
+
+// Peaceman's equivalent radius of a block with anisotropic permeability.
+double peaceman_radius(double kx, double ky, double dx, double dy) {
+  const double ratio = ky / kx;
+  const double inverse = kx / ky;
+  return 0.28 * std::sqrt(std::sqrt(ratio) * dx * dx + std::sqrt(inverse) * dy * dy) /
+         (std::pow(ratio, 0.25) + std::pow(inverse, 0.25));
+}
+
+// The state of the perforation of well w in cell c at the current iterate.
+struct Perforation {
+  double wi;                  // m3, well index gw(c)
+  double dpo, dpg, dpw;       // bar, phase pressure - pwfk - hwk
+  double lo, lg, lw;          // 1/(bar*s), mobilities
+  double bo, bg, bw, rs, rv;  // level-k PVT values of the block
+  // Model surface rates, positive out of the block.
+  double oil() const { return wi * (lo * bo * dpo + rv * lg * bg * dpg); }
+  double gas() const { return wi * (rs * lo * bo * dpo + lg * bg * dpg); }
+  double water() const { return wi * lw * bw * dpw; }
+};
+
+double mobility(double kr, double viscosity) {
+  return viscosity > 0.0 ? kr / viscosity : 0.0;
+}
+
+Perforation perforation(int w, int c) {
+  const auto& bom = bom_variables;
+  const double pwf = cmp_variables.pwfk(w) + bom.hwk(c);
+  return Perforation{bom.gw(c),
+                     bom.pok(c) - pwf,
+                     bom.pgk(c) - pwf,
+                     bom.pwk(c) - pwf,
+                     mobility(bom.krok(c), bom.uok(c)),
+                     mobility(bom.krgk(c), bom.ugk(c)),
+                     mobility(bom.krwk(c), bom.uwk(c)),
+                     bom.bok(c),
+                     bom.bgk(c),
+                     bom.bwk(c),
+                     bom.rsk(c),
+                     bom.rvk(c)};
+}
+
+constexpr std::string_view rate_modes[10] = {"QOSC", "QORC", "QGSC", "QGRC", "QWSC",
+                                             "QWRC", "QLSC", "QLRC", "QTSC", "QTRC"};
+
+bool is_rate_mode(std::string_view mode) {
+  for (const auto rate : rate_modes) {
+    if (keyword_is(mode, rate)) return true;
+  }
+  return false;
+}
+
+// The quantity a producer's rate mode fixes, times the well index: "SC"
+// modes surface rates, "RC" modes reservoir rates. False for a mode that is
+// not a rate mode.
+bool controlled_quantity(std::string_view mode, const Perforation& p, double& q) {
+  const double oil_sc = p.lo * p.bo * p.dpo + p.rv * p.lg * p.bg * p.dpg;
+  const double gas_sc = p.rs * p.lo * p.bo * p.dpo + p.lg * p.bg * p.dpg;
+  const double wat_sc = p.lw * p.bw * p.dpw;
+  double c = 0.0;
+  if (keyword_is(mode, "QOSC")) {
+    c = oil_sc;
+  } else if (keyword_is(mode, "QORC")) {
+    c = p.lo * p.dpo;
+  } else if (keyword_is(mode, "QGSC")) {
+    c = gas_sc;
+  } else if (keyword_is(mode, "QGRC")) {
+    c = p.lg * p.dpg;
+  } else if (keyword_is(mode, "QWSC")) {
+    c = wat_sc;
+  } else if (keyword_is(mode, "QWRC")) {
+    c = p.lw * p.dpw;
+  } else if (keyword_is(mode, "QLSC")) {
+    c = oil_sc + wat_sc;
+  } else if (keyword_is(mode, "QLRC")) {
+    c = p.lo * p.dpo + p.lw * p.dpw;
+  } else if (keyword_is(mode, "QTSC")) {
+    c = (1.0 + p.rs) * p.lo * p.bo * p.dpo + (1.0 + p.rv) * p.lg * p.bg * p.dpg + wat_sc;
+  } else if (keyword_is(mode, "QTRC")) {
+    c = p.lo * p.dpo + p.lg * p.dpg + p.lw * p.dpw;
+  } else {
+    return false;
+  }
+  q = p.wi * c;
+  return true;
+}
+
+// Phase (1 oil, 2 gas, 3 water) of an injector's single-phase rate mode and
+// whether its target is a surface rate; 0 for any other mode.
+int injector_phase(std::string_view mode, bool& surface) {
+  surface = mode.size() >= 4 && mode[2] == 'S';
+  if (keyword_is(mode, "QOSC") || keyword_is(mode, "QORC")) return 1;
+  if (keyword_is(mode, "QGSC") || keyword_is(mode, "QGRC")) return 2;
+  if (keyword_is(mode, "QWSC") || keyword_is(mode, "QWRC")) return 3;
+  return 0;
+}
+
+void set_rates(int c, double qo, double qg, double qw) {
+  auto& bom = bom_variables;
+  bom.qok(c) = qo;
+  bom.qgk(c) = qg;
+  bom.qwk(c) = qw;
+}
+
+// reads: sha.idbp, sha.vsop, level k, cmp.pwfk, bom.gw/hwk
+// writes: bom.qok/qgk/qwk, bom.mp1
+void share_producer_target(int w) {
+  const auto& sha = sha_variables;
+  auto& bom = bom_variables;
+  double total = 0.0;
+  for (int j = 1; j <= sha.nbpw(w); ++j) {
+    double q = 0.0;
+    controlled_quantity(sha.wsop(w), perforation(w, sha.idbp(w, j)), q);
+    total += q;
+  }
+  bom.mp1 = total;
+  // The model's own phase split at the current well pressure, scaled so that
+  // the controlled quantity meets the target. Without any flow at the well
+  // pressure there is nothing to scale: every share is 0.
+  const double scale = total != 0.0 ? sha.vsop(w) / total : 0.0;
+  for (int j = 1; j <= sha.nbpw(w); ++j) {
+    const int c = sha.idbp(w, j);
+    const Perforation p = perforation(w, c);
+    set_rates(c, -p.oil() * scale, -p.gas() * scale, -p.water() * scale);
+  }
+}
+
+// reads: sha.idbp, sha.vsop, level k, cmp.pwfk, bom.gw/hwk
+// writes: bom.qok/qgk/qwk, bom.injk, bom.mp1
+void share_injector_target(int w, int phase, bool surface) {
+  const auto& sha = sha_variables;
+  auto& bom = bom_variables;
+  // A perforation takes fluid only where every phase pressure of its block
+  // lies below the wellbore pressure there; its weight is the total
+  // reservoir inflow it would take (negative), in the target's volumes.
+  auto weight = [&](int c, bool& takes) {
+    const Perforation p = perforation(w, c);
+    takes = p.dpo < 0.0 && p.dpg < 0.0 && p.dpw < 0.0;
+    const double b = !surface ? 1.0 : phase == 1 ? p.bo : phase == 2 ? p.bg : p.bw;
+    return (p.lo * p.dpo + p.lg * p.dpg + p.lw * p.dpw) * p.wi * b;
+  };
+  double total = 0.0;
+  for (int j = 1; j <= sha.nbpw(w); ++j) {
+    bool takes = false;
+    const double u = weight(sha.idbp(w, j), takes);
+    if (takes) total += u;
+  }
+  bom.mp1 = total;
+  for (int j = 1; j <= sha.nbpw(w); ++j) {
+    const int c = sha.idbp(w, j);
+    bool takes = false;
+    const double u = weight(c, takes);
+    const double share = takes && total != 0.0 ? u / total : 0.0;
+    bom.injk(c) = share;
+    // A reservoir-rate target is met at reservoir conditions: the surface
+    // rate of the share carries the injected fluid's b factor of the block.
+    const double b = surface ? 1.0 : phase == 1 ? bom.bok(c) : phase == 2 ? bom.bgk(c) : bom.bwk(c);
+    const double q = share * sha.vsop(w) * b;
+    set_rates(c, phase == 1 ? q : 0.0, phase == 2 ? q : 0.0, phase == 3 ? q : 0.0);
+  }
+}
+
+}  // namespace
+
+// reads: sha.meshtype, sha.rwell, sha.skin, sha.dx/dy/dz, sha.r
+void bom_well_model(int iw, int id, double kx, double ky, double& index) {
+  const auto& sha = sha_variables;
+  const bool radial = keyword_is(sha.meshtype, "RADIAL");
+  const bool peaceman = keyword_is(sha.meshtype, "CART") || keyword_is(sha.meshtype, "CORNERPOINT");
+  if (radial || peaceman) {
+    // A block that does not conduct has no inflow (and no equivalent radius).
+    if (!(kx > 0.0) || !(ky > 0.0)) {
+      index = 0.0;
+      return;
+    }
+    const double radius = radial ? sha.r(id) : peaceman_radius(kx, ky, sha.dx(id), sha.dy(id));
+    index = radial_inflow(iw, id, kx, ky, radius);
+  } else if (keyword_is(sha.meshtype, "CORE")) {
+    // Linear flow over half the block: no wellbore radius, no skin.
+    index = 2.0 * kx * sha.dy(id) * sha.dz(id) / sha.dx(id);
+  }
+}
+
+// reads: the current wells, level k, bom.hwk   writes: bom.gw, cmp.pwfk of "BHFP"
+//        wells, bom.qok/qgk/qwk/injk of rate-controlled and shut wells, bom.mp1
+void bom_operating_constrains() {
+  const auto& sha = sha_variables;
+  auto& bom = bom_variables;
+  auto& pwfk = cmp_variables.pwfk;
+  for (int w = 1; w <= sha.nw; ++w) {
+    for (int j = 1; j <= sha.nbpw(w); ++j) {
+      const int c = sha.idbp(w, j);
+      bom_well_model(w, c, bom.kxk(c), bom.kyk(c), bom.gw(c));
+    }
+  }
+  for (int w = 1; w <= sha.nw; ++w) {
+    const auto& mode = sha.wsop(w);
+    const bool producer = keyword_is(sha.typew(w), "PRODUCER");
+    const bool injector = keyword_is(sha.typew(w), "INJECTOR");
+    if (keyword_is(mode, "SHUT")) {
+      for (int j = 1; j <= sha.nbpw(w); ++j) {
+        const int c = sha.idbp(w, j);
+        set_rates(c, 0.0, 0.0, 0.0);
+        bom.injk(c) = 0.0;
+      }
+    } else if (keyword_is(mode, "BHFP")) {
+      if (producer || injector) pwfk(w) = sha.vsop(w);
+    } else if (producer) {
+      if (sha.nbpw(w) > 0 && is_rate_mode(mode)) share_producer_target(w);
+    } else if (injector) {
+      // Liquid and total targets of an injector keep their rates.
+      bool surface = false;
+      const int phase = injector_phase(mode, surface);
+      if (phase != 0) share_injector_target(w, phase, surface);
+    }
+  }
+}
+
+// reads: the current wells, cmp.pwfk, bom.qok/qgk/qwk, sha.z/zr, the tables
+// writes: bom.hwk, and the scratch values bom.pwf/bo/rs/bg/rv/bw/gmo/gmg/gmw/sqo/sqg/sqw/gwm
+void bom_hydrostatic_gradient() {
+  const auto& sha = sha_variables;
+  auto& bom = bom_variables;
+  const double gg = sha.gama * sha.g;
+  for (int w = 1; w <= sha.nw; ++w) {
+    const bool shut = keyword_is(sha.wsop(w), "SHUT");
+    for (int j = 1; j <= sha.nbpw(w); ++j) {
+      const int c = sha.idbp(w, j);
+      const int p = j > 1 ? sha.idbp(w, j - 1) : 0;
+      const int u = sha.funit(c);
+      // Wellbore pressure halfway down the segment that ends here; hwk(c)
+      // still holds the previous evaluation's head.
+      bom.pwf =
+          cmp_variables.pwfk(w) + (j == 1 ? bom.hwk(c) / 2.0 : (bom.hwk(c) + bom.hwk(p)) / 2.0);
+      bo_int(c, bom.pwf, bom.bo, linear);
+      rs_int(c, bom.pwf, bom.rs, linear);
+      bg_int(c, bom.pwf, bom.bg, linear);
+      rv_int(c, bom.pwf, bom.rv, linear);
+      double bw_factor = 0.0;
+      bw_int(u, bom.pwf, bw_factor, linear);
+      bom.bw = 1.0 / bw_factor;
+      bom.gmo = gg * bom.bo * (sha.dosc(u) + bom.rs * sha.dgsc(u));
+      bom.gmg = gg * bom.bg * (sha.dgsc(u) + bom.rv * sha.dosc(u));
+      bom.gmw = gg * bom.bw * sha.dwsc(u);
+
+      // Free-phase surface rates flowing through the segment: everything that
+      // enters at this perforation and below.
+      bom.sqo = bom.sqg = bom.sqw = 0.0;
+      for (int k = j; k <= sha.nbpw(w); ++k) {
+        const int q = sha.idbp(w, k);
+        bom.sqo += std::fabs(bom.qok(q) - bom.rv * bom.qgk(q));
+        bom.sqg += std::fabs(bom.qgk(q) - bom.rs * bom.qok(q));
+        bom.sqw += std::fabs(bom.qwk(q));
+      }
+
+      if (shut) {
+        bom.gwm = bom.gmg;  // a shut well's column is gas
+      } else {
+        // Mixture of the phases in proportion to their reservoir volumes.
+        const double vo = bom.bo > 0.0 ? bom.sqo / bom.bo : 0.0;
+        const double vg = bom.bg > 0.0 ? bom.sqg / bom.bg : 0.0;
+        const double vw = bom.bw > 0.0 ? bom.sqw / bom.bw : 0.0;
+        const double volume = vo + vg + vw;
+        bom.gwm = volume > 0.0 ? (bom.gmo * vo + bom.gmg * vg + bom.gmw * vw) / volume : 0.0;
+      }
+      bom.hwk(c) =
+          j == 1 ? bom.gwm * (sha.z(c) - sha.zr(c)) : bom.gwm * (sha.z(c) - sha.z(p)) + bom.hwk(p);
+    }
+  }
+}
+
+// reads: the current wells, bom.qok/qgk/qwk, cmp.pwfk, sha.dt
+// writes: bom.qosc/qgsc/qwsc, bom.qoac/qgac/qwac, cmp.bhfp, bom.sqo/sqg/sqw
+void bom_total_well_rate() {
+  const auto& sha = sha_variables;
+  auto& bom = bom_variables;
+  bom.qosc.fill(0.0);
+  bom.qgsc.fill(0.0);
+  bom.qwsc.fill(0.0);
+  for (int w = 1; w <= sha.nw; ++w) {
+    const int n = sha.well(w);
+    bom.sqo = bom.sqg = bom.sqw = 0.0;
+    for (int j = 1; j <= sha.nbpw(w); ++j) {
+      const int c = sha.idbp(w, j);
+      bom.sqo += bom.qok(c);
+      bom.sqg += bom.qgk(c);
+      bom.sqw += bom.qwk(c);
+    }
+    bom.qosc(n) = std::fabs(bom.sqo);
+    bom.qgsc(n) = std::fabs(bom.sqg);
+    bom.qwsc(n) = std::fabs(bom.sqw);
+    bom.qoac(n) += bom.qosc(n) * sha.dt;
+    bom.qgac(n) += bom.qgsc(n) * sha.dt;
+    bom.qwac(n) += bom.qwsc(n) * sha.dt;
+    cmp_variables.bhfp(n) = cmp_variables.pwfk(w);
+  }
+}
+
+}  // namespace fimres

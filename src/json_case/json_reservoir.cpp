@@ -334,7 +334,8 @@ void json_reservoir(JsonDocument& json, int& err) {
   read_perm(json, "por", err, sha.lfi, sha.ni, sha.nj, sha.nk);
 
   if (corner_point) {
-    corner_point_geometry(mesh_read, err);
+    if (mesh_read) check_corner_point_porosity(err);
+    corner_point_geometry(mesh_read);
   } else {
     structured_geometry();
   }

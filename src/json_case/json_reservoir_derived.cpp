@@ -268,35 +268,39 @@ bool read_corner_point_mesh(JsonDocument& json, int& err) {
   return mesh_read;
 }
 
-void corner_point_geometry(bool mesh_read, int& err) {
+// A block without pore space would be inactive, and a corner-point mesh
+// must be fully active: its faces, factors and VTK cells are those of every
+// mesh cell. (The keyword reader makes the same check with its own line.)
+void check_corner_point_porosity(int& err) {
+  const auto& sha = sha_variables;
+  int zero_cells = 0;
+  std::string first;
+  for (int k = 2; k <= sha.nk - 1; ++k) {
+    for (int j = 2; j <= sha.nj - 1; ++j) {
+      for (int i = 2; i <= sha.ni - 1; ++i) {
+        if (sha.lfi(i, j, k) != 0.0) continue;
+        if (zero_cells++ == 0) {
+          first = "(" + std::to_string(i - 1) + ", " + std::to_string(j - 1) + ", " +
+                  std::to_string(k - 1) + ")";
+        }
+      }
+    }
+  }
+  if (zero_cells > 0) {
+    report_fault("reservoir.mesh.por at block " + first +
+                     " is 0: a corner-point mesh must be fully active" +
+                     (zero_cells > 1 ? " (" + std::to_string(zero_cells) + " such blocks)"
+                                     : std::string()),
+                 err);
+  }
+}
+
+void corner_point_geometry(bool mesh_read) {
   auto& sha = sha_variables;
   scale(sha.lkx, sha.kabsconv);
   scale(sha.lky, sha.kabsconv);
   scale(sha.lkz, sha.kabsconv);
   if (mesh_read) {
-    // A block without pore space would be inactive, and a corner-point mesh
-    // must be fully active: its faces, factors and VTK cells are those of
-    // every mesh cell.
-    int zero_cells = 0;
-    std::string first;
-    for (int k = 2; k <= sha.nk - 1; ++k) {
-      for (int j = 2; j <= sha.nj - 1; ++j) {
-        for (int i = 2; i <= sha.ni - 1; ++i) {
-          if (sha.lfi(i, j, k) != 0.0) continue;
-          if (zero_cells++ == 0) {
-            first = "(" + std::to_string(i - 1) + ", " + std::to_string(j - 1) + ", " +
-                    std::to_string(k - 1) + ")";
-          }
-        }
-      }
-    }
-    if (zero_cells > 0) {
-      report_fault("reservoir.mesh.por at block " + first +
-                       " is 0: a corner-point mesh must be fully active" +
-                       (zero_cells > 1 ? " (" + std::to_string(zero_cells) + " such blocks)"
-                                       : std::string()),
-                   err);
-    }
     CornerPointMesh& mesh_layer = nomesh::layer();
     mesh_layer.fill_cell_permeability(sha.lkx, sha.lky, sha.lkz);
     mesh_layer.compute_mesh_properties_approximation(sha.ldx, sha.ldy, sha.ldz, sha.lcx, sha.lcy,

@@ -116,10 +116,11 @@ void read_radial_data(JsonDocument& json, int& err);
 // the mesh through the mesh layer, takes its size and allocates the arrays
 // read before the geometry. Returns true when a mesh was read.
 bool read_corner_point_mesh(JsonDocument& json, int& err);
+// A cell of porosity 0 is a case error: corner-point meshes are fully active.
+void check_corner_point_porosity(int& err);
 // Permeabilities to m2 and into the mesh layer, and the geometry arrays from
-// it; without a mesh the arrays are allocated empty. A cell of porosity 0
-// is a case error: corner-point meshes are fully active.
-void corner_point_geometry(bool mesh_read, int& err);
+// it; without a mesh the arrays are allocated empty.
+void corner_point_geometry(bool mesh_read);
 
 }  // namespace reservoir
 

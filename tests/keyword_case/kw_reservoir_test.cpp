@@ -334,10 +334,15 @@ std::vector<std::string> differences(const Snapshot& a, const Snapshot& b,
   return out;
 }
 
+// The mesh layer a test has put in place (LayerGuard): the state reset of
+// every read puts the default layer back, so the reads install it again.
+CornerPointMesh* guarded_layer = nullptr;
+
 // The JSON reader's sections of `document` in the order json_read takes them;
 // `with_fluid` adds the fluid, rock-fluid and numerical controls.
 void read_json_sections(const std::string& document, bool with_fluid) {
   test_support::reset_all_state();
+  if (guarded_layer != nullptr) nomesh::install(guarded_layer);
   JsonDocument json;
   json.load_text(document);
   int err = 0;
@@ -499,11 +504,23 @@ class FakeMesh final : public CornerPointMesh {
 
 class LayerGuard {
  public:
-  explicit LayerGuard(CornerPointMesh* mesh_layer) { nomesh::install(mesh_layer); }
-  ~LayerGuard() { nomesh::install(nullptr); }
+  explicit LayerGuard(CornerPointMesh* mesh_layer) {
+    guarded_layer = mesh_layer;
+    nomesh::install(mesh_layer);
+  }
+  ~LayerGuard() {
+    guarded_layer = nullptr;
+    nomesh::install(nullptr);
+  }
   LayerGuard(const LayerGuard&) = delete;
   LayerGuard& operator=(const LayerGuard&) = delete;
 };
+
+KeywordRun read_keyword_on_layer(const std::string& text) {
+  test_support::reset_all_state();
+  nomesh::install(guarded_layer);
+  return read_keyword_text(text, false);
+}
 
 const char* const corner_point_json = R"({
  "initialset": {"flowmodel": "BOM", "simulation": "SINGLE", "consoleprint": "NOT",
@@ -544,7 +561,7 @@ TEST(KeywordTwin, CornerPointSectionGivesTheJsonState) {
   read_json_sections(corner_point_json, false);
   const Snapshot json = snapshot_of_case_state();
 
-  const KeywordRun run = read_keyword_text(corner_point_keyword);
+  const KeywordRun run = read_keyword_on_layer(corner_point_keyword);
   ASSERT_FALSE(run.stopped) << run.output;
   const Snapshot keyword = snapshot_of_case_state();
   for (const std::string& d : differences(json, keyword, {})) ADD_FAILURE() << d;
@@ -558,7 +575,7 @@ TEST(KeywordTwin, CornerPointFaults) {
   LayerGuard guard(&fake);
   std::string text = corner_point_keyword;
   text.replace(text.find("CORRECTION SECOND_ORDER"), 23, "CORRECTION SECOND");
-  KeywordRun run = read_keyword_text(text);
+  KeywordRun run = read_keyword_on_layer(text);
   EXPECT_TRUE(run.stopped);
   EXPECT_TRUE(
       run.printed("Data/Input/Solver.dat, line 15: the flux-correction switch \"SECOND\" "
@@ -567,7 +584,7 @@ TEST(KeywordTwin, CornerPointFaults) {
 
   text = corner_point_keyword;
   text.replace(text.find("POR CONS\n0.25"), 13, "POR ALL\n0.2 0 0.2 0.2");
-  run = read_keyword_text(text);
+  run = read_keyword_on_layer(text);
   EXPECT_TRUE(run.stopped);
   EXPECT_TRUE(
       run.printed("Data/Input/Solver.dat, line 22: the porosity of block (2, 1, 1) is 0: "

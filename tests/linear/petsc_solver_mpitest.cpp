@@ -310,7 +310,9 @@ TEST_P(PetscSolverScaled, StepEqualsDirectSolveOfTheGivenSystem) {
   MainSystem s(GetParam().flowmodel, GetParam().skewed);
   const LinearSolveOutcome outcome = petscsolver(*s.jac);
   EXPECT_TRUE(outcome.converged()) << outcome.reason_name;
-  if (comm::rank() == 0) EXPECT_LT(s.difference(s.direct_step()), 1e-10);
+  if (comm::rank() == 0) {
+    EXPECT_LT(s.difference(s.direct_step()), 1e-10);
+  }
   release_linear_solvers();
 }
 
@@ -334,7 +336,9 @@ TEST(PetscSolverReuse, ReusedMatrixGivesTheStepOfAFreshOne) {
   if (comm::rank() == 0) reused.assign(s.jac->dk.data(), s.jac->dk.data() + s.jac->n);
   release_linear_solvers();
   EXPECT_TRUE(petscsolver(*s.jac).converged());  // fresh objects
-  if (comm::rank() == 0) EXPECT_LT(s.difference(reused), 1e-12);
+  if (comm::rank() == 0) {
+    EXPECT_LT(s.difference(reused), 1e-12);
+  }
 
   // Drop the last off-diagonal entry: a new entry list.
   if (comm::rank() == 0) {
@@ -346,7 +350,9 @@ TEST(PetscSolverReuse, ReusedMatrixGivesTheStepOfAFreshOne) {
     --s.jac->nnz;
   }
   EXPECT_TRUE(petscsolver(*s.jac).converged());
-  if (comm::rank() == 0) EXPECT_LT(s.difference(s.direct_step()), 1e-8);
+  if (comm::rank() == 0) {
+    EXPECT_LT(s.difference(s.direct_step()), 1e-8);
+  }
   release_linear_solvers();
 }
 

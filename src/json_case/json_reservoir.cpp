@@ -128,30 +128,6 @@ void check_work_units(int& err) {
                err);
 }
 
-void allocate_structured_arrays() {
-  auto& sha = sha_variables;
-  const int ni = sha.ni;
-  const int nj = sha.nj;
-  const int nk = sha.nk;
-  sha.ldx.allocate(ni);
-  sha.ldy.allocate(nj);
-  sha.ldz.allocate(nk);
-  sha.ltop.allocate(ni, nj, nk);
-  sha.lkx.allocate(ni, nj, nk);
-  sha.lky.allocate(ni, nj, nk);
-  sha.lkz.allocate(ni, nj, nk);
-  sha.lfi.allocate(ni, nj, nk);
-  sha.lib.allocate(ni, nj, nk);
-  sha.llx.allocate(ni);
-  sha.lly.allocate(nj);
-  sha.lcx.allocate(ni);
-  sha.lcy.allocate(nj);
-  sha.lcz.allocate(ni, nj, nk);
-  sha.lbot.allocate(ni, nj, nk);
-  sha.lzr.allocate(ni, nj, nk);
-  sha.lunit.allocate(ni, nj, nk);
-}
-
 // Folder and base name of the VTK files, handed to the VTK writer.
 void read_vtk_names(JsonDocument& json, int& err) {
   std::string print_location;

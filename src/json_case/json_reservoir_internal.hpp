@@ -116,6 +116,9 @@ void read_radial_data(JsonDocument& json, int& err);
 // the mesh through the mesh layer, takes its size and allocates the arrays
 // read before the geometry. Returns true when a mesh was read.
 bool read_corner_point_mesh(JsonDocument& json, int& err);
+// Allocates the padded geometry, rock and unit arrays of a Cartesian or
+// radial grid (sizes ni, nj, nk).
+void allocate_structured_arrays();
 // A cell of porosity 0 is a case error: corner-point meshes are fully active.
 void check_corner_point_porosity(int& err);
 // Permeabilities to m2 and into the mesh layer, and the geometry arrays from

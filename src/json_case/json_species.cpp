@@ -6,6 +6,7 @@
 #include "json_case/json_species.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,16 @@ bool check_phase(const std::string& path, int phase, int& err) {
                    std::to_string(cmp_variables.n_phases),
                err);
   return false;
+}
+
+std::optional<bool> entry_found(JsonDocument& json, const std::string& path, int& err) {
+  const bool found = json.exists(path);
+  if (json.failed()) {
+    json.print_error();
+    err = 1;
+    return std::nullopt;
+  }
+  return found;
 }
 
 }  // namespace species_input
@@ -308,12 +319,9 @@ void spc_json_numcont(JsonDocument& json, int& err) {
 
   for (int i = 1; i <= nsp; ++i) {
     const std::string path = "species.numcont." + number(i);
-    const bool found = json.exists(path);
-    if (json.failed()) {
-      json.print_error();
-      err = 1;
-      continue;
-    }
+    const std::optional<bool> exists = species_input::entry_found(json, path, err);
+    if (!exists) continue;
+    const bool found = *exists;
     if (!found) continue;  // coupled, without a tolerance of its own
 
     std::string sequential;
@@ -373,12 +381,9 @@ void spc_json_output(JsonDocument& json, int& err) {
   std::vector<std::vector<std::string>> well(static_cast<std::size_t>(nsp));
   for (int i = 1; i <= nsp; ++i) {
     const std::string path = "species.output." + number(i);
-    const bool found = json.exists(path);
-    if (json.failed()) {
-      json.print_error();
-      err = 1;
-      continue;
-    }
+    const std::optional<bool> exists = species_input::entry_found(json, path, err);
+    if (!exists) continue;
+    const bool found = *exists;
     if (!found) {
       report_fault("Specie " + number(i) + " Output not found", err);
       continue;

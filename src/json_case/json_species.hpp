@@ -6,6 +6,7 @@
 // per-species member is named by that number in decimal.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,9 @@ bool check_length(const std::string& path, const Array<double, 1>& values, int e
                   const std::string& reference, int& err);
 // A phase index must name a phase (1 .. n_phases).
 bool check_phase(const std::string& path, int phase, int& err);
+// Whether the entry at `path` is there; nothing when the document holds a
+// fault, which is printed and counted in `err`.
+std::optional<bool> entry_found(JsonDocument& json, const std::string& path, int& err);
 
 // Element count of a list that may be absent.
 inline int length(const Array<double, 1>& a) {

@@ -2,6 +2,7 @@
 // converted to internal units (molar masses kg/mol, densities kg/m3,
 // pressures bar, temperatures K, diameters m, concentrations per mole).
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/allocate.hpp"
@@ -268,12 +269,9 @@ void spc_json_properties(JsonDocument& json, int& err) {
 
   for (int i = 1; i <= nsp; ++i) {
     const std::string path = "species.properties." + std::to_string(i);
-    const bool found = json.exists(path);
-    if (json.failed()) {
-      json.print_error();
-      err = 1;
-      continue;
-    }
+    const std::optional<bool> exists = species_input::entry_found(json, path, err);
+    if (!exists) continue;
+    const bool found = *exists;
     if (!found) {
       report_fault("Specie " + std::to_string(i) + " Properties not found", err);
       continue;

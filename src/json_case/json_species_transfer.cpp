@@ -3,6 +3,7 @@
 // units (concentrations per mole of species, capacities per unit rock
 // volume, pressures bar, temperatures K).
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/allocate.hpp"
@@ -388,12 +389,9 @@ void spc_json_transfer(JsonDocument& json, int& err) {
 
   for (int i = 1; i <= nsp; ++i) {
     const std::string path = "species.transfer." + std::to_string(i);
-    const bool found = json.exists(path);
-    if (json.failed()) {
-      json.print_error();
-      err = 1;
-      continue;
-    }
+    const std::optional<bool> exists = species_input::entry_found(json, path, err);
+    if (!exists) continue;
+    const bool found = *exists;
     if (!found) {
       bool present = false;
       for (int j = 1; j <= nph; ++j) present = present || spc_variables.spc_condition(i, j) != 0;

@@ -28,30 +28,6 @@ namespace {
 constexpr double rock_molecular_weight = 60.08;  // g/mol in every work unit system
 constexpr std::size_t correction_width = 12;     // flux-correction switch
 
-void allocate_structured_arrays() {
-  auto& sha = sha_variables;
-  const int ni = sha.ni;
-  const int nj = sha.nj;
-  const int nk = sha.nk;
-  sha.ldx.allocate(ni);
-  sha.ldy.allocate(nj);
-  sha.ldz.allocate(nk);
-  sha.ltop.allocate(ni, nj, nk);
-  sha.lkx.allocate(ni, nj, nk);
-  sha.lky.allocate(ni, nj, nk);
-  sha.lkz.allocate(ni, nj, nk);
-  sha.lfi.allocate(ni, nj, nk);
-  sha.lib.allocate(ni, nj, nk);
-  sha.llx.allocate(ni);
-  sha.lly.allocate(nj);
-  sha.lcx.allocate(ni);
-  sha.lcy.allocate(nj);
-  sha.lcz.allocate(ni, nj, nk);
-  sha.lbot.allocate(ni, nj, nk);
-  sha.lzr.allocate(ni, nj, nk);
-  sha.lunit.allocate(ni, nj, nk);
-}
-
 // A path or name of up to 2000 characters, without its trailing blanks.
 std::string read_path(Reading& reading, const std::string& what) {
   std::string value;
@@ -214,7 +190,7 @@ void read_reservoir(Reading& reading) {
     sha.nk = sha.nz + 2;
     sha.nf = sha.ni * sha.nj * sha.nk;
     set_mesh_conf(sha.meshtype, sha.nx, sha.ny, sha.nz);
-    allocate_structured_arrays();
+    reservoir::allocate_structured_arrays();
     const std::string print_location = read_path(reading, "the VTK folder");
     const std::string vtkfile = read_path(reading, "the VTK file name");
     set_file_loc_name(print_location, vtkfile);

@@ -198,10 +198,15 @@ TEST(EclipseRecords, FramingIsBigEndianAndCutAtTheRecordLimits) {
 // The state that reading the waterflood reference case (Odeh 1981: 10 x 10 x 3,
 // 1000 ft columns, layers 20, 30 and 50 ft, top 8325 ft) and sizing it for
 // the black-oil equations leave.
-void read_waterflood() {
+// `text`, when given, replaces the case file's text.
+void read_waterflood(const std::string& text = {}) {
   test_support::reset_all_state();
   JsonDocument doc;
-  doc.load_file(test_cases::reference_case("blackoil-waterflood").string());
+  if (text.empty()) {
+    doc.load_file(test_cases::reference_case("blackoil-waterflood").string());
+  } else {
+    doc.load_text(text);
+  }
   ASSERT_FALSE(doc.failed()) << doc.error_message();
   int err = 0;
   testing::internal::CaptureStdout();
@@ -241,6 +246,40 @@ TEST(EclipseGrid, ReferenceCaseReadsInEGrid) {
   EXPECT_EQ(grid["last_cell_depths"], json({8375.0, 8425.0}));
   const auto file = arrays_by_name(read_with_opm("file", "Data/Results/OUTPUT.EGRID"));
   EXPECT_EQ(file.at("GRIDUNIT")["values"][0], "FEET");
+}
+
+// The waterflood case on its box given as a corner-point mesh file: the grid
+// file carries the mesh's own corners, so the reader's cell volumes are the
+// program's.
+TEST(EclipseGrid, CornerPointMeshGivesTheProgramsCellVolumes) {
+  REQUIRE_OPM();
+  TempFolder folder("ecl_cp");
+  fs::create_directories("Data/Results");
+  fs::create_directories("Data/Input");
+  std::ifstream box(fs::path(FIMRES_SOURCE_DIR) / "tests/cases/cornerpoint-box/waterflood-box.grdecl");
+  std::string mesh_text((std::istreambuf_iterator<char>(box)), std::istreambuf_iterator<char>());
+  std::ofstream("Data/Input/mesh.grdecl") << mesh_text;
+
+  std::ifstream in(test_cases::reference_case("blackoil-waterflood"));
+  auto doc = json::parse(in, nullptr, true, true);
+  auto& mesh = doc["reservoir"]["mesh"];
+  for (const char* key : {"i", "j", "k", "di", "dj", "dk", "dtop", "actblocks"}) mesh.erase(key);
+  mesh["type"] = "CORNERPOINT";
+  mesh["file"] = "Data/Input/mesh.grdecl";
+  read_waterflood(doc.dump());
+  eclipse_initial_files();
+
+  const json grid = read_with_opm("egrid", "Data/Results/OUTPUT.EGRID");
+  ASSERT_FALSE(grid.contains("error")) << grid["error"];
+  EXPECT_EQ(grid["dimension"], json({10, 10, 3}));
+  const auto volumes = grid["cellvolumes"].get<std::vector<double>>();
+  const auto& sha = sha_variables;
+  ASSERT_EQ(volumes.size(), static_cast<std::size_t>(sha.nb));
+  const double cube = sha.lengconv * sha.lengconv * sha.lengconv;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const double expected = sha.vb(sha.idv(b)) / cube;
+    EXPECT_NEAR(volumes[static_cast<std::size_t>(b - 1)], expected, 1e-6 * expected) << "block " << b;
+  }
 }
 
 // A small Cartesian or radial grid in the shared state, sizes in work units

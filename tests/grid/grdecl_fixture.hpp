@@ -2,6 +2,7 @@
 // layers given by node depths, written with SPECGRID, COORD and ZCORN.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,36 @@ inline std::function<double(int, int, int)> flat_layers(double top, std::vector<
     for (int k = 1; k < K; ++k) z += thickness[static_cast<std::size_t>(k - 1)];
     return z;
   };
+}
+
+// GRDECL text of the waterflood box with its layers dipping 0.5 degrees
+// along x (deeper to the east): 87 ft over the 10000 ft box, so its deepest
+// corner lies at 8512 ft, above the water-oil contact at 8600 ft.
+inline std::string dipping_box() {
+  const double slope = std::tan(0.5 * 3.14159265358979323846 / 180.0);
+  const double layer_top[4] = {8325.0, 8345.0, 8375.0, 8425.0};
+  std::string text = "SPECGRID\n 10 10 3 1 F /\nCOORD\n";
+  char item[128];
+  for (int J = 0; J <= 10; ++J) {
+    for (int I = 0; I <= 10; ++I) {
+      std::snprintf(item, sizeof item, "%d %d 8000 %d %d 9000\n", 1000 * I, 1000 * J, 1000 * I,
+                    1000 * J);
+      text += item;
+    }
+  }
+  text += "/\nZCORN\n";
+  for (int k = 0; k < 3; ++k) {
+    for (int surface = 0; surface <= 1; ++surface) {
+      for (int jj = 0; jj < 20; ++jj) {
+        for (int ii = 0; ii < 20; ++ii) {
+          const int I = ii / 2 + ii % 2;  // node column counted from 0
+          std::snprintf(item, sizeof item, "%.17g\n", layer_top[k + surface] + 1000.0 * I * slope);
+          text += item;
+        }
+      }
+    }
+  }
+  return text + "/\n";
 }
 
 }  // namespace fimres::grid_test

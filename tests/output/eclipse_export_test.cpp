@@ -38,6 +38,7 @@
 #include "output/json/json_variables.hpp"
 #include "output_test_support.hpp"
 
+#include "../grid/grdecl_fixture.hpp"
 #include "../reset_all_state.hpp"
 #include "../test_cases.hpp"
 
@@ -248,17 +249,15 @@ TEST(EclipseGrid, ReferenceCaseReadsInEGrid) {
   EXPECT_EQ(file.at("GRIDUNIT")["values"][0], "FEET");
 }
 
-// The waterflood case on its box given as a corner-point mesh file: the grid
-// file carries the mesh's own corners, so the reader's cell volumes are the
-// program's.
+// The waterflood case on a corner-point mesh whose layers dip along x: the
+// grid file carries the mesh's own corners, so the reader's cell volumes are
+// the program's.
 TEST(EclipseGrid, CornerPointMeshGivesTheProgramsCellVolumes) {
   REQUIRE_OPM();
   TempFolder folder("ecl_cp");
   fs::create_directories("Data/Results");
   fs::create_directories("Data/Input");
-  std::ifstream box(fs::path(FIMRES_SOURCE_DIR) / "tests/cases/cornerpoint-box/waterflood-box.grdecl");
-  std::string mesh_text((std::istreambuf_iterator<char>(box)), std::istreambuf_iterator<char>());
-  std::ofstream("Data/Input/mesh.grdecl") << mesh_text;
+  std::ofstream("Data/Input/mesh.grdecl") << grid_test::dipping_box();
 
   std::ifstream in(test_cases::reference_case("blackoil-waterflood"));
   auto doc = json::parse(in, nullptr, true, true);

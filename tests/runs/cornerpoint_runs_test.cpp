@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "../output/output_test_support.hpp"
+#include "../grid/grdecl_fixture.hpp"
 #include "blackoil_case.hpp"
 
 namespace fimres::testing_runs {
@@ -178,41 +179,11 @@ TEST(CornerPointRuns, BoxRunsAsTheCartesianCase) {
   fs::remove_all(cp.folder);
 }
 
-// GRDECL text of the waterflood box with its layers dipping 0.5 degrees
-// along x (deeper to the east): 87 ft over the 10000 ft box, so its deepest
-// corner lies at 8512 ft, above the water-oil contact at 8600 ft.
-std::string dipping_box() {
-  const double slope = std::tan(0.5 * 3.14159265358979323846 / 180.0);
-  const double layer_top[4] = {8325.0, 8345.0, 8375.0, 8425.0};
-  std::string text = "SPECGRID\n 10 10 3 1 F /\nCOORD\n";
-  char item[128];
-  for (int J = 0; J <= 10; ++J) {
-    for (int I = 0; I <= 10; ++I) {
-      std::snprintf(item, sizeof item, "%d %d 8000 %d %d 9000\n", 1000 * I, 1000 * J, 1000 * I,
-                    1000 * J);
-      text += item;
-    }
-  }
-  text += "/\nZCORN\n";
-  for (int k = 0; k < 3; ++k) {
-    for (int surface = 0; surface <= 1; ++surface) {
-      for (int jj = 0; jj < 20; ++jj) {
-        for (int ii = 0; ii < 20; ++ii) {
-          const int I = ii / 2 + ii % 2;  // node column counted from 0
-          std::snprintf(item, sizeof item, "%.17g\n", layer_top[k + surface] + 1000.0 * I * slope);
-          text += item;
-        }
-      }
-    }
-  }
-  return text + "/\n";
-}
-
 TEST(CornerPointRuns, DippingBoxWithShutWellsStaysAtRest) {
   auto doc = corner_point_waterflood();
   for (auto& record : doc["wellcons"]["schedule"]) record["wsop"] = "SHUT";
   RunResult result;
-  const FinishedRun run = run_with_mesh(doc, dipping_box(), "cp_dipping", 1, result);
+  const FinishedRun run = run_with_mesh(doc, grid_test::dipping_box(), "cp_dipping", 1, result);
   ASSERT_EQ(result.status, 0) << result.output;
   const ResultTable pres = read_result_table(run.results() + "PRES.txt");
   ASSERT_GE(pres.rows.size(), 2u);

@@ -189,16 +189,6 @@ void read_tops(JsonDocument& json, int& err) {
   }
 }
 
-// The tops of the top layer as read (work units) for the VTK writer.
-void hand_tops_to_vtk_writer() {
-  const auto& sha = sha_variables;
-  Array<double, 2> tops(sha.nx, sha.ny);
-  for (int j = 1; j <= sha.ny; ++j) {
-    for (int i = 1; i <= sha.nx; ++i) tops(i, j) = sha.ltop(i + 1, j + 1, 2);
-  }
-  set_tops(tops);
-}
-
 // Activity of every block: "CONS" makes every block active; "VAR" gives one
 // number per block (i fastest, then j, then k), truncated towards zero. A
 // number that truncates to neither 0 nor 1 is a case error; its block stays

@@ -253,18 +253,8 @@ bool read_corner_point_mesh(JsonDocument& json, int& err) {
     sha.ny = 0;
     sha.nz = 0;
   }
-  sha.ni = sha.nx + 2;
-  sha.nj = sha.ny + 2;
-  sha.nk = sha.nz + 2;
-  sha.nf = sha.ni * sha.nj * sha.nk;
   set_mesh_conf(sha.meshtype, sha.nx, sha.ny, sha.nz, &sha.meshint);
-
-  sha.lkx.allocate(sha.ni, sha.nj, sha.nk);
-  sha.lky.allocate(sha.ni, sha.nj, sha.nk);
-  sha.lkz.allocate(sha.ni, sha.nj, sha.nk);
-  sha.lfi.allocate(sha.ni, sha.nj, sha.nk);
-  sha.lzr.allocate(sha.ni, sha.nj, sha.nk);
-  sha.lunit.allocate(sha.ni, sha.nj, sha.nk);
+  size_corner_point_arrays();
   return mesh_read;
 }
 
@@ -319,7 +309,29 @@ void corner_point_geometry(bool mesh_read) {
   sha.lib.allocate(sha.ni, sha.nj, sha.nk);
 }
 
-// The padded geometry, rock and unit arrays of a Cartesian or radial grid.
+void size_corner_point_arrays() {
+  auto& sha = sha_variables;
+  sha.ni = sha.nx + 2;
+  sha.nj = sha.ny + 2;
+  sha.nk = sha.nz + 2;
+  sha.nf = sha.ni * sha.nj * sha.nk;
+  sha.lkx.allocate(sha.ni, sha.nj, sha.nk);
+  sha.lky.allocate(sha.ni, sha.nj, sha.nk);
+  sha.lkz.allocate(sha.ni, sha.nj, sha.nk);
+  sha.lfi.allocate(sha.ni, sha.nj, sha.nk);
+  sha.lzr.allocate(sha.ni, sha.nj, sha.nk);
+  sha.lunit.allocate(sha.ni, sha.nj, sha.nk);
+}
+
+void hand_tops_to_vtk_writer() {
+  const auto& sha = sha_variables;
+  Array<double, 2> tops(sha.nx, sha.ny);
+  for (int j = 1; j <= sha.ny; ++j) {
+    for (int i = 1; i <= sha.nx; ++i) tops(i, j) = sha.ltop(i + 1, j + 1, 2);
+  }
+  set_tops(tops);
+}
+
 void allocate_structured_arrays() {
   auto& sha = sha_variables;
   const int ni = sha.ni;

@@ -119,6 +119,11 @@ bool read_corner_point_mesh(JsonDocument& json, int& err);
 // Allocates the padded geometry, rock and unit arrays of a Cartesian or
 // radial grid (sizes ni, nj, nk).
 void allocate_structured_arrays();
+// Padded sizes of a corner-point mesh of nx, ny, nz cells, and the rock and
+// unit arrays read before its geometry.
+void size_corner_point_arrays();
+// Hands the tops of the top layer as read (work units) to the VTK writer.
+void hand_tops_to_vtk_writer();
 // A cell of porosity 0 is a case error: corner-point meshes are fully active.
 void check_corner_point_porosity(int& err);
 // Permeabilities to m2 and into the mesh layer, and the geometry arrays from

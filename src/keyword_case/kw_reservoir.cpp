@@ -35,16 +35,6 @@ std::string read_path(Reading& reading, const std::string& what) {
   return std::string(trim_right(value));
 }
 
-// The tops of the first layer as read (work units) for the VTK writer.
-void hand_tops_to_vtk_writer() {
-  const auto& sha = sha_variables;
-  Array<double, 2> tops(sha.nx, sha.ny);
-  for (int j = 1; j <= sha.ny; ++j) {
-    for (int i = 1; i <= sha.nx; ++i) tops(i, j) = sha.ltop(i + 1, j + 1, 2);
-  }
-  set_tops(tops);
-}
-
 // Radial model and radii. Rings are formed by the grid code from ri and re
 // with logarithmic spacing; the "MODIFIED" model's two zones can build no
 // grid, so it is refused like any other model.
@@ -108,16 +98,7 @@ void read_corner_point_mesh(Reading& reading) {
   mesh_layer.set_dim(sha.nx, sha.ny, sha.nz);
   set_mesh_conf(sha.meshtype, sha.nx, sha.ny, sha.nz, &sha.meshint);
 
-  sha.ni = sha.nx + 2;
-  sha.nj = sha.ny + 2;
-  sha.nk = sha.nz + 2;
-  sha.nf = sha.ni * sha.nj * sha.nk;
-  sha.lkx.allocate(sha.ni, sha.nj, sha.nk);
-  sha.lky.allocate(sha.ni, sha.nj, sha.nk);
-  sha.lkz.allocate(sha.ni, sha.nj, sha.nk);
-  sha.lfi.allocate(sha.ni, sha.nj, sha.nk);
-  sha.lzr.allocate(sha.ni, sha.nj, sha.nk);
-  sha.lunit.allocate(sha.ni, sha.nj, sha.nk);
+  reservoir::size_corner_point_arrays();
 }
 
 // A corner-point mesh is fully active: a block without pore space would be
@@ -208,7 +189,7 @@ void read_reservoir(Reading& reading) {
     read_axis_sizes(reading, sizes_j, sha.ldy, sha.ny, "JVAR");
     read_axis_sizes(reading, sizes_k, sha.ldz, sha.nz, "KVAR");
     read_first_layer_tops(reading, tops);
-    hand_tops_to_vtk_writer();
+    reservoir::hand_tops_to_vtk_writer();
     reservoir::structured_geometry();
   }
 

@@ -9,7 +9,6 @@
 #include "addons/com_variables.hpp"
 #include "addons/sur_variables.hpp"
 #include "blackoil/bom_variables.hpp"
-#include "compositional/cmp_cell_properties.hpp"
 #include "compositional/cmp_face_flows.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
@@ -37,7 +36,6 @@ inline void reset_all_state() {
   sha_variables = {};
   cmp_variables = {};
   cmp_face_base = {};
-  cmp_forget_property_memo();
   eos_variables = {};
   bom_variables = {};
   htm_variables = {};

@@ -1,8 +1,6 @@
 #include "compositional/cmp_cell_properties.hpp"
 
-#include <cstring>
 #include <span>
-#include <vector>
 
 #include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
@@ -19,7 +17,6 @@
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
-#include "linear/fdjr_type.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
@@ -54,114 +51,7 @@ void pcmp_table_viscosities(int unit) {
   uw_int(unit, cmp.pressure(3), cmp.phase_visc(3), "LINEAR");
 }
 
-
-// Properties of perforated cells kept within one Newton iteration. One
-// assembly evaluates a perforated cell at its iterate and at each perturbed
-// unknown for its own rows, then again, with the very same working values,
-// for its well's residual and derivatives. The evaluation is a function of
-// the cell's working values alone while the stored iterate stays (the flash
-// of the cell starts from that iterate's data), so a repeated evaluation
-// takes the numbers the first one produced. Only the plain compositional
-// model qualifies: with thermal, species or foam models other state enters.
-struct PropertyMemo {
-  struct Entry {
-    int cell = 0;
-    std::vector<double> key;     // pressure(1), temperature, mol_i(1..ncomp)
-    std::vector<double> values;  // every output, in the order of memo_values()
-  };
-  std::vector<Entry> entries;
-  std::size_t next = 0;  // slot the next new entry takes once the memo is full
-};
-
-PropertyMemo property_memo;
-
-// Perturbations of one cell (its unknowns) plus its iterate, for a few wells'
-// cells at a time: the well part runs well by well.
-constexpr std::size_t memo_capacity = 64;
-
-bool memo_applies() {
-  const auto& sha = sha_variables;
-  return sha.iw != 0 && !fdjr_type::state.reference_assembly &&
-         htm_variables.active_thermal == 0 && spc_variables.active_spc == 0 &&
-         com_variables.active_com == 0 && com_variables.active_foam == 0;
-}
-
-void memo_key(std::vector<double>& key) {
-  const auto& cmp = cmp_variables;
-  key.clear();
-  key.push_back(cmp.pressure(1));
-  key.push_back(cmp.temperature);
-  for (int i = 1; i <= cmp.nnoc + 1; ++i) key.push_back(cmp.mol_i(i));
-}
-
-// Bit-for-bit equality: a memo entry is taken only for the identical input.
-bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::memcmp(&a[i], &b[i], sizeof(double)) != 0) return false;
-  }
-  return true;
-}
-
-// Every value cmp_properties_block writes (plain compositional model):
-// visits each with `f(double&)`, in a fixed order.
-template <typename F>
-void memo_values(F&& f) {
-  auto& cmp = cmp_variables;
-  auto& bom = bom_variables;
-  for (auto* a : {&cmp.z_comp, &cmp.phase_frac, &cmp.zj_comp, &cmp.phase_mol, &cmp.phase_mol_den,
-                  &cmp.phase_mw, &cmp.phase_gradient, &cmp.phase_visc, &cmp.saturation,
-                  &cmp.relative_perm, &cmp.capillarypressures, &cmp.mobility}) {
-    for (double& v : *a) f(v);
-  }
-  for (double& v : cmp.molar_fractions) f(v);
-  for (double& v : cmp.mol_frac) f(v);
-  f(cmp.pressure(2));
-  f(cmp.pressure(3));
-  f(cmp.l_mol);
-  for (double* v : {&bom.fi, &bom.kx, &bom.ky, &bom.kz}) f(*v);
-}
-
-// True when the memo held the cell's properties for its present working
-// values, which are then restored.
-bool memo_restore(std::vector<double>& key) {
-  memo_key(key);
-  const int id = sha_variables.id;
-  for (auto& e : property_memo.entries) {
-    if (e.cell != id || !same_bits(e.key, key)) continue;
-    std::size_t k = 0;
-    bool fits = true;
-    memo_values([&](double& v) {
-      if (k < e.values.size()) v = e.values[k];
-      else fits = false;
-      ++k;
-    });
-    return fits && k == e.values.size();
-  }
-  return false;
-}
-
-void memo_store(std::vector<double>& key) {
-  auto& memo = property_memo;
-  PropertyMemo::Entry* e = nullptr;
-  if (memo.entries.size() < memo_capacity) {
-    e = &memo.entries.emplace_back();
-  } else {
-    e = &memo.entries[memo.next];
-    memo.next = (memo.next + 1) % memo_capacity;
-  }
-  e->cell = sha_variables.id;
-  e->key.swap(key);
-  e->values.clear();
-  memo_values([&](double& v) { e->values.push_back(v); });
-}
-
 }  // namespace
-
-void cmp_forget_property_memo() {
-  property_memo.entries.clear();
-  property_memo.next = 0;
-}
 
 void cmp_flash_warm_start(int cell) {
   const auto& cmp = cmp_variables;
@@ -192,15 +82,6 @@ void cmp_properties_block() {
   const int nfp = cmp.numfluidphases;
   const bool thermal = htm.active_thermal != 0;
   const bool pseudo = keyword_is(cmp.eosmodel, "PCMP");
-
-  const bool memo = memo_applies();
-  static std::vector<double> key;
-  if (memo && memo_restore(key)) {
-    // The flash options end as the evaluation would leave them.
-    cmp_flash_warm_start(id);
-    flash_variables::state.oilmixture.options.fullflash = true;
-    return;
-  }
 
   // Overall composition, water included.
   double total = 0.0;
@@ -267,7 +148,6 @@ void cmp_properties_block() {
   for (int p = 1; p <= nfp; ++p) cmp.mobility(p) = cmp.relative_perm(p) / cmp.phase_visc(p);
 
   if (thermal) htm.mol_ph_h = htm.phase_enthalpy;
-  if (memo) memo_store(key);
 }
 
 }  // namespace fimres

@@ -18,14 +18,7 @@ namespace fimres {
 // the working rock values fi, kx, ky, kz of bom_variables and, with the
 // thermal model, the flash enthalpies. Leaves the package fluid's next flash
 // a full one.
-//
-// A perforated cell's properties are kept for its working values until
-// cmp_forget_property_memo: the assembly evaluates such a cell again, with
-// the same values, for its well terms.
 void cmp_properties_block();
-
-// Drops the kept properties (the stored iterate changed).
-void cmp_forget_property_memo();
 
 // Warm start of the flash of `cell` from its stored flash data, when flash
 // data are saved: a cell last found single-phase flashes as one phase at

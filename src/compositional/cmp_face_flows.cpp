@@ -260,7 +260,6 @@ void cmp_store_face_base() {
 
 void cmp_forget_face_base() {
   if (cmp_face_base.valid.allocated()) cmp_face_base.valid.fill(0);
-  cmp_forget_property_memo();
 }
 
 bool cmp_face_base_usable() {

@@ -170,8 +170,8 @@ TEST_P(ExampleAssembly, IncrementalEqualsStraightforward) {
   const Assembly ref = assemble(true);
   const Assembly inc = assemble(false);
   expect_same(ref, inc, std::string(GetParam()) + " at the first iterate");
-  // A second assembly at the same iterate, taking the perforated cells'
-  // properties kept by the first, gives the same numbers bit for bit.
+  // A second assembly at the same iterate, on the face quantities the first
+  // one left, gives the same numbers bit for bit.
   const Assembly again = assemble(false);
   EXPECT_EQ(inc.rk, again.rk);
   EXPECT_EQ(inc.values, again.values);

@@ -57,7 +57,7 @@ int list_size(const Array<double, 1>& values) {
   return values.allocated() ? values.size(1) : 0;
 }
 
-bool read_flow_unit_values(JsonDocument& json, std::initializer_list<UnitValue> numbers, int& err) {
+bool read_flow_unit_values(JsonDocument& json, const std::vector<UnitValue>& numbers, int& err) {
   auto& sha = sha_variables;
   const int nfunit = sha.nfunit;
   int faults = 0;
@@ -72,7 +72,7 @@ bool read_flow_unit_values(JsonDocument& json, std::initializer_list<UnitValue> 
       std::string text;
       const std::string path = prefix + key;
       if (json.get(path, text)) {
-        check_keyword(path, text, {"YES", "NOT"}, faults);
+        check_keyword(path, text, {zone_options[0], zone_options[1]}, faults);
       } else {
         report_missing_key(json, "Initial-condition value missing", path, faults);
       }
@@ -89,11 +89,30 @@ bool read_flow_unit_values(JsonDocument& json, std::initializer_list<UnitValue> 
     }
   }
 
-  for (const UnitValue& number : numbers) {
-    for (double& value : *number.values) value = value / number.divisor * number.factor;
-  }
+  for (const UnitValue& number : numbers) convert_unit_values(number);
   if (faults != 0) err = 1;
   return faults == 0;
+}
+
+std::vector<UnitValue> black_oil_equilibrium_values() {
+  auto& sha = sha_variables;
+  using namespace value_range;
+  return {{"refp", &sha.refp, positive, sha.presconv, 1.0},
+          {"refd", &sha.refd, finite, 1.0, sha.lengconv},
+          {"dgoc", &sha.dgoc, finite, 1.0, sha.lengconv},
+          {"dwoc", &sha.dwoc, finite, 1.0, sha.lengconv}};
+}
+
+void convert_unit_values(const UnitValue& number) {
+  for (double& value : *number.values) value = value / number.divisor * number.factor;
+}
+
+void convert_block_state() {
+  const auto& sha = sha_variables;
+  for (double& p : sha_variables.lpo) p /= sha.presconv;
+  if (keyword_is(sha.flowmodel, "CMP")) {
+    for (double& t : cmp_variables.ltemperature) t *= cmp_variables.temperconv;
+  }
 }
 
 }  // namespace initcond_input
@@ -146,14 +165,7 @@ bool method_reads_flow_units() {
 // Black-oil "GRAVCAPEQU": per flow unit the transition-zone options, the
 // reference pressure and depth and the two contacts.
 void read_black_oil_equilibrium(JsonDocument& json, int& err) {
-  auto& sha = sha_variables;
-  using namespace value_range;
-  initcond_input::read_flow_unit_values(json,
-                                        {{"refp", &sha.refp, positive, sha.presconv, 1.0},
-                                         {"refd", &sha.refd, finite, 1.0, sha.lengconv},
-                                         {"dgoc", &sha.dgoc, finite, 1.0, sha.lengconv},
-                                         {"dwoc", &sha.dwoc, finite, 1.0, sha.lengconv}},
-                                        err);
+  initcond_input::read_flow_unit_values(json, initcond_input::black_oil_equilibrium_values(), err);
 }
 
 }  // namespace
@@ -256,7 +268,7 @@ void json_initcond(JsonDocument& json, int& err) {
       read_cond(json, "po", err, sha.lpo, sha.ni, sha.nj, sha.nk, value_range::positive);
       read_cond(json, "sg", err, sha.lsg, sha.ni, sha.nj, sha.nk, value_range::fraction);
       read_cond(json, "sw", err, sha.lsw, sha.ni, sha.nj, sha.nk, value_range::fraction);
-      for (double& p : sha.lpo) p /= sha.presconv;
+      initcond_input::convert_block_state();
     }
   } else if (keyword_is(sha.flowmodel, "CMP")) {
     json_cmp_initcond(json, err);

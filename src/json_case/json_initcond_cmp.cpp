@@ -184,8 +184,7 @@ void read_property_arrays(JsonDocument& json, int& err) {
   read_cond(json, "sw", err, sha.lsw, sha.ni, sha.nj, sha.nk, value_range::fraction);
   read_cond(json, "temp", err, cmp.ltemperature, sha.ni, sha.nj, sha.nk,
             value_range::absolute_temperature);
-  for (double& p : sha.lpo) p /= sha.presconv;
-  for (double& t : cmp.ltemperature) t *= cmp.temperconv;
+  initcond_input::convert_block_state();
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 // (json_initcond_cmp.cpp) readers of section "initcond".
 #pragma once
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/array.hpp"
 #include "json_case/json_document.hpp"
@@ -50,7 +50,23 @@ struct UnitValue {
 // `numbers` of every flow unit u = 1..nfunit into arrays of nfunit entries
 // created here, each required and checked, then converts every number by
 // its conversion. Returns false when a fault was reported.
-bool read_flow_unit_values(JsonDocument& json, std::initializer_list<UnitValue> numbers, int& err);
+bool read_flow_unit_values(JsonDocument& json, const std::vector<UnitValue>& numbers, int& err);
+
+// ---- Shared with the keyword reader (keyword_case/kw_initcond.cpp) ----------
+
+// The transition-zone options of a flow unit: "NOT" makes the contact sharp.
+inline constexpr std::string_view zone_options[] = {"YES", "NOT"};
+
+// The numbers of a flow unit of the black-oil "GRAVCAPEQU": reference
+// pressure and depth, gas-oil and water-oil contacts.
+std::vector<UnitValue> black_oil_equilibrium_values();
+
+// Every entry of `number.values` to internal units.
+void convert_unit_values(const UnitValue& number);
+
+// The block state to internal units once read: oil pressures to bar and,
+// in compositional cases, temperatures to kelvin.
+void convert_block_state();
 
 }  // namespace initcond_input
 

@@ -15,7 +15,6 @@
 // on so that one reading lists every fault of the case.
 #include <algorithm>
 #include <charconv>
-#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -46,8 +45,10 @@ std::string number_text(double value) {
 namespace {
 
 using wellcons::Block;
+using wellcons::block_text;
 using wellcons::number_text;
 using wellcons::RecordTable;
+using wellcons::SharedBlock;
 using wellcons::WellRecord;
 
 constexpr std::size_t type_width = 8;
@@ -55,40 +56,20 @@ constexpr std::size_t injf_width = 3;
 constexpr std::size_t wsop_width = 4;
 constexpr std::size_t sche_width = 3;
 
-// Well numbers name the VTK well files in two digits.
-constexpr int largest_well_index = 99;
-
-constexpr std::string_view well_types[] = {"PRODUCER", "INJECTOR"};
-constexpr std::string_view phases[] = {"OIL", "GAS", "WAT"};
-constexpr std::string_view operating_modes[] = {"BHFP", "SHUT", "QOSC", "QGSC", "QWSC", "QLSC",
-                                                "QTSC", "QORC", "QGRC", "QWRC", "QLRC", "QTRC"};
-constexpr std::string_view schedule_kinds[] = {"CON", "INT"};
-
-std::string block_text(const Block& b) {
-  std::string text = "(";
-  text += std::to_string(b.i);
-  text += ", ";
-  text += std::to_string(b.j);
-  text += ", ";
-  text += std::to_string(b.k);
-  text += ")";
-  return text;
-}
-
 template <std::size_t N>
 bool is_one_of(const std::string& value, const std::string_view (&names)[N]) {
-  return std::find(std::begin(names), std::end(names), trim_right(value)) != std::end(names);
+  return wellcons::is_one_of(value, names);
 }
 
 template <std::size_t N>
 std::string name_list(const std::string_view (&names)[N]) {
-  std::string out;
-  for (const std::string_view name : names) {
-    if (!out.empty()) out += ", ";
-    out += name;
-  }
-  return out;
+  return wellcons::name_list(names);
 }
+
+using wellcons::operating_modes;
+using wellcons::phases;
+using wellcons::schedule_kinds;
+using wellcons::well_types;
 
 // The state of one well while the schedule is read; each entry changes it.
 struct WellState {
@@ -116,14 +97,6 @@ struct Entry {
   std::string when() const { return at_time0 ? "at time 0" : "at time " + number_text(time); }
 };
 
-// A block perforated by two wells in one interval, reported once.
-struct SharedBlock {
-  int first = 0;
-  int second = 0;
-  Block block;
-  auto operator<=>(const SharedBlock&) const = default;
-};
-
 class WellsReader {
  public:
   WellsReader(JsonDocument& json, int& err) : json_(json), err_(err) {
@@ -144,7 +117,6 @@ class WellsReader {
   // Closes the open interval and completes the intervals of the time changes.
   void finish();
 
-  int nw() const { return nw_; }
   const RecordTable& table() const { return table_; }
 
  private:
@@ -233,70 +205,32 @@ bool WellsReader::read_top_level() {
   return have_wells;
 }
 
-// Report times: at least two, the first 0, strictly increasing; the last one
-// ends the run and divides the progress percentage.
-void WellsReader::check_report_times() {
-  const auto& timp = sha_variables.timp;
-  const int n = static_cast<int>(timp.size());
-  if (n < 2) {
-    report_fault("wellcons.timeimp needs at least two print times, the first 0", err_);
-  }
-  if (n >= 1 && timp(1) != 0.0) {
-    report_fault(
-        "wellcons.timeimp(1) is " + number_text(timp(1)) + ": the first print time must be 0",
-        err_);
-  }
-  for (int m = 2; m <= n; ++m) {
-    if (!(timp(m) > timp(m - 1))) {
-      report_fault("wellcons.timeimp(" + std::to_string(m) + ") is " + number_text(timp(m)) +
-                       ": print times must increase (timeimp(" + std::to_string(m - 1) + ") is " +
-                       number_text(timp(m - 1)) + ")",
-                   err_);
-    }
-  }
+// Elements of a time list named by their key path.
+wellcons::TimeNames key_names(const std::string& key) {
+  return {[key](int m) { return "wellcons." + key + "(" + std::to_string(m) + ")"; },
+          [key](int m) { return key + "(" + std::to_string(m) + ")"; }};
 }
 
-// Time changes: the first 0, strictly increasing (an interval of no length
-// would divide the ramp of its operating values by zero) and each before the
-// end of the run.
+void WellsReader::check_report_times() {
+  wellcons::check_report_times(sha_variables.timp,
+                               "wellcons.timeimp needs at least two print times, the first 0",
+                               key_names("timeimp"), err_);
+}
+
 void WellsReader::check_change_times() {
   const auto& sha = sha_variables;
-  const auto& vtime = sha.vtime;
-  const int n = static_cast<int>(vtime.size());
-  if (n < 1) {
-    report_fault("wellcons.timechange needs at least one time, the first 0", err_);
-    return;
-  }
-  if (vtime(1) != 0.0) {
-    report_fault(
-        "wellcons.timechange(1) is " + number_text(vtime(1)) + ": the first time change must be 0",
-        err_);
-  }
-  for (int m = 2; m <= n; ++m) {
-    if (!(vtime(m) > vtime(m - 1))) {
-      report_fault("wellcons.timechange(" + std::to_string(m) + ") is " + number_text(vtime(m)) +
-                       ": time changes must increase (timechange(" + std::to_string(m - 1) +
-                       ") is " + number_text(vtime(m - 1)) + ")",
-                   err_);
-    }
-  }
-  if (sha.nimp < 1) return;
-  const double last = sha.timp(sha.nimp);
-  for (int m = 1; m <= n; ++m) {
-    if (!(vtime(m) < last)) {
-      report_fault("wellcons.timechange(" + std::to_string(m) + ") is " + number_text(vtime(m)) +
-                       ": time changes must lie before the last print time " + number_text(last),
-                   err_);
-    }
-  }
+  wellcons::check_change_times(sha.vtime, sha.timp,
+                               "wellcons.timechange needs at least one time, the first 0",
+                               key_names("timechange"), err_);
 }
 
 void WellsReader::check_well_list() {
   for (int m = 1; m <= nw_; ++m) {
     const int id = well_list_(m);
-    if (id < 1 || id > largest_well_index) {
+    if (id < 1 || id > wellcons::largest_well_index) {
       report_fault("wellcons.wellindex(" + std::to_string(m) + ") is " + std::to_string(id) +
-                       ": well indices run from 1 to " + std::to_string(largest_well_index),
+                       ": well indices run from 1 to " +
+                       std::to_string(wellcons::largest_well_index),
                    err_);
     }
   }
@@ -459,18 +393,16 @@ void WellsReader::close_interval() {
 // Two wells perforated in one block would meet in one Jacobian entry twice:
 // a case error, reported once for each pair of wells and block.
 void WellsReader::check_shared_blocks() {
-  std::map<Block, int> owner;
+  wellcons::IntervalWells interval;
   for (int w = 1; w <= nw_; ++w) {
-    for (const Block& block : wells_[static_cast<std::size_t>(w - 1)].perforations) {
-      const auto [it, inserted] = owner.emplace(block, w);
-      if (inserted || it->second == w) continue;
-      const SharedBlock shared{it->second, w, block};
-      if (!shared_.insert(shared).second) continue;
-      report_fault("Wells " + std::to_string(shared.first) + " and " + std::to_string(w) +
-                       " are both perforated in block " + block_text(block) + " from time " +
-                       interval_start_text(k_),
-                   err_);
-    }
+    interval.emplace_back(w, &wells_[static_cast<std::size_t>(w - 1)].perforations);
+  }
+  for (const SharedBlock& shared : wellcons::shared_blocks(interval)) {
+    if (!shared_.insert(shared).second) continue;
+    report_fault("Wells " + std::to_string(shared.first) + " and " + std::to_string(shared.second) +
+                     " are both perforated in block " + block_text(shared.block) + " from time " +
+                     interval_start_text(k_),
+                 err_);
   }
 }
 
@@ -556,18 +488,8 @@ void WellsReader::check_name(const Entry& entry, std::string_view key, const std
                err_);
 }
 
-// A bottom-hole pressure is positive; a rate is a magnitude (the well's type
-// says whether it produces or injects), 0 or above. A shut well's value is
-// not used.
 void WellsReader::check_operating_value(const Entry& entry, const WellState& well) {
-  const std::string path = entry.path + ".vlsp";
-  if (keyword_is(well.wsop, "SHUT")) {
-    check_range(path, well.vlsp, value_range::finite, err_);
-  } else if (keyword_is(well.wsop, "BHFP")) {
-    check_range(path, well.vlsp, value_range::positive, err_);
-  } else {
-    check_range(path, well.vlsp, value_range::non_negative, err_);
-  }
+  check_range(entry.path + ".vlsp", well.vlsp, wellcons::operating_value_range(well.wsop), err_);
 }
 
 // The injected composition: zeros except the listed components (1..nnoc+1,
@@ -664,26 +586,26 @@ bool WellsReader::check_block(const Entry& entry, const std::string& element, co
   // Without a grid (a reservoir section missing or refused, reported there)
   // no block can be placed.
   if (!grid_known_) return false;
-  const auto& sha = sha_variables;
+  using wellcons::BlockPlace;
   const std::string line = entry.head() + " perforation " + block_text(block) + " " + entry.when();
-  const std::string where = " (" + element + ")";
-  const bool i_out = block.i < 1 || block.i > sha.nx;
-  const bool j_out = block.j < 1 || block.j > sha.ny;
-  const bool k_out = block.k < 1 || block.k > sha.nz;
-  if (i_out || j_out || k_out) {
-    // The report names the first index that leaves the grid.
-    const std::string index = i_out ? ".i" : j_out ? ".j" : ".k";
-    report_fault(line + " is outside the " + std::to_string(sha.nx) + " x " +
-                     std::to_string(sha.ny) + " x " + std::to_string(sha.nz) + " grid (" + element +
-                     index + ")",
-                 err_);
-    return false;
+  const BlockPlace place = wellcons::place_of(block);
+  switch (place) {
+    case BlockPlace::active:
+      return true;
+    case BlockPlace::inactive:
+      report_fault(line + " is in an inactive block (" + element + ")", err_);
+      return false;
+    default: {
+      // The report names the first index that leaves the grid.
+      const std::string index = place == BlockPlace::outside_i   ? ".i"
+                                : place == BlockPlace::outside_j ? ".j"
+                                                                 : ".k";
+      report_fault(
+          line + " is outside the " + wellcons::grid_text() + " grid (" + element + index + ")",
+          err_);
+      return false;
+    }
   }
-  if (sha.lib(block.i + 1, block.j + 1, block.k + 1) == 0) {
-    report_fault(line + " is in an inactive block" + where, err_);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -699,7 +621,7 @@ void json_wellcons(JsonDocument& json, int& err) {
   reader.read_time0_entries();
   reader.read_change_entries();
   reader.finish();
-  wellcons::lay_out_schedule(reader.table(), reader.nw(), err != 0);
+  wellcons::lay_out_schedule(reader.table(), err != 0);
 }
 
 }  // namespace fimres

@@ -1,13 +1,18 @@
-// Pieces shared by the two halves of the "wellcons" reader: the record table
-// that json_wellcons.cpp builds from the schedule and that
-// json_wellcons_schedule.cpp lays into the schedule arrays of sha_variables.
+// Pieces of the well schedule that both case readers share: the record
+// table that each reader builds from its schedule (json_wellcons.cpp,
+// keyword_case/kw_wellcons.cpp) and that json_wellcons_schedule.cpp lays into
+// the schedule arrays of sha_variables, and the checks both apply to a
+// schedule (wellcons_checks.cpp).
 #pragma once
 
 #include <compare>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/array.hpp"
 #include "json_case/json_generic_error.hpp"
 
 namespace fimres::wellcons {
@@ -50,13 +55,85 @@ struct RecordTable {
 // Shortest text that reads back as the same number ("30", "0.25").
 std::string number_text(double value);
 
-// Fills the schedule arrays of sha_variables from the table of nw wells:
-// records, perforation rows (with the ghost-layer offset), interval bounds
-// and nwells; hands the well geometry to the VTK well writers; converts to
-// internal units; sets the operating value, composition, steam quality and
-// injection temperature at the start and end of every record's interval.
-// A faulty case (a fault reported anywhere in the reading so far) hands
-// nothing to the VTK well writers.
-void lay_out_schedule(const RecordTable& table, int nw, bool case_faulty);
+// Fills the schedule arrays of sha_variables from the table (timp and vtime
+// are in place, in the work time unit): records, perforation rows (with the
+// ghost-layer offset), interval bounds and nwells; hands the well geometry
+// to the VTK well writers; converts to internal units; sets the operating
+// value, composition, steam quality and injection temperature at the start
+// and end of every record's interval. A faulty case (a fault reported
+// anywhere in the reading so far) hands nothing to the VTK well writers.
+void lay_out_schedule(const RecordTable& table, bool case_faulty);
+
+// The base-case schedule: the table laid out by the rules of
+// lay_out_schedule, with the report and interval start times given (work
+// time unit), into the base twins of sha_variables (timpbase ... vvsop2base);
+// the steam quality and injection temperature of every record go to
+// vqltybase and vinjtbase (kelvin) whatever the model. The main schedule and
+// the VTK well writers are left as they are.
+void lay_out_base_schedule(const RecordTable& table, const Array<double, 1>& report_times,
+                           const Array<double, 1>& start_times);
+
+// ---- Checks both readers apply (wellcons_checks.cpp) -------------------------
+
+// Well numbers name the VTK well files in two digits.
+inline constexpr int largest_well_index = 99;
+
+inline constexpr std::string_view well_types[] = {"PRODUCER", "INJECTOR"};
+inline constexpr std::string_view phases[] = {"OIL", "GAS", "WAT"};
+inline constexpr std::string_view operating_modes[] = {
+    "BHFP", "SHUT", "QOSC", "QGSC", "QWSC", "QLSC", "QTSC", "QORC", "QGRC", "QWRC", "QLRC", "QTRC"};
+inline constexpr std::string_view schedule_kinds[] = {"CON", "INT"};
+
+// `value` (trailing blanks not counting) is one of `names`.
+bool is_one_of(std::string_view value, std::span<const std::string_view> names);
+// "PRODUCER, INJECTOR"
+std::string name_list(std::span<const std::string_view> names);
+// "(1, 2, 3)"
+std::string block_text(const Block& block);
+
+// How a time check names element m of its list: `full` opens a fault line
+// ("wellcons.timeimp(2)"), `brief` names the element before a faulty one
+// ("timeimp(1)").
+struct TimeNames {
+  std::function<std::string(int)> full;
+  std::function<std::string(int)> brief;
+};
+
+// Report times: at least two (else the line `too_few`), the first 0,
+// strictly increasing; the last one ends the run.
+void check_report_times(const Array<double, 1>& times, std::string_view too_few,
+                        const TimeNames& names, int& err);
+
+// Interval start times: at least one (else the line `too_few`), the first 0,
+// strictly increasing (an interval of no length would divide the ramp of its
+// operating values by zero), each before the last of `report_times` (when
+// there is one).
+void check_change_times(const Array<double, 1>& times, const Array<double, 1>& report_times,
+                        std::string_view too_few, const TimeNames& names, int& err);
+
+// Where a perforated block lies in the grid of sha_variables (which must be
+// known): inside and active, outside along an axis, or inactive.
+enum class BlockPlace { active, outside_i, outside_j, outside_k, inactive };
+BlockPlace place_of(const Block& block);
+// "3 x 3 x 2"
+std::string grid_text();
+
+// The range of an operating value: a bottom-hole pressure is positive, a
+// rate a magnitude (0 or above; the type says whether the well produces or
+// injects), and a shut well's value is not used (finite).
+const ValueRange& operating_value_range(std::string_view wsop);
+
+// A block perforated by two wells in one interval.
+struct SharedBlock {
+  int first = 0;
+  int second = 0;
+  Block block;
+  auto operator<=>(const SharedBlock&) const = default;
+};
+// The perforations of one interval's wells: (well number, its blocks).
+using IntervalWells = std::vector<std::pair<int, const std::vector<Block>*>>;
+// Every block that two wells of the interval share, once per pair and block,
+// in the order the later well lists them.
+std::vector<SharedBlock> shared_blocks(const IntervalWells& wells);
 
 }  // namespace fimres::wellcons

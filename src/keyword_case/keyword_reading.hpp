@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/array.hpp"
+#include "json_case/json_generic_error.hpp"
 #include "keyword_case/record_reader.hpp"
 
 namespace fimres::keyword {
@@ -81,6 +82,9 @@ void read_pvtmodel(Reading& reading);
 void read_compositional_pvt(Reading& reading);
 void read_pvtinjection(Reading& reading);
 void read_rockfluid(Reading& reading);
+void read_initcond(Reading& reading);
+void read_wellcons(Reading& reading);
+void read_wellcons_base(Reading& reading);
 
 // The names of a result list of INITIALSET: the text after column 10 of its
 // line split at every comma, each piece read as one text value cut to 10
@@ -101,6 +105,18 @@ void read_axis_sizes(Reading& reading, FormTarget& target, Array<double, 1>& siz
                      std::string_view axis_form);
 // The tops of the first layer (ltop, layer k = 2): "CONS" or "VAR".
 void read_first_layer_tops(Reading& reading, FormTarget& target);
+// `n` reals in one list read, with the line of each; entries a "/" or a null
+// leaves keep 0.
+struct Values {
+  std::vector<double> v;
+  std::vector<int> lines;
+};
+Values read_reals(Reading& reading, const FormTarget& target, int n);
+// The first value outside `range` is a fault naming its position, its line
+// and how many more there are.
+void check_values(Reading& reading, const FormTarget& target, const Values& values,
+                  const ValueRange& range);
+
 // A per-block real array: "CONS", "IVAR", "JVAR", "KVAR" or "ALL".
 void read_block_reals(Reading& reading, FormTarget& target, Array<double, 3>& values);
 // The active flags lib: "CONS", "ALL" or "IJK".

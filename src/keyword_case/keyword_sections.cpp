@@ -43,10 +43,10 @@ const std::array<Section, 10> sections = {{
     {"PVTMODEL", read_pvtmodel, true},
     {"PVTINJECT", read_pvtinjection, true},
     {"ROCKFLUID", read_rockfluid, true},
-    {"INITCOND", nullptr, true},
+    {"INITCOND", read_initcond, true},
     {"THERMAL", nullptr, true},
-    {"WELLCONS", nullptr, true},
-    {"WELLCONSBASE", nullptr, true},
+    {"WELLCONS", read_wellcons, true},
+    {"WELLCONSBASE", read_wellcons_base, true},
 }};
 
 const Section* find_section(std::string_view keyword) {

@@ -42,45 +42,6 @@ std::string read_form(Reading& reading, FormTarget& target,
             " is not one of " + word_list(allowed));
 }
 
-struct Values {
-  std::vector<double> v;
-  std::vector<int> lines;
-};
-
-// `n` reals in one list read; entries a "/" or a null leaves keep 0.
-Values read_reals(Reading& reading, const FormTarget& target, int n) {
-  Values values;
-  values.v.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0);
-  std::vector<Item> items;
-  items.reserve(values.v.size());
-  for (int m = 1; m <= n; ++m) {
-    items.push_back(
-        Item::real(values.v[m - 1], "value " + std::to_string(m) + " of the " + target.name));
-  }
-  const ReadResult r = reading.file.read(items);
-  values.lines = r.lines;
-  for (int& line : values.lines) {
-    if (line == 0) line = r.last_line;
-  }
-  return values;
-}
-
-// The first value outside `range`, with its position, and how many more.
-void check_values(Reading& reading, const FormTarget& target, const Values& values,
-                  const ValueRange& range) {
-  int bad = 0;
-  std::size_t first = 0;
-  for (std::size_t m = 0; m < values.v.size(); ++m) {
-    if (range.holds(values.v[m])) continue;
-    if (bad++ == 0) first = m;
-  }
-  if (bad == 0) return;
-  std::string text = "value " + std::to_string(first + 1) + " of the " + target.name + " is " +
-                     case_number_text(values.v[first]) + ": " + std::string(range.rule);
-  if (bad > 1) text += " (" + std::to_string(bad) + " such values)";
-  fault(reading, values.lines[first], text);
-}
-
 // One value on its own record (the value of "CONS").
 double read_constant(Reading& reading, const FormTarget& target, const ValueRange& range) {
   const Values values = read_reals(reading, target, 1);
@@ -99,6 +60,38 @@ void fill_interior(Array<T, 3>& values, Value value) {
 }
 
 }  // namespace
+
+Values read_reals(Reading& reading, const FormTarget& target, int n) {
+  Values values;
+  values.v.assign(static_cast<std::size_t>(std::max(n, 0)), 0.0);
+  std::vector<Item> items;
+  items.reserve(values.v.size());
+  for (int m = 1; m <= n; ++m) {
+    items.push_back(
+        Item::real(values.v[m - 1], "value " + std::to_string(m) + " of the " + target.name));
+  }
+  const ReadResult r = reading.file.read(items);
+  values.lines = r.lines;
+  for (int& line : values.lines) {
+    if (line == 0) line = r.last_line;
+  }
+  return values;
+}
+
+void check_values(Reading& reading, const FormTarget& target, const Values& values,
+                  const ValueRange& range) {
+  int bad = 0;
+  std::size_t first = 0;
+  for (std::size_t m = 0; m < values.v.size(); ++m) {
+    if (range.holds(values.v[m])) continue;
+    if (bad++ == 0) first = m;
+  }
+  if (bad == 0) return;
+  std::string text = "value " + std::to_string(first + 1) + " of the " + target.name + " is " +
+                     case_number_text(values.v[first]) + ": " + std::string(range.rule);
+  if (bad > 1) text += " (" + std::to_string(bad) + " such values)";
+  fault(reading, values.lines[first], text);
+}
 
 void read_axis_sizes(Reading& reading, FormTarget& target, Array<double, 1>& sizes, int n,
                      std::string_view axis_form) {

@@ -1,7 +1,8 @@
-// The compositional twin: the INITIALSET, RESERVOIR and PVTMODEL sections of
-// cases/compositional-gas-injection written as a keyword file give the JSON
-// reader's component arrays and water tables, and the fluid read from them
-// has the case's bubble point.
+// The compositional twin: tests/cases/compositional-proparray (the gas
+// injection example with its initial state block by block and tabular
+// rock-fluid data) written as a keyword file gives the JSON reader's state,
+// component arrays and water tables, initial state and schedule included,
+// and the fluid read from it has the case's bubble point.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -41,12 +42,16 @@ TEST(KeywordCmpTwin, GasInjectionFluidGivesTheJsonState) {
   test_support::reset_all_state();
   {
     JsonDocument json;
-    json.load_text(file_text(test_cases::reference_case("compositional-gas-injection")));
+    json.load_text(file_text(test_cases::reference_case("compositional-proparray")));
     int err = 0;
     test_support::CoutCapture quiet;
     json_initialset(json, err);
     json_reservoir(json, err);
     json_pvtmodel(json, err);
+    json_rockfluid_section(json, err);
+    json_initcond(json, err);
+    json_numcont(json, err);
+    json_wellcons(json, err);
     ASSERT_EQ(err, 0) << quiet.text();
   }
   const test_support::Snapshot json = test_support::snapshot_of_case_state();
@@ -55,19 +60,9 @@ TEST(KeywordCmpTwin, GasInjectionFluidGivesTheJsonState) {
   ASSERT_FALSE(run.stopped) << run.output;
   const test_support::Snapshot keyword = test_support::snapshot_of_case_state();
 
-  // The water's heat-capacity coefficients, which the format cannot give,
-  // are 0 on the keyword route; the K-value count is the default of
-  // version "2" that a JSON case of version "1" does not set; the JSON case
-  // writes the published viscosity coefficients out in double precision,
-  // while the defaults hold them in single precision.
-  const std::vector<std::string> ignored = {"sha.saterror",
-                                            "cmp.cp1",
-                                            "cmp.cp2",
-                                            "cmp.cp3",
-                                            "cmp.cp4",
-                                            "cmp.cp5",
-                                            "flash.numberofkvalues",
-                                            "cmp.visc_lbc_coefficients"};
+  // The K-value count is the default of version "2" that a JSON case of
+  // version "1" does not set; the saturation tolerance is a black-oil one.
+  const std::vector<std::string> ignored = {"sha.saterror", "flash.numberofkvalues"};
   for (const auto& [name, value] : json.fields()) {
     if (std::find(ignored.begin(), ignored.end(), name) != ignored.end()) continue;
     EXPECT_EQ(keyword.fields().at(name), value) << name;

@@ -352,7 +352,9 @@ void read_json_sections(const std::string& document, bool with_fluid) {
   if (with_fluid) {
     json_pvtmodel(json, err);
     json_rockfluid_section(json, err);
+    json_initcond(json, err);
     json_numcont(json, err);
+    json_wellcons(json, err);
   }
   ASSERT_EQ(err, 0) << quiet.text();
 }
@@ -387,6 +389,8 @@ std::vector<std::string> pseudo_compositional_tables() {
   return out;
 }
 
+// Every field both formats fill, the initial state and the schedule
+// included, holds the same value.
 TEST(KeywordTwin, WaterfloodSectionsGiveTheJsonState) {
   read_json_sections(file_text(test_cases::reference_case("blackoil-waterflood")), true);
   const Snapshot json = snapshot_of_case_state();
@@ -398,7 +402,7 @@ TEST(KeywordTwin, WaterfloodSectionsGiveTheJsonState) {
   read_json_sections(file_text(test_cases::reference_case("blackoil-waterflood")), true);
 
   const std::filesystem::path dat = std::filesystem::path(FIMRES_SOURCE_DIR) /
-                                    "tests/cases/blackoil-waterflood-keyword/Data/Input/Solver.dat";
+                                    "cases/blackoil-waterflood-keyword/Data/Input/Solver.dat";
   const KeywordRun run = read_keyword_text(file_text(dat));
   ASSERT_FALSE(run.stopped) << run.output;
   const Snapshot keyword = snapshot_of_case_state();

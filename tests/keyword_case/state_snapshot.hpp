@@ -234,6 +234,8 @@ inline Snapshot snapshot_of_case_state() {
   FIMRES_SNAP(sha, viw);
   FIMRES_SNAP(sha, vjw);
   FIMRES_SNAP(sha, vkw);
+  FIMRES_SNAP(sha, vvifc1);
+  FIMRES_SNAP(sha, vvifc2);
 
   const auto& cmp = cmp_variables;
   FIMRES_SNAP(cmp, numfluidphases);
@@ -249,6 +251,8 @@ inline Snapshot snapshot_of_case_state() {
   FIMRES_SNAP(cmp, kr_type);
   FIMRES_SNAP(cmp, mww);
   FIMRES_SNAP(cmp, nnoc);
+  FIMRES_SNAP(cmp, lzi);
+  FIMRES_SNAP(cmp, ltemperature);
   FIMRES_SNAP(cmp, cm_name);
   FIMRES_SNAP(cmp, eosmodel);
   FIMRES_SNAP(cmp, eosversion);

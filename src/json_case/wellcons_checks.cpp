@@ -1,0 +1,116 @@
+// The checks that both case readers apply to a well schedule: the report and
+// interval start times, the perforated blocks, the operating values and the
+// blocks two wells share. Each reader names what it checks in its own way
+// (key paths, or lines of the keyword file); the rules are these.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text.hpp"
+#include "core/sha_variables.hpp"
+#include "json_case/json_wellcons_internal.hpp"
+
+namespace fimres::wellcons {
+
+bool is_one_of(std::string_view value, std::span<const std::string_view> names) {
+  return std::find(names.begin(), names.end(), trim_right(value)) != names.end();
+}
+
+std::string name_list(std::span<const std::string_view> names) {
+  std::string out;
+  for (const std::string_view name : names) {
+    if (!out.empty()) out += ", ";
+    out += name;
+  }
+  return out;
+}
+
+std::string block_text(const Block& b) {
+  return "(" + std::to_string(b.i) + ", " + std::to_string(b.j) + ", " + std::to_string(b.k) + ")";
+}
+
+void check_report_times(const Array<double, 1>& times, std::string_view too_few,
+                        const TimeNames& names, int& err) {
+  const int n = static_cast<int>(times.size());
+  if (n < 2) report_fault(too_few, err);
+  if (n >= 1 && times(1) != 0.0) {
+    report_fault(
+        names.full(1) + " is " + number_text(times(1)) + ": the first print time must be 0", err);
+  }
+  for (int m = 2; m <= n; ++m) {
+    if (!(times(m) > times(m - 1))) {
+      report_fault(names.full(m) + " is " + number_text(times(m)) +
+                       ": print times must increase (" + names.brief(m - 1) + " is " +
+                       number_text(times(m - 1)) + ")",
+                   err);
+    }
+  }
+}
+
+void check_change_times(const Array<double, 1>& times, const Array<double, 1>& report_times,
+                        std::string_view too_few, const TimeNames& names, int& err) {
+  const int n = static_cast<int>(times.size());
+  if (n < 1) {
+    report_fault(too_few, err);
+    return;
+  }
+  if (times(1) != 0.0) {
+    report_fault(
+        names.full(1) + " is " + number_text(times(1)) + ": the first time change must be 0", err);
+  }
+  for (int m = 2; m <= n; ++m) {
+    if (!(times(m) > times(m - 1))) {
+      report_fault(names.full(m) + " is " + number_text(times(m)) +
+                       ": time changes must increase (" + names.brief(m - 1) + " is " +
+                       number_text(times(m - 1)) + ")",
+                   err);
+    }
+  }
+  if (report_times.size() < 1) return;
+  const double last = report_times(static_cast<int>(report_times.size()));
+  for (int m = 1; m <= n; ++m) {
+    if (!(times(m) < last)) {
+      report_fault(names.full(m) + " is " + number_text(times(m)) +
+                       ": time changes must lie before the last print time " + number_text(last),
+                   err);
+    }
+  }
+}
+
+BlockPlace place_of(const Block& block) {
+  const auto& sha = sha_variables;
+  if (block.i < 1 || block.i > sha.nx) return BlockPlace::outside_i;
+  if (block.j < 1 || block.j > sha.ny) return BlockPlace::outside_j;
+  if (block.k < 1 || block.k > sha.nz) return BlockPlace::outside_k;
+  if (sha.lib(block.i + 1, block.j + 1, block.k + 1) == 0) return BlockPlace::inactive;
+  return BlockPlace::active;
+}
+
+std::string grid_text() {
+  const auto& sha = sha_variables;
+  return std::to_string(sha.nx) + " x " + std::to_string(sha.ny) + " x " + std::to_string(sha.nz);
+}
+
+const ValueRange& operating_value_range(std::string_view wsop) {
+  if (keyword_is(wsop, "SHUT")) return value_range::finite;
+  if (keyword_is(wsop, "BHFP")) return value_range::positive;
+  return value_range::non_negative;
+}
+
+std::vector<SharedBlock> shared_blocks(const IntervalWells& wells) {
+  std::vector<SharedBlock> found;
+  std::map<Block, int> owner;
+  for (const auto& [well, blocks] : wells) {
+    for (const Block& block : *blocks) {
+      const auto [it, inserted] = owner.emplace(block, well);
+      if (inserted || it->second == well) continue;
+      const SharedBlock shared{it->second, well, block};
+      if (std::find(found.begin(), found.end(), shared) == found.end()) found.push_back(shared);
+    }
+  }
+  return found;
+}
+
+}  // namespace fimres::wellcons

@@ -1,0 +1,379 @@
+// Sections WELLCONS and WELLCONSBASE of the keyword case file: the report
+// times, the control intervals and the well schedule, and the base-case
+// schedule in the same layout.
+//
+// The section is a run of keyword records, a keyword and a number: "TIME t"
+// is a report time, "WELL n" begins the block of well n (the integer part of
+// n), any other keyword with a number is skipped, and a record whose second
+// value is no number (say END WELLCONS) closes the section. A control
+// interval begins at the first well block after a TIME record and starts at
+// that record's time; its wells are the blocks up to the next TIME record.
+// A well block holds, one record each (a label, then the value):
+//   the type, the phase, the wellbore radius, the skin, the operating mode,
+//   [steam quality and injection temperature: WELLCONS thermal injectors,
+//    every WELLCONSBASE block], the schedule kind, the operating value,
+//   [WELLCONS compositional injectors: a label record, rows "component
+//    fraction", and a record that is no such row], the perforation count,
+//   and one record "i j k" per perforation.
+//
+// The schedule is checked by the rules of the JSON reader (shared with it in
+// json_case/wellcons_checks.cpp) and laid into the schedule arrays by its
+// layout (json_case/json_wellcons_schedule.cpp): the same arrays, units, VTK
+// well writers and interval start and end values. A section without well
+// blocks is a case without wells: one control interval from time 0.
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "core/sha_variables.hpp"
+#include "json_case/json_generic_error.hpp"
+#include "json_case/json_wellcons_internal.hpp"
+#include "keyword_case/keyword_reading.hpp"
+#include "output/vtk/vtk_writer.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres::keyword {
+
+namespace {
+
+using wellcons::Block;
+using wellcons::WellRecord;
+
+enum class Schedule { main, base };
+
+struct TimeRecord {
+  double time = 0.0;  // work time unit
+  int line = 0;
+};
+
+struct Interval {
+  TimeRecord start;                              // the TIME record it starts at
+  std::vector<int> records;                      // its records, indices into the table
+  std::vector<std::vector<Block>> perforations;  // per record
+};
+
+class WellsSection {
+ public:
+  WellsSection(Reading& reading, Schedule schedule) : reading_(reading), schedule_(schedule) {
+    const auto& sha = sha_variables;
+    compositional_ = keyword_is(sha.flowmodel, "CMP");
+    thermal_ = htm_variables.active_thermal != 0;
+    ncomp_ = cmp_variables.nnoc + 1;
+    section_line_ = reading.file.lines_read();
+  }
+
+  void read();
+  void lay_out();
+
+ private:
+  std::string name() const { return schedule_ == Schedule::main ? "WELLCONS" : "WELLCONSBASE"; }
+  // "<file>, line n: <text>" as a fault.
+  void fault_at(int line, const std::string& text) { fault(reading_, line, text); }
+  void check_value(int line, const std::string& what, double value, const ValueRange& range);
+  void check_name(int line, const std::string& what, const std::string& value,
+                  std::span<const std::string_view> names);
+
+  void read_well_block(double number, int line);
+  void read_composition(const std::string& well, WellRecord& record);
+  std::vector<Block> read_perforations(const std::string& well, int count);
+  void close_interval();
+  void check_times();
+
+  Reading& reading_;
+  Schedule schedule_;
+  bool compositional_ = false;
+  bool thermal_ = false;
+  int ncomp_ = 1;
+  int section_line_ = 0;
+
+  std::vector<TimeRecord> times_;
+  bool interval_open_ = false;  // a TIME record came since the last interval began
+  std::vector<Interval> intervals_;
+  wellcons::RecordTable table_;
+};
+
+void WellsSection::check_value(int line, const std::string& what, double value,
+                               const ValueRange& range) {
+  int err = 0;
+  check_range(at_line(reading_, line) + ": " + what, value, range, err);
+  if (err != 0) reading_.err = 1;
+}
+
+void WellsSection::check_name(int line, const std::string& what, const std::string& value,
+                              std::span<const std::string_view> names) {
+  if (wellcons::is_one_of(value, names)) return;
+  fault_at(line, what + " \"" + std::string(trim_right(value)) + "\" is not one of " +
+                     wellcons::name_list(names));
+}
+
+void WellsSection::read() {
+  RecordReader& file = reading_.file;
+  while (true) {
+    std::string keyword;
+    double number = 0.0;
+    const ReadResult r =
+        file.try_read({Item::text(keyword, switch_width, "a keyword of the section " + name()),
+                       Item::real(number, "the number of a keyword record of " + name())});
+    if (r.status == ReadStatus::end_of_file) {
+      throw ReadError(r.message + " (the section " + name() + " of line " +
+                      std::to_string(section_line_) + " has no closing record)");
+    }
+    // A record whose second value is no number closes the section.
+    if (r.status == ReadStatus::bad_value) break;
+    const int line = r.lines[1] != 0 ? r.lines[1] : r.last_line;
+    if (keyword_is(keyword, "TIME")) {
+      check_value(line, "TIME", number, value_range::finite);
+      times_.push_back({number, line});
+      interval_open_ = true;
+    } else if (keyword_is(keyword, "WELL")) {
+      read_well_block(number, line);
+    }
+  }
+  if (!intervals_.empty()) close_interval();
+}
+
+void WellsSection::read_well_block(double number, int line) {
+  const double whole = std::trunc(number);
+  int well = 0;
+  if (!std::isfinite(number) || whole < 1.0 || whole > wellcons::largest_well_index) {
+    fault_at(line, "WELL " + case_number_text(number) + ": well numbers run from 1 to " +
+                       std::to_string(wellcons::largest_well_index));
+  } else {
+    well = static_cast<int>(whole);
+  }
+  const std::string of_well = " of well " + std::to_string(well);
+
+  // The interval the block belongs to.
+  if (interval_open_) {
+    if (!intervals_.empty()) close_interval();
+    intervals_.push_back({times_.back(), {}, {}});
+    interval_open_ = false;
+  } else if (intervals_.empty()) {
+    fault_at(line, "the block of well " + std::to_string(well) +
+                       " comes before the first TIME record: it belongs to no control interval");
+  }
+
+  WellRecord record;
+  record.well = well;
+  int at = read_labelled_text(reading_, record.type, 8, "the type" + of_well);
+  check_name(at, "the type" + of_well, record.type, wellcons::well_types);
+  at = read_labelled_text(reading_, record.injf, 3, "the phase" + of_well);
+  check_name(at, "the phase" + of_well, record.injf, wellcons::phases);
+  at = read_labelled_real(reading_, record.radw, "the wellbore radius" + of_well);
+  check_value(at, "the wellbore radius" + of_well, record.radw, value_range::positive);
+  at = read_labelled_real(reading_, record.skin, "the skin" + of_well);
+  check_value(at, "the skin" + of_well, record.skin, value_range::finite);
+  at = read_labelled_text(reading_, record.wsop, 4, "the operating mode" + of_well);
+  check_name(at, "the operating mode" + of_well, record.wsop, wellcons::operating_modes);
+
+  const bool injector = keyword_is(record.type, "INJECTOR");
+  const bool thermal_injector = thermal_ && injector;
+  if (schedule_ == Schedule::base || thermal_injector) {
+    // Ranges matter where the values are used: thermal injectors.
+    at = read_labelled_real(reading_, record.qlty, "the steam quality" + of_well);
+    check_value(at, "the steam quality" + of_well, record.qlty,
+                thermal_injector ? value_range::fraction : value_range::finite);
+    at = read_labelled_real(reading_, record.injt, "the injection temperature" + of_well);
+    check_value(at, "the injection temperature" + of_well, record.injt,
+                thermal_injector ? value_range::absolute_temperature : value_range::finite);
+  }
+  at = read_labelled_text(reading_, record.sche, 3, "the schedule kind" + of_well);
+  check_name(at, "the schedule kind" + of_well, record.sche, wellcons::schedule_kinds);
+  at = read_labelled_real(reading_, record.vlsp, "the operating value" + of_well);
+  check_value(at, "the operating value" + of_well, record.vlsp,
+              wellcons::operating_value_range(record.wsop));
+
+  if (schedule_ == Schedule::main && compositional_) {
+    record.composition.assign(static_cast<std::size_t>(ncomp_), 0.0);
+    if (injector) read_composition(of_well, record);
+  }
+
+  int count = 0;
+  at = read_labelled_integer(reading_, count, "the perforation count" + of_well);
+  if (count < 1) {
+    fault_at(at, "the perforation count" + of_well + " is " + std::to_string(count) +
+                     ": a well needs at least one perforation");
+  }
+  std::vector<Block> blocks = read_perforations(of_well, count);
+  record.nperf = static_cast<int>(blocks.size());
+
+  if (intervals_.empty()) return;  // reported: the block belongs to no interval
+  Interval& interval = intervals_.back();
+  for (const int r : interval.records) {
+    if (well != 0 && table_.records[static_cast<std::size_t>(r)].well == well) {
+      fault_at(line, "well " + std::to_string(well) +
+                         " is given twice in the control interval that starts at TIME " +
+                         case_number_text(interval.start.time) + " (line " +
+                         std::to_string(interval.start.line) + ")");
+      break;
+    }
+  }
+  interval.records.push_back(static_cast<int>(table_.records.size()));
+  table_.records.push_back(std::move(record));
+  table_.rows.insert(table_.rows.end(), blocks.begin(), blocks.end());
+  interval.perforations.push_back(std::move(blocks));
+}
+
+// A label record, then rows of a component number and a mole fraction, up
+// to the first record that is no such row (consumed). Components run from 1
+// to nnoc + 1, water last; a later row of a component replaces an earlier.
+void WellsSection::read_composition(const std::string& of_well, WellRecord& record) {
+  skip_words(reading_, 1, "the label of the injected composition" + of_well);
+  while (true) {
+    int component = 0;
+    double fraction = 0.0;
+    const ReadResult r =
+        reading_.file.try_read({Item::integer(component, "a component number" + of_well),
+                                Item::real(fraction, "a mole fraction" + of_well)});
+    if (r.status == ReadStatus::end_of_file) throw ReadError(r.message);
+    if (r.status == ReadStatus::bad_value) return;
+    const int line = r.last_line;
+    if (component < 1 || component > ncomp_) {
+      fault_at(line, "component " + std::to_string(component) + " of the injected composition" +
+                         of_well + ": components run from 1 to " + std::to_string(ncomp_));
+      continue;
+    }
+    check_value(line, "the mole fraction of component " + std::to_string(component) + of_well,
+                fraction, value_range::fraction);
+    record.composition[static_cast<std::size_t>(component - 1)] = fraction;
+  }
+}
+
+// `count` records "i j k". A block outside the grid or inactive is reported
+// and not kept; so is a block the well lists twice.
+std::vector<Block> WellsSection::read_perforations(const std::string& of_well, int count) {
+  std::vector<Block> blocks;
+  for (int p = 1; p <= count; ++p) {
+    Block block;
+    const std::string what = "perforation " + std::to_string(p) + of_well;
+    const ReadResult r = reading_.file.read({Item::integer(block.i, "the i index of " + what),
+                                             Item::integer(block.j, "the j index of " + what),
+                                             Item::integer(block.k, "the k index of " + what)});
+    const int line = r.last_line;
+    const std::string text = what + " " + wellcons::block_text(block);
+    switch (wellcons::place_of(block)) {
+      case wellcons::BlockPlace::active:
+        break;
+      case wellcons::BlockPlace::inactive:
+        fault_at(line, text + " is in an inactive block");
+        continue;
+      default:
+        fault_at(line, text + " is outside the " + wellcons::grid_text() + " grid");
+        continue;
+    }
+    if (std::find(blocks.begin(), blocks.end(), block) != blocks.end()) {
+      fault_at(line, text + " lists that block a second time");
+      continue;
+    }
+    blocks.push_back(block);
+  }
+  return blocks;
+}
+
+// The interval's last record and row; two wells in one block are a fault.
+void WellsSection::close_interval() {
+  const Interval& interval = intervals_.back();
+  table_.last_record.push_back(static_cast<int>(table_.records.size()));
+  table_.last_row.push_back(static_cast<int>(table_.rows.size()));
+  wellcons::IntervalWells wells;
+  for (std::size_t n = 0; n < interval.records.size(); ++n) {
+    const int well = table_.records[static_cast<std::size_t>(interval.records[n])].well;
+    wells.emplace_back(well, &interval.perforations[n]);
+  }
+  for (const wellcons::SharedBlock& shared : wellcons::shared_blocks(wells)) {
+    fault_at(interval.start.line,
+             "wells " + std::to_string(shared.first) + " and " + std::to_string(shared.second) +
+                 " are both perforated in block " + wellcons::block_text(shared.block) +
+                 " in the control interval that starts here");
+  }
+}
+
+void WellsSection::check_times() {
+  Array<double, 1> report(static_cast<int>(times_.size()));
+  for (int m = 1; m <= static_cast<int>(report.size()); ++m)
+    report(m) = times_[static_cast<std::size_t>(m - 1)].time;
+  const wellcons::TimeNames report_names{
+      [this](int m) {
+        return at_line(reading_, times_[static_cast<std::size_t>(m - 1)].line) + ": print time " +
+               std::to_string(m);
+      },
+      [](int m) { return "print time " + std::to_string(m); }};
+  wellcons::check_report_times(report,
+                               at_line(reading_, section_line_) + ": the section " + name() +
+                                   " needs at least two print times (TIME records), the first 0",
+                               report_names, reading_.err);
+
+  Array<double, 1> starts(static_cast<int>(std::max<std::size_t>(intervals_.size(), 1)));
+  for (std::size_t c = 0; c < intervals_.size(); ++c) {
+    starts(static_cast<int>(c) + 1) = intervals_[c].start.time;
+  }
+  const wellcons::TimeNames start_names{
+      [this](int m) {
+        const int line = intervals_.empty()
+                             ? section_line_
+                             : intervals_[static_cast<std::size_t>(m - 1)].start.line;
+        return at_line(reading_, line) + ": the start of control interval " + std::to_string(m) +
+               " (the last TIME record before its first well block)";
+      },
+      [](int m) { return "the start of interval " + std::to_string(m); }};
+  wellcons::check_change_times(starts, report, "", start_names, reading_.err);
+}
+
+void WellsSection::lay_out() {
+  check_times();
+  // A section without well blocks: one control interval from time 0.
+  if (intervals_.empty()) {
+    table_.last_record.push_back(0);
+    table_.last_row.push_back(0);
+  }
+  auto& sha = sha_variables;
+  Array<double, 1> report(static_cast<int>(times_.size()));
+  for (int m = 1; m <= static_cast<int>(report.size()); ++m)
+    report(m) = times_[static_cast<std::size_t>(m - 1)].time;
+  Array<double, 1> starts(static_cast<int>(table_.last_record.size()));
+  for (std::size_t c = 0; c < intervals_.size(); ++c) {
+    starts(static_cast<int>(c) + 1) = intervals_[c].start.time;
+  }
+  if (schedule_ == Schedule::base) {
+    wellcons::lay_out_base_schedule(table_, report, starts);
+    return;
+  }
+  sha.timp = report;
+  sha.nimp = static_cast<int>(report.size());
+  sha.vtime = starts;
+  const bool faulty = reading_.err != 0;
+  if (!faulty) {
+    // One VTK well writer per well number, those of the first interval
+    // first; the layout adds the writers of later wells.
+    Array<int, 1> first(static_cast<int>(intervals_.empty() ? 0 : intervals_[0].records.size()));
+    for (int n = 1; n <= static_cast<int>(first.size()); ++n) {
+      first(n) = table_.records[static_cast<std::size_t>(intervals_[0].records[n - 1])].well;
+    }
+    allocwellsvtk(first);
+  }
+  wellcons::lay_out_schedule(table_, faulty);
+}
+
+void read_schedule(Reading& reading, Schedule schedule) {
+  ff::print_list({"                    - Well Constraints"});
+  ff::print_list({""});
+  WellsSection section(reading, schedule);
+  section.read();
+  section.lay_out();
+}
+
+}  // namespace
+
+void read_wellcons(Reading& reading) {
+  read_schedule(reading, Schedule::main);
+}
+
+void read_wellcons_base(Reading& reading) {
+  read_schedule(reading, Schedule::base);
+}
+
+}  // namespace fimres::keyword

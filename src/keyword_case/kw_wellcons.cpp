@@ -81,7 +81,8 @@ class WellsSection {
   void read_composition(const std::string& well, WellRecord& record);
   std::vector<Block> read_perforations(const std::string& well, int count);
   void close_interval();
-  void check_times();
+  // Report times and interval starts (work time unit) by the shared rules.
+  void check_times(const Array<double, 1>& report, const Array<double, 1>& starts);
 
   Reading& reading_;
   Schedule schedule_;
@@ -292,10 +293,7 @@ void WellsSection::close_interval() {
   }
 }
 
-void WellsSection::check_times() {
-  Array<double, 1> report(static_cast<int>(times_.size()));
-  for (int m = 1; m <= static_cast<int>(report.size()); ++m)
-    report(m) = times_[static_cast<std::size_t>(m - 1)].time;
+void WellsSection::check_times(const Array<double, 1>& report, const Array<double, 1>& starts) {
   const wellcons::TimeNames report_names{
       [this](int m) {
         return at_line(reading_, times_[static_cast<std::size_t>(m - 1)].line) + ": print time " +
@@ -307,10 +305,6 @@ void WellsSection::check_times() {
                                    " needs at least two print times (TIME records), the first 0",
                                report_names, reading_.err);
 
-  Array<double, 1> starts(static_cast<int>(std::max<std::size_t>(intervals_.size(), 1)));
-  for (std::size_t c = 0; c < intervals_.size(); ++c) {
-    starts(static_cast<int>(c) + 1) = intervals_[c].start.time;
-  }
   const wellcons::TimeNames start_names{
       [this](int m) {
         const int line = intervals_.empty()
@@ -324,7 +318,6 @@ void WellsSection::check_times() {
 }
 
 void WellsSection::lay_out() {
-  check_times();
   // A section without well blocks: one control interval from time 0.
   if (intervals_.empty()) {
     table_.last_record.push_back(0);
@@ -332,12 +325,14 @@ void WellsSection::lay_out() {
   }
   auto& sha = sha_variables;
   Array<double, 1> report(static_cast<int>(times_.size()));
-  for (int m = 1; m <= static_cast<int>(report.size()); ++m)
+  for (int m = 1; m <= static_cast<int>(report.size()); ++m) {
     report(m) = times_[static_cast<std::size_t>(m - 1)].time;
+  }
   Array<double, 1> starts(static_cast<int>(table_.last_record.size()));
   for (std::size_t c = 0; c < intervals_.size(); ++c) {
     starts(static_cast<int>(c) + 1) = intervals_[c].start.time;
   }
+  check_times(report, starts);
   if (schedule_ == Schedule::base) {
     wellcons::lay_out_base_schedule(table_, report, starts);
     return;

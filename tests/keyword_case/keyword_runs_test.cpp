@@ -49,6 +49,15 @@ TEST_P(KeywordCaseRun, StopsEndEveryProcess) {
                     "WELLCONS\nWELL 1\nT PRODUCER\nP OIL\nR 0.1\nS 0\nM BHFP\nK CON\nV 10\n"
                     "N 1\n1 1 1\nTIME 0\nTIME 1\nEND WELLCONS\nEOF\n",
        "Data/Input/Solver.dat, line 38: the block of well 1 comes before the first TIME record", 1},
+      {"initial property",
+       initialset + "RESERVOIR\nGRID CART 1 1 1\nVTKDIR 'out/'\nVTKNAME Res\n"
+                    "DX CONS\n1\nDY CONS\n1\nDZ CONS\n1\nTOPS CONS\n100\n"
+                    "PERMI CONS\n1\nPERMJ CONS\n1\nPERMK CONS\n1\nPOR CONS\n0.2\n"
+                    "ACTIVE CONS\n1\nUNITS CONS\n1\nCP 0\nPRP 1\nDENM 2000\n"
+                    "INITCOND\nPROPARRAY\nPO CONS\n100\nSO CONS\n0.8\nSW CONS\n0.2\nEOF\n",
+       "Data/Input/Solver.dat, line 41: the initial-condition property \"SO\" is not one of PO, "
+       "SG, SW",
+       1},
   };
   for (const KeywordStop& c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/array.hpp"
+#include "core/restart_record.hpp"  // RestartUnit
 #include "species/spc_setup.hpp"      // spc_fdjr_init_seq
 #include "species/spc_variables.hpp"  // numerical_control
 
@@ -33,7 +34,8 @@ void spc_variable_selection(int s, int count, std::span<const double> x, int iw,
 void spc_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
 // Terms of sequential species s: flux (neqperspc(s), n_faces), src and acc.
 void spc_fcnr_seq(int s, Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
-void spc_restart_data();  // copies the species' level n onto level k
+// Reads the species block of the restart file onto both time levels.
+void spc_restart_data(RestartUnit& unit);
 // Species injection values of the current wells, records first..last.
 void spc_well_data(int first, int last, int nw);
 void spc_int_well_constrains();  // species injection values at the step's start time

@@ -259,7 +259,6 @@ void add_compositional_wells(int t) {
         for (int p = 1; p <= nph; ++p) store(i, t, cmp.ph_visc_sc(i, p) / sha.viscconv);
       }
     }
-    if (spc_variables.active_spc != 0) not_built("the species model (spc_json_add_wells)");
   }
 }
 
@@ -356,7 +355,6 @@ void add_compositional_well(JsonNode& block, int well) {
     }
   }
   json_variables.counter_out_well = column;
-  if (spc_variables.active_spc != 0) not_built("the species model (spc_json_print_wells)");
 }
 
 void add_black_oil_well(JsonNode& block, int well) {
@@ -421,7 +419,6 @@ void json_add_results() {
   } else if (compositional()) {
     add_compositional_reservoir(*out.time_level);
   }
-  if (spc_variables.active_spc != 0) not_built("the species model (spc_json_add_reservoir)");
 
   if (black_oil()) {
     add_black_oil_wells(t);

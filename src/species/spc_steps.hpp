@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -60,5 +61,20 @@ void spc_output_files(int& unit, std::span<std::ofstream> well_files);
 void spc_print_reservoir(std::ostream& output, int& unit);
 void spc_print_wells(std::ostream& out, int well, std::string_view advance);
 void spc_print_restart(std::ostream& out);
+
+// The species fields of a VTK file and the species series of the VTK well
+// files, through the writers of the VTK output.
+using SpcFieldWriter =
+    std::function<void(std::string_view name, const Array<double, 1>& values, double factor)>;
+using SpcWellWriter =
+    std::function<void(int well, std::string_view name, double value, double factor)>;
+void spc_vtk(const SpcFieldWriter& write_scalar);
+void spc_vtk_wells(const SpcWellWriter& write_well);
+// The species members of the JSON results: the field arrays of the report
+// being recorded (and the emulsion front of a radial grid); the well columns
+// of well `well` in recording t; the series of the well object being printed.
+void spc_json_add_reservoir();
+void spc_json_add_wells(int well, int t);
+void spc_json_print_wells(int well);
 
 }  // namespace fimres

@@ -6,7 +6,9 @@
 // iterate the equilibrium phases follow their reference phase, and the
 // perforation rates, solubility changes and transfer amounts of every cell
 // are brought up to date for the balance and the well totals.
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,37 @@ void perforation_rates(int flag) {
   }
 }
 
+// The degradation of a degradable polymer in cell c at the iterate, as the
+// residual takes it (a rate of gain per unit bulk volume, negative), times
+// the bulk volume: the amount per second the balance counts.
+double degradation_amount_rate(int i, int c) {
+  const auto& spc = spc_variables;
+  const auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  const auto& ch = characterization::state;
+  if (cmp.numfluidphases < 3 || !ch.is_specie_degradable.allocated() ||
+      ch.is_specie_degradable(i) == 0) {
+    return 0.0;
+  }
+  const auto* polymer = dynamic_cast<const characterization::Polymer*>(ch.spc_props(i).p.get());
+  const double x = spc.x_spc_k(i, 3, c, 1);
+  if (polymer == nullptr || !(x > 0.0)) return 0.0;
+  const auto& v = cmp.cmp_darcy_velocity_k;
+  auto larger = [](double first, double second) {
+    return std::isnan(first) ? std::abs(second) : std::max(std::abs(first), std::abs(second));
+  };
+  const double vx = larger(v(3, 1, c), v(3, 2, c));
+  const double vy = larger(v(3, 3, c), v(3, 4, c));
+  const double vz = larger(v(3, 5, c), v(3, 6, c));
+  std::optional<double> nano;
+  if (polymer->has_sinergy != 0 && i > 1) nano = spc.x_spc_k(i - 1, 3, c, 1);
+  const double rate = polymer->degradation_pol(
+      x, cmp.temperature_k(c), cmp.r_un, std::sqrt(vx * vx + vy * vy + vz * vz), vx, vy, vz,
+      bom.kxk(c), bom.kyk(c), bom.kzk(c), cmp.relative_perm_k(3, c),
+      (1.0 - polymer->ipv) * bom.fik(c), cmp.saturation_k(3, c), nano);
+  return rate * sha_variables.vb(c);
+}
+
 }  // namespace
 
 // reads: cmp level-n cell arrays, equilibria   writes: spc.x_spc_n (equilibrium phases)
@@ -124,8 +157,8 @@ void spc_time_n() {
 }
 
 // reads: cmp level-k cell arrays, the current wells, spc.spc_wellcons, bom.fik, bom.fin
-// writes: spc.x_spc_k (equilibrium phases), q_spc_well_k, solubility_k, mol_spc_trans_k
-//         of the species of the pass (flag 0 coupled, 1 sequential)
+// writes: spc.x_spc_k (equilibrium phases), q_spc_well_k, solubility_k, mol_spc_trans_k,
+//         degradation_k of the species of the pass (flag 0 coupled, 1 sequential)
 void spc_time_k(int flag) {
   auto& spc = spc_variables;
   const auto& sha = sha_variables;
@@ -173,6 +206,7 @@ void spc_time_k(int flag) {
       const StridedView mol_den{&cmp.phase_mol_den_k(1, c), nph, 1};
       kinetics::spc_kinetics(i, x, den, bom.fik(c), sat, mol_den,
                              kinetics::species_matrix(spc.mol_spc_trans_k, i, c), flag);
+      spc.degradation_k(i, 3, c) = degradation_amount_rate(i, c);
     }
     sha_variables.id = saved_id;
   }

@@ -65,6 +65,10 @@ struct spc_variables_t {
   Array<double, 2> vspc1;   // (species, current well) value at the interval start
   Array<double, 2> vspc2;   // (species, current well) value at the interval end
   Array<double, 2> spc_wellcons;  // (species, current well) injection value of the current step
+
+  // ---- Keyword-file species well values (read, used by no step) -------------
+  Array<int, 1> inj_type;     // (species) 1: the first well record gives a rate ("Q...")
+  Array<double, 1> spc_vlxs;  // (value) every well value in the order read
 };
 
 inline spc_variables_t spc_variables;

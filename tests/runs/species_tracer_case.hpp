@@ -12,6 +12,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "../test_cases.hpp"
 
@@ -22,8 +23,18 @@ inline constexpr double tracer_ppm = 500.0;            // injected concentration
 inline constexpr double tracer_molecular_weight = 100; // [g/mol]
 inline constexpr double tracer_last_report = 800.0;    // [days]
 
-// The case; `tight` sets small Newton tolerances for comparisons.
-inline nlohmann::ordered_json tracer_case(bool tight) {
+// Report times every 50 days to `last_report`.
+inline std::vector<double> tracer_reports(double last_report = tracer_last_report) {
+  std::vector<double> days;
+  for (double day = 0.0; day <= last_report; day += 50.0) days.push_back(day);
+  return days;
+}
+
+// The case; `tight` sets small Newton tolerances for comparisons. Report
+// times and control-interval starts in days.
+inline nlohmann::ordered_json tracer_case(bool tight,
+                                          const std::vector<double>& report_days = tracer_reports(),
+                                          const std::vector<double>& change_days = {0.0}) {
   using Json = nlohmann::ordered_json;
   std::ifstream in(test_cases::reference_case("blackoil-waterflood"));
   Json doc = Json::parse(in);
@@ -56,9 +67,8 @@ inline nlohmann::ordered_json tracer_case(bool tight) {
   }
 
   auto& wells = doc["wellcons"];
-  Json reports = Json::array();
-  for (double day = 0.0; day <= tracer_last_report; day += 50.0) reports.push_back(day);
-  wells["timeimp"] = reports;
+  wells["timeimp"] = report_days;
+  wells["timechange"] = change_days;
   auto& injector = wells["schedule"][0];
   injector["vlsp"] = 10.0;  // [stb/d] of water
   injector["perf"] = Json::array({Json{{"i", 1}, {"j", 1}, {"k", 1}}});
@@ -70,7 +80,7 @@ inline nlohmann::ordered_json tracer_case(bool tight) {
     "config": {"numspe": 1, "names": ["TRACER"], "ref_phase": ["WAT"],
                "phases": [["NONE", "NONE", "NEQ", "NONE"]]},
     "properties": {"1": {"molecular_weight": 100.0}},
-    "output": {"1": {"reservoir": ["XWAT"], "well": ["QWAT", "QWATAC"]}},
+    "output": {"1": {"reservoir": ["XWAT", "MFWAT"], "well": ["QWAT", "QWATAC", "PPMWAT"]}},
     "transfer": {"1": []},
     "modifiers": {},
     "numcont": {"1": {"type": "DXTOL", "value": 1e-6}},

@@ -122,7 +122,7 @@ struct SpcSteps {
   Terms fcnr = spc_fcnr;
   std::function<void(int s, Array<double, 2>& flux, std::span<double> src, std::span<double> acc)>
       fcnr_seq = spc_fcnr_seq;
-  Step restart_data = spc_restart_data;
+  RestartRecord restart_data = spc_restart_data;
   Step fdjr_init_seq = spc_fdjr_init_seq;
   WellData well_data = spc_well_data;
   Step int_well_constrains = spc_int_well_constrains;

@@ -82,7 +82,7 @@ void print_vtk(double time) {
       if (thermal_on()) not_built("the thermal model (htm_vtk)");
       break;
   }
-  if (species_on()) not_built("the species model (spc_vtk)");
+  if (species_on()) spc_vtk(write_scalar);
   if (addons_on()) not_built("the add-on components (com_vtk)");
 
   print_vtk_wells(write_well);
@@ -99,7 +99,7 @@ void print_vtk_wells(WellValueWriter writer) {
     case FlowModel::none:
       break;
   }
-  if (species_on()) not_built("the species model (spc_vtk_wells)");
+  if (species_on()) spc_vtk_wells(writer);
   if (com_variables.active_foam != 0) not_built("the foam model (foam_vtk_wells)");
 }
 

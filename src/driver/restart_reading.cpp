@@ -236,7 +236,8 @@ void restart_data() {
       m.cmp.restart_data(unit);
       if (htm_variables.active_thermal != 0) m.htm.restart_data(unit);
       if (com_variables.active_com != 0) m.com.restart_data(unit);
-      if (spc_variables.active_spc != 0) m.spc.restart_data();
+      // A file without a layout tag carries no species block: they start from zero.
+      if (spc_variables.active_spc != 0 && opened.tag.tagged) m.spc.restart_data(unit);
       break;
     case FlowModel::none:
       break;

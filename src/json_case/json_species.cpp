@@ -240,9 +240,8 @@ bool read_keys(JsonDocument& json, const std::string& path, const std::string& m
   return true;
 }
 
-// The not yet built readers of the section: a listed flow modifier or a
-// species well schedule ends the run with "not built yet" once the whole
-// case is read.
+// The not yet built reader of the section: a listed flow modifier ends the
+// run with "not built yet" once the whole case is read.
 void spc_json_modifiers(JsonDocument& json, int& /*err*/) {
   for (int i = 1; i <= numerical_control.n_spc; ++i) {
     if (json.count("species.modifiers." + number(i)) > 0) {
@@ -250,10 +249,6 @@ void spc_json_modifiers(JsonDocument& json, int& /*err*/) {
       return;
     }
   }
-}
-
-void spc_json_wellcons(JsonDocument& /*json*/, int& /*err*/) {
-  note_unbuilt_section("species.wellcons");
 }
 
 }  // namespace

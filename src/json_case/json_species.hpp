@@ -21,6 +21,9 @@ void spc_json_properties(JsonDocument& json, int& err);
 void spc_json_output(JsonDocument& json, int& err);
 void spc_json_transfer(JsonDocument& json, int& err);
 void spc_json_numcont(JsonDocument& json, int& err);
+// The species well schedule (species.wellcons), laid onto the records of the
+// well schedule: spc_variables.vvspc, vvspc1, vvspc2.
+void spc_json_wellcons(JsonDocument& json, int& err);
 
 namespace species_input {
 

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "common/array.hpp"
+#include "core/restart_record.hpp"  // RestartUnit
 #include "species/spc_setup.hpp"      // spc_fdjr_init_seq
 #include "species/spc_variables.hpp"  // numerical_control
 
@@ -33,7 +35,8 @@ void spc_variable_selection(int s, int count, std::span<const double> x, int iw,
 void spc_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
 // Terms of sequential species s: flux (neqperspc(s), n_faces), src and acc.
 void spc_fcnr_seq(int s, Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
-void spc_restart_data();  // copies the species' level n onto level k
+// Reads the species block of the restart file onto both time levels.
+void spc_restart_data(RestartUnit& unit);
 // Species injection values of the current wells, records first..last.
 void spc_well_data(int first, int last, int nw);
 void spc_int_well_constrains();  // species injection values at the step's start time
@@ -58,5 +61,20 @@ void spc_output_files(int& unit, std::span<std::ofstream> well_files);
 void spc_print_reservoir(std::ostream& output, int& unit);
 void spc_print_wells(std::ostream& out, int well, std::string_view advance);
 void spc_print_restart(std::ostream& out);
+
+// The species fields of a VTK file and the species series of the VTK well
+// files, through the writers of the VTK output.
+using SpcFieldWriter =
+    std::function<void(std::string_view name, const Array<double, 1>& values, double factor)>;
+using SpcWellWriter =
+    std::function<void(int well, std::string_view name, double value, double factor)>;
+void spc_vtk(const SpcFieldWriter& write_scalar);
+void spc_vtk_wells(const SpcWellWriter& write_well);
+// The species members of the JSON results: the field arrays of the report
+// being recorded (and the emulsion front of a radial grid); the well columns
+// of well `well` in recording t; the series of the well object being printed.
+void spc_json_add_reservoir();
+void spc_json_add_wells(int well, int t);
+void spc_json_print_wells(int well);
 
 }  // namespace fimres

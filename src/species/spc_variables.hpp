@@ -55,6 +55,20 @@ struct spc_variables_t {
   Array<double, 2> spcfxn;           // (species, cell) relative-permeability interpolation factor
   Array<double, 3> qsc_spc_well;     // (species, fluid phase, well) well rates at surface
   Array<double, 3> qacu_spc_well;    // (species, fluid phase, well) cumulative well amounts
+
+  // ---- Species well schedule ------------------------------------------------
+  // Injection values are amounts per standard volume of the injected phase
+  // (a "RATE" on a "SHUT" record stays a volume rate, m3/s, and injects nothing).
+  Array<double, 2> vvspc;   // (species, record) value of every well record of the run
+  Array<double, 2> vvspc1;  // (species, record) value at the start of the record's interval
+  Array<double, 2> vvspc2;  // (species, record) value at the end of the record's interval
+  Array<double, 2> vspc1;   // (species, current well) value at the interval start
+  Array<double, 2> vspc2;   // (species, current well) value at the interval end
+  Array<double, 2> spc_wellcons;  // (species, current well) injection value of the current step
+
+  // ---- Keyword-file species well values (read, used by no step) -------------
+  Array<int, 1> inj_type;     // (species) 1: the first well record gives a rate ("Q...")
+  Array<double, 1> spc_vlxs;  // (value) every well value in the order read
 };
 
 inline spc_variables_t spc_variables;

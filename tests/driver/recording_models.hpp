@@ -133,7 +133,7 @@ class RecordingModels : public ModelsGuard {
     s.fcnr_seq = [this](int, Array<double, 2>&, std::span<double>, std::span<double>) {
       calls.emplace_back("spc_fcnr_seq");
     };
-    s.restart_data = step("spc_restart_data");
+    s.restart_data = record("spc_restart_data");
     s.fdjr_init_seq = step("spc_fdjr_init_seq");
     s.well_data = well_data("spc_well_data");
     s.int_well_constrains = step("spc_int_well_constrains");

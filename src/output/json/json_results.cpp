@@ -27,6 +27,7 @@
 #include "core/sha_variables.hpp"
 #include "output/json/json_variables.hpp"
 #include "output/print_data.hpp"
+#include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -259,7 +260,7 @@ void add_compositional_wells(int t) {
         for (int p = 1; p <= nph; ++p) store(i, t, cmp.ph_visc_sc(i, p) / sha.viscconv);
       }
     }
-    if (spc_variables.active_spc != 0) not_built("the species model (spc_json_add_wells)");
+    if (spc_variables.active_spc != 0) spc_json_add_wells(i, t);
   }
 }
 
@@ -356,7 +357,7 @@ void add_compositional_well(JsonNode& block, int well) {
     }
   }
   json_variables.counter_out_well = column;
-  if (spc_variables.active_spc != 0) not_built("the species model (spc_json_print_wells)");
+  if (spc_variables.active_spc != 0) spc_json_print_wells(well);
 }
 
 void add_black_oil_well(JsonNode& block, int well) {
@@ -420,8 +421,8 @@ void json_add_results() {
     add_black_oil_reservoir(*out.time_level);
   } else if (compositional()) {
     add_compositional_reservoir(*out.time_level);
+    if (spc_variables.active_spc != 0) spc_json_add_reservoir();
   }
-  if (spc_variables.active_spc != 0) not_built("the species model (spc_json_add_reservoir)");
 
   if (black_oil()) {
     add_black_oil_wells(t);

@@ -117,6 +117,7 @@ struct System {
   // in the next does not change the pattern.
   std::vector<int> pattern_row, pattern_col;
   std::vector<std::size_t> row_start;  // (n + 1) first pattern position of each row
+  std::vector<std::size_t> row_cursor;  // (n) work space of place_entries
   std::vector<PetscInt> position;      // old unknown (0-based) -> new number
   std::vector<int> kind;               // old unknown -> column scaling kind
   std::vector<PetscInt> pressure_of;   // old unknown -> pressure-system number, −1 for none
@@ -346,16 +347,27 @@ void make_pattern(System& s, const Shape& shape, const Array<int, 1>& rowind, co
 }
 
 // Rank 0: where each entry goes in the pattern; false when one lies outside.
+// The assembly gives the entries of each row in ascending columns (block by
+// block, then the well columns), so the search in a row goes on from where
+// the row's last entry was found (the same position again for two terms of
+// one entry); an entry out of that order is found by bisection.
 bool place_entries(System& s, const Array<int, 1>& rowind, const Array<int, 1>& colind, int nnz) {
   s.slot.resize(static_cast<std::size_t>(nnz));
+  s.row_cursor.assign(s.row_start.begin(), s.row_start.end() - 1);
+  const int* cols = s.pattern_col.data();
   for (int k = 0; k < nnz; ++k) {
     const int r = rowind(k + 1) - 1;
     const int c = colind(k + 1) - 1;
-    const auto begin = s.pattern_col.begin() + static_cast<std::ptrdiff_t>(s.row_start[r]);
-    const auto end = s.pattern_col.begin() + static_cast<std::ptrdiff_t>(s.row_start[r + 1]);
-    const auto at = std::lower_bound(begin, end, c);
-    if (at == end || *at != c) return false;
-    s.slot[k] = static_cast<int>(at - s.pattern_col.begin());
+    const std::size_t end = s.row_start[static_cast<std::size_t>(r) + 1];
+    std::size_t at = s.row_cursor[static_cast<std::size_t>(r)];
+    while (at < end && cols[at] < c) ++at;
+    if (at == end || cols[at] != c) {
+      const std::size_t begin = s.row_start[static_cast<std::size_t>(r)];
+      at = static_cast<std::size_t>(std::lower_bound(cols + begin, cols + end, c) - cols);
+      if (at == end || cols[at] != c) return false;
+    }
+    s.row_cursor[static_cast<std::size_t>(r)] = at;
+    s.slot[k] = static_cast<int>(at);
   }
   return true;
 }
@@ -632,6 +644,50 @@ double build(System& s, const std::vector<int>& counts) {
 
 }  // namespace
 
+namespace {
+
+// Every process: a Krylov solve that broke down (GMRES whose least-squares
+// problem became singular at the end of a cycle, seen at the first restart
+// on hard Newton steps) goes on once from the iterate it reached, with the
+// iterations it has left and the first solve's convergence target
+// (rtol·‖b‖, as an absolute tolerance: from a nonzero start the relative
+// test would measure against the new, smaller initial residual). A GMRES
+// cycle that broke down is not taken into the iterate, so the same cycle
+// would break down again: the retry runs GMRES with cycles twice as long.
+// An iterate that is not finite is dropped and the retry starts from zero.
+// The outcome is the retry's; `iterations` counts both.
+void retry_after_breakdown(System& s, KSPConvergedReason& reason, PetscInt& iterations) {
+  PetscReal rtol = 0.0, abstol = 0.0, dtol = 0.0;
+  PetscInt max_it = 0;
+  petsc_check(KSPGetTolerances(s.ksp, &rtol, &abstol, &dtol, &max_it), "KSPGetTolerances");
+  if (iterations >= max_it) return;
+  PetscBool gmres = PETSC_FALSE;
+  petsc_check(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(s.ksp), KSPGMRES, &gmres),
+              "PetscObjectTypeCompare");
+  PetscInt restart = 0;
+  if (gmres) {
+    petsc_check(KSPGMRESGetRestart(s.ksp, &restart), "KSPGMRESGetRestart");
+    petsc_check(KSPGMRESSetRestart(s.ksp, 2 * restart), "KSPGMRESSetRestart");
+  }
+  PetscReal b_norm = 0.0, x_norm = 0.0;
+  petsc_check(VecNorm(s.b, NORM_2, &b_norm), "VecNorm");
+  petsc_check(VecNorm(s.x, NORM_2, &x_norm), "VecNorm");
+  if (!std::isfinite(x_norm)) petsc_check(VecSet(s.x, 0.0), "VecSet");
+  petsc_check(KSPSetTolerances(s.ksp, rtol, std::max(abstol, rtol * b_norm), dtol, max_it - iterations),
+              "KSPSetTolerances");
+  petsc_check(KSPSetInitialGuessNonzero(s.ksp, PETSC_TRUE), "KSPSetInitialGuessNonzero");
+  petsc_check(KSPSolve(s.ksp, s.b, s.x), "KSPSolve");
+  PetscInt more = 0;
+  petsc_check(KSPGetConvergedReason(s.ksp, &reason), "KSPGetConvergedReason");
+  petsc_check(KSPGetIterationNumber(s.ksp, &more), "KSPGetIterationNumber");
+  iterations += more;
+  petsc_check(KSPSetInitialGuessNonzero(s.ksp, PETSC_FALSE), "KSPSetInitialGuessNonzero");
+  petsc_check(KSPSetTolerances(s.ksp, rtol, abstol, dtol, max_it), "KSPSetTolerances");
+  if (gmres) petsc_check(KSPGMRESSetRestart(s.ksp, restart), "KSPGMRESSetRestart");
+}
+
+}  // namespace
+
 void release_linear_solvers() {
   for (auto& [number, system] : systems()) destroy(system);
   systems().clear();
@@ -759,6 +815,10 @@ LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const
   PetscInt iterations = 0;
   petsc_check(KSPGetConvergedReason(s.ksp, &reason), "KSPGetConvergedReason");
   petsc_check(KSPGetIterationNumber(s.ksp, &iterations), "KSPGetIterationNumber");
+  if (reason == KSP_DIVERGED_BREAKDOWN) {
+    outcome.retried = true;
+    retry_after_breakdown(s, reason, iterations);
+  }
   outcome.reason = static_cast<int>(reason);
   outcome.iterations = static_cast<int>(iterations);
   outcome.reason_name = KSPConvergedReasons[reason];

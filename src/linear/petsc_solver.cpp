@@ -644,50 +644,6 @@ double build(System& s, const std::vector<int>& counts) {
 
 }  // namespace
 
-namespace {
-
-// Every process: a Krylov solve that broke down (GMRES whose least-squares
-// problem became singular at the end of a cycle, seen at the first restart
-// on hard Newton steps) goes on once from the iterate it reached, with the
-// iterations it has left and the first solve's convergence target
-// (rtol·‖b‖, as an absolute tolerance: from a nonzero start the relative
-// test would measure against the new, smaller initial residual). A GMRES
-// cycle that broke down is not taken into the iterate, so the same cycle
-// would break down again: the retry runs GMRES with cycles twice as long.
-// An iterate that is not finite is dropped and the retry starts from zero.
-// The outcome is the retry's; `iterations` counts both.
-void retry_after_breakdown(System& s, KSPConvergedReason& reason, PetscInt& iterations) {
-  PetscReal rtol = 0.0, abstol = 0.0, dtol = 0.0;
-  PetscInt max_it = 0;
-  petsc_check(KSPGetTolerances(s.ksp, &rtol, &abstol, &dtol, &max_it), "KSPGetTolerances");
-  if (iterations >= max_it) return;
-  PetscBool gmres = PETSC_FALSE;
-  petsc_check(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(s.ksp), KSPGMRES, &gmres),
-              "PetscObjectTypeCompare");
-  PetscInt restart = 0;
-  if (gmres) {
-    petsc_check(KSPGMRESGetRestart(s.ksp, &restart), "KSPGMRESGetRestart");
-    petsc_check(KSPGMRESSetRestart(s.ksp, 2 * restart), "KSPGMRESSetRestart");
-  }
-  PetscReal b_norm = 0.0, x_norm = 0.0;
-  petsc_check(VecNorm(s.b, NORM_2, &b_norm), "VecNorm");
-  petsc_check(VecNorm(s.x, NORM_2, &x_norm), "VecNorm");
-  if (!std::isfinite(x_norm)) petsc_check(VecSet(s.x, 0.0), "VecSet");
-  petsc_check(KSPSetTolerances(s.ksp, rtol, std::max(abstol, rtol * b_norm), dtol, max_it - iterations),
-              "KSPSetTolerances");
-  petsc_check(KSPSetInitialGuessNonzero(s.ksp, PETSC_TRUE), "KSPSetInitialGuessNonzero");
-  petsc_check(KSPSolve(s.ksp, s.b, s.x), "KSPSolve");
-  PetscInt more = 0;
-  petsc_check(KSPGetConvergedReason(s.ksp, &reason), "KSPGetConvergedReason");
-  petsc_check(KSPGetIterationNumber(s.ksp, &more), "KSPGetIterationNumber");
-  iterations += more;
-  petsc_check(KSPSetInitialGuessNonzero(s.ksp, PETSC_FALSE), "KSPSetInitialGuessNonzero");
-  petsc_check(KSPSetTolerances(s.ksp, rtol, abstol, dtol, max_it), "KSPSetTolerances");
-  if (gmres) petsc_check(KSPGMRESSetRestart(s.ksp, restart), "KSPGMRESSetRestart");
-}
-
-}  // namespace
-
 void release_linear_solvers() {
   for (auto& [number, system] : systems()) destroy(system);
   systems().clear();
@@ -815,10 +771,6 @@ LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const
   PetscInt iterations = 0;
   petsc_check(KSPGetConvergedReason(s.ksp, &reason), "KSPGetConvergedReason");
   petsc_check(KSPGetIterationNumber(s.ksp, &iterations), "KSPGetIterationNumber");
-  if (reason == KSP_DIVERGED_BREAKDOWN) {
-    outcome.retried = true;
-    retry_after_breakdown(s, reason, iterations);
-  }
   outcome.reason = static_cast<int>(reason);
   outcome.iterations = static_cast<int>(iterations);
   outcome.reason_name = KSPConvergedReasons[reason];

@@ -36,15 +36,11 @@ namespace fimres {
 // What a Krylov solve ended with, the same on every process: PETSc's converged
 // reason (positive when it converged, negative when it broke down, hit its
 // iteration limit, diverged, met a failed preconditioner or a non-finite norm)
-// and the number of Krylov iterations it took. A breakdown gets one retry
-// from the iterate it reached before it counts as a failure.
+// and the number of Krylov iterations it took.
 struct LinearSolveOutcome {
   int reason = 0;
   int iterations = 0;
   std::string reason_name;  // PETSc's name of the reason, e.g. "DIVERGED_BREAKDOWN"
-  // The first solve broke down and was continued once from its iterate; the
-  // reason and iterations above are those of the two together.
-  bool retried = false;
   bool converged() const { return reason > 0; }
 };
 

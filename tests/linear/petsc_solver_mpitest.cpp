@@ -356,43 +356,6 @@ TEST(PetscSolverReuse, ReusedMatrixGivesTheStepOfAFreshOne) {
   release_linear_solvers();
 }
 
-// A system without a solution (A = [1 1; 1 1], b outside its range): GMRES
-// breaks down at once, is continued once from its iterate, breaks down
-// again, and the outcome stays a failure with both attempts counted.
-TEST(PetscSolverBreakdown, RetriedBreakdownOfASingularSystemStaysAFailure) {
-  const ScopedOptions scoped({{"-ksp_type", "gmres"}, {"-pc_type", "none"}, {"-ksp_rtol", "1e-12"}});
-  release_linear_solvers();
-  int n = 0;
-  int nnz = 0;
-  Array<int, 1> rowind, colind;
-  Array<double, 1> acoo, rk, dk;
-  if (comm::rank() == 0) {
-    n = 2;
-    nnz = 4;
-    rowind.allocate(nnz);
-    colind.allocate(nnz);
-    acoo.allocate(nnz);
-    for (int k = 1; k <= nnz; ++k) {
-      rowind(k) = (k + 1) / 2;
-      colind(k) = 2 - k % 2;
-      acoo(k) = 1.0;
-    }
-    rk.allocate(n);
-    dk.allocate(n);
-    rk(1) = 1.0;
-    rk(2) = -1.0;
-  }
-  const LinearSolveOutcome outcome = petscsolver(n, nnz, rowind, colind, acoo, rk, dk);
-  EXPECT_FALSE(outcome.converged());
-  EXPECT_EQ(outcome.reason_name, "DIVERGED_BREAKDOWN");
-  EXPECT_TRUE(outcome.retried);
-  EXPECT_GE(outcome.iterations, 2);
-  // The next solve starts from zero with the full iteration budget again.
-  const LinearSolveOutcome again = petscsolver(n, nnz, rowind, colind, acoo, rk, dk);
-  EXPECT_EQ(again.iterations, outcome.iterations);
-  release_linear_solvers();
-}
-
 // 3 x 3 system, two right-hand sides, solution chosen by hand:
 // A = [4 1 0; 1 3 1; 0 1 2], X = [1 -2; 2 0.5; 3 1], B = A·X.
 TEST(PetscCorrectionSolver, SolvesThreeByThreeWithTwoRightHandSides) {

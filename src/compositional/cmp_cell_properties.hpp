@@ -27,7 +27,9 @@ void cmp_properties_block();
 // and temperature by the same operations. Only the water viscosity (and with
 // it the water mobility) is read again, at the current water pressure: the
 // sweep reads it at the previous iterate's, as the sweep is described.
-// True when the route allows it (cmp_iterate_properties_usable) and done.
+// Returns false and does nothing on the other routes, with the thermal or
+// species model on, and in the straightforward assembly
+// (fdjr_type::state.reference_assembly), which evaluates everything.
 // reads: the cell's _k properties, cmp.press_phase_k, bom.fik, bom.kxk..kzk
 // writes: as cmp_properties_block, except the flash's work arrays
 // (molar_fractions, phase_frac, zj_comp, l_mol) and capillarypressures

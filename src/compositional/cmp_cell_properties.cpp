@@ -17,6 +17,7 @@
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
+#include "linear/fdjr_type.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
@@ -69,6 +70,49 @@ void cmp_flash_warm_start(int cell) {
     copy_column(cmp.kvalue1_k, cell, options.kvalue1);
     copy_column(cmp.kvalue2_k, cell, options.kvalue2);
   }
+}
+
+bool cmp_iterate_properties_block() {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  // Other routes flash with the stored split as a warm start, which the sweep
+  // did not; the thermal and species models add to the cell's properties.
+  if (fdjr_type::state.reference_assembly || !keyword_is(cmp.eosmodel, "PCMP") ||
+      htm_variables.active_thermal != 0 || spc_variables.active_spc != 0) {
+    return false;
+  }
+  const int id = sha.id;
+  const int ncomp = cmp.nnoc + 1;
+  const int nfp = cmp.numfluidphases;
+
+  double total = 0.0;
+  for (int i = 1; i <= ncomp; ++i) total += cmp.mol_i(i);
+  for (int i = 1; i <= ncomp; ++i) cmp.z_comp(i) = cmp.mol_i(i) / total;
+  if (!cmp.mol_frac.allocated() || cmp.mol_frac.size(1) != ncomp || cmp.mol_frac.size(2) != nfp) {
+    cmp.mol_frac.allocate(ncomp, nfp);
+  }
+  for (int p = 1; p <= nfp; ++p) {
+    for (int i = 1; i <= ncomp; ++i) cmp.mol_frac(i, p) = cmp.mol_frac_k(i, p, id);
+    cmp.phase_mw(p) = cmp.phase_mw_k(p, id);
+    cmp.phase_gradient(p) = cmp.phase_gradient_k(p, id);
+    cmp.saturation(p) = cmp.saturation_k(p, id);
+    cmp.relative_perm(p) = cmp.relative_perm_k(p, id);
+    cmp.phase_visc(p) = cmp.phase_visc_k(p, id);
+  }
+  for (int p = 1; p <= cmp.n_phases; ++p) {
+    cmp.phase_mol(p) = cmp.phase_mol_k(p, id);
+    cmp.phase_mol_den(p) = cmp.phase_mol_den_k(p, id);
+  }
+  bom.fi = bom.fik(id);
+  bom.kx = bom.kxk(id);
+  bom.ky = bom.kyk(id);
+  bom.kz = bom.kzk(id);
+  cmp.pressure(2) = cmp.press_phase_k(2, id);
+  cmp.pressure(3) = cmp.press_phase_k(3, id);
+  uw_int(sha.funit(id), cmp.pressure(3), cmp.phase_visc(3), "LINEAR");
+  for (int p = 1; p <= nfp; ++p) cmp.mobility(p) = cmp.relative_perm(p) / cmp.phase_visc(p);
+  return true;
 }
 
 void cmp_properties_block() {

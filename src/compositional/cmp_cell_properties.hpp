@@ -20,6 +20,21 @@ namespace fimres {
 // a full one.
 void cmp_properties_block();
 
+// The same properties for the cell at its stored iterate (mode 'N' of the
+// assembly) on the pseudo-compositional route, taken from the sweep over the
+// iterate (cmp_time_k) that precedes every assembly instead of being
+// evaluated again: that sweep flashed the same amounts at the same pressure
+// and temperature by the same operations. Only the water viscosity (and with
+// it the water mobility) is read again, at the current water pressure: the
+// sweep reads it at the previous iterate's, as the sweep is described.
+// Returns false and does nothing on the other routes, with the thermal or
+// species model on, and in the straightforward assembly
+// (fdjr_type::state.reference_assembly), which evaluates everything.
+// reads: the cell's _k properties, cmp.press_phase_k, bom.fik, bom.kxk..kzk
+// writes: as cmp_properties_block, except the flash's work arrays
+// (molar_fractions, phase_frac, zj_comp, l_mol) and capillarypressures
+bool cmp_iterate_properties_block();
+
 // Warm start of the flash of `cell` from its stored flash data, when flash
 // data are saved: a cell last found single-phase flashes as one phase at
 // once; past countertosaveflashdata iterations a multiphase cell starts from

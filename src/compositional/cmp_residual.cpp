@@ -126,7 +126,9 @@ void generation_source(std::span<double> src) {
 }  // namespace
 
 void cmp_fcnr(char mode, Array<double, 2>& flux, std::span<double> src, std::span<double> acc) {
-  cmp_properties_block();
+  // At the stored iterate the pseudo-compositional properties are those the
+  // sweep over the iterate has just computed.
+  if (mode != 'N' || !cmp_iterate_properties_block()) cmp_properties_block();
   // A perturbed cell recomputes only its own side of its faces.
   const bool own_side_only = mode == 'R' && cmp_face_base_usable();
   if (own_side_only) {

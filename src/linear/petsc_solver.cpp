@@ -117,6 +117,7 @@ struct System {
   // in the next does not change the pattern.
   std::vector<int> pattern_row, pattern_col;
   std::vector<std::size_t> row_start;  // (n + 1) first pattern position of each row
+  std::vector<std::size_t> row_cursor;  // (n) work space of place_entries
   std::vector<PetscInt> position;      // old unknown (0-based) -> new number
   std::vector<int> kind;               // old unknown -> column scaling kind
   std::vector<PetscInt> pressure_of;   // old unknown -> pressure-system number, −1 for none
@@ -346,16 +347,27 @@ void make_pattern(System& s, const Shape& shape, const Array<int, 1>& rowind, co
 }
 
 // Rank 0: where each entry goes in the pattern; false when one lies outside.
+// The assembly gives the entries of each row in ascending columns (block by
+// block, then the well columns), so the search in a row goes on from where
+// the row's last entry was found (the same position again for two terms of
+// one entry); an entry out of that order is found by bisection.
 bool place_entries(System& s, const Array<int, 1>& rowind, const Array<int, 1>& colind, int nnz) {
   s.slot.resize(static_cast<std::size_t>(nnz));
+  s.row_cursor.assign(s.row_start.begin(), s.row_start.end() - 1);
+  const int* cols = s.pattern_col.data();
   for (int k = 0; k < nnz; ++k) {
     const int r = rowind(k + 1) - 1;
     const int c = colind(k + 1) - 1;
-    const auto begin = s.pattern_col.begin() + static_cast<std::ptrdiff_t>(s.row_start[r]);
-    const auto end = s.pattern_col.begin() + static_cast<std::ptrdiff_t>(s.row_start[r + 1]);
-    const auto at = std::lower_bound(begin, end, c);
-    if (at == end || *at != c) return false;
-    s.slot[k] = static_cast<int>(at - s.pattern_col.begin());
+    const std::size_t end = s.row_start[static_cast<std::size_t>(r) + 1];
+    std::size_t at = s.row_cursor[static_cast<std::size_t>(r)];
+    while (at < end && cols[at] < c) ++at;
+    if (at == end || cols[at] != c) {
+      const std::size_t begin = s.row_start[static_cast<std::size_t>(r)];
+      at = static_cast<std::size_t>(std::lower_bound(cols + begin, cols + end, c) - cols);
+      if (at == end || cols[at] != c) return false;
+    }
+    s.row_cursor[static_cast<std::size_t>(r)] = at;
+    s.slot[k] = static_cast<int>(at);
   }
   return true;
 }

@@ -75,6 +75,7 @@ class FakeDiffusion {
   // What the run did (rank 0).
   std::vector<StepRecord> steps;
   std::vector<int> reports;  // cimp of each report written
+  std::vector<double> restarts;  // time (s) of each restart file written
   int json_prints = 0;
 
   // Sets up the shared state, the Jacobian and the registry (rank 0; the
@@ -232,7 +233,7 @@ class FakeDiffusion {
     };
     m.output.print_tolsummary = none;
     m.output.print_vtk = [](double) {};
-    m.output.print_restart = none;
+    m.output.print_restart = [this] { restarts.push_back(sha_variables.time); };
     m.output.print_results = [this](int) {
       auto& s = sha_variables;
       if (s.cimp <= s.nimp && s.time >= s.timp(s.cimp)) {

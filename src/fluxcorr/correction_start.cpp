@@ -44,7 +44,8 @@ void check_correction_switch() {
   if (!axes.empty()) {
     ff::print_list({"Warning: the flux correction \"" + type +
                     "\" needs at least three cells along every axis of the corner-point mesh, "
-                    "which has " + axes + "; the correction is switched off."});
+                    "which has " +
+                    axes + "; the correction is switched off."});
     fc.correction_type = fixed_text("NONE", correction_width);
     nomesh_variables.correction_type = fc.correction_type;
     return;

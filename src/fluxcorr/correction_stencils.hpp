@@ -29,9 +29,9 @@ struct correction_stencils_t {
                                          // centroid; 0 in ghost cells
 
   // Face-centred fits ("SECOND_ORDER"), built at start-up.
-  Array<int, 4> stencil_size;          // (6, nx+2, ny+2, nz+2) slots of each face fit: 27
-  Array<double, 6> stencil_matrix;     // (nx+2, ny+2, nz+2, 6, nb, 27) g = S h about the face
-                                       // centroid; 0 in ghost cells
+  Array<int, 4> stencil_size;           // (6, nx+2, ny+2, nz+2) slots of each face fit: 27
+  Array<double, 6> stencil_matrix;      // (nx+2, ny+2, nz+2, 6, nb, 27) g = S h about the face
+                                        // centroid; 0 in ghost cells
   Array<double, 5> dist_to_neighbor_j;  // (nx+2, ny+2, nz+2, 6, 3) face centroid minus the
                                         // cell's centroid, m; 0 in ghost cells
   Array<double, 5> dist_to_neighbor_l;  // (nx+2, ny+2, nz+2, 6, 3) face centroid minus the

@@ -32,9 +32,9 @@ using DenseSolve = void (*)(int n, int m, const Array<double, 2>& a, const Array
 
 // Design rows and weights of one fit.
 struct FitRows {
-  int nb = 0;           // basis terms
-  double m[27][10]{};   // row s: the basis terms at the offset of slot s
-  double w[27]{};       // weight of slot s
+  int nb = 0;              // basis terms
+  double m[27][10]{};      // row s: the basis terms at the offset of slot s
+  double w[27]{};          // weight of slot s
   double offset[27][3]{};  // offset of slot s, m
 };
 

@@ -30,26 +30,32 @@ int global_face(int i, int j, int k, int f) {
 // The cell across own face f (top, bottom, north, south, east, west).
 Position across(int i, int j, int k, int f) {
   switch (f) {
-    case 1: return {i, j, k + 1};
-    case 2: return {i, j, k - 1};
-    case 3: return {i, j + 1, k};
-    case 4: return {i, j - 1, k};
-    case 5: return {i + 1, j, k};
-    default: return {i - 1, j, k};
+    case 1:
+      return {i, j, k + 1};
+    case 2:
+      return {i, j, k - 1};
+    case 3:
+      return {i, j + 1, k};
+    case 4:
+      return {i, j - 1, k};
+    case 5:
+      return {i + 1, j, k};
+    default:
+      return {i - 1, j, k};
   }
 }
 
 // Offsets of the window centred at (ci, cj, ck) from the centroid of own
 // face f of (i, j, k), and their basis terms.
-void face_window_rows(int i, int j, int k, int f, int ci, int cj, int ck, int nb,
-                      FitRows& rows) {
+void face_window_rows(int i, int j, int k, int f, int ci, int cj, int ck, int nb, FitRows& rows) {
   const auto& nm = nomesh_variables;
   const int g = global_face(i, j, k, f);
   rows.nb = nb;
   for (int s = 1; s <= slots; ++s) {
     const Position p = slot_cell(s, ci, cj, ck);
     double* d = rows.offset[s - 1];
-    for (int a = 0; a < 3; ++a) d[a] = nm.cell_centroid(p.i, p.j, p.k, a + 1) - nm.face_centroid(a + 1, g);
+    for (int a = 0; a < 3; ++a)
+      d[a] = nm.cell_centroid(p.i, p.j, p.k, a + 1) - nm.face_centroid(a + 1, g);
     stencil_window::basis_terms(d[0], d[1], d[2], nb, rows.m[s - 1]);
   }
 }
@@ -118,7 +124,8 @@ void fill_mls_matrix(DenseSolve solver) {
           const Position n = across(i, j, k, f);
           const bool real_neighbour = nm.is_ghost(n.i, n.j, n.k) == 0;
           for (int a = 1; a <= 3; ++a) {
-            st.dist_to_neighbor_j(i, j, k, f, a) = nm.face_centroid(a, g) - nm.cell_centroid(i, j, k, a);
+            st.dist_to_neighbor_j(i, j, k, f, a) =
+                nm.face_centroid(a, g) - nm.cell_centroid(i, j, k, a);
             if (real_neighbour) {
               st.dist_to_neighbor_l(i, j, k, f, a) =
                   nm.face_centroid(a, g) - nm.cell_centroid(n.i, n.j, n.k, a);

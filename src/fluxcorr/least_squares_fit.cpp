@@ -21,8 +21,8 @@ constexpr double pivot_floor = 1e-12;
 constexpr const char* face_names[6] = {"top", "bottom", "north", "south", "east", "west"};
 
 [[noreturn]] void undetermined_fit(int i, int j, int k, int face) {
-  std::string where = "mesh cell (" + std::to_string(i - 1) + ", " + std::to_string(j - 1) +
-                      ", " + std::to_string(k - 1) + ")";
+  std::string where = "mesh cell (" + std::to_string(i - 1) + ", " + std::to_string(j - 1) + ", " +
+                      std::to_string(k - 1) + ")";
   if (face > 0) {
     where = "face " + std::to_string(face) + " (" + face_names[face - 1] + ") of " + where;
   }

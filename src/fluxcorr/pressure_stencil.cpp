@@ -50,7 +50,8 @@ void set_pressure_stencil(const Array<double, 1>& hon, const Array<double, 1>& h
   for (const Array<double, 1>* h : {&hon, &hgn, &hwn}) {
     if (!h->allocated() || h->size(1) < positions) {
       stop_run(exit_run_failed, " The flux correction's head stencil needs " +
-                                    std::to_string(positions) + " heads per phase, one per cell "
+                                    std::to_string(positions) +
+                                    " heads per phase, one per cell "
                                     "of the padded mesh; the black-oil state holds " +
                                     std::to_string(h->allocated() ? h->size(1) : 0) + ".");
     }
@@ -73,7 +74,8 @@ void corner_pressure_stencil(const Array<double, 1>& hon, const Array<double, 1>
   const int nx = nm.nx, ny = nm.ny, nz = nm.nz;
   for (int k = 2; k <= nz + 1; ++k) {
     for (int j = 2; j <= ny + 1; ++j) {
-      const bool column_on_layer = stencil_window::on_layer(j, ny) || stencil_window::on_layer(k, nz);
+      const bool column_on_layer =
+          stencil_window::on_layer(j, ny) || stencil_window::on_layer(k, nz);
       // Inside the i-line only its two end cells lie on a layer, unless the
       // whole line does.
       const int step = column_on_layer ? 1 : nx - 1;

@@ -3,11 +3,12 @@
 // (both copies of the switch, so the shape factors and the head stencil
 // stay off too); a run that is not on the black-oil equations is refused as
 // a case error naming the switch and the flow model.
+#include "fluxcorr/correction_start.hpp"
+
 #include <string>
 
 #include "common/stop.hpp"
 #include "core/sha_variables.hpp"
-#include "fluxcorr/correction_start.hpp"
 #include "fluxcorr_fixture.hpp"
 
 namespace fimres::fluxcorr_test {

@@ -110,10 +110,11 @@ class CorrectionMesh : public ::testing::Test {
   }
 
   // Reads the mesh with the switch `type` and permeabilities kx, ky, kz
-  // (m2, every cell), derives its geometry and shape factors, and hands the
-  // switch and counts to the correction state, as the start-up does.
-  void read(const PillarMesh& mesh, const std::string& type, double kx = 1e-13,
-            double ky = 1e-13, double kz = 1e-14) {
+  // (m2, every cell), derives its face geometry (not the shape factors,
+  // which a test asks for), and hands the switch and counts to the
+  // correction state, as the start-up does.
+  void read(const PillarMesh& mesh, const std::string& type, double kx = 1e-13, double ky = 1e-13,
+            double kz = 1e-14) {
     test_support::reset_all_state();
     const std::string path =
         grid_test::write_text(dir_ / "mesh.grdecl", grid_test::grdecl_text(mesh)).string();

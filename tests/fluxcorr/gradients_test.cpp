@@ -3,11 +3,12 @@
 // the plain mean at a face midway between its centroids, nothing on meshes
 // with three cells or fewer along an axis, and the three alternatives the
 // Newton iteration does not use, against their formulas on an uneven mesh.
+#include "fluxcorr/gradients.hpp"
+
 #include <cmath>
 #include <set>
 #include <tuple>
 
-#include "fluxcorr/gradients.hpp"
 #include "fluxcorr_fixture.hpp"
 
 namespace fimres::fluxcorr_test {

@@ -83,7 +83,7 @@ inline PhaseFields quadratic_fields(const double x0[3]) {
 // |got - expected| within `relative` of the largest expected coefficient of
 // the same group (value; gradient; second derivatives).
 inline void expect_coefficients(const double* got, const double* expected, int K, double relative,
-                         const std::string& where) {
+                                const std::string& where) {
   const int groups[3][2] = {{0, 1}, {1, 4}, {4, 10}};
   for (const auto& group : groups) {
     if (group[0] >= K) break;

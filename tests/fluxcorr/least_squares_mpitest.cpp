@@ -36,7 +36,8 @@ TEST_F(CorrectionSolverFits, QuadraticHeadsOnAShearedMesh) {
   for (int k = 2; k <= nm.nz + 1; ++k) {
     for (int j = 2; j <= nm.ny + 1; ++j) {
       for (int i = 2; i <= nm.nx + 1; ++i) {
-        const std::string cell = std::to_string(i) + "," + std::to_string(j) + "," + std::to_string(k);
+        const std::string cell =
+            std::to_string(i) + "," + std::to_string(j) + "," + std::to_string(k);
         const double x[3] = {centroid(i, j, k, 1), centroid(i, j, k, 2), centroid(i, j, k, 3)};
         for (int p = 1; p <= 3; ++p) {
           fields.phase[p - 1].coefficients(x, expected);

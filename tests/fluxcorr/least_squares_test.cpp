@@ -6,6 +6,8 @@
 // cell fit, every face interpolation and every face fit, on uniform,
 // unevenly spaced and sheared meshes. A window that cannot determine a fit
 // stops the run naming the cell.
+#include "fluxcorr/least_squares.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -13,7 +15,6 @@
 
 #include "common/stop.hpp"
 #include "fluxcorr/gradients.hpp"
-#include "fluxcorr/least_squares.hpp"
 #include "fluxcorr/stencil_window.hpp"
 #include "fluxcorr_fixture.hpp"
 #include "head_fields.hpp"
@@ -141,11 +142,14 @@ TEST_F(LeastSquares, FaceWindowsWeightsAndDistancesOnAUniformGrid) {
   // 4/(9h^2) for the west neighbour.
   FitRows rows;
   face_fit_rows(3, 4, 4, 5, 10, rows);
-  auto weight = [&rows](int di, int dj, int dk) { return rows.w[9 * (1 - di) + 3 * (1 - dj) + (1 - dk)]; };
+  auto weight = [&rows](int di, int dj, int dk) {
+    return rows.w[9 * (1 - di) + 3 * (1 - dj) + (1 - dk)];
+  };
   const double w4 = 4.0 / (h * h);
   for (const double w : {weight(0, 0, 0), weight(1, 0, 0)}) EXPECT_NEAR(w, w4, 1e-12 * w4);
   for (int di : {0, 1}) {
-    for (const double w : {weight(di, 1, 0), weight(di, -1, 0), weight(di, 0, 1), weight(di, 0, -1)}) {
+    for (const double w :
+         {weight(di, 1, 0), weight(di, -1, 0), weight(di, 0, 1), weight(di, 0, -1)}) {
       EXPECT_NEAR(w, w4 / 5.0, 1e-12 * w4);
     }
   }
@@ -213,8 +217,8 @@ TEST_F(LeastSquares, PolynomialHeadsAreReproduced) {
         for (int k = 3; k <= nm.nz - 1; ++k) {
           for (int j = 3; j <= nm.ny - 1; ++j) {
             for (int i = 3; i <= nm.nx - 1; ++i) {
-              const int copies[6][4] = {{i, j, k, 1}, {i, j, k + 1, 2}, {i, j, k, 3},
-                                        {i, j + 1, k, 4}, {i, j, k, 5}, {i + 1, j, k, 6}};
+              const int copies[6][4] = {{i, j, k, 1},     {i, j, k + 1, 2}, {i, j, k, 3},
+                                        {i, j + 1, k, 4}, {i, j, k, 5},     {i + 1, j, k, 6}};
               for (const auto& c : copies) {
                 ++written;
                 for (int p = 1; p <= 3; ++p) {
@@ -249,8 +253,7 @@ TEST_F(LeastSquares, PolynomialHeadsAreReproduced) {
                   continue;
                 }
                 fields.phase[p - 1].coefficients(x, expected);
-                expect_coefficients(got, expected, K, 1e-10,
-                                    where + " face " + std::to_string(g));
+                expect_coefficients(got, expected, K, 1e-10, where + " face " + std::to_string(g));
               }
             }
           }

@@ -66,11 +66,11 @@ TEST_F(PressureStencil, OwnHeadPointOfEveryClass) {
   const struct {
     const char* klass;
     int point;
-  } table[27] = {
-      {"III", 14}, {"IIF", 15}, {"IIL", 13}, {"IFI", 17}, {"ILI", 11}, {"FII", 23}, {"LII", 5},
-      {"IFF", 18}, {"IFL", 16}, {"ILF", 12}, {"ILL", 10}, {"FIF", 24}, {"FIL", 22}, {"LIF", 6},
-      {"LIL", 4},  {"FFI", 26}, {"FLI", 20}, {"LFI", 8},  {"LLI", 2},  {"FFF", 27}, {"FFL", 25},
-      {"FLF", 21}, {"FLL", 19}, {"LFF", 9},  {"LFL", 7},  {"LLF", 3},  {"LLL", 1}};
+  } table[27] = {{"III", 14}, {"IIF", 15}, {"IIL", 13}, {"IFI", 17}, {"ILI", 11}, {"FII", 23},
+                 {"LII", 5},  {"IFF", 18}, {"IFL", 16}, {"ILF", 12}, {"ILL", 10}, {"FIF", 24},
+                 {"FIL", 22}, {"LIF", 6},  {"LIL", 4},  {"FFI", 26}, {"FLI", 20}, {"LFI", 8},
+                 {"LLI", 2},  {"FFF", 27}, {"FFL", 25}, {"FLF", 21}, {"FLL", 19}, {"LFF", 9},
+                 {"LFL", 7},  {"LLF", 3},  {"LLL", 1}};
   read(uniform_box(4, 5, 6, 10.0), "SECOND_ORDER");
   Heads heads;
   heads.gather();
@@ -141,8 +141,11 @@ TEST_F(PressureStencil, NothingWithoutACorrection) {
   const struct {
     const char* type;
     int nx, ny, nz;
-  } cases[] = {{"NONE", 3, 3, 3},        {"", 3, 3, 3},          {"first_order", 3, 3, 3},
-               {"FIRST_ORDER", 5, 5, 2}, {"SECOND_ORDER", 1, 4, 4}};
+  } cases[] = {{"NONE", 3, 3, 3},
+               {"", 3, 3, 3},
+               {"first_order", 3, 3, 3},
+               {"FIRST_ORDER", 5, 5, 2},
+               {"SECOND_ORDER", 1, 4, 4}};
   for (const auto& c : cases) {
     read(uniform_box(c.nx, c.ny, c.nz, 10.0), c.type);
     Heads heads;

@@ -42,7 +42,8 @@ TEST_F(TangentialFactors, ShearedMeshSplitsTheWeightingVector) {
       ++tangents;
       EXPECT_NEAR(length3(t, g), 1.0, 1e-12) << "face " << g;
       EXPECT_NEAR(dot3(t, nm.face_normal, g), 0.0, 1e-12) << "face " << g;
-      const double scale = std::max(length3(nm.wf, g), nm.alpha_f(g) * length3(nm.centroid_dist, g));
+      const double scale =
+          std::max(length3(nm.wf, g), nm.alpha_f(g) * length3(nm.centroid_dist, g));
       for (int a = 1; a <= 3; ++a) {
         const double rebuilt = nm.alpha_f(g) * nm.centroid_dist(a, g) - nm.beta_f(g) * t(a, g);
         EXPECT_NEAR(rebuilt, nm.wf(a, g), 1e-12 * scale) << "face " << g << " axis " << a;
@@ -59,9 +60,10 @@ TEST_F(TangentialFactors, ShearedMeshSplitsTheWeightingVector) {
           const struct {
             bool real;
             int own, other;
-          } pairs[3] = {{k <= nm.nz, global_face(i, j, k, 1), k <= nm.nz ? global_face(i, j, k + 1, 2) : 0},
-                        {j <= nm.ny, global_face(i, j, k, 3), j <= nm.ny ? global_face(i, j + 1, k, 4) : 0},
-                        {i <= nm.nx, global_face(i, j, k, 5), i <= nm.nx ? global_face(i + 1, j, k, 6) : 0}};
+          } pairs[3] = {
+              {k <= nm.nz, global_face(i, j, k, 1), k <= nm.nz ? global_face(i, j, k + 1, 2) : 0},
+              {j <= nm.ny, global_face(i, j, k, 3), j <= nm.ny ? global_face(i, j + 1, k, 4) : 0},
+              {i <= nm.nx, global_face(i, j, k, 5), i <= nm.nx ? global_face(i + 1, j, k, 6) : 0}};
           for (const auto& p : pairs) {
             if (!p.real) continue;
             EXPECT_EQ(nm.beta_f(p.own), nm.beta_f(p.other));

@@ -16,6 +16,7 @@
 #include "driver/driver_variables.hpp"
 #include "flash/cubic_eos.hpp"
 #include "flash/flash_variables.hpp"
+#include "fluxcorr/correction_stencils.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "grid/cpmesh/nomesh.hpp"
 #include "linear/fdjr_type.hpp"
@@ -56,6 +57,7 @@ inline void reset_all_state() {
   vtk_writer_state = {};
   driver_variables = {};
   nomesh::reset();
+  correction_stencils = {};
 }
 
 }  // namespace fimres::test_support

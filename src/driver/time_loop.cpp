@@ -21,10 +21,14 @@
 #include "driver/restart_reading.hpp"
 #include "driver/run_modes.hpp"
 #include "driver/well_schedule.hpp"
+#include "fluxcorr/correction_start.hpp"
+#include "fluxcorr/correction_stencils.hpp"
 #include "fluxcorr/flux_correction.hpp"
+#include "fluxcorr/least_squares.hpp"
 #include "grid/cpmesh/nomesh.hpp"
 #include "grid/cpmesh/nomesh_variables.hpp"
 #include "linear/comm.hpp"
+#include "linear/petsc_solver.hpp"
 #include "output/output_files.hpp"
 #include "output/restart_output.hpp"
 
@@ -71,12 +75,20 @@ void prepare_flux_correction() {
     fc.correction_type = nomesh_variables.correction_type;
     fc.num_cells = mesh.num_cells();
     fc.num_faces = mesh.num_faces();
-    if (correction_on()) {
-      not_built("the non-orthogonal flux correction (fill_mls_matrix_cell, shape_factors)");
+    check_correction_switch();
+    // The operators are built once per run (a second pass keeps them).
+    if (correction_on() && !correction_stencils.stencil_matrix_cell.allocated()) {
+      fill_mls_matrix_cell(&correctionsolver);
     }
     mesh.shape_factors();
   }
   init_correction_arrays();
+  // The skew fluxes of "SECOND_ORDER" need the face-centred set-up's
+  // neighbour distances.
+  if (keyword_is(flux_correction.correction_type, "SECOND_ORDER") &&
+      !correction_stencils.stencil_matrix.allocated()) {
+    fill_mls_matrix(&correctionsolver);
+  }
 }
 
 // A step shortened to end on the next report time ends exactly on it, not on

@@ -48,11 +48,6 @@ void corrected_fluxes() {
   if (correction_on()) correction_not_built("corrected_fluxes");
 }
 
-void set_pressure_stencil(const Array<double, 1>& /*hon*/, const Array<double, 1>& /*hgn*/,
-                          const Array<double, 1>& /*hwn*/) {
-  if (correction_on()) correction_not_built("set_pressure_stencil");
-}
-
 void correct_residual(int /*n*/, int /*neq*/, Array<double, 1>& /*r*/) {
   if (correction_on()) correction_not_built("correct_residual");
 }

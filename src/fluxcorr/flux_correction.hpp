@@ -4,9 +4,11 @@
 // The correction is on only with correction_type "FIRST_ORDER" or
 // "SECOND_ORDER". Every other value (blank in a run without a corner-point
 // mesh, "NONE", or any other word) switches it off: the flux arrays are kept
-// at zero and the residual is left as assembled. The switched-on path
-// (gradients, tangential and skew fluxes) is not built yet; a run that asks
-// for it stops with a message.
+// at zero and the residual is left as assembled. With the switch on, the
+// start-up builds the least-squares fits (least_squares.hpp) and the head
+// stencil is gathered in every evaluation (pressure_stencil.hpp); the
+// tangential and skew fluxes are not built yet, and a run that reaches them
+// stops with a message.
 #pragma once
 
 #include <string>

@@ -243,6 +243,15 @@ bool read_corner_point_mesh(JsonDocument& json, int& err) {
     err = 1;
   }
   if (!found_correction) correction = "NONE";
+  // Any other word (a keyword in lower case, a misspelling) would leave the
+  // correction silently off.
+  if (!keyword_is(correction, "FIRST_ORDER") && !keyword_is(correction, "SECOND_ORDER") &&
+      !keyword_is(correction, "NONE")) {
+    report_fault("reservoir.mesh.correction \"" + std::string(trim_right(correction)) +
+                     "\" is not one of FIRST_ORDER, SECOND_ORDER, NONE",
+                 err);
+    correction = "NONE";
+  }
 
   // The grid size is the mesh's own; without a mesh there are no blocks.
   if (mesh_read) {

@@ -169,6 +169,31 @@ TEST(JsonReservoirCornerPoint, CorrectionSwitchReachesTheLayer) {
   EXPECT_EQ(fake.correction, "SECOND_ORDER");
 }
 
+// The switch is one of the three words (trailing blanks aside); any other,
+// a keyword in lower case included, is a case error, not a silent "off".
+TEST(JsonReservoirCornerPoint, UnknownCorrectionWordIsACaseError) {
+  const struct {
+    const char* word;
+    bool accepted;
+  } cases[] = {{"FIRST_ORDER ", true}, {"NONE", true},         {"first_order", false},
+               {"FIRST ORDER", false}, {"SECOND_ORDERS", false}, {"", false}};
+  for (const auto& c : cases) {
+    FakeMesh fake;
+    LayerGuard guard(&fake);
+    Json doc = corner_point_case();
+    at(doc, "reservoir.mesh.correction") = c.word;
+    const Reading r = read_reservoir(doc);
+    if (c.accepted) {
+      EXPECT_EQ(r.err, 0) << c.word;
+      EXPECT_EQ(trim_right(fake.correction), trim_right(c.word));
+      continue;
+    }
+    EXPECT_EQ(r.err, 1) << c.word;
+    EXPECT_EQ(r.lines, (Lines{line(std::string("reservoir.mesh.correction \"") + c.word +
+                                   "\" is not one of FIRST_ORDER, SECOND_ORDER, NONE")}));
+  }
+}
+
 // Corner-point meshes are fully active: a cell without pore space would
 // leave a mesh cell without a block.
 TEST(JsonReservoirCornerPoint, ZeroPorosityCellIsACaseError) {

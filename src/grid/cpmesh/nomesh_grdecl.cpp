@@ -357,9 +357,9 @@ void GrdeclCornerPointMesh::shape_factors() {
   alpha_shape_factor();
   const std::string& type = nomesh_variables.correction_type;
   if (keyword_is(type, "FIRST_ORDER") || keyword_is(type, "SECOND_ORDER")) {
-    not_built(
-        "the tangential shape factors of the flux correction (compute_face_tangential, "
-        "beta_shape_factor)");
+    compute_face_tangential();
+    beta_shape_factor();
+    beta_prime_shape_factor();
   }
 }
 

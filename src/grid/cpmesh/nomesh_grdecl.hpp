@@ -45,6 +45,19 @@ class GrdeclCornerPointMesh final : public CornerPointMesh {
   static void compute_orthogonality_angle();
   static void boundary_faces_identification();
   static void alpha_shape_factor();
+
+  // Tangential geometry of the flux correction (tangential_factors.cpp),
+  // computed by shape_factors when the correction is on. A face is corrected
+  // when it is not on the outer boundary and its non-orthogonality angle is
+  // at least tol_angle.
+  // face_tangential: the unit tangent t along n x (d x wf) of every
+  // corrected face, 0 on every other face (and where d x wf vanishes).
+  static void compute_face_tangential();
+  // beta_f = alpha_f (d.t) - (wf.t) on corrected faces, 0 elsewhere, so that
+  // wf = alpha_f d - beta_f t.
+  static void beta_shape_factor();
+  // beta_prime_f: 0 on every face.
+  static void beta_prime_shape_factor();
 };
 
 namespace nomesh {

@@ -185,12 +185,7 @@ void solvethreephasefreewaterflash(Fluid& fluid, const Array<double, 1>& k,
   s.lambda0(nc + 1) = -std::log(start[1]);
 
   Materialbalance& mb = s.threephasemb;
-  for (auto* a : {&mb.x, &mb.y, &mb.w}) {
-    if (!a->allocated()) {
-      a->allocate(nc);
-      a->fill(0.0);
-    }
-  }
+  for (auto* a : {&mb.x, &mb.y, &mb.w}) size_to(*a, nc);  // new arrays are zero
   mb.w.fill(0.0);
   mb.w(nc) = 1.0;
   eos::cubiceos(fluid, mb.w, s.eos_w);

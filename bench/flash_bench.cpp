@@ -9,13 +9,17 @@
 // The second package's kernels: one equation-of-state evaluation (the
 // innermost step of every one of its flashes) for 5 and 20 components, and
 // one stability test and one two-phase flash of the SPE5 oil at 160 F and
-// 1500 psia.
+// 1500 psia; and the package's whole isothermal flash through its entry
+// point, as a compositional block runs it: the reference fluid at 1000 psia
+// and 160 F without water (two phases), with water at standard conditions
+// (three phases), and a warm start of the latter from its stored split.
 #include <benchmark/benchmark.h>
 
 #include "../tests/compositional/pr_fluid.hpp"
 #include "../tests/flash/package_fluid.hpp"
 #include "compositional/cmp_eos.hpp"
 #include "flash/cubic_eos.hpp"
+#include "flash/flash_entry.hpp"
 #include "flash/stability.hpp"
 #include "flash/two_phase_flash.hpp"
 
@@ -100,5 +104,76 @@ void BM_PackageTwoPhaseFlash(benchmark::State& run) {
   run.counters["beta"] = result.beta(1);
 }
 BENCHMARK(BM_PackageTwoPhaseFlash)->Unit(benchmark::kMicrosecond);
+
+// The reference fluid (C1, C3, C6, C10), with its water (interaction 0.5)
+// when `water` is set.
+void set_up_reference(bool water) {
+  package_fluid::Setup s = package_fluid::spe5_oil();
+  s.hydrocarbons.resize(4);
+  s.kij.clear();
+  s.includewater = water ? 1 : 0;
+  s.waterbip = 0.5;
+  package_fluid::set_up(s);
+}
+
+struct EntryFlash {
+  Array<double, 1> z;
+  Array<double, 2> x;
+  Array<double, 1> beta = Array<double, 1>(3), z_phase = Array<double, 1>(3);
+  double p = 0.0, t = 0.0;
+  bool run() { return flash::cmp_isothermal(0, p, t, z, x, beta, z_phase); }
+};
+
+EntryFlash entry_flash(int arg) {
+  EntryFlash f;
+  if (arg == 0) {
+    set_up_reference(false);
+    f.z = package_fluid::values({0.5, 0.03, 0.07, 0.4});
+    f.p = 1000.0 / psi_per_bar;
+    f.t = t_reservoir;
+  } else {
+    set_up_reference(true);
+    f.z = package_fluid::values({0.206040, 0.0123624, 0.0288456, 0.164832, 0.58792});
+    f.p = 1.01325;
+    f.t = 288.7;
+  }
+  f.x.allocate(f.z.size(1), 3);
+  return f;
+}
+
+// Arg 0: without water, two phases; arg 1: with water, three phases.
+void BM_PackageIsothermalFlash(benchmark::State& run) {
+  EntryFlash f = entry_flash(static_cast<int>(run.range(0)));
+  for (auto _ : run) {
+    benchmark::DoNotOptimize(f.run());
+    benchmark::ClobberMemory();
+  }
+  run.counters["gas_fraction"] = f.beta(2);
+}
+BENCHMARK(BM_PackageIsothermalFlash)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The three-phase flash warm-started from its own split (K-values of gas and
+// water against oil, gas and water fractions), no stability test.
+void BM_PackageWarmStart(benchmark::State& run) {
+  EntryFlash f = entry_flash(1);
+  f.run();
+  auto& o = flash_variables::state.oilmixture.options;
+  const int nc = f.z.size(1);
+  o.kvalue1.allocate(nc);
+  o.kvalue2.allocate(nc);
+  for (int i = 1; i <= nc; ++i) {
+    o.kvalue1(i) = f.x(i, 2) / f.x(i, 1);
+    o.kvalue2(i) = f.x(i, 3) / f.x(i, 1);
+  }
+  o.beta = {f.beta(2), f.beta(3)};
+  o.nphases = 3;
+  for (auto _ : run) {
+    o.fullflash = false;
+    benchmark::DoNotOptimize(f.run());
+    benchmark::ClobberMemory();
+  }
+  run.counters["gas_fraction"] = f.beta(2);
+}
+BENCHMARK(BM_PackageWarmStart)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "compositional/pseudo_compositional.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
+#include "flash/flash_entry.hpp"
 
 namespace fimres {
 
@@ -74,9 +75,8 @@ bool isothermal_eos(int unit, double p, double t, const Array<double, 1>& z,
   for (int i = 1; i <= nnoc; ++i) s += z(i);
 
   if (cmp.includewater != 0) {
-    not_built(
-        "the isothermal flash with water of the phase-equilibrium package "
-        "(flash::cmp_isothermal)");
+    // Water takes part in the flash: the package splits the whole feed.
+    return flash::cmp_isothermal(unit, p, t, z, mol_frac, phase_frac, phase_z);
   }
 
   bool converged = true;
@@ -95,7 +95,15 @@ bool isothermal_eos(int unit, double p, double t, const Array<double, 1>& z,
     } else if (keyword_is(cmp.eosversion, "1") && keyword_is(cmp.eosmodel, "PENGROBINSON")) {
       converged = pengrobinson(unit, p, t, zn, x, y, cmp.l_mol, phase_z);
     } else if (keyword_is(cmp.eosversion, "2")) {
-      not_built("the isothermal flash of the phase-equilibrium package (flash::cmp_isothermal)");
+      // Every version-"2" case goes to the package, whatever its model name.
+      static Array<double, 2> hc;  // (nnoc, 3) slot compositions of the package
+      if (!hc.allocated() || hc.size(1) != nnoc) hc.allocate(nnoc, 3);
+      converged = flash::cmp_isothermal(unit, p, t, zn, hc, phase_frac, phase_z);
+      for (int i = 1; i <= nnoc; ++i) {
+        x(i) = hc(i, 1);
+        y(i) = hc(i, 2);
+      }
+      cmp.l_mol = phase_frac(1);
     }
   }
 

@@ -104,6 +104,10 @@ void store_flash_data(int c) {
       }
       cmp.kvalue1_k(i, c) = k;
     }
+    // Hydrocarbons, then water: the second fraction is positive exactly
+    // when a water phase is present, which the free-water warm start reads.
+    cmp.phase_fraction_k(1, c) = beta(1) + beta(2);
+    cmp.phase_fraction_k(2, c) = beta(3);
   } else if (n == 3) {
     for (int i = 1; i <= ncomp; ++i) {
       cmp.kvalue1_k(i, c) = k_value(x(i, 2), x(i, 1));

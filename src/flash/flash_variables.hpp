@@ -159,6 +159,7 @@ struct Phaseresults {
 // vapour-like phase and phase(2), phase(3) the liquid-like ones.
 struct Flashresults {
   int nphases = 0;
+  bool converged = true;  // false when a solve that gave the split stopped on a pass limit
   Array<Phaseresults, 1> phase = Array<Phaseresults, 1>(3);
   Array<double, 2> x;                           // (nc, 3) compositions as the flash found them
   Array<double, 1> beta = Array<double, 1>(3);  // phase fractions as the flash found them

@@ -17,6 +17,8 @@ constexpr double gas_constant = 0.08314334310096;       // bar L/(mol K)
 constexpr double wilson_constant = 5.37269855031944;    // 7/3 ln 10
 constexpr double shift_reference_t = 288.705555555556;  // K (60 F)
 constexpr std::size_t eosname_width = 20;
+constexpr double absent_feed = 1e-48;  // a feed fraction at or below it marks an absent component
+constexpr double trivial_bound = 0.1;  // on sums of (ln K)^2, as the flashes use
 
 // Peng-Robinson and Soave-Redlich-Kwong constants.
 constexpr double pr_delta1 = 2.414213562373095;     // 1 + sqrt(2)
@@ -128,22 +130,34 @@ void initializeflashresults(Flashresults& self, int n) {
     self.x.allocate(n, 3);
   }
   self.nphases = 0;
+  self.converged = true;
   self.beta.fill(0.0);
   for (int k = 1; k <= 3; ++k) initializephaseresults(self.phase(k));
   self.x.fill(0.0);
 }
 
-void isstabilitytrivial(Stabilityresults& self, const Array<double, 1>& k) {
+void isstabilitytrivial(Stabilityresults& self, const Array<double, 1>& k,
+                        const Array<double, 1>& z) {
   if (self.stable) return;
   const int nk1 = self.kvalue1.allocated() ? self.kvalue1.size(1) : 0;
   if (nk1 == 0) {
     self.stable = true;
     return;
   }
-  // A NaN sum fails every comparison below and leaves the trial non-trivial.
-  double s = 0.0;
-  for (int i = 1; i <= nk1; ++i) s += std::log10(self.kvalue1(i));
-  self.stable = std::abs(s) < 0.1;
+  // Sums of squared log K over the components present in the feed; a NaN or
+  // infinite sum fails the comparison and leaves the trial non-trivial.
+  const int nz = z.allocated() ? z.size(1) : 0;
+  auto present = [&](int i) { return i > nz || z(i) > absent_feed; };
+  auto squared_log_sum = [&](int n, auto k_of) {
+    double s = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      if (!present(i)) continue;
+      const double l = std::log(k_of(i));
+      s += l * l;
+    }
+    return s;
+  };
+  self.stable = squared_log_sum(nk1, [&](int i) { return self.kvalue1(i); }) < trivial_bound;
   if (self.stable) return;
 
   const int n = k.allocated() ? k.size(1) : 0;
@@ -151,17 +165,10 @@ void isstabilitytrivial(Stabilityresults& self, const Array<double, 1>& k) {
     self.stable = true;
     return;
   }
-  s = 0.0;
-  for (int i = 1; i <= n; ++i) s += std::log10(self.kvalue1(i) / k(i));
-  self.stable = std::abs(s) < 1.0;
-  if (self.stable) return;
-  s = 0.0;
-  for (int i = 1; i <= n; ++i) s += std::log10(self.kvalue1(i) * k(i));
-  self.stable = std::abs(s) < 1.0;
-  if (self.stable) return;
-  s = 0.0;
-  for (int i = 1; i <= n; ++i) s += std::log10(k(i));
-  self.stable = std::abs(s) < 1.0;
+  self.stable =
+      squared_log_sum(n, [&](int i) { return self.kvalue1(i) / k(i); }) < trivial_bound ||
+      squared_log_sum(n, [&](int i) { return self.kvalue1(i) * k(i); }) < trivial_bound ||
+      squared_log_sum(n, [&](int i) { return k(i); }) < trivial_bound;
 }
 
 bool isphasefractionnegative(const Materialbalance& self) {

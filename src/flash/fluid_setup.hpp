@@ -19,9 +19,13 @@ void initializeflashresults(Flashresults& self, int n);
 // Clears one phase record; its equation-of-state A, B and ln phi are kept.
 void initializephaseresults(Phaseresults& self);
 
-// Records a trivial trial solution in kvalue1 as stable. k are the K-values
-// the trial is compared with (as many as kvalue1).
-void isstabilitytrivial(Stabilityresults& self, const Array<double, 1>& k);
+// Records a trivial trial solution in kvalue1 as stable: the sum of
+// (ln K)^2 below 0.1 for kvalue1, kvalue1/k, kvalue1 k or k (k are the
+// K-values of the two phases the trial is compared with, as many as
+// kvalue1), over the components present in the feed z (above 1e-48; all
+// components when z is empty). Empty kvalue1 or k: stable.
+void isstabilitytrivial(Stabilityresults& self, const Array<double, 1>& k,
+                        const Array<double, 1>& z = Array<double, 1>());
 // True when the split is not physical: beta(1) NaN, a negative phase
 // fraction, or a negative mole fraction in x, y (or w when present).
 bool isphasefractionnegative(const Materialbalance& self);

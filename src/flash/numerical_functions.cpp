@@ -52,22 +52,9 @@ void setnumericalfunctions() {
 }  // namespace numericalopts
 
 // ---- Procedures of the package that are not built yet ------------------------
+// (the multiphase flashes and warm starts are in isothermal_flash.cpp)
 
 namespace flash {
-void solvemultiphaseflashfull(flash_variables::Fluid&, flash_variables::Stabilityresults&,
-                              flash_variables::Flashresults&) {
-  not_built("flash::solvemultiphaseflashfull of the phase-equilibrium package");
-}
-void solvemultiphasefreewaterflash(flash_variables::Fluid&, flash_variables::Stabilityresults&,
-                                   flash_variables::Flashresults&) {
-  not_built("flash::solvemultiphasefreewaterflash of the phase-equilibrium package");
-}
-void makesimplifiedisothermalflash(flash_variables::Fluid&, flash_variables::Flashresults&) {
-  not_built("flash::makesimplifiedisothermalflash of the phase-equilibrium package");
-}
-void makesimplifiedfreewatertp(flash_variables::Fluid&, flash_variables::Flashresults&) {
-  not_built("flash::makesimplifiedfreewatertp of the phase-equilibrium package");
-}
 double isenthalpicoffull(double) {
   not_built("flash::isenthalpicoffull of the phase-equilibrium package");
 }

@@ -24,10 +24,11 @@ void setnumericalfunctions();
 
 }  // namespace numericalopts
 
-// The procedures the selection chooses from that this build does not have
-// yet (the multiphase flashes, the warm start and the isenthalpic objective):
-// each ends the run with a message saying so. The others are declared with
-// their modules (stability, two_phase_flash, material_balance_2p).
+// The procedures of module flash the selection chooses from: the multiphase
+// flashes and warm starts (isothermal_flash.cpp) and the isenthalpic
+// objectives, which this build does not have yet (each ends the run with a
+// message saying so). The others are declared with their modules (stability,
+// two_phase_flash, material_balance_2p).
 namespace flash {
 void solvemultiphaseflashfull(flash_variables::Fluid& fluid,
                               flash_variables::Stabilityresults& stability,

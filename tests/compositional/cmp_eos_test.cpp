@@ -24,6 +24,7 @@
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
+#include "flash/fluid_setup.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "pr_fluid.hpp"
@@ -151,8 +152,8 @@ TEST(CmpEosDispatch, UnknownFormulationComputesNothing) {
   EXPECT_EQ(f.z(3), -1.0);
 }
 
-// Routes of the phase-equilibrium package and of the thermal model end the
-// run with a "not built yet" message until those parts exist.
+// Routes of the isenthalpic flash and of the thermal model end the run with
+// a "not built yet" message until those parts exist.
 TEST(CmpEosDispatch, RoutesNotBuiltYetEndTheRun) {
   struct Route {
     const char* kind;
@@ -160,7 +161,7 @@ TEST(CmpEosDispatch, RoutesNotBuiltYetEndTheRun) {
     int includewater;
   };
   for (const Route r :
-       {Route{"ISH", "1", 0}, Route{"ISTH", "1", 0}, Route{"IST", "2", 0}, Route{"IST", "2", 1}}) {
+       {Route{"ISH", "1", 0}, Route{"ISTH", "1", 0}}) {
     set_up_fluid_with_water();
     cmp_variables.eosversion = fixed_text(r.version, 20);
     cmp_variables.includewater = r.includewater;
@@ -301,6 +302,65 @@ TEST(CmpEosReferenceFluid, LohrenzBrayClarkViscositiesOfOilAndInjectedGas) {
     EXPECT_GT(mu, ph.low_cp * bar_s_per_cp) << ph.name << ", density " << rho << " kg/m3";
     EXPECT_LT(mu, ph.high_cp * bar_s_per_cp) << ph.name << ", density " << rho << " kg/m3";
   }
+}
+
+// The reference fluid through "IST" with version "2" (the phase-equilibrium
+// package) and version "1" (the first Peng-Robinson flash) at 160 F. At 4000
+// psia one liquid; the two Z differ by the two gas constants (8.314334 and
+// 8.314472 J/(mol K)). At 1000 psia both splits agree.
+TEST(CmpEosReferenceFluid, VersionsOneAndTwoAgree) {
+  ASSERT_NO_FATAL_FAILURE(load_reference_fluid());
+  constexpr double psi_per_bar = 14.50377368927002;
+  const Array<double, 1> feed = composition({0.5, 0.03, 0.07, 0.4, 0.0});
+  Flash v1, v2;
+  v1.t = v2.t = 619.67 * 5.0 / 9.0;  // K (160 F)
+  for (const double p_psia : {4000.0, 1000.0}) {
+    cmp_variables.eosversion = fixed_text("1", 20);
+    v1.run(p_psia / psi_per_bar, feed);
+    cmp_variables.eosversion = fixed_text("2", 20);
+    v2.run(p_psia / psi_per_bar, feed);
+    ASSERT_TRUE(v1.converged);
+    ASSERT_TRUE(v2.converged);
+    if (p_psia == 4000.0) {
+      EXPECT_EQ(v2.frac(1), 1.0);
+      EXPECT_NEAR(v2.z(1), 1.20102, 1e-5);
+      EXPECT_NEAR(v1.z(1), 1.20100, 1e-5);
+      continue;
+    }
+    for (int ph = 1; ph <= 2; ++ph) {
+      EXPECT_NEAR(v2.frac(ph), v1.frac(ph), 5e-4 * v1.frac(ph)) << ph;
+      for (int i = 1; i <= 4; ++i) {
+        EXPECT_NEAR(v2.mol_frac(i, ph), v1.mol_frac(i, ph), 5e-4 * v1.mol_frac(i, ph))
+            << ph << " " << i;
+      }
+    }
+  }
+}
+
+// With water in the flash the package splits the whole feed: at 4000 psia
+// and 160 F the oil holds 0.217 % water and the water 6e-6 C1; the absent
+// gas slot holds the oil's composition and Z.
+TEST(CmpEosReferenceFluid, WaterInTheFlash) {
+  ASSERT_NO_FATAL_FAILURE(load_reference_fluid());
+  cmp_variables.eosversion = fixed_text("2", 20);
+  cmp_variables.includewater = 1;
+  flash_variables::state.flashsolution = {};  // sized for the fluid without water
+  flash_variables::initializemixture(flash_variables::state.oilmixture);
+  constexpr double psi_per_bar = 14.50377368927002;
+  const double w = 0.58792;
+  const Array<double, 1> feed =
+      composition({0.5 * (1 - w), 0.03 * (1 - w), 0.07 * (1 - w), 0.4 * (1 - w), w});
+  Flash f;
+  f.t = 619.67 * 5.0 / 9.0;  // K (160 F)
+  f.run(4000.0 / psi_per_bar, feed);
+  ASSERT_TRUE(f.converged);
+  EXPECT_NEAR(f.frac(1), 0.412972, 1e-6);
+  EXPECT_EQ(f.frac(2), 0.0);
+  EXPECT_NEAR(f.frac(3), 0.587028, 1e-6);
+  EXPECT_NEAR(f.mol_frac(5, 1), 0.00217, 1e-5);
+  EXPECT_NEAR(f.mol_frac(1, 3), 6.0e-6, 0.1e-6);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(f.mol_frac(i, 2), f.mol_frac(i, 1));
+  EXPECT_EQ(f.z(2), f.z(1));
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ struct TrivialCase {
   std::vector<double> kvalue1;
   std::vector<double> k;
   bool stable_after;
+  std::vector<double> feed = {};  // empty: every component present
 };
 
 class FlashRecordsTrivial : public testing::TestWithParam<TrivialCase> {};
@@ -99,20 +100,31 @@ TEST_P(FlashRecordsTrivial, IsStabilityTrivial) {
   Stabilityresults s;
   s.stable = c.stable_before;
   if (!c.kvalue1.empty()) s.kvalue1 = values(c.kvalue1);
-  isstabilitytrivial(s, values(c.k));
+  const Array<double, 1> feed = c.feed.empty() ? Array<double, 1>() : values(c.feed);
+  isstabilitytrivial(s, values(c.k), feed);
   EXPECT_EQ(s.stable, c.stable_after);
 }
 
+// The measure is the sum of (ln K)^2 against 0.1, for the trial, the trial
+// against and times the compared K-values, and those K-values alone.
 INSTANTIATE_TEST_SUITE_P(
     Cases, FlashRecordsTrivial,
-    testing::Values(TrivialCase{"AlreadyStable", true, {100.0, 3.0}, {100.0, 3.0}, true},
-                    TrivialCase{"NoTrialKValues", false, {}, {2.0, 0.5}, true},
-                    // log10 10 + log10 0.1 = 0 (first test, threshold 0.1).
-                    TrivialCase{"SumOfLogsZero", false, {10.0, 0.1}, {5.0, 5.0}, true},
-                    // kvalue1 equals k: sum log10(kvalue1 / k) = 0 (threshold 1).
-                    TrivialCase{"EqualToReference", false, {10.0, 1.0}, {10.0, 1.0}, true},
-                    TrivialCase{"DistinctTrial", false, {100.0, 3.0}, {0.01, 0.01}, false},
-                    TrivialCase{"NotANumber", false, {nan, 3.0}, {nan, 3.0}, false}),
+    testing::Values(
+        TrivialCase{"AlreadyStable", true, {100.0, 3.0}, {100.0, 3.0}, true},
+        TrivialCase{"NoTrialKValues", false, {}, {2.0, 0.5}, true},
+        TrivialCase{"NoComparedKValues", false, {10.0, 0.1}, {}, true},
+        // 2 (ln 10)^2 = 10.60; against (2, 0.5): 5.18, 17.95 and 0.961.
+        TrivialCase{"OppositeSidesDoNotCancel", false, {10.0, 0.1}, {2.0, 0.5}, false},
+        TrivialCase{"EqualToReference", false, {10.0, 1.0}, {10.0, 1.0}, true},
+        // An oil-gas pair: sum (ln k)^2 = 7.93 (the signed log10 sum is -0.22).
+        TrivialCase{"GenuineOilGasPair", false, {3.0, 0.4, 0.02}, {5.0, 1.2, 0.1}, false},
+        TrivialCase{"TrialNearOne", false, {1.05, 0.97}, {20.0, 0.01}, true},  // s = 0.0033
+        // The second component is absent from the feed: its K does not count.
+        TrivialCase{"AbsentComponentIgnored", false, {1.05, 1e30}, {20.0, 1e-30}, true,
+                    {0.5, 0.0}},
+        TrivialCase{"AbsentComponentCountedWithoutFeed", false, {1.05, 1e30}, {20.0, 1e-30},
+                    false},
+        TrivialCase{"NotANumber", false, {nan, 3.0}, {nan, 3.0}, false}),
     [](const testing::TestParamInfo<TrivialCase>& info) { return info.param.name; });
 
 TEST(FlashRecords, PhaseFractionNegative) {

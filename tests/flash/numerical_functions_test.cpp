@@ -85,11 +85,9 @@ TEST(FlashProcedureSelection, ProceduresNotBuiltYetEndTheRun) {
   state.numberofkvalues = 2;
   state.maximumnumberofphases = 2;
   numericalopts::setnumericalfunctions();
-  Fluid fluid;
-  Flashresults result;
   testing::internal::CaptureStdout();
   try {
-    state.makesimplifiedtp(fluid, result);
+    state.isenthalpicof(300.0);
     ADD_FAILURE() << "the call returned";
   } catch (const RunStopped& stop) {
     EXPECT_NE(stop.code(), 0);

@@ -33,8 +33,10 @@ struct Setup {
   std::string eosmodel = "PENGROBINSON";
   std::vector<std::vector<double>> kij;  // (nnoc, nnoc); empty for all zero
   int includewater = 0;
+  int freewater = 0;  // the free-water option (with includewater only)
   Component water = package_fluid::water;
   double waterbip = 0.0;  // interaction of water with every hydrocarbon
+  double s0 = 0.0;        // constant volume shift (fraction of b) of every hydrocarbon
   int numberofkvalues = 6;
 };
 
@@ -55,6 +57,7 @@ inline void set_up(const Setup& s) {
   const int w = n + 1;
   cmp.nnoc = n;
   cmp.includewater = s.includewater;
+  cmp.freewater = s.freewater;
   cmp.eosmodel = s.eosmodel;
   for (auto* t : {&cmp.tc, &cmp.pc, &cmp.wc, &cmp.zra, &cmp.s0, &cmp.s1, &cmp.cp1, &cmp.cp2,
                   &cmp.cp3, &cmp.cp4, &cmp.cp5}) {
@@ -79,6 +82,7 @@ inline void set_up(const Setup& s) {
     }
   }
   for (int i = 1; i <= n; ++i) cmp.waterbip(i) = s.waterbip;
+  for (int i = 1; i <= n; ++i) cmp.s0(1, i) = s.s0;
   flash_variables::state.numberofkvalues = s.numberofkvalues;
   flash_variables::initializemixture(flash_variables::state.oilmixture);
 }

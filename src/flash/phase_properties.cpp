@@ -1,0 +1,171 @@
+#include "flash/phase_properties.hpp"
+
+#include <array>
+#include <cmath>
+#include <iostream>
+
+#include "flash/cubic_eos.hpp"
+#include "flash/water_saturation.hpp"
+
+namespace fimres::phase_properties {
+
+namespace {
+
+using flash_variables::Eosresults;
+using flash_variables::Fluid;
+using flash_variables::Flashresults;
+
+constexpr double water_mw = 18.015;      // g/mol
+constexpr double water_mw_band = 0.1;    // relative
+
+// Working values of one identification (kept to spare allocations).
+struct Work {
+  std::array<Eosresults, 3> eos;
+  Array<double, 1> column, t;
+};
+Work work;
+
+void size_to(Array<double, 1>& a, int n) {
+  if (!a.allocated() || a.size(1) != n) a.allocate(n);
+}
+
+// Index (0-based) of the extreme molar mass among the phases `eligible`;
+// the lowest index wins ties; -1 when none is eligible.
+template <class Better>
+int pick(const std::array<double, 3>& mw, const std::array<bool, 3>& eligible, Better better) {
+  int chosen = -1;
+  for (int p = 0; p < 3; ++p) {
+    if (!eligible[p]) continue;
+    if (chosen < 0 || better(mw[p], mw[chosen])) chosen = p;
+  }
+  return chosen;
+}
+
+bool lighter(double a, double b) { return a < b; }
+bool heavier(double a, double b) { return a > b; }
+
+}  // namespace
+
+bool iswaterlike(double mw) {
+  if (flash_variables::state.includewater == 0) return false;
+  return std::abs(mw - water_mw) / water_mw < water_mw_band;
+}
+
+bool determinephasestate(const Array<double, 1>& z, const Array<double, 1>& t) {
+  double sum = 0.0;
+  for (int i = 1; i <= z.size(1); ++i) sum += z(i) * t(i) / (1.0 + 0.5 * t(i));
+  return sum < 0.0;
+}
+
+void shiftcompressibilityfactor(const Fluid& fluid, const Array<double, 1>& x, double& z) {
+  double c = 0.0;
+  for (int i = 1; i <= x.size(1); ++i) c += x(i) * fluid.properties.vshift(i);
+  z -= fluid.state.pressure / (fluid.parameters.r * fluid.state.temperature) * c;
+}
+
+void assignphaseresults(const Fluid& fluid, const Array<double, 1>& x, double beta, double mw,
+                        bool shifted, const Eosresults& eos, flash_variables::Phaseresults& out) {
+  out.z = eos.z;
+  if (shifted) shiftcompressibilityfactor(fluid, x, out.z);
+  out.beta = beta;
+  out.mw = mw;
+  out.enthalpy = 0.0;
+  out.shifted = shifted;
+  out.x = x;
+  out.eos = eos;
+}
+
+void setflashresults(const Fluid& fluid, Flashresults& result) {
+  const int nc = result.x.size(1);
+  const int nphases = result.nphases;
+  const auto& mwc = fluid.parameters.mw;
+  size_to(work.column, nc);
+  size_to(work.t, nc);
+
+  // Normalise the columns.
+  for (int p = 1; p <= 3; ++p) {
+    double s = 0.0;
+    for (int i = 1; i <= nc; ++i) s += result.x(i, p);
+    if (s > 0.0) {
+      for (int i = 1; i <= nc; ++i) result.x(i, p) /= s;
+    }
+  }
+
+  // Molar mass, equation of state, water-rich and liquid-like flags.
+  std::array<double, 3> mw{0.0, 0.0, 0.0};
+  std::array<bool, 3> water{false, false, false};
+  std::array<bool, 3> liquid{false, false, false};
+  const double t_water = flash::calculatesaturationpressure(
+                             fluid.state.temperature, flash_variables::waterantoinecoefficients) /
+                             fluid.state.pressure -
+                         1.0;
+  for (int p = 1; p <= 3; ++p) {
+    Eosresults& e = work.eos[p - 1];
+    if (p > nphases) {
+      e.z = e.amix = e.bmix = 0.0;
+      e.lnphi.deallocate();
+      continue;
+    }
+    for (int i = 1; i <= nc; ++i) {
+      work.column(i) = result.x(i, p);
+      mw[p - 1] += mwc(i) * result.x(i, p);
+    }
+    eos::cubiceos(fluid, work.column, e);
+    water[p - 1] = iswaterlike(mw[p - 1]);
+    for (int i = 1; i <= nc; ++i) work.t(i) = fluid.properties.kwilson(i) - 1.0;
+    if (water[p - 1]) work.t(nc) = t_water;
+    liquid[p - 1] = determinephasestate(work.column, work.t);
+  }
+
+  auto assign = [&](int slot, int p, bool shifted) {
+    for (int i = 1; i <= nc; ++i) work.column(i) = result.x(i, p);
+    assignphaseresults(fluid, work.column, result.beta(p), mw[p - 1], shifted, work.eos[p - 1],
+                       result.phase(slot));
+  };
+
+  if (nphases == 1) {
+    if (liquid[0]) {
+      assign(first_liquid_slot, 1, true);
+    } else {
+      assign(vapour_slot, 1, false);
+    }
+    return;
+  }
+
+  const std::array<bool, 3> all{true, true, true};
+  if (liquid[0] && liquid[1] && liquid[2]) {
+    // Three liquid-like phases: the lightest hydrocarbon-like one is the
+    // vapour; when every one is water-rich, the heaviest (as with two).
+    const std::array<bool, 3> not_water{!water[0], !water[1], !water[2]};
+    const int p = not_water[0] || not_water[1] || not_water[2] ? pick(mw, not_water, lighter)
+                                                               : pick(mw, all, heavier);
+    liquid[static_cast<std::size_t>(p)] = false;
+  }
+  if (nphases == 2) {
+    const int nl = int(liquid[0]) + int(liquid[1]) + int(liquid[2]);
+    const int nw = int(water[0]) + int(water[1]) + int(water[2]);
+    if (nl == 0 && nw > 0) {
+      for (int p = 0; p < 3; ++p) liquid[p] = liquid[p] || water[p];
+    } else if (nl == 2 && nw == 2) {
+      std::cout << " Two aqueous phases" << std::endl;
+      liquid[static_cast<std::size_t>(pick(mw, water, heavier))] = false;
+    } else if (nl == 2 && nw == 0) {
+      const std::array<bool, 3> present{mw[0] > 0.0, mw[1] > 0.0, mw[2] > 0.0};
+      liquid[static_cast<std::size_t>(pick(mw, present, lighter))] = false;
+    }
+  }
+
+  // Slot 1 takes the first vapour-like phase, slots 2 and 3 the other two in
+  // order.
+  int v = 1;
+  while (v <= 3 && liquid[static_cast<std::size_t>(v - 1)]) ++v;
+  if (v > 3) v = 1;  // not reached: the rules above leave a vapour-like phase
+  assign(vapour_slot, v, false);
+  int slot = first_liquid_slot;
+  for (int p = 1; p <= 3; ++p) {
+    if (p == v) continue;
+    assign(slot++, p, true);
+  }
+}
+
+}  // namespace fimres::phase_properties

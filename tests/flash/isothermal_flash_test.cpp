@@ -1,0 +1,338 @@
+// The isothermal flash through the package's entry point (flash::
+// cmp_isothermal): the SPE5 oil about its published bubble point, a C1/C10
+// pair whose oil is 95 % C10 (no water slot without water in the flash), the
+// reference fluid with water (two and three phases, free water), the warm
+// start from stored flash data, and the input and result checks with their
+// console reports. Reference values are independent Peng-Robinson
+// calculations unless said otherwise.
+#include "flash/flash_entry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/stop.hpp"
+#include "flash/fluid_setup.hpp"
+#include "flash/isothermal_flash.hpp"
+#include "package_fluid.hpp"
+
+namespace fimres {
+namespace {
+
+using package_fluid::psi_per_bar;
+using package_fluid::values;
+
+constexpr int oil = 1, gas = 2, water = 3;  // slots of the entry
+const double t160 = package_fluid::spe5_temperature;  // K (160 F)
+
+struct Slots {
+  Array<double, 2> x;
+  Array<double, 1> beta = Array<double, 1>(3);
+  Array<double, 1> z = Array<double, 1>(3);
+  bool converged = false;
+  std::string console;
+
+  void flash(double p_bar, double t, const std::vector<double>& feed) {
+    x.allocate(static_cast<int>(feed.size()), 3);
+    testing::internal::CaptureStdout();
+    converged = flash::cmp_isothermal(0, p_bar, t, values(feed), x, beta, z);
+    console = testing::internal::GetCapturedStdout();
+  }
+};
+
+// The reference case's C1, C3, C6, C10 with its water (interaction 0.5).
+package_fluid::Setup reference_with_water(int freewater = 0) {
+  package_fluid::Setup s = package_fluid::spe5_oil();
+  s.hydrocarbons.resize(4);
+  s.kij.clear();
+  s.includewater = 1;
+  s.freewater = freewater;
+  s.waterbip = 0.5;
+  return s;
+}
+
+// The reference oil with a water fraction of 0.58792 of the whole feed.
+std::vector<double> oil_and_water_feed() {
+  const double w = 0.58792;
+  return {0.5 * (1 - w), 0.03 * (1 - w), 0.07 * (1 - w), 0.4 * (1 - w), w};
+}
+
+// The SPE5 oil about its published bubble point (2302.3 psia at 160 F).
+TEST(FlashIsothermal, Spe5OilAboutItsBubblePoint) {
+  package_fluid::set_up(package_fluid::spe5_oil());
+  Slots s;
+  s.flash(2310.0 / psi_per_bar, t160, package_fluid::spe5_feed);
+  EXPECT_TRUE(s.converged);
+  EXPECT_EQ(s.beta(oil), 1.0);
+  EXPECT_EQ(s.beta(gas), 0.0);
+  EXPECT_EQ(s.beta(water), 0.0);
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_NEAR(s.x(i, oil), package_fluid::spe5_feed[static_cast<std::size_t>(i - 1)], 1e-15);
+    EXPECT_EQ(s.x(i, gas), s.x(i, oil));  // absent slots take the oil's composition
+  }
+  EXPECT_EQ(s.z(gas), s.z(oil));
+
+  s.flash(2295.0 / psi_per_bar, t160, package_fluid::spe5_feed);
+  EXPECT_TRUE(s.converged);
+  EXPECT_NEAR(s.beta(gas), 0.002454, 1e-5);
+
+  s.flash(1500.0 / psi_per_bar, t160, package_fluid::spe5_feed);
+  EXPECT_TRUE(s.converged);
+  EXPECT_NEAR(s.beta(oil), 0.780316, 1e-6);
+  EXPECT_NEAR(s.beta(gas), 0.219684, 1e-6);
+  EXPECT_EQ(s.beta(water), 0.0);
+  const double k_ref[] = {2.66733, 0.484336, 0.0662067, 0.00613177, 4.52122e-4, 3.17447e-5};
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_NEAR(s.x(i, gas) / s.x(i, oil), k_ref[i - 1], 1e-5 * k_ref[i - 1]) << i;
+  }
+  EXPECT_EQ(s.console, "");
+}
+
+// C1/C10 50/50 at 147 psia and 160 F: the oil holds 95.47 % C10 and stays in
+// the oil slot, since without water in the flash no phase is aqueous.
+TEST(FlashIsothermal, HeavyOilWithoutWaterStaysOil) {
+  package_fluid::Setup s = package_fluid::spe5_oil();
+  s.hydrocarbons = {s.hydrocarbons[0], s.hydrocarbons[3]};
+  s.kij.clear();
+  package_fluid::set_up(s);
+  Slots f;
+  f.flash(147.0 / psi_per_bar, t160, {0.5, 0.5});
+  EXPECT_TRUE(f.converged);
+  EXPECT_NEAR(f.beta(oil), 0.52193, 1e-5);
+  EXPECT_NEAR(f.beta(gas), 0.47807, 1e-5);
+  EXPECT_EQ(f.beta(water), 0.0);
+  EXPECT_NEAR(f.x(2, oil), 0.9547, 1e-4);
+  EXPECT_GT(f.x(1, gas), 0.99);
+}
+
+// The reference fluid with water at 4000 psia: oil and water, no gas; at
+// standard conditions the three phases of the three-phase flash; with free
+// water the same water fraction.
+TEST(FlashIsothermal, ReferenceFluidWithWater) {
+  package_fluid::set_up(reference_with_water());
+  Slots s;
+  s.flash(4000.0 / psi_per_bar, t160, oil_and_water_feed());
+  EXPECT_TRUE(s.converged);
+  EXPECT_NEAR(s.beta(oil), 0.412972, 1e-6);
+  EXPECT_EQ(s.beta(gas), 0.0);
+  EXPECT_NEAR(s.beta(water), 0.587028, 1e-6);
+  EXPECT_NEAR(s.x(5, oil), 0.00217, 1e-5);
+  EXPECT_NEAR(s.x(1, water), 6.0e-6, 0.1e-6);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(s.x(i, gas), s.x(i, oil));
+  EXPECT_EQ(s.z(gas), s.z(oil));
+  const double beta_w_full = s.beta(water);
+
+  s.flash(1.01325, 288.7, {0.206040, 0.0123624, 0.0288456, 0.164832, 0.58792});
+  EXPECT_TRUE(s.converged);
+  EXPECT_NEAR(s.beta(gas), 0.223236, 1e-5);
+  EXPECT_NEAR(s.beta(water), 0.584637, 1e-5);
+  EXPECT_NEAR(s.beta(oil), 0.192126, 1e-5);
+  EXPECT_NEAR(s.x(5, gas), 0.01452, 1e-5);
+
+  package_fluid::set_up(reference_with_water(/*freewater=*/1));
+  ASSERT_EQ(flash_variables::state.includefreewater, 1);
+  s.flash(4000.0 / psi_per_bar, t160, oil_and_water_feed());
+  EXPECT_NEAR(s.beta(water), 0.587025, 1e-6);
+  EXPECT_NEAR(s.beta(water), beta_w_full, 1e-5);
+  EXPECT_NEAR(s.beta(oil) + s.beta(gas) + s.beta(water), 1.0, 1e-12);
+}
+
+// The stored flash data of a cell, as the compositional model keeps them:
+// K-values of gas and water against oil (three phases), or of the two
+// phases present, and the fractions.
+void store_warm_start(const Slots& s, flash_variables::Flashoptions& o) {
+  const int nc = s.x.size(1);
+  auto ratio = [](double a, double b) { return b != 0.0 ? a / b : 0.0; };
+  o.kvalue1.allocate(nc);
+  o.kvalue2.allocate(nc);
+  const int phases = int(s.beta(oil) > 0.0) + int(s.beta(gas) > 0.0) + int(s.beta(water) > 0.0);
+  o.fullflash = false;
+  o.nphases = phases;
+  if (phases == 3) {
+    for (int i = 1; i <= nc; ++i) {
+      o.kvalue1(i) = ratio(s.x(i, gas), s.x(i, oil));
+      o.kvalue2(i) = ratio(s.x(i, water), s.x(i, oil));
+    }
+    o.beta = {s.beta(gas), s.beta(water)};
+  } else {
+    const int a = s.beta(oil) > 0.0 ? oil : gas;
+    const int b = s.beta(water) > 0.0 ? water : gas;
+    for (int i = 1; i <= nc; ++i) o.kvalue1(i) = ratio(s.x(i, a), s.x(i, b));
+    o.beta = {s.beta(oil) + s.beta(gas), s.beta(water)};
+  }
+}
+
+// A warm start from the stored data of a full flash returns its split and
+// runs no stability test (the test's work arrays are left alone).
+TEST(FlashIsothermal, WarmStartReturnsTheFullFlashSplit) {
+  struct Row {
+    const char* what;
+    int freewater;
+    double p_bar, t;
+    std::vector<double> feed;
+  };
+  const Row rows[] = {
+      {"two phases", 0, 4000.0 / psi_per_bar, t160, oil_and_water_feed()},
+      {"three phases", 0, 1.01325, 288.7, {0.206040, 0.0123624, 0.0288456, 0.164832, 0.58792}},
+      {"two phases, free water", 1, 4000.0 / psi_per_bar, t160, oil_and_water_feed()},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    package_fluid::set_up(reference_with_water(r.freewater));
+    Slots full;
+    full.flash(r.p_bar, r.t, r.feed);
+    auto& fv = flash_variables::state;
+    store_warm_start(full, fv.oilmixture.options);
+    fv.tpdy.fill(-99.0);
+    Slots warm;
+    warm.flash(r.p_bar, r.t, r.feed);
+    EXPECT_TRUE(warm.converged);
+    for (int k = 1; k <= fv.tpdy.size(1); ++k) EXPECT_EQ(fv.tpdy(k), -99.0);
+    for (int s = 1; s <= 3; ++s) {
+      EXPECT_NEAR(warm.beta(s), full.beta(s), 1e-8) << s;
+      for (int i = 1; i <= 5; ++i) EXPECT_NEAR(warm.x(i, s), full.x(i, s), 1e-8) << s << i;
+    }
+  }
+}
+
+// A stored count of 0 leaves no phase: the entry reports it and goes on.
+TEST(FlashIsothermal, WarmStartWithoutPhasesIsReported) {
+  package_fluid::set_up(reference_with_water());
+  auto& o = flash_variables::state.oilmixture.options;
+  o.fullflash = false;
+  o.nphases = 0;
+  Slots s;
+  s.flash(100.0, 350.0, oil_and_water_feed());
+  for (int p = 1; p <= 3; ++p) EXPECT_EQ(s.beta(p), 0.0);
+  EXPECT_NE(s.console.find("Problems found in compressibility factor or phase fraction"),
+            std::string::npos);
+  EXPECT_NE(s.console.find("Problems found in Flash calculations"), std::string::npos);
+}
+
+// Invalid input: the report lines, then "Invalid Input to flash routine",
+// and the run ends with status 1.
+TEST(FlashIsothermal, InvalidInputEndsTheRun) {
+  struct Row {
+    const char* what;
+    double p, t;
+    std::vector<double> z;
+    std::string lines;
+  };
+  const Row rows[] = {
+      {"zero pressure", 0.0, 344.5, {0.5, 0.5},
+       "Negative or zero pressure: 0\nTemperature: 344.5\nComposition: 0.5 0.5\n"},
+      {"negative pressure and fraction", -1.0, 344.5, {-0.1, 1.1},
+       "Negative or zero pressure: -1\nTemperature: 344.5\nComposition: -0.1 1.1\n"},
+      {"negative fraction", 100.0, 344.5, {-0.2, 0.0},
+       "Pressure: 100\nTemperature: 344.5\nNegative composition: -0.2 0\n"},
+      {"all fractions zero", 100.0, 344.5, {0.0, 0.0},
+       "Pressure: 100\nTemperature: 344.5\nAll components have z = 0 0 0\n"},
+      {"zero temperature", 100.0, 0.0, {0.5, 0.0},
+       "Pressure: 100\nNegative or zero temperature: 0\nComposition: 0.5 1e-50\n"},
+      {"zero pressure and temperature", 0.0, 0.0, {0.5, 0.5},
+       "Negative or zero pressure: 0\nTemperature: 0\nComposition: 0.5 0.5\n"
+       "Pressure: 0\nNegative or zero temperature: 0\nComposition: 0.5 0.5\n"},
+  };
+  for (const Row& r : rows) {
+    Array<double, 2> x(2, 3);
+    Array<double, 1> beta(3), z(3);
+    testing::internal::CaptureStdout();
+    try {
+      flash::cmp_isothermal(0, r.p, r.t, values(r.z), x, beta, z);
+      ADD_FAILURE() << r.what << ": returned";
+    } catch (const RunStopped& stop) {
+      EXPECT_EQ(stop.code(), 1) << r.what;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              r.lines + "Invalid Input to flash routine\n")
+        << r.what;
+  }
+}
+
+// Zero pressure, with the program's stop hook: the process exits with status 1.
+void flash_at_zero_pressure() {
+  set_stop_hook([](int code) { std::exit(code); });
+  Array<double, 2> x(2, 3);
+  Array<double, 1> beta(3), z(3);
+  flash::cmp_isothermal(0, 0.0, 300.0, values({0.5, 0.5}), x, beta, z);
+}
+
+TEST(FlashIsothermalDeathTest, InvalidInputExitsWithStatusOne) {
+  EXPECT_EXIT(flash_at_zero_pressure(), testing::ExitedWithCode(1), "");
+}
+
+// The result check: fractions in [0, 1], Z in [0, 100], mole fractions in
+// [0, 1], at least one phase. A failed check prints its block and the
+// problem report and the values come back as they are.
+TEST(FlashIsothermal, ResultCheck) {
+  struct Row {
+    const char* what;
+    std::vector<double> beta, z;
+    double x11;
+    int ok;
+    const char* block;
+  };
+  const char* phase_block = "Problems found in compressibility factor or phase fraction";
+  const char* mole_block = "Problems found in Mole Fraction";
+  const Row rows[] = {
+      {"valid", {0.4, 0.6, 0.0}, {0.9, 0.8, 0.0}, 0.5, 1, ""},
+      {"fraction above 1", {1.0000001, 0.0, 0.0}, {0.9, 0.8, 0.0}, 0.5, 0, phase_block},
+      {"Z of 100", {1.0, 0.0, 0.0}, {100.0, 0.8, 0.0}, 0.5, 1, ""},
+      {"Z above 100", {1.0, 0.0, 0.0}, {100.0001, 0.8, 0.0}, 0.5, 0, phase_block},
+      {"NaN fraction", {std::nan(""), 0.6, 0.0}, {0.9, 0.8, 0.0}, 0.5, 0, phase_block},
+      {"no phase", {0.0, 0.0, 0.0}, {0.9, 0.8, 0.0}, 0.5, 0, phase_block},
+      {"negative mole fraction", {0.4, 0.6, 0.0}, {0.9, 0.8, 0.0}, -1e-3, 0, mole_block},
+  };
+  for (const Row& r : rows) {
+    Array<double, 2> x(2, 3);
+    x.fill(0.5);
+    x(1, 1) = r.x11;
+    const Array<double, 1> beta = values(r.beta);
+    const Array<double, 1> z = values(r.z);
+    int ok = -1;
+    testing::internal::CaptureStdout();
+    flash::checkresults(x, beta, z, ok);
+    flash::writeproblems(100.0, 350.0, values({0.5, 0.5}), x, beta, z, ok);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ok, r.ok) << r.what;
+    if (r.ok == 1) {
+      EXPECT_EQ(out, "") << r.what;
+      continue;
+    }
+    EXPECT_EQ(out.rfind(r.block, 0), 0u) << r.what << "\n" << out;
+    EXPECT_NE(out.find("Problems found in Flash calculations\n\nInput was\n\nTemperature: \n"
+                       " 350\n\nPressure: \n 100\n\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Water Mole Fraction: \n 0.5 0.5\n\n"), std::string::npos) << out;
+  }
+}
+
+// Absent phases: a lone vapour lends its composition and Z to the oil and
+// water slots; with neither oil nor gas both take the feed with Z = 1.
+TEST(FlashIsothermal, AbsentPhasesAreFilled) {
+  const Array<double, 1> feed = values({0.3, 0.7});
+  Array<double, 2> x(2, 3);
+  x(1, gas) = 0.9;
+  x(2, gas) = 0.1;
+  Array<double, 1> z = values({0.0, 0.85, 0.0});
+  flash::dealwithnonpresentphases(feed, values({0.0, 1.0, 0.0}), x, z);
+  for (const int s : {oil, water}) {
+    EXPECT_EQ(x(1, s), 0.9);
+    EXPECT_EQ(z(s), 0.85);
+  }
+  x.fill(0.0);
+  z = values({0.0, 0.0, 1.3});
+  flash::dealwithnonpresentphases(feed, values({0.0, 0.0, 1.0}), x, z);
+  for (const int s : {oil, gas}) {
+    EXPECT_EQ(x(2, s), 0.7);
+    EXPECT_EQ(z(s), 1.0);
+  }
+  EXPECT_EQ(z(water), 1.3);
+}
+
+}  // namespace
+}  // namespace fimres

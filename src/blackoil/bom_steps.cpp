@@ -8,6 +8,7 @@
 // unknowns follow all blocks.
 #include <array>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string_view>
 
@@ -181,7 +182,14 @@ void bom_errorbyvariable(bool& converged) {
     return StridedView{v.data() + (g - 1), nb, neq};
   };
   auto error_of = [&](const Tolvariable& tolerance, int g) {
-    if (tolerance.measure == nullptr || nb == 0) return 0.0;
+    if (nb == 0) return 0.0;
+    // A step that is not a number never converges, whatever the measure
+    // makes of it.
+    const StridedView step = group(main.dk, g);
+    for (int b = 1; b <= nb; ++b) {
+      if (!std::isfinite(step(b))) return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (tolerance.measure == nullptr) return 0.0;
     return tolerance.measure(group(main.dk, g), group(main.yk, g), group(main.rk, g),
                              group(main.rk0, g), group(main.rk1, g), group(main.rk2, g), nb);
   };

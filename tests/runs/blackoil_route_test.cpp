@@ -322,6 +322,61 @@ TEST(BlackOilRoute, WaterfloodFromItsEquilibriumOnTwoRanks) {
   fs::remove_all(folder);
 }
 
+// ---- 3. Stopped at an interval start and resumed ----------------------------
+//
+// The waterflood stopped at day 182, a control-interval start of the
+// uninterrupted run (its change time), and resumed from its own Restart.rst
+// ends at day 365 with the block state and the current well rates of the
+// uninterrupted run: both start the interval from the same state with the
+// same first step and solve the same equations (tight Newton and linear
+// tolerances), so they differ by rounding only. Cumulatives are not in the
+// black-oil restart record and are not compared.
+TEST(BlackOilRoute, ResumedAtAnIntervalStartMatchesTheUninterruptedRun) {
+  Json whole_case = waterflood_case();
+  whole_case["wellcons"]["timechange"] = {0.0, 182.0};
+  Json first_case = waterflood_case();
+  first_case["wellcons"]["timeimp"] = {0.0, 30.0, 91.0, 182.0};
+
+  const std::string whole = folder_with_case(whole_case, "bo_whole");
+  write_equilibrium_restart(whole);
+  const std::string first = folder_with_case(first_case, "bo_first");
+  ASSERT_FALSE(HasFailure());
+  fs::copy_file(whole + "/Data/Input/Restart.rst", first + "/Data/Input/Restart.rst");
+  for (const std::string& folder : {whole, first}) {
+    const RunResult run = run_fimres(folder, 1, 300, tight_linear_solver);
+    ASSERT_EQ(run.status, 0) << run.output;
+  }
+  const std::vector<std::string> stop = lines_of(first + "/Data/Results/Restart.rst");
+  ASSERT_EQ(stop.size(), 6u);
+  EXPECT_EQ(std::stod(stop[0]), 182.0 * 86400.0);
+
+  const std::string resumed = folder_with_case(whole_case, "bo_resumed");
+  fs::copy_file(first + "/Data/Results/Restart.rst", resumed + "/Data/Input/Restart.rst");
+  const RunResult run = run_fimres(resumed, 1, 300, tight_linear_solver);
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  for (const char* name : {"PRES.txt", "SG.txt", "SW.txt"}) {
+    const auto a = field_records(resumed + "/Data/Results/" + name, 300);
+    const auto b = field_records(whole + "/Data/Results/" + name, 300);
+    ASSERT_FALSE(a.empty());
+    ASSERT_EQ(b.size(), 5u);
+    for (std::size_t i = 0; i < 300; ++i) {
+      const double scale = std::max(std::fabs(b.back()[i]), 1e-3);
+      EXPECT_NEAR(a.back()[i], b.back()[i], 1e-8 * scale) << name << " block " << i + 1;
+    }
+  }
+  for (const char* name : {"Well_1.txt", "Well_2.txt"}) {
+    const ResultTable a = read_result_table(resumed + "/Data/Results/" + name);
+    const ResultTable b = read_result_table(whole + "/Data/Results/" + name);
+    ASSERT_EQ(a.rows.back()[0], 365.0);
+    for (const char* head : {"BHFP", "QOSC", "QGSC", "QWSC"}) {
+      const double x = a.rows.back().at(a.index_of(head)), y = b.rows.back().at(b.index_of(head));
+      EXPECT_NEAR(x, y, 1e-8 * std::max(std::fabs(y), 1e-3)) << name << " " << head;
+    }
+  }
+  for (const std::string& folder : {whole, first, resumed}) fs::remove_all(folder);
+}
+
 // ---- 5. A uniform state written by hand, and the refused restarts -----------
 //
 // A 5 x 1 x 1 slab at one pressure and saturation, written with a blank

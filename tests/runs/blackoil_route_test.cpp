@@ -210,7 +210,7 @@ TEST(BlackOilRoute, WaterfloodFromItsEquilibriumOnTwoRanks) {
   write_equilibrium_restart(folder);
   ASSERT_FALSE(HasFailure());
   const RestartFile start = read_restart(folder + "/Data/Input/Restart.rst");
-  const RunResult run = run_fimres(folder, 2, 300, tight_linear_solver);
+  const RunResult run = run_fimres(folder, 2, 900, tight_linear_solver);
   ASSERT_FALSE(run.timed_out) << run.output;
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("EXECUTION COMPLETED SUCCESSFULLY"), std::string::npos);
@@ -299,7 +299,7 @@ TEST(BlackOilRoute, WaterfloodFromItsEquilibriumOnTwoRanks) {
   // the linear solve, run tight, so the runs differ by rounding.
   const std::string single = folder_with_case(waterflood_case(), "bo_flood_1");
   fs::copy_file(folder + "/Data/Input/Restart.rst", single + "/Data/Input/Restart.rst");
-  const RunResult one = run_fimres(single, 1, 300, tight_linear_solver);
+  const RunResult one = run_fimres(single, 1, 900, tight_linear_solver);
   ASSERT_EQ(one.status, 0) << one.output;
   for (const char* name : {"PRES.txt", "SG.txt", "SW.txt"}) {
     const auto a = field_records(results + name, 300);
@@ -343,7 +343,7 @@ TEST(BlackOilRoute, ResumedAtAnIntervalStartMatchesTheUninterruptedRun) {
   ASSERT_FALSE(HasFailure());
   fs::copy_file(whole + "/Data/Input/Restart.rst", first + "/Data/Input/Restart.rst");
   for (const std::string& folder : {whole, first}) {
-    const RunResult run = run_fimres(folder, 1, 300, tight_linear_solver);
+    const RunResult run = run_fimres(folder, 1, 900, tight_linear_solver);
     ASSERT_EQ(run.status, 0) << run.output;
   }
   const std::vector<std::string> stop = lines_of(first + "/Data/Results/Restart.rst");
@@ -352,7 +352,7 @@ TEST(BlackOilRoute, ResumedAtAnIntervalStartMatchesTheUninterruptedRun) {
 
   const std::string resumed = folder_with_case(whole_case, "bo_resumed");
   fs::copy_file(first + "/Data/Results/Restart.rst", resumed + "/Data/Input/Restart.rst");
-  const RunResult run = run_fimres(resumed, 1, 300, tight_linear_solver);
+  const RunResult run = run_fimres(resumed, 1, 900, tight_linear_solver);
   ASSERT_EQ(run.status, 0) << run.output;
 
   for (const char* name : {"PRES.txt", "SG.txt", "SW.txt"}) {

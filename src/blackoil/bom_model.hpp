@@ -7,6 +7,9 @@
 namespace fimres {
 
 // ---- Block and face properties (bom_properties.cpp) -----------------------
+// Water b factor (surface per reservoir volume) of flow unit u at water
+// pressure pw.
+double bom_water_b(int u, double pw);
 // Current block id at the loaded state po, sg, sw: saturations, pressures,
 // rock, PVT, densities, relative permeabilities and mobilities.
 // reads: sha.id, sha.funit, bom.po/sg/sw   writes: the current-block scalars of bom

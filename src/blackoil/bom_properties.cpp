@@ -30,12 +30,6 @@ namespace {
 
 constexpr std::string_view linear = "LINEAR";
 
-// Water b factor: the reciprocal of the formation-volume factor of unit u.
-double water_b(int u, double pw) {
-  double bw_factor = 0.0;
-  bw_int(u, pw, bw_factor, linear);
-  return 1.0 / bw_factor;
-}
 
 // One side of a face: the values the face terms weight or upwind.
 struct Side {
@@ -231,6 +225,15 @@ int mesh_face(int m, int k) {
 
 }  // namespace
 
+// On this route the water column of the PVT tables holds 1/Bw, as the
+// black-oil case readers store it (only the pseudo-compositional route turns
+// it back into Bw): the lookup is the b factor itself.
+double bom_water_b(int u, double pw) {
+  double bw = 0.0;
+  bw_int(u, pw, bw, linear);
+  return bw;
+}
+
 // ---- Level n ---------------------------------------------------------------
 
 // reads: sha.nb, sha.idv, sha.funit, bom.pon/sgn/swn
@@ -250,7 +253,7 @@ void bom_time_n() {
     rs_int(c, bom.pon(c), bom.rsn(c), linear);
     bg_int(c, bom.pgn(c), bom.bgn(c), linear);
     rv_int(c, bom.pgn(c), bom.rvn(c), linear);
-    bom.bwn(c) = water_b(sha.funit(c), bom.pwn(c));
+    bom.bwn(c) = bom_water_b(sha.funit(c), bom.pwn(c));
   }
 }
 
@@ -284,7 +287,7 @@ void bom_time_k() {
     bg_int(c, bom.pgk(c), bom.bgk(c), linear);
     ug_int(c, bom.pgk(c), bom.ugk(c), linear);
     rv_int(c, bom.pgk(c), bom.rvk(c), linear);
-    bom.bwk(c) = water_b(u, bom.pwk(c));
+    bom.bwk(c) = bom_water_b(u, bom.pwk(c));
     uw_int(u, bom.pwk(c), bom.uwk(c), linear);
 
     // Reservoir densities: the oil carries its dissolved gas, the gas its
@@ -368,7 +371,7 @@ void bom_properties_block() {
   bg_int(c, bom.pg, bom.bg, linear);
   ug_int(c, bom.pg, bom.ug, linear);
   rv_int(c, bom.pg, bom.rv, linear);
-  bom.bw = water_b(u, bom.pw);
+  bom.bw = bom_water_b(u, bom.pw);
   uw_int(u, bom.pw, bom.uw, linear);
   bom.dno = (sha.dosc(u) + bom.rs * sha.dgsc(u)) * bom.bo;
   bom.dng = (sha.dosc(u) * bom.rv + sha.dgsc(u)) * bom.bg;

@@ -1,30 +1,263 @@
-#include "blackoil/bom_steps.hpp"
+// The black-oil steps that close and judge a Newton iteration: the well
+// equations, the step control and the convergence tests, the material
+// balance of a converged step, and the black-oil record of the restart file.
+//
+// Vector positions follow the unknown layout of bom_unknowns.cpp: for active
+// block b, (b-1)*neq + 1 is the oil pressure (oil row), + 2 the gas
+// saturation (gas row), + 3 the water saturation (water row); the well
+// unknowns follow all blocks.
+#include <array>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <string_view>
 
-#include "common/stop.hpp"
+#include "blackoil/bom_model.hpp"
+#include "blackoil/bom_steps.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
+#include "core/convergence_measures.hpp"
+#include "core/message.hpp"
+#include "core/sha_variables.hpp"
+#include "fluxcorr/flux_correction.hpp"
+#include "linear/fdjr_type.hpp"
+#include "output/print_data.hpp"
 
 namespace fimres {
 
-void bom_errorbyvariable(bool&) {
-  not_built("the black-oil model (bom_errorbyvariable)");
-}
-void bom_timestep_control() {
-  not_built("the black-oil model (bom_timestep_control)");
-}
-void bom_material_balance() {
-  not_built("the black-oil model (bom_material_balance)");
-}
-void bom_fcnw(std::span<double>, std::span<double>) {
-  not_built("the black-oil model (bom_fcnw)");
-}
-void bom_restart_data(RestartUnit&) {
-  not_built("the black-oil restart record (bom_restart_data)");
-}
-void bom_well_initialization() {
-  not_built("the black-oil wells (bom_well_initialization)");
+namespace {
+
+// |change| within its limit; a change that is not a number never is.
+bool within(double change, double limit) {
+  return std::fabs(change) <= limit;
 }
 
-void bom_print_restart(std::ostream&) {
-  not_built("the black-oil restart record (bom_print_restart)");
+// An error at or below its tolerance; an error that is not a number never is.
+bool passes(double error, const Tolvariable& tolerance) {
+  return error <= tolerance.value;
+}
+
+}  // namespace
+
+// ---- Well equations --------------------------------------------------------
+
+// reads: sha.id, sha.iw, the loaded scalars po/sg/sw/pwf/qwo/qwg/qww, bom.hwk,
+//        sha.typew/wsop/injf
+// writes: q1, q2 (the components of the well's case), the block scalars, bom.gwl
+void bom_fcnw(std::span<double> q1, std::span<double> q2) {
+  const auto& sha = sha_variables;
+  auto& bom = bom_variables;
+  const int iw = sha.iw;
+  const int id = sha.id;
+
+  bom_properties_block();
+  bom_well_model(iw, id, bom.kx, bom.ky, bom.gwl);
+
+  const double d_o = bom.po - bom.pwf - bom.hwk(id);
+  const double d_g = bom.pg - bom.pwf - bom.hwk(id);
+  const double d_w = bom.pw - bom.pwf - bom.hwk(id);
+  const double oil = bom.mo * bom.bo * d_o;  // free oil
+  const double gas = bom.mg * bom.bg * d_g;  // free gas
+  const double ro = -(bom.rv * gas + oil) * bom.gwl;
+  const double rg = -(bom.rs * oil + gas) * bom.gwl;
+  const double rw = -bom.mw * bom.bw * d_w * bom.gwl;
+  auto injected = [&](double b) {
+    return -(d_o * bom.mo + d_g * bom.mg + d_w * bom.mw) * bom.gwl * b;
+  };
+
+  const std::string& mode = sha.wsop(iw);
+  // Any well in "SHUT" is the model's shut well: the water-injection rates of
+  // its perforations sum to its (zero) shared rates, which fixes its
+  // bottom-hole pressure while its blocks take no source from it.
+  if (keyword_is(mode, "SHUT")) {
+    q1[0] = bom.qww;
+    q2[0] = injected(bom.bw);
+    return;
+  }
+  if (keyword_is(sha.typew(iw), "PRODUCER")) {
+    if (keyword_is(mode, "BHFP")) {
+      q1[0] = bom.qwo;
+      q1[1] = bom.qwg;
+      q1[2] = bom.qww;
+      q2[0] = ro;
+      q2[1] = rg;
+      q2[2] = rw;
+    } else if (keyword_is(mode, "QOSC") || keyword_is(mode, "QORC")) {
+      q1[0] = bom.qwo;
+      q2[0] = ro;
+    } else if (keyword_is(mode, "QGSC") || keyword_is(mode, "QGRC")) {
+      q1[0] = bom.qwg;
+      q2[0] = rg;
+    } else if (keyword_is(mode, "QWSC") || keyword_is(mode, "QWRC")) {
+      q1[0] = bom.qww;
+      q2[0] = rw;
+    } else if (keyword_is(mode, "QLSC") || keyword_is(mode, "QLRC")) {
+      q1[0] = bom.qwo + bom.qww;
+      q2[0] = ro + rw;
+    } else if (keyword_is(mode, "QTSC") || keyword_is(mode, "QTRC")) {
+      q1[0] = bom.qwo + bom.qwg + bom.qww;
+      q2[0] = -((1.0 + bom.rs) * oil + (1.0 + bom.rv) * gas + bom.mw * bom.bw * d_w) * bom.gwl;
+    }
+    return;
+  }
+  if (keyword_is(sha.typew(iw), "INJECTOR")) {
+    // An injector's row balances the total-mobility inflow of its fluid
+    // against the loaded rate, whatever its rate mode.
+    const std::string& fluid = sha.injf(iw);
+    if (keyword_is(fluid, "OIL")) {
+      q1[0] = bom.qwo;
+      q2[0] = injected(bom.bo);
+    } else if (keyword_is(fluid, "GAS")) {
+      q1[0] = bom.qwg;
+      q2[0] = injected(bom.bg);
+    } else if (keyword_is(fluid, "WAT")) {
+      q1[0] = bom.qww;
+      q2[0] = injected(bom.bw);
+    }
+  }
+}
+
+// ---- Step control and convergence ------------------------------------------
+
+// reads: mymain.dk, sha.nb/neq/iter/itmax/maxpre/maxsat/dt/dtmin/cuts/ncuts
+// writes: sha.t, and on a rejection sha.dt, sha.cuts, bom.pok/sgk/swk, bom.repeat_dt
+void bom_timestep_control() {
+  auto& sha = sha_variables;
+  auto& bom = bom_variables;
+  const int nb = sha.nb;
+  if (nb == 0) return;
+  const auto& main = fdjr_type::state.mymain;
+  const auto& dk = main.dk;
+  const int neq = sha.neq;
+
+  int failed = 0;  // active block that failed, 0 when none did
+  for (int b = 1; b <= nb && failed == 0; ++b) {
+    const int base = (b - 1) * neq;
+    if (!within(dk(base + 1), sha.maxpre) || !within(dk(base + 2), sha.maxsat)) {
+      failed = b;
+    } else if (b == 1 && sha.iter > sha.itmax) {
+      failed = 1;
+    } else if (!within(dk(base + 3), sha.maxsat)) {
+      failed = b;
+    }
+  }
+  // A well unknown that is not a number would be applied untested: it cuts
+  // the step too, recorded at block 1.
+  if (failed == 0) {
+    for (int i = nb * neq + 1; i <= main.n; ++i) {
+      if (!std::isfinite(dk(i))) {
+        failed = 1;
+        break;
+      }
+    }
+  }
+  if (failed == 0) return;
+
+  sha.t = (failed - 1) * neq;
+  sha.dt = sha.dt / 3.0;
+  if (sha.dt < sha.dtmin) sha.dt = sha.dtmin;
+  bom.pok = bom.pon;
+  bom.sgk = bom.sgn;
+  bom.swk = bom.swn;
+  bom.repeat_dt = true;
+  sha.cuts += 1;
+  if (sha.cuts >= sha.ncuts) message("ERROR_NCUTS", std::array<double, 4>{}, "");
+}
+
+// reads: sha.iter/itmin/nb/neq, sha.poerror/saterror, mymain dk/yk/rk/rk0/rk1/rk2
+// writes: converged
+void bom_errorbyvariable(bool& converged) {
+  const auto& sha = sha_variables;
+  if (sha.iter < sha.itmin) {
+    converged = false;
+    return;
+  }
+  const auto& main = fdjr_type::state.mymain;
+  const int nb = sha.nb;
+  const int neq = sha.neq;
+  // Group g (1 oil pressure, 2 gas saturation, 3 water saturation): every
+  // neq-th entry from position g.
+  auto group = [&](const Array<double, 1>& v, int g) {
+    return StridedView{v.data() + (g - 1), nb, neq};
+  };
+  auto error_of = [&](const Tolvariable& tolerance, int g) {
+    if (nb == 0) return 0.0;
+    // A step that is not a number never converges, whatever the measure
+    // makes of it.
+    const StridedView step = group(main.dk, g);
+    for (int b = 1; b <= nb; ++b) {
+      if (!std::isfinite(step(b))) return std::numeric_limits<double>::quiet_NaN();
+    }
+    if (tolerance.measure == nullptr) return 0.0;
+    return tolerance.measure(group(main.dk, g), group(main.yk, g), group(main.rk, g),
+                             group(main.rk0, g), group(main.rk1, g), group(main.rk2, g), nb);
+  };
+  if (!passes(error_of(sha.poerror, 1), sha.poerror)) converged = false;
+  if (!passes(error_of(sha.saterror, 2), sha.saterror)) converged = false;
+  if (!passes(error_of(sha.saterror, 3), sha.saterror)) converged = false;
+}
+
+// ---- Material balance ------------------------------------------------------
+
+// reads: level k and level n of every active block, bom.qok/qgk/qwk, sha.vb, sha.dt
+// writes: bom.ebmo/ebmg/ebmw
+void bom_material_balance() {
+  const auto& sha = sha_variables;
+  auto& bom = bom_variables;
+  double eo = 0.0;
+  double eg = 0.0;
+  double ew = 0.0;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    const double v = sha.vb(c) / sha.dt;
+    eo += bom.qok(c) - ((bom.rvk(c) * bom.bgk(c) * bom.sgk(c) + bom.bok(c) * bom.sok(c)) * bom.fik(c) -
+                        (bom.rvn(c) * bom.bgn(c) * bom.sgn(c) + bom.bon(c) * bom.son(c)) * bom.fin(c)) *
+                           v;
+    eo += block_tangential_flux(c, 1);
+    eg += bom.qgk(c) - ((bom.rsk(c) * bom.bok(c) * bom.sok(c) + bom.bgk(c) * bom.sgk(c)) * bom.fik(c) -
+                        (bom.rsn(c) * bom.bon(c) * bom.son(c) + bom.bgn(c) * bom.sgn(c)) * bom.fin(c)) *
+                           v;
+    eg += block_tangential_flux(c, 2);
+    ew += bom.qwk(c) - (bom.bwk(c) * bom.swk(c) * bom.fik(c) - bom.bwn(c) * bom.swn(c) * bom.fin(c)) * v;
+    ew += block_tangential_flux(c, 3);
+  }
+  bom.ebmo = std::fabs(eo);
+  bom.ebmg = std::fabs(eg);
+  bom.ebmw = std::fabs(ew);
+  if (bom.ebmo > 1e-3 || bom.ebmg > 1e-3 || bom.ebmw > 1e-3) {
+    ff::print_list({""});
+    ff::print_list({"    ================================ ERROR ==============================="});
+    ff::print_list({""});
+    ff::print_list({"        EBMO =", bom.ebmo});
+    ff::print_list({"        EBMG =", bom.ebmg});
+    ff::print_list({"        EBMW =", bom.ebmw});
+    ff::print_list({""});
+    ff::print_list({"    ======================================================================"});
+  }
+}
+
+// ---- Restart record ----------------------------------------------------------
+
+// reads: bom.pok/sgk/swk   writes: three block-array records
+void bom_print_restart(std::ostream& out) {
+  auto& sha = sha_variables;
+  const auto& bom = bom_variables;
+  sha.numimp = 0;
+  print_data(out, bom.pok, 1.0);
+  print_data(out, bom.sgk, 1.0);
+  print_data(out, bom.swk, 1.0);
+}
+
+// reads: three block-array records   writes: bom.pon/sgn/swn and bom.pok/sgk/swk
+void bom_restart_data(RestartUnit& unit) {
+  auto& bom = bom_variables;
+  read_restart(unit, bom.pon);
+  read_restart(unit, bom.sgn);
+  read_restart(unit, bom.swn);
+  bom.pok = bom.pon;
+  bom.sgk = bom.sgn;
+  bom.swk = bom.swn;
 }
 
 }  // namespace fimres

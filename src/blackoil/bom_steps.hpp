@@ -1,15 +1,16 @@
 // The black-oil model's steps as the driver calls them. They run only where
 // flowmodel stays "BOM" after initialization, that is for a black-oil run
 // resumed from a restart file written by the black-oil equations. Reached
-// through the dispatchers of src/driver/dispatchers.hpp; the steps not built
-// yet (well equations, step control, material balance, restart record) stop
-// the run with "not built yet".
+// through the dispatchers of src/driver/dispatchers.hpp.
 #pragma once
 
 #include <ostream>
 #include <span>
 
 #include "common/array.hpp"
+#include <functional>
+#include <string_view>
+
 #include "core/restart_record.hpp"
 
 namespace fimres {
@@ -38,5 +39,26 @@ void bom_well_initialization();            // first pwfk of every current well
 // Black-oil block of the restart file: oil pressure, gas and water
 // saturation of the current iterate, one record each.
 void bom_print_restart(std::ostream& out);
+
+// The requested block fields ("PRES", "SO", "SG", "SW") and well series
+// ("BHFP", "QOSC", "QGSC", "QWSC", "QOAC", "QGAC", "QWAC") of the VTK files,
+// in the case's keyword order; other models' keywords write nothing here.
+// The writers are the VTK writer's field and well writers (each value is
+// multiplied by the factor on the way out).
+using BomFieldWriter =
+    std::function<void(std::string_view name, const Array<double, 1>& values, double factor)>;
+using BomWellWriter = void (*)(int well, std::string_view name, double value, double factor);
+void bom_vtk(const BomFieldWriter& write_scalar);
+void bom_vtk_wells(BomWellWriter writer);
+
+// Not called by the driver's steps:
+// Checks a solved state: a well that cannot operate as scheduled is switched
+// (a "BHFP" producer or injector without drawdown to a shut injector, a rate
+// producer at the lowest bottom-hole pressure to "BHFP" at it), with one
+// message per well and one rebuild of the Jacobian's well set.
+void bom_check_results_consistency();
+// Gravity-capillary equilibrium start ("GRAVCAPEQU"), flow unit by flow unit,
+// into lpo, lsg, lsw; then levels n and k of every cell from those arrays.
+void bom_initial_conditions();
 
 }  // namespace fimres

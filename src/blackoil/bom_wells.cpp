@@ -290,9 +290,7 @@ void bom_hydrostatic_gradient() {
       rs_int(c, bom.pwf, bom.rs, linear);
       bg_int(c, bom.pwf, bom.bg, linear);
       rv_int(c, bom.pwf, bom.rv, linear);
-      double bw_factor = 0.0;
-      bw_int(u, bom.pwf, bw_factor, linear);
-      bom.bw = 1.0 / bw_factor;
+      bom.bw = bom_water_b(u, bom.pwf);
       bom.gmo = gg * bom.bo * (sha.dosc(u) + bom.rs * sha.dgsc(u));
       bom.gmg = gg * bom.bg * (sha.dgsc(u) + bom.rv * sha.dosc(u));
       bom.gmw = gg * bom.bw * sha.dwsc(u);

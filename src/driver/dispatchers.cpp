@@ -196,10 +196,10 @@ void fdjr_init_seq() {
 // After a converged step: the properties of the accepted state, whose last
 // Newton update the sweep of the iteration has not seen yet, so that the
 // material balance, the well totals and the reports that follow read the
-// rates and properties of the state they describe. The compositional route
-// (black-oil cases included, which run through it) sweeps the iterate again.
+// rates and properties of the state they describe. Both flow models sweep
+// the iterate again.
 void refresh_converged_state() {
-  if (flow_model() == FlowModel::compositional) time_k(0);
+  if (flow_model() != FlowModel::none) time_k(0);
 }
 
 }  // namespace fimres

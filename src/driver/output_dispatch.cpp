@@ -74,7 +74,8 @@ void print_vtk(double time) {
 
   switch (flow_model()) {
     case FlowModel::black_oil:
-      not_built("the black-oil model (bom_vtk)");
+      bom_vtk(write_scalar);
+      break;
     case FlowModel::compositional:
     case FlowModel::none:
       // Every flow model other than black oil takes the compositional fields.
@@ -92,7 +93,8 @@ void print_vtk(double time) {
 void print_vtk_wells(WellValueWriter writer) {
   switch (flow_model()) {
     case FlowModel::black_oil:
-      not_built("the black-oil model (bom_vtk_wells)");
+      bom_vtk_wells(writer);
+      break;
     case FlowModel::compositional:
       cmp_vtk_wells(writer);
       break;

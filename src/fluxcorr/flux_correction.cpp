@@ -53,3 +53,12 @@ void correct_residual(int /*n*/, int /*neq*/, Array<double, 1>& /*r*/) {
 }
 
 }  // namespace fimres
+
+namespace fimres {
+
+double block_tangential_flux(int /*l*/, int /*phase*/) {
+  if (correction_on()) correction_not_built("block_tangential_flux");
+  return 0.0;
+}
+
+}  // namespace fimres

@@ -54,3 +54,13 @@ void set_pressure_stencil(const Array<double, 1>& hon, const Array<double, 1>& h
 void correct_residual(int n, int neq, Array<double, 1>& r);
 
 }  // namespace fimres
+
+namespace fimres {
+
+// Rank 0, in the black-oil material balance: the tangential-flux sum of
+// component `phase` (1 oil, 2 gas, 3 water) of the active cell at padded
+// position l, which the residual correction adds to that block's row. 0 with
+// the correction off.
+double block_tangential_flux(int l, int phase);
+
+}  // namespace fimres

@@ -23,6 +23,7 @@ constexpr std::size_t kind_width = 10;  // only the first 10 characters of a "ty
 
 constexpr double default_absolute_tolerance = 1e-10;
 constexpr double default_zero_tolerance = 1e-12;
+constexpr double default_saturation_tolerance = 1e-3;
 
 // Required number: a missing one is reported and leaves 0; a present one
 // outside `range` is reported with its key. Returns whether the value is
@@ -152,6 +153,21 @@ void json_numcont(JsonDocument& json, int& err) {
     check_range("numcont.pwftol.value", pwf.value, positive, err);
   }
 
+  // Saturation group of the black-oil equations (optional): without it a
+  // saturation change of 1e-3 ("DXTOL"). Saturations have no unit to convert.
+  ToleranceInput saturation("sattol");
+  saturation.value = default_saturation_tolerance;
+  if (read_kind(json, saturation)) {
+    check_kind(saturation, err);
+  } else {
+    saturation.kind = fixed_text("DXTOL", kind_width);
+  }
+  if (json.exists("numcont.sattol.value")) {
+    read_required(json, "numcont.sattol.value", "", saturation.value, err, positive);
+  } else if (saturation.has_kind) {
+    report_fault("Saturation Tol value not found (numcont.sattol.value)", err);
+  }
+
   // Components group.
   ToleranceInput moles("moltol");
   if (read_kind(json, moles)) {
@@ -190,6 +206,7 @@ void json_numcont(JsonDocument& json, int& err) {
   sha.poerror = record_of(pressure, pressure_tolerance(pressure));
   sha.pwferror = record_of(pwf, pressure_tolerance(pwf));
   sha.cmerror = record_of(moles, moles.value);
+  sha.saterror = record_of(saturation, saturation.value);
   if (thermal) sha.htmerror = record_of(heat, heat.value);
 }
 

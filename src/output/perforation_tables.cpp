@@ -51,7 +51,9 @@ void print_perforates_psat() {
   for (int p = 1; p <= sha.nw; ++p) {
     const std::string name = table_name("WellPSat_", p);
     std::ofstream file = append_result(name);
-    perforation_line(file, p, [&](int c) { return cmp.sat_pressure(c) * sha.presconv; });
+    // The black-oil equations keep their saturation pressures in psatk.
+    const auto& psat = cmp.sat_pressure.allocated() ? cmp.sat_pressure : bom_variables.psatk;
+    perforation_line(file, p, [&](int c) { return psat(c) * sha.presconv; });
     close_result(file, name);
   }
 }

@@ -66,14 +66,14 @@ inline void set_column(Array<double, 2>& table, const Column& rows) {
   for (int r = 1; r <= static_cast<int>(rows.size()); ++r) table(1, r) = rows[r - 1];
 }
 
-// PVT of flow unit 1 against pressure (bar). bw holds the water
-// formation-volume factor B (reservoir per surface volume), the others b
-// factors; viscosities in bar*s.
+// PVT of flow unit 1 against pressure (bar). Every volume-factor column
+// holds b factors (surface per reservoir volume), as the black-oil case
+// readers store them, the water column included; viscosities in bar*s.
 struct Pvt {
   Column p = {100.0, 200.0, 300.0, 400.0};
   Column bo = {1 / 1.10, 1 / 1.15, 1 / 1.20, 1 / 1.22};
   Column bg = {80.0, 150.0, 210.0, 250.0};
-  Column bw = {1.030, 1.025, 1.020, 1.015};
+  Column bw = {1 / 1.030, 1 / 1.025, 1 / 1.020, 1 / 1.015};
   Column rs = {40.0, 80.0, 110.0, 130.0};
   Column rv = {1e-5, 2e-5, 4e-5, 5e-5};
   Column uo = {2.0e-8, 1.8e-8, 1.6e-8, 1.5e-8};

@@ -34,7 +34,7 @@ class BomProperties : public testing::Test {
 TEST_F(BomProperties, OldLevelOnFlatTables) {
   bom_case::make_grid({.nx = 2});
   bom_case::Pvt flat;
-  flat.bw = {1.02, 1.02, 1.02, 1.02};
+  flat.bw = {1 / 1.02, 1 / 1.02, 1 / 1.02, 1 / 1.02};
   flat.bo = {0.8, 0.8, 0.8, 0.8};
   bom_case::set_tables(flat);
   bom_case::set_state(250.0, 0.1, 0.3);
@@ -94,8 +94,8 @@ TEST_F(BomProperties, CurrentLevelAgainstHandComputation) {
   const double bg = 150.03, rv = 2.001e-5;
   EXPECT_NEAR(bom.bgk(c1), bg, 1e-10);
   EXPECT_NEAR(bom.dngk(c1), (850.0 * rv + 0.9) * bg, 1e-10);
-  // Water at 199.2 bar (pcow 0.8): Bw 1.030 - 99.2 * 5e-5.
-  EXPECT_NEAR(bom.bwk(c1), 1.0 / (1.030 - 99.2 * 5e-5), 1e-12);
+  // Water at 199.2 bar (pcow 0.8), between the b factors of the first two rows.
+  EXPECT_NEAR(bom.bwk(c1), 1.0 / 1.030 + 0.992 * (1.0 / 1.025 - 1.0 / 1.030), 1e-12);
   EXPECT_NEAR(bom.hwn(c1), 199.2 - 1020.0 * bom.bwk(c1) * gg * z, 1e-10);
   EXPECT_DOUBLE_EQ(bom.sok(c3), 0.4);
   // Ghost cells keep their zeros.

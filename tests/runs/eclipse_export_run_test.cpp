@@ -41,10 +41,14 @@ json read_with_opm(const std::string& kind, const std::string& file) {
   return json::parse(output);
 }
 
-// One block-array record of 300 equal values.
+// One block-array record of 300 equal values, each two blanks and 23 columns.
 std::string record(double value) {
   std::string line;
-  for (int b = 0; b < 300; ++b) line += "   " + std::to_string(value);
+  char field[32];
+  for (int b = 0; b < 300; ++b) {
+    std::snprintf(field, sizeof field, "  %23.15E", value);
+    line += field;
+  }
   return line + "\n";
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,9 @@ void eclipse_initial_files() {
   const auto& sha = sha_variables;
   auto& ecl = eclipse_translator_variables;
   require_black_oil_state();
+  // These files come before the result-file set-up, which makes the folder.
+  std::error_code ignored;
+  std::filesystem::create_directories("Data/Results", ignored);
 
   // Active flags of the interior cells, i fastest, then j, then k.
   ecl.vact_cells = Array<int, 1>(std::max(sha.nx * sha.ny * sha.nz, 0));

@@ -1,0 +1,66 @@
+// Test tool (not installed, not a user command): writes the restart file
+// from which a black-oil case runs in the black-oil equations.
+//
+// Run in a working folder holding Data/Input/Solver.json. The case is read
+// with the JSON reader, its grid is built and sized for the black-oil
+// equations, the gravity-capillary equilibrium start fills the state, and
+// the state is written to Data/Input/Restart.rst at time 0 by the black-oil
+// restart writer: the time, the layout tag (flowmodel=BOM), the oil
+// pressures, gas saturations and water saturations of the active blocks, a
+// blank line. Exit status 0 on success, the case error's status otherwise.
+#include <petscsys.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "blackoil/bom_steps.hpp"
+#include "common/stop.hpp"
+#include "core/restart_record.hpp"
+#include "core/sha_variables.hpp"
+#include "driver/model_setup.hpp"
+#include "grid/grid_setup.hpp"
+#include "keyword_case/read_data.hpp"
+#include "output/output_files.hpp"
+#include "output/print_data.hpp"
+
+namespace {
+
+int write_equilibrium_restart() {
+  using namespace fimres;
+  read_data();
+  dim_variables();
+  num_mesh();
+  mesh_properties();
+  size_model_state(BlackOilSizing::black_oil_equations);
+  bom_initial_conditions();
+  sha_variables.time = 0.0;
+  sha_variables.dt = 0.0;
+
+  std::ostringstream text;
+  write_restart_head(text);
+  bom_print_restart(text);
+  text << blank_record;
+  std::ofstream file(restart_input_file);
+  file << text.str();
+  file.close();
+  if (!file) {
+    std::cout << " Cannot write " << restart_input_file << std::endl;
+    return exit_run_failed;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (PetscInitialize(&argc, &argv, nullptr, nullptr) != 0) return 1;
+  int status = 0;
+  try {
+    status = write_equilibrium_restart();
+  } catch (const fimres::RunStopped& stop) {
+    status = stop.code() != 0 ? stop.code() : 1;
+  }
+  PetscFinalize();
+  return status;
+}

@@ -151,8 +151,8 @@ TEST(CmpEosDispatch, UnknownFormulationComputesNothing) {
   EXPECT_EQ(f.z(3), -1.0);
 }
 
-// Routes of the phase-equilibrium package and of the thermal model end the
-// run with a "not built yet" message until those parts exist.
+// Routes of the phase-equilibrium package end the run with a "not built yet"
+// message until those parts exist.
 TEST(CmpEosDispatch, RoutesNotBuiltYetEndTheRun) {
   struct Route {
     const char* kind;
@@ -160,7 +160,7 @@ TEST(CmpEosDispatch, RoutesNotBuiltYetEndTheRun) {
     int includewater;
   };
   for (const Route r :
-       {Route{"ISH", "1", 0}, Route{"ISTH", "1", 0}, Route{"IST", "2", 0}, Route{"IST", "2", 1}}) {
+       {Route{"ISH", "1", 0}, Route{"IST", "2", 0}, Route{"IST", "2", 1}}) {
     set_up_fluid_with_water();
     cmp_variables.eosversion = fixed_text(r.version, 20);
     cmp_variables.includewater = r.includewater;

@@ -127,7 +127,7 @@ TEST(KeywordSections, FaultsOfTheFileStopWithTheirLine) {
 }
 
 TEST(KeywordSections, SectionsOfLaterWorkStopAsNotBuilt) {
-  for (const std::string section : {"INITCOND", "THERMAL", "WELLCONS", "WELLCONSBASE"}) {
+  for (const std::string section : {"INITCOND", "WELLCONS", "WELLCONSBASE"}) {
     SCOPED_TRACE(section);
     const KeywordRun run =
         read_keyword_text(initialset() + small_reservoir() + section + "\nEOF\n");

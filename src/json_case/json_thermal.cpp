@@ -33,8 +33,8 @@ using value_range::non_negative;
 // kind) prints the library's message; an absent value prints `missing` with
 // its key when `missing` is given. Both set `err`, as does a value outside
 // `range`. Returns whether a usable value was read; `value` is 0 otherwise.
-bool read_real(JsonDocument& json, const std::string& path, std::string_view missing,
-               double& value, const ValueRange& range, int& err) {
+bool read_real(JsonDocument& json, const std::string& path, std::string_view missing, double& value,
+               const ValueRange& range, int& err) {
   json.read(path, value);
   if (json.failed()) {
     json.print_error();
@@ -100,8 +100,7 @@ void read_flow_unit(JsonDocument& json, int u, int& err) {
         {"conduct_g", "Gas Phase Conductivity value not found", &htm.conduct_g, &non_negative},
         {"conduct_w", "Water Phase Conductivity value not found", &htm.conduct_w, &non_negative},
         {"conduct_r", "Rock Conductivity value was not found", &htm.conduct_r, &non_negative},
-        {"heat_cap_r", "Rock Heat Capacitiy value was not found", &htm.heat_cap_r,
-         &non_negative},
+        {"heat_cap_r", "Rock Heat Capacitiy value was not found", &htm.heat_cap_r, &non_negative},
     };
     for (const UnitKey& k : keys) {
       read_real(json, properties + "." + k.key, k.missing, (*k.values)(u), *k.range, err);
@@ -116,8 +115,9 @@ void read_flow_unit(JsonDocument& json, int u, int& err) {
     read_real(json, bpor, "", htm.bpt(u), finite, err);
     if (!json.exists(bpor)) {
       // A warning: the pore volume then does not expand with temperature.
-      ff::print_list({"Coefficient of Thermal Expansion value not found. Zero value will be taken (" +
-                      bpor + ")"});
+      ff::print_list(
+          {"Coefficient of Thermal Expansion value not found. Zero value will be taken (" + bpor +
+           ")"});
     }
     read_real(json, expansion + ".trpor", "Reference Temperature value not found", htm.trp(u),
               absolute_temperature, err);

@@ -91,8 +91,7 @@ void htm_read_data(Reading& reading) {
     const ValueRange* range;
   };
   const Surrounding surroundings[] = {
-      {&htm.heat_cap_ob, "heat_cap_ob", "heat_cap_ob, the overburden heat capacity",
-       &non_negative},
+      {&htm.heat_cap_ob, "heat_cap_ob", "heat_cap_ob, the overburden heat capacity", &non_negative},
       {&htm.conduct_ob, "conduct_ob", "conduct_ob, the overburden conductivity", &non_negative},
       {&htm.heat_cap_ub, "heat_cap_ub", "heat_cap_ub, the underburden heat capacity",
        &non_negative},
@@ -120,8 +119,7 @@ void htm_read_data(Reading& reading) {
   };
   const UnitList expansion[] = {
       {&htm.bpt, "bpt", "bpt, the pore-volume thermal expansion", &finite},
-      {&htm.trp, "trp", "trp, the reference temperature of the expansion",
-       &absolute_temperature},
+      {&htm.trp, "trp", "trp, the reference temperature of the expansion", &absolute_temperature},
   };
   for (int block = 1; block <= sha.nfunit; ++block) {
     const std::string in_block = " (block " + std::to_string(block) + ")";

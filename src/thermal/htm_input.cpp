@@ -23,8 +23,7 @@ void htm_convert_input() {
   auto& htm = htm_variables;
   const auto& sha = sha_variables;
   const double temperconv = cmp_variables.temperconv;
-  const double conductivity =
-      htm.energyconv / (sha.lengconv * temperconv * sha.timeconv);
+  const double conductivity = htm.energyconv / (sha.lengconv * temperconv * sha.timeconv);
   const double heat_capacity =
       htm.energyconv / (sha.lengconv * sha.lengconv * sha.lengconv * temperconv);
 

@@ -51,9 +51,8 @@ void htm_internal_energy(int c, double p, double t, std::span<const double> rho,
   }
   const int rock = nfp + 1;
   if (rock > cmp.n_phases) return;
-  const double rock_energy = sha.rock_mol_den > 0.0
-                                 ? htm_variables.heat_cap_r(sha.funit(c)) * t / sha.rock_mol_den
-                                 : 0.0;
+  const double rock_energy =
+      sha.rock_mol_den > 0.0 ? htm_variables.heat_cap_r(sha.funit(c)) * t / sha.rock_mol_den : 0.0;
   for (int ph = rock; ph <= cmp.n_phases; ++ph) u[ph - 1] = rock_energy;
 }
 

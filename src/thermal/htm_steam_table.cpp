@@ -23,6 +23,7 @@ struct SteamRow {
 // (220.9 bar, 647.29 K) last; the others are IAPWS-IF97 saturation states
 // (IAPWS 2007, through python3-iapws 1.5) at the same pressures, rounded to
 // the stored precision, printed by generate_steam_table.py beside this file.
+// clang-format off
 constexpr std::array<SteamRow, steam_table_rows> steam_rows = {{
     {0.01f, 280.13f, 0.29335f, 25.144f},
     {0.1f, 318.98f, 1.91832f, 25.848f},
@@ -166,6 +167,7 @@ constexpr std::array<SteamRow, steam_table_rows> steam_rows = {{
     {200.0f, 638.96f, 18.263f, 24.097f},
     {220.9f, 647.29f, 20.993f, 20.993f},
 }};
+// clang-format on
 
 // 100 kJ/kg in J/kg.
 constexpr double stored_enthalpy_unit = 1e5;

@@ -94,7 +94,7 @@ void set_cell() {
 TEST(HtmInternalEnergy, PressureVolumeTermAndRock) {
   set_cell();
   const std::vector<double> rho = {8000.0, 2000.0, 55000.0, -1.0, -1.0};  // mol/m3
-  const std::vector<double> h = {-30000.0, 12000.0, 7500.0};                // J/mol
+  const std::vector<double> h = {-30000.0, 12000.0, 7500.0};              // J/mol
   std::vector<double> u(5, -1.0);
   const double p = 150.0;  // bar, the oil pressure serves every phase
   const double t = 420.0;  // K

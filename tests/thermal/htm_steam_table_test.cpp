@@ -107,7 +107,8 @@ TEST(SteamTable, GeneratedRowsMatchIapws97) {
   ASSERT_NE(pipe, nullptr);
   std::string output;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, n);
   const int status = pclose(pipe);
   std::filesystem::remove(file);
   EXPECT_EQ(status, 0) << output;

@@ -2,6 +2,8 @@
 // Newton vector right after the compositional unknowns of every block, and
 // the round trip state -> vector -> working values -> state in both thermal
 // formulations; any other formulation word leaves everything untouched.
+#include "thermal/htm_unknowns.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,7 +16,6 @@
 #include "driver/main_program.hpp"
 #include "linear/fdjr_type.hpp"
 #include "thermal/htm_steps.hpp"
-#include "thermal/htm_unknowns.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -53,7 +54,7 @@ void size_state(bool thermal, const char* form) {
 void fill_state() {
   for (int c = 1; c <= sha_variables.nf; ++c) {
     cmp_variables.temperature_k(c) = 300.0 + 10.0 * c;
-    const double moles = 5000.0 + 100.0 * c;        // mol/m3 of bulk volume
+    const double moles = 5000.0 + 100.0 * c;          // mol/m3 of bulk volume
     const double molar_enthalpy = 20000.0 + 3.0 * c;  // J/mol
     htm_variables.total_h_k(c) = moles * molar_enthalpy;
   }

@@ -26,10 +26,10 @@ using section_harness::ordered_json;
 using section_harness::read_section;
 
 // Work-unit factors of "FIELD", as the unit set-up holds them.
-constexpr double ft = 0.30480000376701355;        // m
-constexpr double rankine = 0.5555555702727522;    // K
-constexpr double btu = 1055.06005859375;          // J
-constexpr double day = 86400.0;                   // s
+constexpr double ft = 0.30480000376701355;      // m
+constexpr double rankine = 0.5555555702727522;  // K
+constexpr double btu = 1055.06005859375;        // J
+constexpr double day = 86400.0;                 // s
 
 void prepare(const char* units = "SI", int nfunit = 1) {
   test_support::reset_all_state();
@@ -267,9 +267,18 @@ TEST(JsonThermal, FormulationWordStoredAsGiven) {
 // tolerance of kind `kind` and value 1.
 ordered_json numcont(const char* kind) {
   ordered_json doc;
-  doc["numcont"] = {{"itmax", 10},       {"itmin", 3},     {"dtmax", 10.0},  {"dtmin", 0.001},
-                    {"dtstart", 0.1},    {"maxpre", 50.0}, {"maxmol", 0.1},  {"maxsat", 0.1},
-                    {"fdt", 2.0},        {"ncuts", 5},     {"maxtem", 20.0}, {"maxenth", 1000.0},
+  doc["numcont"] = {{"itmax", 10},
+                    {"itmin", 3},
+                    {"dtmax", 10.0},
+                    {"dtmin", 0.001},
+                    {"dtstart", 0.1},
+                    {"maxpre", 50.0},
+                    {"maxmol", 0.1},
+                    {"maxsat", 0.1},
+                    {"fdt", 2.0},
+                    {"ncuts", 5},
+                    {"maxtem", 20.0},
+                    {"maxenth", 1000.0},
                     {"potol", {{"type", "DXTOL"}, {"value", 0.1}}},
                     {"moltol", {{"type", "DXTOL"}, {"value", 0.01}}},
                     {"htmtol", {{"type", kind}, {"value", 1.0}}}};
@@ -283,9 +292,9 @@ TEST(JsonThermal, ThermalUpdateToleranceInTheUnitOfTheEnergyUnknown) {
     double expected;
   };
   const Case cases[] = {
-      {"ISTH", "DXTOL", rankine},                // a temperature interval, 1 F
-      {"ISH", "DXTOL", btu / (ft * ft * ft)},    // 1 Btu/ft3
-      {"ISTH", "RXTOL", 1.0},                    // residual kinds keep their value
+      {"ISTH", "DXTOL", rankine},              // a temperature interval, 1 F
+      {"ISH", "DXTOL", btu / (ft * ft * ft)},  // 1 Btu/ft3
+      {"ISTH", "RXTOL", 1.0},                  // residual kinds keep their value
       {"ISH", "RELTOL", 1.0},
   };
   for (const Case& c : cases) {

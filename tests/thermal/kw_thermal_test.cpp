@@ -40,19 +40,19 @@ std::string unit_block(double ko, double hc, double bpt, double trp1, double trp
     return std::to_string(a) + " " + std::to_string(b) + "\n";
   };
   return "THERMAL PROPERTIES\n"
-         "KO " + pair(ko, 2.0 * ko) +
-         "KG " + pair(0.5 * ko, ko) +
-         "KW " + pair(2.0 * ko, 4.0 * ko) +
-         "KR " + pair(4.0 * ko, 8.0 * ko) +
-         "HCR " + pair(hc, 2.0 * hc) +
+         "KO " +
+         pair(ko, 2.0 * ko) + "KG " + pair(0.5 * ko, ko) + "KW " + pair(2.0 * ko, 4.0 * ko) +
+         "KR " + pair(4.0 * ko, 8.0 * ko) + "HCR " + pair(hc, 2.0 * hc) +
          "THERMAL EXPANSION\n"
-         "BPOR " + pair(bpt, 2.0 * bpt) +
-         "TRPOR " + pair(trp1, trp2);
+         "BPOR " +
+         pair(bpt, 2.0 * bpt) + "TRPOR " + pair(trp1, trp2);
 }
 
 std::string thermal_section(const std::string& form = "ISTH") {
   return "THERMAL\n"
-         "FORM " + form + "\n"
+         "FORM " +
+         form +
+         "\n"
          "HEAT LOSS DATA\n"
          "HCOB 35\n"
          "KOB 1\n"
@@ -78,15 +78,20 @@ TEST(KeywordThermal, SecondBlockStandsConvertedOnce) {
   // The same values through the JSON reader, in the same work units.
   section_harness::ordered_json doc;
   doc["thermal"]["model_form"] = "ISTH";
-  doc["thermal"]["overburden_heat_loss"] = {{"heat_cap_ob", 35.0}, {"conduct_ob", 1.0},
-                                            {"heat_cap_ub", 30.0}, {"conduct_ub", 1.5},
+  doc["thermal"]["overburden_heat_loss"] = {{"heat_cap_ob", 35.0},
+                                            {"conduct_ob", 1.0},
+                                            {"heat_cap_ub", 30.0},
+                                            {"conduct_ub", 1.5},
                                             {"grad_ob", 2.0}};
   for (int u = 1; u <= 2; ++u) {
     const double f = u;
     doc["thermal"]["flowunits"][std::to_string(u)] = {
         {"thermal_properties",
-         {{"conduct_o", f}, {"conduct_g", 0.5 * f}, {"conduct_w", 2.0 * f},
-          {"conduct_r", 4.0 * f}, {"heat_cap_r", 35.0 * f}}},
+         {{"conduct_o", f},
+          {"conduct_g", 0.5 * f},
+          {"conduct_w", 2.0 * f},
+          {"conduct_r", 4.0 * f},
+          {"heat_cap_r", 35.0 * f}}},
         {"thermal_expansion", {{"bpor", 1e-5 * f}, {"trpor", u == 1 ? 600.0 : 660.0}}}};
   }
   const htm_variables_t keyword = htm;
@@ -127,8 +132,8 @@ TEST(KeywordThermal, SecondBlockStandsConvertedOnce) {
 TEST(KeywordThermal, SiValuesAndAnyHeadingWords) {
   std::string section = thermal_section("ISH");
   section.replace(section.find("HEAT LOSS DATA"), 14, "1 2 3");
-  const auto run = read_keyword_text(initialset("CMP", "SI") + reservoir_two_units() + section +
-                                     "EOF\n");
+  const auto run =
+      read_keyword_text(initialset("CMP", "SI") + reservoir_two_units() + section + "EOF\n");
   ASSERT_FALSE(run.stopped) << run.output;
   const auto& htm = htm_variables;
   EXPECT_EQ(sha_variables.model_form, fixed_text("ISH", 20));
@@ -153,8 +158,8 @@ TEST(KeywordThermal, FaultsNameTheLine) {
     SCOPED_TRACE(c.fault);
     std::string section = thermal_section();
     section.replace(section.find(c.from), c.from.size(), c.to);
-    const auto run = read_keyword_text(initialset("CMP", "SI") + reservoir_two_units() +
-                                       section + "EOF\n");
+    const auto run =
+        read_keyword_text(initialset("CMP", "SI") + reservoir_two_units() + section + "EOF\n");
     EXPECT_TRUE(run.stopped);
     EXPECT_EQ(run.code, 1);
     EXPECT_TRUE(run.printed(c.fault)) << run.output;
@@ -162,8 +167,8 @@ TEST(KeywordThermal, FaultsNameTheLine) {
   // A short record ends the reading with the item it wanted.
   std::string section = thermal_section();
   section.replace(section.find("GRADOB 2\n"), 9, "GRADOB\n");
-  const auto run = read_keyword_text(initialset("CMP", "SI") + reservoir_two_units() + section +
-                                     "EOF\n");
+  const auto run =
+      read_keyword_text(initialset("CMP", "SI") + reservoir_two_units() + section + "EOF\n");
   EXPECT_TRUE(run.stopped);
   EXPECT_TRUE(run.printed("ob_min_grad")) << run.output;
 }

@@ -9,8 +9,6 @@
 // water in the gas carries the steam enthalpy, and a phase without
 // hydrocarbons has finite enthalpies. The "ISTH" flash request returns the
 // mixture enthalpy sum(beta h).
-#include "compositional/peng_robinson_flash.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,8 +32,8 @@ constexpr double rr = 8.314472198486328;  // J/(mol K), as the model holds it
 // normal boiling point; Poling, Prausnitz and O'Connell, "The Properties of
 // Gases and Liquids", 5th ed. (2001), Appendix A.
 constexpr double propane_cp[5] = {3.847, 5.131e-3, 6.011e-5, -7.893e-8, 3.079e-11};
-constexpr double propane_tb = 231.02;            // K
-constexpr double propane_dhv_tb = 19040.0;       // J/mol, measured at the normal boiling point
+constexpr double propane_tb = 231.02;       // K
+constexpr double propane_dhv_tb = 19040.0;  // J/mol, measured at the normal boiling point
 constexpr double methane_cp[5] = {4.568, -8.975e-3, 3.631e-5, -3.407e-8, 1.091e-11};
 constexpr double methane_tb = 111.66;  // K
 

@@ -40,7 +40,6 @@ inline void reset_all_state() {
   eos_variables = {};
   bom_variables = {};
   htm_variables = {};
-  htm_step_variables = {};
   spc_variables = {};
   numerical_control = {};
   characterization::state = {};

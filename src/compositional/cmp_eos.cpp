@@ -43,7 +43,9 @@ bool cmp_eos(int unit, double p, double& t, [[maybe_unused]] double& h, const Ar
   if (keyword_is(kind, "ISTH")) {
     const bool converged = isothermal_eos(unit, p, t, z, mol_frac, phase_frac, phase_z);
     if (keyword_is(cmp.eosversion, "1")) {
-      not_built("the phase enthalpies of the thermal model (enthalpy)");
+      enthalpy(unit, p, t, mol_frac, phase_frac, phase_z, phase_h);
+      h = 0.0;
+      for (int ph = 1; ph <= cmp.numfluidphases; ++ph) h += phase_frac(ph) * phase_h(ph);
     } else if (keyword_is(cmp.eosversion, "2")) {
       not_built(
           "the system enthalpy of the phase-equilibrium package "

@@ -13,7 +13,6 @@
 #include "core/sha_variables.hpp"
 #include "output/print_data.hpp"
 #include "output/step_logs.hpp"
-#include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -141,13 +140,13 @@ void cmp_print_summary() {
   // that are not a number (not a number when all are).
   double imb = std::nan("");
   for (const double e : cmp.imb) imb = std::fmax(imb, e);
-  const double ieb = htm_variables.active_thermal != 0 ? htm_step_variables.ieb : 0.0;
+  const double ieb = htm_variables.active_thermal != 0 ? htm_variables.ieb : 0.0;
   log << ff::format(
              "('       ',I5,'    ',F8.2,'    ',F8.4,'    ',I3,'    ',I3,'    ',I3,'    ',E9.2E2,"
              "'    ',E9.2E2,'    ',E9.2E2,'    ',F7.2,'    ',F7.4,'    ',F7.4)",
              {sha.it, sha.time / sha.timeconv, sha.dt / sha.timeconv, sha.cuts, sha.iter,
               sha.itersol, sha.error, 100.0 * imb, 100.0 * ieb, bom_variables.maxpo * sha.presconv,
-              cmp.maxmoles, htm_step_variables.maxtemperature_k / cmp.temperconv})
+              cmp.maxmoles, htm_variables.maxtemperature_k / cmp.temperconv})
       << '\n';
   if (sha.it % 30 == 0) write_compositional_heads(log);
   close_result(log, name);

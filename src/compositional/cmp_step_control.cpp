@@ -17,7 +17,6 @@
 #include "core/sha_variables.hpp"
 #include "core/step_changes.hpp"
 #include "linear/fdjr_type.hpp"
-#include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -310,7 +309,7 @@ void cmp_restore_iterate() {
   cmp.mol_i_k = cmp.mol_i_n;
   cmp.temperature_k = cmp.temperature_n;
   if (htm_variables.active_thermal != 0) {
-    htm_step_variables.total_h_k = htm_step_variables.total_h_n;
+    htm_variables.total_h_k = htm_variables.total_h_n;
   }
 }
 
@@ -343,7 +342,7 @@ void cmp_step_changes() {
     if (block.value() > cmp.maxmoles) cmp.maxmoles = block.value();
   }
 
-  htm_step_variables.maxtemperature_k = htm_variables.active_thermal != 0
+  htm_variables.maxtemperature_k = htm_variables.active_thermal != 0
                                             ? largest_change(cmp.temperature_k, cmp.temperature_n)
                                             : 0.0;
 }

@@ -9,6 +9,7 @@
 #include "compositional/eos_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/fluid_setup.hpp"
+#include "thermal/htm_steam_table.hpp"
 
 namespace fimres {
 
@@ -502,6 +503,127 @@ bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array
       k(i) *= std::exp(-lambda * g(i));
     }
   }
+}
+
+// ---- Phase enthalpies ------------------------------------------------------
+
+namespace {
+
+// The departure enthalpy takes 2 sqrt(2), sqrt(2) - 1 and sqrt(2) + 1 in
+// double precision (the flash above holds them in single precision).
+constexpr double departure_2sqrt2 = 2.82842712474619;
+constexpr double departure_sqrt2_minus_1 = 0.41421356237309515;
+constexpr double departure_sqrt2_plus_1 = 2.414213562373095;
+// The vaporisation estimate, single-precision constants.
+constexpr double atmosphere = 1.0132499933242798;             // bar, 1.01325
+constexpr double reduced_boiling_limit = 0.9300000071525574;  // 0.93
+constexpr double boiling_factor = 2.1717910955038064;         // cal/(mol K)
+constexpr double joule_per_calorie = 4.186800003051758;       // 4.1868
+
+// Sum of the hydrocarbon fractions of phase j.
+double hydrocarbon_sum(const Array<double, 2>& x, int j) {
+  double s = 0.0;
+  for (int c = 1; c <= cmp_variables.nnoc; ++c) s += x(c, j);
+  return s;
+}
+
+}  // namespace
+
+void enthalpy_gideal(int unit, double t, Array<double, 2>& h_ig) {
+  const auto& cmp = cmp_variables;
+  const int n = cmp.nnoc;
+  if (!h_ig.allocated() || h_ig.size(1) != n || h_ig.size(2) != 2) h_ig.allocate(n, 2);
+  const double t2 = t * t;
+  const double t3 = t2 * t;
+  const double t4 = t3 * t;
+  const double t5 = t4 * t;
+  for (int c = 1; c <= n; ++c) {
+    const double h = cmp.cp1(unit, c) * t + cmp.cp2(unit, c) * t2 / 2.0 +
+                     cmp.cp3(unit, c) * t3 / 3.0 + cmp.cp4(unit, c) * t4 / 4.0 +
+                     cmp.cp5(unit, c) * t5 / 5.0;
+    h_ig(c, 1) = h;
+    h_ig(c, 2) = h;
+  }
+}
+
+void enthalpy_res(int unit, double p, double t, const Array<double, 2>& x,
+                  const Array<double, 1>& z_phase, Array<double, 1>& h_res) {
+  const auto& cmp = cmp_variables;
+  const auto& eos = eos_variables;
+  const int n = cmp.nnoc;
+  Array<double, 1> xn(n);
+  Array<double, 1> apsum(n);
+  for (int j = 1; j <= 2; ++j) {
+    h_res(j) = 0.0;
+    const double s = hydrocarbon_sum(x, j);
+    if (!(s > 0.0)) continue;  // no hydrocarbons: no hydrocarbon part to depart
+    for (int c = 1; c <= n; ++c) xn(c) = x(c, j) / s;
+    double bm = 0.0, b = 0.0, a = 0.0, am = 0.0;
+    eos_parameters(unit, t, p, xn, bm, b, a, am, apsum);
+    double d = 0.0;
+    for (int c = 1; c <= n; ++c) d += xn(c) * (eos.lambda(unit, c) + 1.0) / std::sqrt(eos.alpha(c));
+    const double z = z_phase(j);
+    h_res(j) = cmp.rr * t *
+               ((z - 1.0) + a / (departure_2sqrt2 * b) * d *
+                                std::log((z - departure_sqrt2_minus_1 * b) / (z + departure_sqrt2_plus_1 * b)));
+  }
+}
+
+void enthalpy_phases(const Array<double, 2>& h_ig, const Array<double, 2>& x,
+                     const Array<double, 1>& h_res, Array<double, 1>& h) {
+  const int n = cmp_variables.nnoc;
+  for (int j = 1; j <= 2; ++j) {
+    h(j) = 0.0;
+    const double s = hydrocarbon_sum(x, j);
+    if (!(s > 0.0)) continue;
+    for (int c = 1; c <= n; ++c) h(j) += x(c, j) / s * h_ig(c, j);
+    h(j) += h_res(j);
+  }
+}
+
+void enthalpy_vap(int unit, double t, Array<double, 1>& dh_v) {
+  const auto& cmp = cmp_variables;
+  const int n = cmp.nnoc;
+  if (!dh_v.allocated() || dh_v.size(1) != n) dh_v.allocate(n);
+  for (int c = 1; c <= n; ++c) {
+    const double tb = cmp.teb(unit, c);
+    const double tc = cmp.tc(unit, c);
+    const double pc = cmp.pc(unit, c);
+    if (t >= tc) {
+      dh_v(c) = 0.0;
+      continue;
+    }
+    const double tbr = tb / tc;
+    // At the normal boiling point, cal/mol.
+    const double dh_boiling = tbr * (std::log(pc / atmosphere) - 1.0) /
+                              (reduced_boiling_limit - tbr) * boiling_factor * tc;
+    dh_v(c) = dh_boiling * std::pow((tc - t) / (tc - tb), 0.375) * joule_per_calorie;
+  }
+}
+
+void enthalpy(int unit, double p, double t, const Array<double, 2>& x,
+              const Array<double, 1>& /*beta*/, const Array<double, 1>& z_phase,
+              Array<double, 1>& h, EnthalpyMethod method) {
+  const int water = cmp_variables.nnoc + 1;
+  Array<double, 2> h_ig;
+  enthalpy_gideal(unit, t, h_ig);
+  Array<double, 1> h_res(2);
+  if (method == EnthalpyMethod::eos) {
+    enthalpy_res(unit, p, t, x, z_phase, h_res);
+  } else {
+    Array<double, 1> dh_v;
+    enthalpy_vap(unit, t, dh_v);
+    for (int c = 1; c <= cmp_variables.nnoc; ++c) h_ig(c, 1) -= dh_v(c);
+  }
+  Array<double, 1> h_hc(2);
+  enthalpy_phases(h_ig, x, h_res, h_hc);
+
+  double hl = 0.0, hv = 0.0, hmix = 0.0;
+  htm_water_enthalpy('T', t, p, 0.0, hl, hv, hmix);
+
+  h(1) = hydrocarbon_sum(x, 1) * h_hc(1) + x(water, 1) * hl;
+  h(2) = hydrocarbon_sum(x, 2) * h_hc(2) + x(water, 2) * hv;
+  h(3) = hl;
 }
 
 }  // namespace fimres

@@ -82,4 +82,60 @@ bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array
 // Real cube root with the single-precision exponent 1/3 of the cubic solver.
 double cubr(double x);
 
+
+// ---- Phase enthalpies of the thermal model ("ISTH" requests) ----------------
+//
+// Phase molar enthalpies of a mixture that the first Peng-Robinson package
+// has split into phases: ideal-gas enthalpy from the heat-capacity
+// polynomial plus the Peng-Robinson departure for the hydrocarbons of oil and
+// gas, and the saturated water and steam table for water (the water phase is
+// saturated liquid at the temperature, water dissolved in oil carries the
+// liquid enthalpy, water in gas the steam enthalpy). The reference state is
+// the ideal gas at 0 K for the hydrocarbons and the table's for water.
+//
+// Phases 1 oil, 2 gas, 3 water; components 1..nnoc hydrocarbons, nnoc + 1
+// water. Enthalpies in J/mol, pressures in bar, temperatures in K.
+
+// How the hydrocarbon enthalpies of oil and gas are formed: "EoS" (ideal gas
+// plus the equation-of-state departure, the route every flash takes) or
+// "GAS_BASE" (liquid = ideal gas minus the vaporisation enthalpy of
+// enthalpy_vap, no departure terms).
+enum class EnthalpyMethod { eos, gas_base };
+
+// Phase molar enthalpies h (numfluidphases entries; phases 1..3 written) of
+// flow unit `unit` at p, t from the flash results: compositions x
+// ((nnoc + 1) x numfluidphases, water included), phase fractions beta (not
+// read) and compressibility factors z_phase. A phase without hydrocarbons
+// has no hydrocarbon part: its enthalpy is its water fraction times the
+// water enthalpy. Needs the steam table (htm_steam_properties_initialization).
+void enthalpy(int unit, double p, double t, const Array<double, 2>& x,
+              const Array<double, 1>& beta, const Array<double, 1>& z_phase, Array<double, 1>& h,
+              EnthalpyMethod method = EnthalpyMethod::eos);
+
+// Ideal-gas molar enthalpy of every hydrocarbon at t from 0 K, the integral
+// of cp1 + cp2 T + cp3 T^2 + cp4 T^3 + cp5 T^4 of the flow unit, written
+// for the oil (column 1) and the gas (column 2) alike: h_ig (nnoc, 2).
+void enthalpy_gideal(int unit, double t, Array<double, 2>& h_ig);
+
+// Residual (departure) molar enthalpy of oil (h_res(1)) and gas (h_res(2))
+// at p, t for the hydrocarbon part of their compositions in x, with their
+// compressibility factors z_phase(1), z_phase(2):
+//   H_res = R T [(Z - 1) + A / (2 sqrt2 B) D ln((Z + (1 - sqrt2) B) / (Z + (1 + sqrt2) B))],
+// A and B of the mixing rules and D = sum x'_c (kappa_c + 1) / sqrt(alpha_c)
+// weighted by mole fraction (for one component 1 - T alpha'/alpha exactly).
+// A phase without hydrocarbons gets 0. Overwrites alpha and aa of eos_variables.
+void enthalpy_res(int unit, double p, double t, const Array<double, 2>& x,
+                  const Array<double, 1>& z_phase, Array<double, 1>& h_res);
+
+// Hydrocarbon enthalpies of oil (h(1)) and gas (h(2)): the ideal-gas
+// enthalpies mixed by the phase's normalised hydrocarbon composition, plus
+// the departure; 0 for a phase without hydrocarbons.
+void enthalpy_phases(const Array<double, 2>& h_ig, const Array<double, 2>& x,
+                     const Array<double, 1>& h_res, Array<double, 1>& h);
+
+// Vaporisation enthalpy (J/mol) of every hydrocarbon of the flow unit at t
+// (dh_v, nnoc entries): a boiling-point estimate from the critical data,
+// carried to t by the Watson law with exponent 0.375; 0 at or above Tc.
+void enthalpy_vap(int unit, double t, Array<double, 1>& dh_v);
+
 }  // namespace fimres

@@ -12,6 +12,7 @@
 #include "output/vtk/vtk_writer.hpp"
 #include "species/spc_setup.hpp"
 #include "species/spc_variables.hpp"
+#include "thermal/htm_unknowns.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -23,9 +24,7 @@ void size_species() { spc_dim_variables(); }
 void size_add_ons() {
   not_built("add-on state sizing (com_dim_variables)");
 }
-void size_thermal() {
-  not_built("thermal state sizing (htm_dim_variables)");
-}
+void size_thermal() { htm_dim_variables(); }
 
 // The interior part (2..n-1) of a grid line, divided by `factor`. A copy,
 // so the readers' arrays keep their values to the last bit.

@@ -19,7 +19,6 @@
 #include "driver/model_steps.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
-#include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -50,7 +49,7 @@ CaseLayout case_layout() {
   // A black-oil case has oil, gas and water on both of its routes.
   c.ncomp = keyword_is(sha.flowmodel, "BOM") ? 3 : cmp_variables.nnoc + 1;
   c.thermal = htm_variables.active_thermal != 0 ? 1 : 0;
-  c.heatloss = c.thermal != 0 && htm_step_variables.heat_losses != 0 ? 1 : 0;
+  c.heatloss = c.thermal != 0 && htm_variables.heat_losses != 0 ? 1 : 0;
   c.addons = com_variables.active_com != 0 ? 1 : 0;
   c.species = spc_variables.active_spc != 0 ? numerical_control.n_spc : 0;
   c.phases = cmp_variables.n_phases;
@@ -214,7 +213,7 @@ void restart_data() {
   sha.time = opened.time;
   if (!opened.tag.tagged &&
       (spc_variables.active_spc != 0 ||
-       (htm_variables.active_thermal != 0 && htm_step_variables.heat_losses != 0))) {
+       (htm_variables.active_thermal != 0 && htm_variables.heat_losses != 0))) {
     ff::print_list({"    The restart file has no layout tag: heat loss and species start afresh."});
   }
   sha.numimp = 0;

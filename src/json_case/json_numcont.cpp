@@ -63,6 +63,19 @@ bool read_kind(JsonDocument& json, ToleranceInput& group) {
   return group.has_kind;
 }
 
+// A thermal change measured as the largest Newton update ("DXTOL") is given
+// in the work unit of the energy unknown: a temperature interval for "ISTH",
+// an enthalpy per bulk volume for "ISH". The other kinds keep their values.
+double thermal_tolerance(const ToleranceInput& group) {
+  if (!keyword_is(group.kind, "DXTOL")) return group.value;
+  const auto& sha = sha_variables;
+  if (keyword_is(sha.model_form, "ISTH")) return group.value * cmp_variables.temperconv;
+  if (keyword_is(sha.model_form, "ISH")) {
+    return group.value * htm_variables.energyconv / (sha.lengconv * sha.lengconv * sha.lengconv);
+  }
+  return group.value;
+}
+
 }  // namespace
 
 void json_numcont(JsonDocument& json, int& err) {
@@ -207,7 +220,7 @@ void json_numcont(JsonDocument& json, int& err) {
   sha.pwferror = record_of(pwf, pressure_tolerance(pwf));
   sha.cmerror = record_of(moles, moles.value);
   sha.saterror = record_of(saturation, saturation.value);
-  if (thermal) sha.htmerror = record_of(heat, heat.value);
+  if (thermal) sha.htmerror = record_of(heat, thermal_tolerance(heat));
 }
 
 }  // namespace fimres

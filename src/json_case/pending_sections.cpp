@@ -10,10 +10,6 @@ void json_wellcons_base_case(JsonDocument& /*json*/, int& /*err*/) {
   note_unbuilt_section("wellconsbase");
 }
 
-void json_heat_transport(JsonDocument& /*json*/, int& /*err*/) {
-  note_unbuilt_section("thermal");
-}
-
 void json_com(JsonDocument& /*json*/, int& /*err*/) {
   note_unbuilt_section("com");
 }

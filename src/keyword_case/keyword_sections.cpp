@@ -18,6 +18,7 @@
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
 #include "keyword_case/keyword_reading.hpp"
+#include "keyword_case/kw_thermal.hpp"
 #include "keyword_case/read_data.hpp"
 
 namespace fimres {
@@ -44,7 +45,7 @@ const std::array<Section, 10> sections = {{
     {"PVTINJECT", read_pvtinjection, true},
     {"ROCKFLUID", read_rockfluid, true},
     {"INITCOND", read_initcond, true},
-    {"THERMAL", nullptr, true},
+    {"THERMAL", htm_read_data, true},
     {"WELLCONS", read_wellcons, true},
     {"WELLCONSBASE", read_wellcons_base, true},
 }};

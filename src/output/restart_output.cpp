@@ -29,7 +29,6 @@
 #include "output/print_data.hpp"
 #include "species/spc_steps.hpp"  // numerical_control.n_spc
 #include "species/spc_variables.hpp"
-#include "thermal/htm_steps.hpp"  // htm_step_variables.heat_losses
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -64,7 +63,7 @@ std::string restart_layout_tag() {
          " nb=" + std::to_string(sha.nb) +
          " ncomp=" + std::to_string(black_oil ? 3 : cmp.nnoc + 1) +
          " thermal=" + std::to_string(thermal) +
-         " heatloss=" + std::to_string(thermal != 0 ? flag(htm_step_variables.heat_losses) : 0) +
+         " heatloss=" + std::to_string(thermal != 0 ? flag(htm_variables.heat_losses) : 0) +
          " addons=" + std::to_string(flag(com_variables.active_com)) +
          " species=" + std::to_string(spc_variables.active_spc != 0 ? numerical_control.n_spc : 0) +
          " phases=" + std::to_string(cmp.n_phases) + " dt=" + days(sha.dt);

@@ -11,12 +11,6 @@ void htm_time_n() {
 void htm_time_k() {
   not_built("the thermal model (htm_time_k)");
 }
-void htm_define_variables() {
-  not_built("the thermal model (htm_define_variables)");
-}
-void htm_update_variables() {
-  not_built("the thermal model (htm_update_variables)");
-}
 void htm_errorbyvariable(bool&, std::string&) {
   not_built("the thermal model (htm_errorbyvariable)");
 }
@@ -28,9 +22,6 @@ void htm_update_solution() {
 }
 void htm_energy_balance() {
   not_built("the thermal model (htm_energy_balance)");
-}
-void htm_variable_selection(std::span<const double>, int, int, char) {
-  not_built("the thermal model (htm_variable_selection)");
 }
 void htm_fcnr(Array<double, 2>&, std::span<double>, std::span<double>) {
   not_built("the thermal model (htm_fcnr)");

@@ -1,6 +1,7 @@
 // The thermal model's steps as the driver calls them, reached through the
-// dispatchers of src/driver/dispatchers.hpp. Until the model is built they
-// stop the run with "not built yet".
+// dispatchers of src/driver/dispatchers.hpp. The moves of the energy unknown
+// are in htm_unknowns.cpp; the steps of the energy balance that are not built
+// yet stop the run with "not built yet".
 #pragma once
 
 #include <ostream>
@@ -11,18 +12,6 @@
 #include "core/restart_record.hpp"
 
 namespace fimres {
-
-// Thermal values that the driver steps write or read and that htm_variables
-// does not hold yet; they move into htm_variables with the model.
-struct htm_step_variables_t {
-  Array<double, 1> total_h_k;     // (cell) total enthalpy of each block at level k
-  Array<double, 1> total_h_n;     // (cell) the same at level n
-  double maxtemperature_k = 0.0;  // K, largest temperature change of the last accepted step
-  double ieb = 0.0;               // energy-balance error of the last accepted step
-  int heat_losses = 0;            // 1: heat loss to over- and underburden on
-};
-
-inline htm_step_variables_t htm_step_variables;
 
 void htm_time_n();            // thermal quantities at level n
 void htm_time_k();            // thermal quantities at level k

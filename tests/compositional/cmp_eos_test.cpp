@@ -152,8 +152,8 @@ TEST(CmpEosDispatch, UnknownFormulationComputesNothing) {
   EXPECT_EQ(f.z(3), -1.0);
 }
 
-// Routes of the isenthalpic flash and of the thermal model end the run with
-// a "not built yet" message until those parts exist.
+// The isenthalpic route of the first package ends the run with a "not built
+// yet" message until it exists.
 TEST(CmpEosDispatch, RoutesNotBuiltYetEndTheRun) {
   struct Route {
     const char* kind;
@@ -161,7 +161,7 @@ TEST(CmpEosDispatch, RoutesNotBuiltYetEndTheRun) {
     int includewater;
   };
   for (const Route r :
-       {Route{"ISH", "1", 0}, Route{"ISTH", "1", 0}}) {
+       {Route{"ISH", "1", 0}}) {
     set_up_fluid_with_water();
     cmp_variables.eosversion = fixed_text(r.version, 20);
     cmp_variables.includewater = r.includewater;

@@ -60,10 +60,10 @@ void set_compositional_levels() {
   cmp.temperature_n = 350.0;
   cmp.temperature_k.allocate(2);
   cmp.temperature_k = 350.0;
-  htm_step_variables.total_h_n.allocate(2);
-  htm_step_variables.total_h_n = 1.0;
-  htm_step_variables.total_h_k.allocate(2);
-  htm_step_variables.total_h_k = 2.0;
+  htm_variables.total_h_n.allocate(2);
+  htm_variables.total_h_n = 1.0;
+  htm_variables.total_h_k.allocate(2);
+  htm_variables.total_h_k = 2.0;
 }
 
 struct CutCase {
@@ -140,7 +140,7 @@ TEST(TimestepControl, RestoreCoversTheThermalLevelOnlyWithTheThermalModel) {
     timestep_control(report);
     EXPECT_EQ(cmp_variables.temperature_k(1), 350.0);
     EXPECT_EQ(cmp_variables.mol_i_k(2, 1), 50.0);
-    EXPECT_EQ(htm_step_variables.total_h_k(1), thermal != 0 ? 1.0 : 2.0);
+    EXPECT_EQ(htm_variables.total_h_k(1), thermal != 0 ? 1.0 : 2.0);
     EXPECT_EQ(fakes.take(), thermal != 0
                                 ? "cmp_timestep_control htm_timestep_control cmp_time_k htm_time_k "
                                   "spc_time_k(0) cmp_well_initialization spc_timestep_control"
@@ -334,7 +334,7 @@ TEST(TimeStep, MoleFractionChangeLimitsGrowth) {
   EXPECT_DOUBLE_EQ(cmp_variables.maxmoles, 0.1);
   EXPECT_DOUBLE_EQ(sha.dt, 2.0 * day);  // maxmol/maxmoles = 2
   EXPECT_EQ(bom_variables.maxpo, 0.0);
-  EXPECT_EQ(htm_step_variables.maxtemperature_k, 0.0);
+  EXPECT_EQ(htm_variables.maxtemperature_k, 0.0);
 }
 
 TEST(TimeStep, BlackOilGrowsOnlyBelowEveryTarget) {
@@ -386,7 +386,7 @@ TEST(TimeStep, ThermalLargestTemperatureChange) {
   cmp_variables.maxmol = 0.1;
   cmp_variables.temperature_k(2) = 347.5;
   time_step();
-  EXPECT_EQ(htm_step_variables.maxtemperature_k, 2.5);
+  EXPECT_EQ(htm_variables.maxtemperature_k, 2.5);
 }
 
 }  // namespace

@@ -141,13 +141,15 @@ TEST_F(JsonRead, AbsentOptionalSectionsLeaveTheirModelsOff) {
   EXPECT_NE(out.code, -1) << "a case this build cannot read must not pass as read";
 }
 
-TEST_F(JsonRead, PresentThermalSectionIsReadAndModelFormNotSet) {
+TEST_F(JsonRead, PresentThermalSectionIsReadAndItsFaultsStopTheRun) {
   const Outcome out = run("{" + initialset() + R"(,
     "reservoir": {}, "pvtmodel": {}, "rockfluid": {}, "thermal": {}, "initcond": {},
     "numcont": {}, "wellcons": {}})");
-  EXPECT_TRUE(contains(unbuilt_sections(), "thermal"));
-  EXPECT_TRUE(sha_variables.model_form.empty());
-  EXPECT_EQ(count_containing(out.lines, "keyword not found"), 0u);
+  EXPECT_FALSE(contains(unbuilt_sections(), "thermal"));
+  EXPECT_EQ(htm_variables.active_thermal, 1);
+  EXPECT_TRUE(
+      position(out.lines, " Model Formulation keyword not found (thermal.model_form)").has_value());
+  EXPECT_EQ(out.code, 1);
 }
 
 struct BaseCaseCase {

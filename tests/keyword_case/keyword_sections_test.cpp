@@ -126,18 +126,6 @@ TEST(KeywordSections, FaultsOfTheFileStopWithTheirLine) {
   }
 }
 
-TEST(KeywordSections, SectionsOfLaterWorkStopAsNotBuilt) {
-  for (const std::string section : {"THERMAL"}) {
-    SCOPED_TRACE(section);
-    const KeywordRun run =
-        read_keyword_text(initialset() + small_reservoir() + section + "\nEOF\n");
-    EXPECT_TRUE(run.stopped);
-    EXPECT_NE(run.code, 0);
-    EXPECT_TRUE(run.printed("keyword section " + section)) << run.output;
-    EXPECT_TRUE(run.printed("not built yet")) << run.output;
-  }
-}
-
 // ---- INITIALSET ---------------------------------------------------------------
 
 TEST(KeywordInitialset, SwitchesPhasesAndResultLists) {

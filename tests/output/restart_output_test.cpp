@@ -263,14 +263,14 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"thermal_heat_loss_addons_species",
                 [] {
                   htm_variables.active_thermal = 1;
-                  htm_step_variables.heat_losses = 1;
+                  htm_variables.heat_losses = 1;
                   com_variables.active_com = 1;
                   spc_variables.active_spc = 1;
                   numerical_control.n_spc = 2;
                 },
                 " fimres-restart flowmodel=CMP eosmodel=PENGROBINSON nb=5 ncomp=3 thermal=1 "
                 "heatloss=1 addons=1 species=2 phases=3 dt=0.5"},
-        TagCase{"heat_loss_without_thermal", [] { htm_step_variables.heat_losses = 1; },
+        TagCase{"heat_loss_without_thermal", [] { htm_variables.heat_losses = 1; },
                 fixture_tag}),
     [](const auto& info) { return std::string(info.param.name); });
 

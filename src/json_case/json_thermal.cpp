@@ -1,0 +1,158 @@
+// Section "thermal" of the JSON case file: switches the energy balance on
+// with its formulation, the heat loss to the overburden and underburden and,
+// per flow unit, the phase and rock conductivities, the rock heat capacity
+// and the thermal expansion of the pore volume, all converted to internal
+// units once the section is read.
+//
+// Every value is checked where it is read: a conductivity or heat capacity
+// may not be negative, a temperature must lie above absolute zero (the
+// surroundings' initial_Tob may be 0, which means each block's own initial
+// temperature), and every value must be finite.
+#include <string>
+#include <string_view>
+
+#include "common/fortran_format.hpp"
+#include "common/text.hpp"
+#include "core/sha_variables.hpp"
+#include "json_case/json_generic_error.hpp"
+#include "json_case/sections.hpp"
+#include "thermal/htm_input.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+constexpr std::size_t form_width = 20;
+
+using value_range::absolute_temperature;
+using value_range::finite;
+using value_range::non_negative;
+
+// A real of the section. A library failure at the lookup (a value of another
+// kind) prints the library's message; an absent value prints `missing` with
+// its key when `missing` is given. Both set `err`, as does a value outside
+// `range`. Returns whether a usable value was read; `value` is 0 otherwise.
+bool read_real(JsonDocument& json, const std::string& path, std::string_view missing, double& value,
+               const ValueRange& range, int& err) {
+  json.read(path, value);
+  if (json.failed()) {
+    json.print_error();
+    err = 1;
+    value = 0.0;
+    return false;
+  }
+  if (!json.exists(path)) {
+    if (!missing.empty()) report_missing_key(json, missing, path, err);
+    return false;
+  }
+  if (!check_range(path, value, range, err)) {
+    value = 0.0;
+    return false;
+  }
+  return true;
+}
+
+// One real per flow unit below thermal.flowunits.<u>.<group>.
+struct UnitKey {
+  const char* key;
+  const char* missing;
+  Array<double, 1>* values;
+  const ValueRange* range;
+};
+
+void read_heat_loss(JsonDocument& json, int& err) {
+  auto& htm = htm_variables;
+  const std::string object = "thermal.overburden_heat_loss";
+  htm.heat_losses = 0;
+  htm.heat_loss_ob_on = 0;
+  htm.heat_loss_ub_on = 0;
+  if (!json.exists(object)) return;
+
+  read_real(json, object + ".heat_cap_ob", "Overburden Volumetric Heat Capacitiy value not found",
+            htm.heat_cap_ob, non_negative, err);
+  read_real(json, object + ".conduct_ob", "Overburden Conductivity Thermal value not found",
+            htm.conduct_ob, non_negative, err);
+  read_real(json, object + ".heat_cap_ub", "Underburden Volumetric Heat Capacity value not found",
+            htm.heat_cap_ub, non_negative, err);
+  read_real(json, object + ".conduct_ub", "Underburden Thermal Conductivity value not found",
+            htm.conduct_ub, non_negative, err);
+  read_real(json, object + ".grad_ob", "Minimium Overburden Gradient value not found",
+            htm.ob_min_grad, finite, err);
+  // Absent: 0, each block's own initial temperature.
+  read_real(json, object + ".initial_Tob", "", htm.initial_tob, non_negative, err);
+
+  // Each side loses heat only when it conducts and stores heat: with either
+  // value 0 its diffusivity would be 0 or 0/0.
+  htm.heat_loss_ob_on = htm.heat_cap_ob > 0.0 && htm.conduct_ob > 0.0 ? 1 : 0;
+  htm.heat_loss_ub_on = htm.heat_cap_ub > 0.0 && htm.conduct_ub > 0.0 ? 1 : 0;
+  htm.heat_losses = htm.heat_loss_ob_on != 0 || htm.heat_loss_ub_on != 0 ? 1 : 0;
+}
+
+void read_flow_unit(JsonDocument& json, int u, int& err) {
+  auto& htm = htm_variables;
+  const std::string unit = "thermal.flowunits." + std::to_string(u);
+
+  const std::string properties = unit + ".thermal_properties";
+  if (json.exists(properties)) {
+    const UnitKey keys[] = {
+        {"conduct_o", "Oil Phase Conductivity value not found", &htm.conduct_o, &non_negative},
+        {"conduct_g", "Gas Phase Conductivity value not found", &htm.conduct_g, &non_negative},
+        {"conduct_w", "Water Phase Conductivity value not found", &htm.conduct_w, &non_negative},
+        {"conduct_r", "Rock Conductivity value was not found", &htm.conduct_r, &non_negative},
+        {"heat_cap_r", "Rock Heat Capacitiy value was not found", &htm.heat_cap_r, &non_negative},
+    };
+    for (const UnitKey& k : keys) {
+      read_real(json, properties + "." + k.key, k.missing, (*k.values)(u), *k.range, err);
+    }
+  } else {
+    report_missing_key(json, "thermal properties object not found", properties, err);
+  }
+
+  const std::string expansion = unit + ".thermal_expansion";
+  if (json.exists(expansion)) {
+    const std::string bpor = expansion + ".bpor";
+    read_real(json, bpor, "", htm.bpt(u), finite, err);
+    if (!json.exists(bpor)) {
+      // A warning: the pore volume then does not expand with temperature.
+      ff::print_list(
+          {"Coefficient of Thermal Expansion value not found. Zero value will be taken (" + bpor +
+           ")"});
+    }
+    read_real(json, expansion + ".trpor", "Reference Temperature value not found", htm.trp(u),
+              absolute_temperature, err);
+  } else {
+    report_missing_key(json, "Thermal expansion object not found", expansion, err);
+  }
+}
+
+}  // namespace
+
+void json_heat_transport(JsonDocument& json, int& err) {
+  auto& sha = sha_variables;
+  htm_variables.active_thermal = 1;
+  if (keyword_is(sha.consoleprint, "YES")) {
+    ff::print_list({"                    - Heat Transport Model"});
+    ff::print_list({""});
+  }
+
+  std::string form;
+  json.read("thermal.model_form", form);
+  if (json.failed()) {
+    json.print_error();
+    err = 1;
+  } else if (!json.exists("thermal.model_form")) {
+    report_missing_key(json, "Model Formulation keyword not found", "thermal.model_form", err);
+  }
+  // Stored as given: a word other than "ISTH" and "ISH" leaves the energy
+  // unknown untouched by every formulation step.
+  sha.model_form = fixed_text(form, form_width);
+
+  htm_allocate_unit_parameters();
+  read_heat_loss(json, err);
+  for (int u = 1; u <= sha.nfunit; ++u) read_flow_unit(json, u, err);
+
+  htm_convert_input();
+}
+
+}  // namespace fimres

@@ -1,0 +1,20 @@
+// What both case readers of the thermal section share: the creation of the
+// per-flow-unit parameters and their conversion from the work units to the
+// internal ones.
+#pragma once
+
+namespace fimres {
+
+// Creates conduct_o, conduct_g, conduct_w, conduct_r, heat_cap_r, bpt and trp
+// of htm_variables with nfunit entries, all zero.
+void htm_allocate_unit_parameters();
+
+// Converts the thermal values of htm_variables, as read in the work units of
+// the case, to internal units, once, after the whole section is read:
+// conductivities x energyconv / (lengconv temperconv timeconv) (W/(m K));
+// volumetric heat capacities x energyconv / (lengconv^3 temperconv)
+// (J/(m3 K)); the expansion coefficient bpt / temperconv (1/K); the
+// temperatures trp and initial_tob x temperconv (K). ob_min_grad is kept.
+void htm_convert_input();
+
+}  // namespace fimres

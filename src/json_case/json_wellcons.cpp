@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/fortran_format.hpp"
@@ -28,6 +29,7 @@
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_wellcons_internal.hpp"
 #include "json_case/sections.hpp"
+#include "json_case/wellcons_base.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -126,10 +128,14 @@ struct SharedBlock {
 
 class WellsReader {
  public:
-  WellsReader(JsonDocument& json, int& err) : json_(json), err_(err) {
+  // `section` names the keys ("wellcons", or "wellconsbase" for the base
+  // case, whose entries carry no thermal or composition keys and whose wells
+  // get no VTK well writers here).
+  WellsReader(JsonDocument& json, int& err, std::string section = "wellcons", bool base = false)
+      : json_(json), err_(err), section_(std::move(section)), base_(base) {
     const auto& sha = sha_variables;
-    compositional_ = keyword_is(sha.flowmodel, "CMP");
-    thermal_ = htm_variables.active_thermal != 0;
+    compositional_ = !base_ && keyword_is(sha.flowmodel, "CMP");
+    thermal_ = !base_ && htm_variables.active_thermal != 0;
     ncomp_ = cmp_variables.nnoc + 1;
     grid_known_ = sha.lib.allocated() && sha.lib.size(1) >= sha.nx + 2 &&
                   sha.lib.size(2) >= sha.ny + 2 && sha.lib.size(3) >= sha.nz + 2;
@@ -173,6 +179,8 @@ class WellsReader {
 
   JsonDocument& json_;
   int& err_;
+  std::string section_;
+  bool base_ = false;
   bool compositional_ = false;
   bool thermal_ = false;
   int ncomp_ = 1;
@@ -205,29 +213,29 @@ bool WellsReader::read_top_level() {
   auto& sha = sha_variables;
 
   sha.timp.deallocate();
-  if (lookup(json_.get("wellcons.timeimp", sha.timp),
-             "Print times were not found (wellcons.timeimp)")) {
+  if (lookup(json_.get(section_ + ".timeimp", sha.timp),
+             "Print times were not found (" + section_ + ".timeimp)")) {
     check_report_times();
   }
   sha.nimp = static_cast<int>(sha.timp.size());
 
-  const bool have_wells = lookup(json_.get("wellcons.wellindex", well_list_),
-                                 "Well index were not found (wellcons.wellindex)");
+  const bool have_wells = lookup(json_.get(section_ + ".wellindex", well_list_),
+                                 "Well index were not found (" + section_ + ".wellindex)");
   if (have_wells) {
     nw_ = static_cast<int>(well_list_.size());
     check_well_list();
-    allocwellsvtk(well_list_);
+    if (!base_) allocwellsvtk(well_list_);
   }
 
   sha.vtime.deallocate();
-  if (lookup(json_.get("wellcons.timechange", sha.vtime),
-             "Time changes were not found (wellcons.timechange)")) {
+  if (lookup(json_.get(section_ + ".timechange", sha.vtime),
+             "Time changes were not found (" + section_ + ".timechange)")) {
     check_change_times();
   }
   nchange_ = static_cast<int>(sha.vtime.size());
 
-  if (!lookup(json_.exists("wellcons.schedule"),
-              "Well schedule at time 0 was not found (wellcons.schedule)")) {
+  if (!lookup(json_.exists(section_ + ".schedule"),
+              "Well schedule at time 0 was not found (" + section_ + ".schedule)")) {
     return false;
   }
   return have_wells;
@@ -239,16 +247,16 @@ void WellsReader::check_report_times() {
   const auto& timp = sha_variables.timp;
   const int n = static_cast<int>(timp.size());
   if (n < 2) {
-    report_fault("wellcons.timeimp needs at least two print times, the first 0", err_);
+    report_fault(section_ + ".timeimp needs at least two print times, the first 0", err_);
   }
   if (n >= 1 && timp(1) != 0.0) {
     report_fault(
-        "wellcons.timeimp(1) is " + number_text(timp(1)) + ": the first print time must be 0",
+        section_ + ".timeimp(1) is " + number_text(timp(1)) + ": the first print time must be 0",
         err_);
   }
   for (int m = 2; m <= n; ++m) {
     if (!(timp(m) > timp(m - 1))) {
-      report_fault("wellcons.timeimp(" + std::to_string(m) + ") is " + number_text(timp(m)) +
+      report_fault(section_ + ".timeimp(" + std::to_string(m) + ") is " + number_text(timp(m)) +
                        ": print times must increase (timeimp(" + std::to_string(m - 1) + ") is " +
                        number_text(timp(m - 1)) + ")",
                    err_);
@@ -264,17 +272,17 @@ void WellsReader::check_change_times() {
   const auto& vtime = sha.vtime;
   const int n = static_cast<int>(vtime.size());
   if (n < 1) {
-    report_fault("wellcons.timechange needs at least one time, the first 0", err_);
+    report_fault(section_ + ".timechange needs at least one time, the first 0", err_);
     return;
   }
   if (vtime(1) != 0.0) {
     report_fault(
-        "wellcons.timechange(1) is " + number_text(vtime(1)) + ": the first time change must be 0",
+        section_ + ".timechange(1) is " + number_text(vtime(1)) + ": the first time change must be 0",
         err_);
   }
   for (int m = 2; m <= n; ++m) {
     if (!(vtime(m) > vtime(m - 1))) {
-      report_fault("wellcons.timechange(" + std::to_string(m) + ") is " + number_text(vtime(m)) +
+      report_fault(section_ + ".timechange(" + std::to_string(m) + ") is " + number_text(vtime(m)) +
                        ": time changes must increase (timechange(" + std::to_string(m - 1) +
                        ") is " + number_text(vtime(m - 1)) + ")",
                    err_);
@@ -284,7 +292,7 @@ void WellsReader::check_change_times() {
   const double last = sha.timp(sha.nimp);
   for (int m = 1; m <= n; ++m) {
     if (!(vtime(m) < last)) {
-      report_fault("wellcons.timechange(" + std::to_string(m) + ") is " + number_text(vtime(m)) +
+      report_fault(section_ + ".timechange(" + std::to_string(m) + ") is " + number_text(vtime(m)) +
                        ": time changes must lie before the last print time " + number_text(last),
                    err_);
     }
@@ -295,7 +303,7 @@ void WellsReader::check_well_list() {
   for (int m = 1; m <= nw_; ++m) {
     const int id = well_list_(m);
     if (id < 1 || id > largest_well_index) {
-      report_fault("wellcons.wellindex(" + std::to_string(m) + ") is " + std::to_string(id) +
+      report_fault(section_ + ".wellindex(" + std::to_string(m) + ") is " + std::to_string(id) +
                        ": well indices run from 1 to " + std::to_string(largest_well_index),
                    err_);
     }
@@ -308,11 +316,11 @@ void WellsReader::read_time0_entries() {
   wells_.assign(static_cast<std::size_t>(nw_), initial);
 
   for (int n = 1; n <= nw_; ++n) {
-    Entry entry{"wellcons.schedule(" + std::to_string(n) + ")", n, true, 0.0};
+    Entry entry{section_ + ".schedule(" + std::to_string(n) + ")", n, true, 0.0};
     WellState& well = wells_[static_cast<std::size_t>(n - 1)];
     if (!json_.get(entry.path + ".well", well.number)) {
       report_fault("Well index at time 0 was not found (" + entry.path +
-                       ".well, wellcons.wellindex(" + std::to_string(n) + "))",
+                       ".well, " + section_ + ".wellindex(" + std::to_string(n) + "))",
                    err_);
       break;
     }
@@ -333,7 +341,7 @@ void WellsReader::read_time0_entries() {
 
 void WellsReader::read_change_entries() {
   for (int n = nw_ + 1;; ++n) {
-    const std::string path = "wellcons.schedule(" + std::to_string(n) + ")";
+    const std::string path = section_ + ".schedule(" + std::to_string(n) + ")";
     if (json_.failed()) {
       json_.print_error();
       err_ = 1;
@@ -378,7 +386,7 @@ void WellsReader::read_change_entries() {
       if (nchange_ > 0) {
         report_fault(of_well + " at time " + number_text(t) +
                          " starts a control interval beyond the " + std::to_string(nchange_) +
-                         " times of wellcons.timechange",
+                         " times of " + section_ + ".timechange",
                      err_);
       }
       continue;
@@ -701,5 +709,20 @@ void json_wellcons(JsonDocument& json, int& err) {
   reader.finish();
   wellcons::lay_out_schedule(reader.table(), reader.nw(), err != 0);
 }
+
+namespace wellcons {
+
+void read_base_schedule_section(JsonDocument& json, int& err) {
+  WellsReader reader(json, err, "wellconsbase", true);
+  if (!reader.read_top_level()) return;
+  reader.read_time0_entries();
+  reader.read_change_entries();
+  reader.finish();
+  // No VTK wells are drawn from the base schedule here: base-case mode gives
+  // its wells their writers when it swaps the schedule in.
+  lay_out_schedule(reader.table(), reader.nw(), /*case_faulty=*/true);
+}
+
+}  // namespace wellcons
 
 }  // namespace fimres

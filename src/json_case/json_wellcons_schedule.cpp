@@ -11,6 +11,7 @@
 #include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
 #include "json_case/json_wellcons_internal.hpp"
+#include "json_case/wellcons_base.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -298,5 +299,7 @@ void lay_out_schedule(const RecordTable& table, int nw, bool case_faulty) {
   convert_units();
   fill_interval_end_values();
 }
+
+void draw_schedule_wells() { hand_wells_to_vtk(); }
 
 }  // namespace fimres::wellcons

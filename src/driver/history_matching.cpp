@@ -44,7 +44,9 @@ using keyword::RecordReader;
 
 constexpr std::size_t name_width = 20;
 
-void print_line(std::string_view text) { ff::print("(A)", {text}); }
+void print_line(std::string_view text) {
+  ff::print("(A)", {text});
+}
 
 // The three lines of a present file.
 void announce_reading() {
@@ -101,9 +103,8 @@ class HmReader {
     for (int m = 1; m <= hm.n_measures; ++m) {
       items.clear();
       for (int v = 1; v <= hm.n_variables + 1; ++v) {
-        items.push_back(Item::real(hm.measures(m, v),
-                                   "value " + std::to_string(v) + " of measure " +
-                                       std::to_string(m)));
+        items.push_back(Item::real(
+            hm.measures(m, v), "value " + std::to_string(v) + " of measure " + std::to_string(m)));
       }
       in_.read(items);
     }
@@ -217,13 +218,14 @@ void hm_read() {
   }
   announce_reading();
   std::optional<RecordReader> in = RecordReader::open(hm_input_file, hm_input_file);
-  if (!in) stop_run(exit_case_error, std::string(" The file ") + hm_input_file + " cannot be read.");
+  if (!in)
+    stop_run(exit_case_error, std::string(" The file ") + hm_input_file + " cannot be read.");
   hm_variables = {};
   try {
     HmReader(*in).read();
   } catch (const keyword::ReadError& fault) {
-    stop_run(exit_case_error, std::string(" Error reading the history-matching file: ") +
-                                  fault.what());
+    stop_run(exit_case_error,
+             std::string(" Error reading the history-matching file: ") + fault.what());
   }
 }
 

@@ -8,23 +8,23 @@
 namespace fimres {
 
 struct hm_variables_t {
-  int n_variables = 0;            // history-matching variables
-  int n_measures = 0;             // measurements
-  Array<std::string, 1> vnames;   // (n_variables) names, text of 20
-  Array<double, 1> vweight;       // (n_variables) weight of each variable
-  Array<double, 2> measures;      // (n_measures, n_variables + 1) one row per measurement
-  std::string krmodel;            // text of 20: relative-permeability model of "KrHM"
-  double hm_swc = 0.0;            // connate water saturation end point
-  double hm_sor = 0.0;            // residual oil saturation end point
-  double hm_sgc = 0.0;            // critical gas saturation end point
-  double hm_krw = 0.0;            // water relative-permeability end point
-  double hm_kro = 0.0;            // oil relative-permeability end point
-  double hm_krg = 0.0;            // gas relative-permeability end point
-  Array<double, 1> hm_kwr = Array<double, 1>(3);   // "Adsorption", first parameter record
-  Array<double, 1> hm_kor = Array<double, 1>(3);   // "Adsorption", second parameter record
-  Array<double, 1> hm_kgo = Array<double, 1>(3);   // "Interception", first parameter record
-  Array<double, 1> hm_kgw = Array<double, 1>(3);   // "Interception", second parameter record
-  Array<double, 1> hm_kwo = Array<double, 1>(3);   // "Dissolution" parameter record
+  int n_variables = 0;           // history-matching variables
+  int n_measures = 0;            // measurements
+  Array<std::string, 1> vnames;  // (n_variables) names, text of 20
+  Array<double, 1> vweight;      // (n_variables) weight of each variable
+  Array<double, 2> measures;     // (n_measures, n_variables + 1) one row per measurement
+  std::string krmodel;           // text of 20: relative-permeability model of "KrHM"
+  double hm_swc = 0.0;           // connate water saturation end point
+  double hm_sor = 0.0;           // residual oil saturation end point
+  double hm_sgc = 0.0;           // critical gas saturation end point
+  double hm_krw = 0.0;           // water relative-permeability end point
+  double hm_kro = 0.0;           // oil relative-permeability end point
+  double hm_krg = 0.0;           // gas relative-permeability end point
+  Array<double, 1> hm_kwr = Array<double, 1>(3);  // "Adsorption", first parameter record
+  Array<double, 1> hm_kor = Array<double, 1>(3);  // "Adsorption", second parameter record
+  Array<double, 1> hm_kgo = Array<double, 1>(3);  // "Interception", first parameter record
+  Array<double, 1> hm_kgw = Array<double, 1>(3);  // "Interception", second parameter record
+  Array<double, 1> hm_kwo = Array<double, 1>(3);  // "Dissolution" parameter record
 };
 
 inline hm_variables_t hm_variables;

@@ -20,6 +20,8 @@
 //    again (fdjr_deallocation, fdjr_init);
 //  - creates the "Base" result files and writes the initial state.
 // The step counter `it` runs on from the first pass.
+#include "driver/run_modes.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <type_traits>
@@ -40,7 +42,6 @@
 #include "driver/main_program.hpp"
 #include "driver/rank0_work.hpp"
 #include "driver/restart_reading.hpp"
-#include "driver/run_modes.hpp"
 #include "flash/cubic_eos.hpp"
 #include "flash/flash_variables.hpp"
 #include "flash/stability.hpp"
@@ -141,9 +142,9 @@ void size_well_totals() {
   const int nwells = std::max(sha_variables.nwells, 0);
   auto& cmp = cmp_variables;
   for (auto* a : {&cmp.bhfp, &cmp.bhft}) resize_wells(*a, nwells);
-  for (auto* a : {&cmp.cm_well_rate, &cmp.cm_well_ac, &cmp.ph_sc_well_rate, &cmp.ph_sc_well_ac,
-                  &cmp.ph_rc_well_rate, &cmp.ph_rc_well_ac, &cmp.api, &cmp.ph_visc_sc,
-                  &cmp.ph_massden_sc}) {
+  for (auto* a :
+       {&cmp.cm_well_rate, &cmp.cm_well_ac, &cmp.ph_sc_well_rate, &cmp.ph_sc_well_ac,
+        &cmp.ph_rc_well_rate, &cmp.ph_rc_well_ac, &cmp.api, &cmp.ph_visc_sc, &cmp.ph_massden_sc}) {
     resize_wells(*a, nwells);
   }
   for (auto* a : {&cmp.cmperph_well_rate, &cmp.stream_comp}) resize_wells(*a, nwells);
@@ -185,8 +186,8 @@ void prepare_equations() {
   // The module-level Jacobian is set up afresh for the second pass with the
   // black-oil model's own equation count.
   fdjr_int::fdjr_deallocation();
-  fdjr_int::fdjr_init(bom_variables.neqbom, sha.idv, sha.le, sha.lw, sha.ln, sha.ls, sha.lt,
-                      sha.lb, sha.nfaces, sha.ifaces, sha.dmesh, sha.flowmodel);
+  fdjr_int::fdjr_init(bom_variables.neqbom, sha.idv, sha.le, sha.lw, sha.ln, sha.ls, sha.lt, sha.lb,
+                      sha.nfaces, sha.ifaces, sha.dmesh, sha.flowmodel);
 }
 
 // Rank 0 between the passes.

@@ -276,9 +276,9 @@ void WellsReader::check_change_times() {
     return;
   }
   if (vtime(1) != 0.0) {
-    report_fault(
-        section_ + ".timechange(1) is " + number_text(vtime(1)) + ": the first time change must be 0",
-        err_);
+    report_fault(section_ + ".timechange(1) is " + number_text(vtime(1)) +
+                     ": the first time change must be 0",
+                 err_);
   }
   for (int m = 2; m <= n; ++m) {
     if (!(vtime(m) > vtime(m - 1))) {
@@ -319,8 +319,8 @@ void WellsReader::read_time0_entries() {
     Entry entry{section_ + ".schedule(" + std::to_string(n) + ")", n, true, 0.0};
     WellState& well = wells_[static_cast<std::size_t>(n - 1)];
     if (!json_.get(entry.path + ".well", well.number)) {
-      report_fault("Well index at time 0 was not found (" + entry.path +
-                       ".well, " + section_ + ".wellindex(" + std::to_string(n) + "))",
+      report_fault("Well index at time 0 was not found (" + entry.path + ".well, " + section_ +
+                       ".wellindex(" + std::to_string(n) + "))",
                    err_);
       break;
     }

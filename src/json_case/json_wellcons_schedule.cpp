@@ -300,6 +300,8 @@ void lay_out_schedule(const RecordTable& table, int nw, bool case_faulty) {
   fill_interval_end_values();
 }
 
-void draw_schedule_wells() { hand_wells_to_vtk(); }
+void draw_schedule_wells() {
+  hand_wells_to_vtk();
+}
 
 }  // namespace fimres::wellcons

@@ -30,8 +30,7 @@ T take(T& from) {
 // on the black-oil equations or on the pseudo-compositional route); a
 // compositional case nnoc + 1 mole fractions.
 bool black_oil_case() {
-  return keyword_is(sha_variables.flowmodel, "BOM") ||
-         keyword_is(cmp_variables.eosmodel, "PCMP");
+  return keyword_is(sha_variables.flowmodel, "BOM") || keyword_is(cmp_variables.eosmodel, "PCMP");
 }
 
 // For each record, the record of the same well in the next interval (0 in

@@ -29,8 +29,12 @@ class EngineScope {
   EngineScope& operator=(const EngineScope&) = delete;
 };
 
-bool black_oil() { return keyword_is(sha_fdjr.flowmodel, "BOM"); }
-bool compositional() { return keyword_is(sha_fdjr.flowmodel, "CMP"); }
+bool black_oil() {
+  return keyword_is(sha_fdjr.flowmodel, "BOM");
+}
+bool compositional() {
+  return keyword_is(sha_fdjr.flowmodel, "CMP");
+}
 
 // Capacity from the stencil estimate, raised to what the engine can append.
 int capacity(long long estimate, int engine_capacity) {
@@ -53,8 +57,8 @@ fdjr_type::BlockCallback second_block(const BlockProcedure2& fcnr2) {
     auto& s = sha_fdjr;
     const int e = s.ibc_2(id);
     auto one = [e](Array<double, 1>& buffer) { return std::span<double>(&buffer(e), 1); };
-    fcnr2(mode == 'N' ? 'R' : mode, id, iw, x, one(s.qe_2), one(s.qw_2), one(s.qn_2),
-          one(s.qs_2), one(s.qt_2), one(s.qb_2), flux, src, acc);
+    fcnr2(mode == 'N' ? 'R' : mode, id, iw, x, one(s.qe_2), one(s.qw_2), one(s.qn_2), one(s.qs_2),
+          one(s.qt_2), one(s.qb_2), flux, src, acc);
   };
 }
 
@@ -163,7 +167,8 @@ void fdjr_init(int neq, const Array<int, 1>& idv, const Array<int, 1>& le, const
   if (s.idv.allocated()) {
     module_stop("fdjr_init is called while the module is set up; release it first.");
   }
-  if (neq < 0) module_stop("a negative number of unknowns per block (" + std::to_string(neq) + ").");
+  if (neq < 0)
+    module_stop("a negative number of unknowns per block (" + std::to_string(neq) + ").");
   s.neq2 = 3;
   s.neqcom2 = 1;
   s.max_faces = 6;
@@ -361,9 +366,8 @@ void fdjr_well(int nw, const Array<std::string, 1>& typew, const Array<std::stri
     }
     engine_capacity = s.engine.mymain.nnzmax;
   }
-  const long long estimate =
-      static_cast<long long>(s.nb) * s.neq1 * s.neq1 * s.ncol +
-      (nw > 0 ? 2LL * nw * mp * mu * s.neq2 : 0LL);
+  const long long estimate = static_cast<long long>(s.nb) * s.neq1 * s.neq1 * s.ncol +
+                             (nw > 0 ? 2LL * nw * mp * mu * s.neq2 : 0LL);
   s.nnzmax = capacity(estimate, engine_capacity);
   s.rowind.allocate(s.nnzmax);
   s.colind.allocate(s.nnzmax);

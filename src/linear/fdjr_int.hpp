@@ -37,8 +37,8 @@ namespace fimres::fdjr_int {
 // and acc (neq1 each). x holds the block's neq1 unknowns in mode 'R' and the
 // well's (or the perforation's) unknowns in mode 'W'.
 using BlockProcedure =
-    std::function<void(char mode, int id, int iw, std::span<const double> x,
-                       std::span<double> flux, std::span<double> src, std::span<double> acc)>;
+    std::function<void(char mode, int id, int iw, std::span<const double> x, std::span<double> flux,
+                       std::span<double> src, std::span<double> acc)>;
 
 // Block residual procedure of the second system: as above with one unknown,
 // and the block's entries of the six direction buffers qe_2 .. qb_2, which
@@ -58,23 +58,23 @@ using WellProcedure = fdjr_type::WellCallback;
 // Module state (rank 0). Tests reset it with fdjr_int::reset().
 struct sha_fdjr_t {
   // Sizes, switches and constants.
-  int nb = 0;          // active blocks
-  int nf = 0;          // padded cells
-  int neq1 = 0;        // unknowns per block of the main system
-  int neq2 = 0;        // 3: unknowns per perforation of the well buffers
-  int neqcom2 = 0;     // 1: unknowns per block of the second system
-  int max_faces = 0;   // 6
-  int dmesh = 0;       // grid directions with more than one block
-  int ncol = 0;        // stencil entries per row for the capacity estimate: 3, 5, 7
+  int nb = 0;             // active blocks
+  int nf = 0;             // padded cells
+  int neq1 = 0;           // unknowns per block of the main system
+  int neq2 = 0;           // 3: unknowns per perforation of the well buffers
+  int neqcom2 = 0;        // 1: unknowns per block of the second system
+  int max_faces = 0;      // 6
+  int dmesh = 0;          // grid directions with more than one block
+  int ncol = 0;           // stencil entries per row for the capacity estimate: 3, 5, 7
   std::string flowmodel;  // first 8 characters of the flow model ("BOM", "CMP")
-  double eps = 0.0;    // relative step 2^-26
-  int nqr = 0;         // per-cell buffer length of the main system: nf·neq1
-  int nqr_2 = 0;       // of the second system: nf·neqcom2
-  int nw = 0;          // wells of the installed well set
-  int snw = 0;         // well unknowns of the main system
-  int id_allocated = 0;  // 1 once a well set is installed
-  int nnzmax = 0;      // capacity of the main system's coordinate lists
-  int nnzmax_2 = 0;    // of the second system's
+  double eps = 0.0;       // relative step 2^-26
+  int nqr = 0;            // per-cell buffer length of the main system: nf·neq1
+  int nqr_2 = 0;          // of the second system: nf·neqcom2
+  int nw = 0;             // wells of the installed well set
+  int snw = 0;            // well unknowns of the main system
+  int id_allocated = 0;   // 1 once a well set is installed
+  int nnzmax = 0;         // capacity of the main system's coordinate lists
+  int nnzmax_2 = 0;       // of the second system's
 
   // Grid copies.
   Array<int, 1> idv;                     // (nb) cell of each block
@@ -88,7 +88,7 @@ struct sha_fdjr_t {
   Array<int, 1> ibc, ibd;      // (nf) first and last per-cell buffer entry of cell c
   Array<int, 1> iba_2, ibb_2;  // second system
   Array<int, 1> ibc_2, ibd_2;
-  Array<int, 1> idwb;          // (nb) well perforating block b, 0 for none
+  Array<int, 1> idwb;  // (nb) well perforating block b, 0 for none
 
   // Per-cell buffers of the main system (entries ibc(c)..ibd(c) of cell c):
   // the terms of the unperturbed iterate after an assembly.
@@ -98,9 +98,9 @@ struct sha_fdjr_t {
   // Well buffers, 3 entries per cell (iwc(c)..iwd(c)): the perforation's
   // terms q1 and q2 of the last well procedure call, its base contribution
   // and its contribution after a perturbation.
-  Array<double, 1> qwl, qwm, rpw, rpw1;     // (nf·max(neq1, 3))
-  Array<double, 1> q1k, a1c;                // (neq1) save buffers of one block
-  Array<double, 2> q1face, q2face;          // (neq1, 6)
+  Array<double, 1> qwl, qwm, rpw, rpw1;  // (nf·max(neq1, 3))
+  Array<double, 1> q1k, a1c;             // (neq1) save buffers of one block
+  Array<double, 2> q1face, q2face;       // (neq1, 6)
 
   // Second system's buffers.
   Array<double, 1> qk_2, ac_2;
@@ -140,9 +140,9 @@ inline sha_fdjr_t sha_fdjr;
 
 // Vectors of the two systems (module fdjr_int).
 struct fdjr_int_t {
-  int n = 0;     // order of the main system: nb·neq1 + the well unknowns
-  int n_2 = 0;   // of the second system: nb
-  int nnz = 0;   // entries of the last main assembly
+  int n = 0;    // order of the main system: nb·neq1 + the well unknowns
+  int n_2 = 0;  // of the second system: nb
+  int nnz = 0;  // entries of the last main assembly
   int nnz_2 = 0;
   Array<double, 1> yk, dk, rk, rk0, rk1, rk2;              // (n)
   Array<double, 1> yk_2, dk_2, rk_2, rk0_2, rk1_2, rk2_2;  // (n_2)

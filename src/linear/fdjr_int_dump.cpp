@@ -23,7 +23,9 @@ void close_dump(std::ofstream& file, const std::string& name) {
   if (!file) stop_run(exit_run_failed, " Error writing file " + name);
 }
 
-std::string scientific(double v) { return ff::edit_es(v, 23, 15, 3); }
+std::string scientific(double v) {
+  return ff::edit_es(v, 23, 15, 3);
+}
 
 }  // namespace
 

@@ -27,9 +27,8 @@ class HistoryMatching : public ::testing::Test {
   void SetUp() override {
     old_ = fs::current_path();
     folder_ = fs::temp_directory_path() /
-              ("fimres_hm_" + std::string(::testing::UnitTest::GetInstance()
-                                              ->current_test_info()
-                                              ->name()));
+              ("fimres_hm_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder_);
     fs::create_directories(folder_ / "Data" / "Input");
     fs::current_path(folder_);
@@ -87,14 +86,17 @@ const std::string complete_file =
     "13.0 14.0 15.0\n"
     "EOF\n";
 
-std::vector<double> values(const Array<double, 1>& a) { return {a.begin(), a.end()}; }
+std::vector<double> values(const Array<double, 1>& a) {
+  return {a.begin(), a.end()};
+}
 
 TEST_F(HistoryMatching, ReadsEveryMemberOfACompleteFile) {
   write(complete_file);
   test_support::CoutCapture out;
   hm_read();
   const auto& hm = hm_variables;
-  EXPECT_EQ(out.lines(), (test_support::Lines{"", "    Reading HM data file: Data/Input/HM.dat ", ""}));
+  EXPECT_EQ(out.lines(),
+            (test_support::Lines{"", "    Reading HM data file: Data/Input/HM.dat ", ""}));
   EXPECT_EQ(hm.n_variables, 2);
   EXPECT_EQ(hm.n_measures, 3);
   ASSERT_EQ(hm.vnames.size(), 2u);
@@ -176,7 +178,8 @@ TEST_F(HistoryMatching, ModeWithTheFilePrintsThreeLinesAndReadsNothing) {
   write("anything at all\n");
   test_support::CoutCapture out;
   history_matching();
-  EXPECT_EQ(out.lines(), (test_support::Lines{"", "    Reading HM data file: Data/Input/HM.dat ", ""}));
+  EXPECT_EQ(out.lines(),
+            (test_support::Lines{"", "    Reading HM data file: Data/Input/HM.dat ", ""}));
   EXPECT_EQ(hm_variables.n_variables, 0);
 }
 

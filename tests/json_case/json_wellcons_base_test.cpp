@@ -60,13 +60,17 @@ void set_up_case(const std::string& flowmodel = "BOM", int thermal = 0) {
   sha.vinjf(1) = "WAT ";
 }
 
-Json perf(int i, int j, int k) { return Json{{"i", i}, {"j", j}, {"k", k}}; }
+Json perf(int i, int j, int k) {
+  return Json{{"i", i}, {"j", j}, {"k", k}};
+}
 
 Json entry(int n, const std::string& type, const std::string& injf, const std::string& wsop,
            double vlsp, Json perfs) {
   const int numperf = static_cast<int>(perfs.size());
-  return Json{{"well", n},     {"type", type},     {"injf", injf},       {"radw", 0.1},
-              {"skin", 0.0},   {"wsop", wsop},     {"sche", "CON"},      {"vlsp", vlsp},
+  return Json{{"well", n},          {"type", type},
+              {"injf", injf},       {"radw", 0.1},
+              {"skin", 0.0},        {"wsop", wsop},
+              {"sche", "CON"},      {"vlsp", vlsp},
               {"numperf", numperf}, {"perf", std::move(perfs)}};
 }
 
@@ -85,7 +89,9 @@ Json base_section() {
                 {"schedule", std::move(schedule)}}}};
 }
 
-Outcome read(const Json& doc) { return section_harness::read_section(json_wellcons_base_case, doc); }
+Outcome read(const Json& doc) {
+  return section_harness::read_section(json_wellcons_base_case, doc);
+}
 
 bool mentions(const Outcome& outcome, const std::string& text) {
   for (const std::string& l : outcome.lines) {
@@ -156,9 +162,15 @@ TEST(JsonWellconsBase, FaultsOfTheBaseScheduleAreCaseErrors) {
   };
   const std::vector<Fault> faults = {
       {"report times out of order", "BOM", 0,
-       [](Json& s) { s["timeimp"] = {0.0, 20.0, 10.0, 30.0}; }, "wellconsbase.timeimp(3) is 10"},
+       [](Json& s) {
+         s["timeimp"] = {0.0, 20.0, 10.0, 30.0};
+       },
+       "wellconsbase.timeimp(3) is 10"},
       {"a change after the last report", "BOM", 0,
-       [](Json& s) { s["timechange"] = {0.0, 10.0, 40.0}; }, "wellconsbase.timechange(3) is 40"},
+       [](Json& s) {
+         s["timechange"] = {0.0, 10.0, 40.0};
+       },
+       "wellconsbase.timechange(3) is 40"},
       {"an unknown mode", "BOM", 0, [](Json& s) { s["schedule"][1]["wsop"] = "BHP"; },
        "Well 2 wsop at time 0 is \"BHP\""},
       {"an unknown fluid", "BOM", 0, [](Json& s) { s["schedule"][0]["injf"] = "H2O"; },

@@ -2,6 +2,8 @@
 // them, the numbering of a well set, the assembly against the object
 // assembly on the synthetic model, the second system's step, and the text
 // dumps (golden files).
+#include "linear/fdjr_int.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,6 @@
 
 #include "common/stop.hpp"
 #include "common/text.hpp"
-#include "linear/fdjr_int.hpp"
 #include "linear/fdjr_type.hpp"
 #include "synthetic_model.hpp"
 
@@ -45,7 +46,9 @@ struct Stencil {
   }
 };
 
-int dmesh_of(const Grid& g) { return (g.nx > 1) + (g.ny > 1) + (g.nz > 1); }
+int dmesh_of(const Grid& g) {
+  return (g.nx > 1) + (g.ny > 1) + (g.nz > 1);
+}
 
 void set_up(const Grid& g, int neq, const std::string& flowmodel) {
   const Stencil st(g);
@@ -78,8 +81,7 @@ struct WellSet {
 
 void set_up_again(const Grid& g) {
   const Stencil st(g);
-  fdjr_int::fdjr_init(3, g.idv, g.le, g.lw, g.ln, g.ls, g.lt, g.lb, st.nfaces, st.ifaces, 2,
-                      "BOM");
+  fdjr_int::fdjr_init(3, g.idv, g.le, g.lw, g.ln, g.ls, g.lt, g.lb, st.nfaces, st.ifaces, 2, "BOM");
 }
 
 class ModuleJacobian : public ::testing::Test {
@@ -178,7 +180,7 @@ TEST_F(ModuleJacobian, UnassemblableWellSetsStopWithAMessage) {
 
 // Entries summed by (row, column).
 std::map<std::pair<int, int>, double> summed(const Array<int, 1>& rows, const Array<int, 1>& cols,
-                                              const Array<double, 1>& values, int nnz) {
+                                             const Array<double, 1>& values, int nnz) {
   std::map<std::pair<int, int>, double> m;
   for (int k = 1; k <= nnz; ++k) m[{rows(k), cols(k)}] += values(k);
   return m;
@@ -195,14 +197,31 @@ struct AssemblyCase {
 // entries of one position summed, its matrix.
 TEST_F(ModuleJacobian, AssemblyMatchesTheObjectAssembly) {
   const std::vector<AssemblyCase> cases = {
-      {"black oil, every kind of well", 3, 3, 2, "BOM",
-       {Well{.mode = "BHFP", .blocks = {1, 5}}, Well{.type = "INJECTOR", .mode = "BHFP", .blocks = {9}},
+      {"black oil, every kind of well",
+       3,
+       3,
+       2,
+       "BOM",
+       {Well{.mode = "BHFP", .blocks = {1, 5}},
+        Well{.type = "INJECTOR", .mode = "BHFP", .blocks = {9}},
         Well{.mode = "QOSC", .blocks = {12, 14}}, Well{.mode = "SHUT", .blocks = {18}}}},
-      {"compositional rate and pressure wells", 4, 2, 1, "CMP",
+      {"compositional rate and pressure wells",
+       4,
+       2,
+       1,
+       "CMP",
        {Well{.mode = "QGSC", .blocks = {1, 2}}, Well{.mode = "BHFP", .blocks = {8}}}},
-      {"a single block with a one-perforation producer", 1, 1, 1, "BOM",
+      {"a single block with a one-perforation producer",
+       1,
+       1,
+       1,
+       "BOM",
        {Well{.mode = "BHFP", .blocks = {1}}}},
-      {"one perforation per well", 2, 1, 1, "BOM",
+      {"one perforation per well",
+       2,
+       1,
+       1,
+       "BOM",
        {Well{.mode = "BHFP", .blocks = {1}}, Well{.mode = "QWSC", .blocks = {2}}}},
   };
   const int neq = 3;
@@ -280,11 +299,10 @@ TEST_F(ModuleJacobian, SecondSystemStepIsHundredTimesTheMainOne) {
     src[0] = 0.0;
     acc[0] = -y[0];
   };
-  fdjr_int::fdjr([&](char, int, int, std::span<const double> y, std::span<double> flux,
-                     std::span<double> src,
-                     std::span<double> acc) { terms(step1, y, flux, src, acc); },
-                 [](char, int, int, std::span<const double>, std::span<double>,
-                    std::span<double>) {});
+  fdjr_int::fdjr(
+      [&](char, int, int, std::span<const double> y, std::span<double> flux, std::span<double> src,
+          std::span<double> acc) { terms(step1, y, flux, src, acc); },
+      [](char, int, int, std::span<const double>, std::span<double>, std::span<double>) {});
   fdjr_int::fdjr_2([&](char, int, int, std::span<const double> y, std::span<double>,
                        std::span<double>, std::span<double>, std::span<double>, std::span<double>,
                        std::span<double>, std::span<double> flux, std::span<double> src,

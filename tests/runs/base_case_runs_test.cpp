@@ -76,8 +76,8 @@ bool is_text_or_json(const std::string& name) {
 }
 
 // Writes `doc` (and HM.dat when given) into a new folder and runs it.
-RunResult run_in_folder(const Json& doc, const std::string& tag, int processes,
-                        std::string& folder, const std::string& hm = "") {
+RunResult run_in_folder(const Json& doc, const std::string& tag, int processes, std::string& folder,
+                        const std::string& hm = "") {
   folder = make_work_folder(tag);
   fs::create_directories(folder + "/Data/Input");
   std::ofstream(folder + "/Data/Input/Solver.json") << doc.dump(1);
@@ -101,7 +101,7 @@ void check_base_case(const Json& single, const Json& base_schedule, int processe
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0) << run.output;
   const std::pair<const Json*, std::string*> singles[] = {{&single, &first},
-                                                         {&base_single, &second}};
+                                                          {&base_single, &second}};
   for (const auto& [doc, folder] : singles) {
     const RunResult r = run_in_folder(*doc, tag + "-single", processes, *folder);
     EXPECT_EQ(r.status, 0) << r.output;
@@ -154,7 +154,8 @@ void check_base_case(const Json& single, const Json& base_schedule, int processe
     const Json& listed = doc["OUTWELL"];
     ASSERT_EQ(listed.size(), outwell.size()) << listed.dump();
     for (std::size_t k = 0; k < outwell.size(); ++k) {
-      EXPECT_EQ(results_detail::trimmed(listed[k].get<std::string>()), outwell[k].get<std::string>());
+      EXPECT_EQ(results_detail::trimmed(listed[k].get<std::string>()),
+                outwell[k].get<std::string>());
     }
   } else {
     ADD_FAILURE() << "no configBase.json";
@@ -163,13 +164,22 @@ void check_base_case(const Json& single, const Json& base_schedule, int processe
   fs::remove_all(second);
 }
 
-Json perf(int i, int j, int k) { return Json{{"i", i}, {"j", j}, {"k", k}}; }
+Json perf(int i, int j, int k) {
+  return Json{{"i", i}, {"j", j}, {"k", k}};
+}
 
 Json well(int n, const std::string& type, const std::string& injf, const std::string& wsop,
           double vlsp, Json perfs) {
-  return Json{{"well", n},     {"type", type},   {"injf", injf},  {"radw", 0.25},
-              {"skin", 0.0},   {"wsop", wsop},   {"sche", "CON"}, {"vlsp", vlsp},
-              {"numperf", static_cast<int>(perfs.size())}, {"perf", std::move(perfs)}};
+  return Json{{"well", n},
+              {"type", type},
+              {"injf", injf},
+              {"radw", 0.25},
+              {"skin", 0.0},
+              {"wsop", wsop},
+              {"sche", "CON"},
+              {"vlsp", vlsp},
+              {"numperf", static_cast<int>(perfs.size())},
+              {"perf", std::move(perfs)}};
 }
 
 // The waterflood with reports to 91 days (the comparison needs no longer

@@ -198,7 +198,9 @@ void prepare_second_pass(InitialState& initial) {
   initial.restore();
   sha.it = steps;
   driver_variables.vtk_report_offset = first_pass_reports;
+  // The add-on components are off from here on, their equations with them.
   com_variables.active_com = 0;
+  com_variables.neqcom = 0;
 
   wellcons::install_base_schedule();
   size_well_totals();

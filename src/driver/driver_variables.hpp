@@ -11,6 +11,10 @@ struct driver_variables_t {
   // rows by n_faces columns) into a contiguous (rows, n_faces) array for the
   // model and copied back after it wrote them (residual_callbacks.cpp).
   Array<double, 2> model_rows;
+  // Added to the VTK file counter of a report: 0 in the first pass; in the
+  // second pass of a base case the first pass's report count, so the
+  // counter runs on and the first pass's VTK files are kept.
+  int vtk_report_offset = 0;
 };
 
 inline driver_variables_t driver_variables;

@@ -13,6 +13,7 @@
 #include "compositional/cmp_vtk_wells.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/dispatchers.hpp"
+#include "driver/driver_variables.hpp"
 #include "driver/model_steps.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "output/eclipse/eclipse_export.hpp"
@@ -64,7 +65,7 @@ void print_vtk(double time) {
   if (report != sha.cimp && time != sha.timp(report)) return;
 
   auto& vtk = vtk_writer_state;
-  vtk.timestep = report - 1;
+  vtk.timestep = report - 1 + driver_variables.vtk_report_offset;
   vtk.current_time = time / sha.timeconv;
   write_base_vtk();
 

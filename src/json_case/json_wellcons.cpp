@@ -18,6 +18,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/fortran_format.hpp"
@@ -27,6 +28,7 @@
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_wellcons_internal.hpp"
 #include "json_case/sections.hpp"
+#include "json_case/wellcons_base.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -99,10 +101,14 @@ struct Entry {
 
 class WellsReader {
  public:
-  WellsReader(JsonDocument& json, int& err) : json_(json), err_(err) {
+  // `section` names the keys ("wellcons", or "wellconsbase" for the base
+  // case, whose entries carry no thermal or composition keys and whose wells
+  // get no VTK well writers here).
+  WellsReader(JsonDocument& json, int& err, std::string section = "wellcons", bool base = false)
+      : json_(json), err_(err), section_(std::move(section)), base_(base) {
     const auto& sha = sha_variables;
-    compositional_ = keyword_is(sha.flowmodel, "CMP");
-    thermal_ = htm_variables.active_thermal != 0;
+    compositional_ = !base_ && keyword_is(sha.flowmodel, "CMP");
+    thermal_ = !base_ && htm_variables.active_thermal != 0;
     ncomp_ = cmp_variables.nnoc + 1;
     grid_known_ = sha.lib.allocated() && sha.lib.size(1) >= sha.nx + 2 &&
                   sha.lib.size(2) >= sha.ny + 2 && sha.lib.size(3) >= sha.nz + 2;
@@ -145,6 +151,8 @@ class WellsReader {
 
   JsonDocument& json_;
   int& err_;
+  std::string section_;
+  bool base_ = false;
   bool compositional_ = false;
   bool thermal_ = false;
   int ncomp_ = 1;
@@ -177,58 +185,58 @@ bool WellsReader::read_top_level() {
   auto& sha = sha_variables;
 
   sha.timp.deallocate();
-  if (lookup(json_.get("wellcons.timeimp", sha.timp),
-             "Print times were not found (wellcons.timeimp)")) {
+  if (lookup(json_.get(section_ + ".timeimp", sha.timp),
+             "Print times were not found (" + section_ + ".timeimp)")) {
     check_report_times();
   }
   sha.nimp = static_cast<int>(sha.timp.size());
 
-  const bool have_wells = lookup(json_.get("wellcons.wellindex", well_list_),
-                                 "Well index were not found (wellcons.wellindex)");
+  const bool have_wells = lookup(json_.get(section_ + ".wellindex", well_list_),
+                                 "Well index were not found (" + section_ + ".wellindex)");
   if (have_wells) {
     nw_ = static_cast<int>(well_list_.size());
     check_well_list();
-    allocwellsvtk(well_list_);
+    if (!base_) allocwellsvtk(well_list_);
   }
 
   sha.vtime.deallocate();
-  if (lookup(json_.get("wellcons.timechange", sha.vtime),
-             "Time changes were not found (wellcons.timechange)")) {
+  if (lookup(json_.get(section_ + ".timechange", sha.vtime),
+             "Time changes were not found (" + section_ + ".timechange)")) {
     check_change_times();
   }
   nchange_ = static_cast<int>(sha.vtime.size());
 
-  if (!lookup(json_.exists("wellcons.schedule"),
-              "Well schedule at time 0 was not found (wellcons.schedule)")) {
+  if (!lookup(json_.exists(section_ + ".schedule"),
+              "Well schedule at time 0 was not found (" + section_ + ".schedule)")) {
     return false;
   }
   return have_wells;
 }
 
 // Elements of a time list named by their key path.
-wellcons::TimeNames key_names(const std::string& key) {
-  return {[key](int m) { return "wellcons." + key + "(" + std::to_string(m) + ")"; },
+wellcons::TimeNames key_names(const std::string& section, const std::string& key) {
+  return {[section, key](int m) { return section + "." + key + "(" + std::to_string(m) + ")"; },
           [key](int m) { return key + "(" + std::to_string(m) + ")"; }};
 }
 
 void WellsReader::check_report_times() {
   wellcons::check_report_times(sha_variables.timp,
-                               "wellcons.timeimp needs at least two print times, the first 0",
-                               key_names("timeimp"), err_);
+                               section_ + ".timeimp needs at least two print times, the first 0",
+                               key_names(section_, "timeimp"), err_);
 }
 
 void WellsReader::check_change_times() {
   const auto& sha = sha_variables;
   wellcons::check_change_times(sha.vtime, sha.timp,
-                               "wellcons.timechange needs at least one time, the first 0",
-                               key_names("timechange"), err_);
+                               section_ + ".timechange needs at least one time, the first 0",
+                               key_names(section_, "timechange"), err_);
 }
 
 void WellsReader::check_well_list() {
   for (int m = 1; m <= nw_; ++m) {
     const int id = well_list_(m);
     if (id < 1 || id > wellcons::largest_well_index) {
-      report_fault("wellcons.wellindex(" + std::to_string(m) + ") is " + std::to_string(id) +
+      report_fault(section_ + ".wellindex(" + std::to_string(m) + ") is " + std::to_string(id) +
                        ": well indices run from 1 to " +
                        std::to_string(wellcons::largest_well_index),
                    err_);
@@ -242,11 +250,11 @@ void WellsReader::read_time0_entries() {
   wells_.assign(static_cast<std::size_t>(nw_), initial);
 
   for (int n = 1; n <= nw_; ++n) {
-    Entry entry{"wellcons.schedule(" + std::to_string(n) + ")", n, true, 0.0};
+    Entry entry{section_ + ".schedule(" + std::to_string(n) + ")", n, true, 0.0};
     WellState& well = wells_[static_cast<std::size_t>(n - 1)];
     if (!json_.get(entry.path + ".well", well.number)) {
-      report_fault("Well index at time 0 was not found (" + entry.path +
-                       ".well, wellcons.wellindex(" + std::to_string(n) + "))",
+      report_fault("Well index at time 0 was not found (" + entry.path + ".well, " + section_ +
+                       ".wellindex(" + std::to_string(n) + "))",
                    err_);
       break;
     }
@@ -267,7 +275,7 @@ void WellsReader::read_time0_entries() {
 
 void WellsReader::read_change_entries() {
   for (int n = nw_ + 1;; ++n) {
-    const std::string path = "wellcons.schedule(" + std::to_string(n) + ")";
+    const std::string path = section_ + ".schedule(" + std::to_string(n) + ")";
     if (json_.failed()) {
       json_.print_error();
       err_ = 1;
@@ -312,7 +320,7 @@ void WellsReader::read_change_entries() {
       if (nchange_ > 0) {
         report_fault(of_well + " at time " + number_text(t) +
                          " starts a control interval beyond the " + std::to_string(nchange_) +
-                         " times of wellcons.timechange",
+                         " times of " + section_ + ".timechange",
                      err_);
       }
       continue;
@@ -623,5 +631,20 @@ void json_wellcons(JsonDocument& json, int& err) {
   reader.finish();
   wellcons::lay_out_schedule(reader.table(), err != 0);
 }
+
+namespace wellcons {
+
+void read_base_schedule_section(JsonDocument& json, int& err) {
+  WellsReader reader(json, err, "wellconsbase", true);
+  if (!reader.read_top_level()) return;
+  reader.read_time0_entries();
+  reader.read_change_entries();
+  reader.finish();
+  // No VTK wells are drawn from the base schedule here: base-case mode gives
+  // its wells their writers when it swaps the schedule in.
+  lay_out_schedule(reader.table(), /*case_faulty=*/true);
+}
+
+}  // namespace wellcons
 
 }  // namespace fimres

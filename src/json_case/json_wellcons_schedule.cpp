@@ -12,6 +12,7 @@
 #include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
 #include "json_case/json_wellcons_internal.hpp"
+#include "json_case/wellcons_base.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -400,6 +401,10 @@ void lay_out_base_schedule(const RecordTable& table, const Array<double, 1>& rep
 
   // What the layout wrote besides is dropped with `main`'s old contents.
   swap_schedule(main);
+}
+
+void draw_schedule_wells() {
+  hand_wells_to_vtk();
 }
 
 }  // namespace fimres::wellcons

@@ -6,10 +6,6 @@
 
 namespace fimres {
 
-void json_wellcons_base_case(JsonDocument& /*json*/, int& /*err*/) {
-  note_unbuilt_section("wellconsbase");
-}
-
 void json_com(JsonDocument& /*json*/, int& /*err*/) {
   note_unbuilt_section("com");
 }

@@ -210,7 +210,7 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
       // Perturb unknown j, evaluate the block into the scratch buffers and
       // put the unknown back exactly.
       const double saved = yk(j);
-      yk(j) = saved + fd_step(saved);
+      yk(j) = saved + fd_step(saved) * step_factor;
       const double d = yk(j) - saved;
       fluxp.fill(0.0);
       srcp.fill(0.0);

@@ -97,6 +97,7 @@ class Jacobian {
   Array<double, 1> accp;   // (neq)
 
   int ijac = 0;           // number in the registry (1 = mymain)
+  double step_factor = 1.0;  // jrr moves an unknown x by fd_step(x)·step_factor
   int nnzmax = 0;         // capacity of the coordinate arrays: the most entries an assembly makes
   bool wellpart = false;  // the well part of a Mainjacobian exists
   Array<int, 1> ifirst;   // (nb) first row of block b: (b−1)·neq+1

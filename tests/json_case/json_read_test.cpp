@@ -168,7 +168,9 @@ TEST_P(JsonReadBaseCase, WellconsbaseOnlyInBaseCaseRuns) {
     "numcont": {}, "wellcons": {})" +
                           (c.has_section ? R"(, "wellconsbase": {})" : "") + "}");
   EXPECT_EQ(position(out.lines, " wellconsbase keyword not found").has_value(), c.reported_missing);
-  EXPECT_EQ(contains(unbuilt_sections(), "wellconsbase"), c.read);
+  // The section's reader ran when it reports the section's first missing key.
+  EXPECT_EQ(count_containing(out.lines, "Print times were not found (wellconsbase.timeimp)") > 0,
+            c.read);
   if (c.reported_missing) {
     EXPECT_EQ(out.code, exit_case_error);
   }

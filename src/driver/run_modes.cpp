@@ -45,6 +45,7 @@
 #include "flash/cubic_eos.hpp"
 #include "flash/flash_variables.hpp"
 #include "flash/stability.hpp"
+#include "flash/three_phase_flash.hpp"
 #include "flash/two_phase_flash.hpp"
 #include "json_case/wellcons_base.hpp"
 #include "linear/fdjr_int.hpp"
@@ -86,7 +87,6 @@ struct InitialState {
   Kept<eos_variables_t> eos_vars{eos_variables};
   Kept<bom_variables_t> bom{bom_variables};
   Kept<htm_variables_t> htm{htm_variables};
-  Kept<htm_step_variables_t> htm_step{htm_step_variables};
   Kept<spc_variables_t> spc{spc_variables};
   Kept<numerical_control_t> spc_control{numerical_control};
   Kept<characterization::characterization_t> spc_characterization{characterization::state};
@@ -98,6 +98,7 @@ struct InitialState {
   Kept<eos::eos_t> flash_eos{eos::state};
   Kept<stability::stability_t> flash_stability{stability::state};
   Kept<two_phase_flash::two_phase_flash_t> flash_two_phase{two_phase_flash::state};
+  Kept<three_phase_flash::three_phase_flash_t> flash_three_phase{three_phase_flash::state};
   Kept<restart_continuation_t> continuation{restart_continuation};
 
   void restore() {
@@ -107,7 +108,6 @@ struct InitialState {
     eos_vars.restore();
     bom.restore();
     htm.restore();
-    htm_step.restore();
     spc.restore();
     spc_control.restore();
     spc_characterization.restore();
@@ -119,6 +119,7 @@ struct InitialState {
     flash_eos.restore();
     flash_stability.restore();
     flash_two_phase.restore();
+    flash_three_phase.restore();
     continuation.restore();
   }
 };

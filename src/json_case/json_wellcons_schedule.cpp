@@ -298,54 +298,6 @@ void lay_out(const RecordTable& table, bool to_vtk) {
   fill_interval_end_values();
 }
 
-// Every schedule field that lay_out writes, moved aside while a base-case
-// table is laid out in their place.
-struct ScheduleFields {
-  int nimp = 0, ntime = 0, nwsop = 0, nwells = 0;
-  Array<double, 1> timp, vtime, vrwell, vskin, vvsop, vvsop1, vvsop2, vqlty, vinjt;
-  Array<double, 1> vvqlty1, vvqlty2, vvinjt1, vvinjt2, vvifc, vvifc1, vvifc2;
-  Array<int, 1> andt, bndt, anpt, bnpt, vwell, vnbpw, viw, vjw, vkw;
-  Array<std::string, 1> vtypew, vinjf, vwsop, vsche;
-};
-
-// Exchanges the schedule fields of sha_variables with `fields`.
-void swap_schedule(ScheduleFields& fields) {
-  auto& sha = sha_variables;
-  std::swap(fields.nimp, sha.nimp);
-  std::swap(fields.ntime, sha.ntime);
-  std::swap(fields.nwsop, sha.nwsop);
-  std::swap(fields.nwells, sha.nwells);
-  std::swap(fields.timp, sha.timp);
-  std::swap(fields.vtime, sha.vtime);
-  std::swap(fields.vrwell, sha.vrwell);
-  std::swap(fields.vskin, sha.vskin);
-  std::swap(fields.vvsop, sha.vvsop);
-  std::swap(fields.vvsop1, sha.vvsop1);
-  std::swap(fields.vvsop2, sha.vvsop2);
-  std::swap(fields.vqlty, sha.vqlty);
-  std::swap(fields.vinjt, sha.vinjt);
-  std::swap(fields.vvqlty1, sha.vvqlty1);
-  std::swap(fields.vvqlty2, sha.vvqlty2);
-  std::swap(fields.vvinjt1, sha.vvinjt1);
-  std::swap(fields.vvinjt2, sha.vvinjt2);
-  std::swap(fields.vvifc, sha.vvifc);
-  std::swap(fields.vvifc1, sha.vvifc1);
-  std::swap(fields.vvifc2, sha.vvifc2);
-  std::swap(fields.andt, sha.andt);
-  std::swap(fields.bndt, sha.bndt);
-  std::swap(fields.anpt, sha.anpt);
-  std::swap(fields.bnpt, sha.bnpt);
-  std::swap(fields.vwell, sha.vwell);
-  std::swap(fields.vnbpw, sha.vnbpw);
-  std::swap(fields.viw, sha.viw);
-  std::swap(fields.vjw, sha.vjw);
-  std::swap(fields.vkw, sha.vkw);
-  std::swap(fields.vtypew, sha.vtypew);
-  std::swap(fields.vinjf, sha.vinjf);
-  std::swap(fields.vwsop, sha.vwsop);
-  std::swap(fields.vsche, sha.vsche);
-}
-
 }  // namespace
 
 void lay_out_schedule(const RecordTable& table, bool case_faulty) {
@@ -357,50 +309,22 @@ void lay_out_schedule(const RecordTable& table, bool case_faulty) {
 void lay_out_base_schedule(const RecordTable& table, const Array<double, 1>& report_times,
                            const Array<double, 1>& start_times) {
   auto& sha = sha_variables;
-  ScheduleFields main;
-  swap_schedule(main);
+  ScheduleArrays main = take_schedule();
   sha.timp = report_times;
   sha.nimp = static_cast<int>(report_times.size());
   sha.vtime = start_times;
   lay_out(table, /*to_vtk=*/false);
-
-  sha.nimpbase = sha.nimp;
-  sha.timpbase = std::move(sha.timp);
-  sha.ntimebase = sha.ntime;
-  sha.vtimebase = std::move(sha.vtime);
-  sha.nwellsbase = sha.nwells;
-  sha.nwsopbase = sha.nwsop;
-  sha.andtbase = std::move(sha.andt);
-  sha.bndtbase = std::move(sha.bndt);
-  sha.anptbase = std::move(sha.anpt);
-  sha.bnptbase = std::move(sha.bnpt);
-  sha.vwellbase = std::move(sha.vwell);
-  sha.vtypewbase = std::move(sha.vtypew);
-  sha.vinjfbase.allocate(sha.nwsop);
-  for (int r = 1; r <= sha.nwsop; ++r) sha.vinjfbase(r) = fixed_text(sha.vinjf(r), 3);
-  sha.vrwellbase = std::move(sha.vrwell);
-  sha.vskinbase = std::move(sha.vskin);
-  sha.vwsopbase = std::move(sha.vwsop);
-  sha.vschebase = std::move(sha.vsche);
-  sha.vvsopbase = std::move(sha.vvsop);
-  sha.vvsop1base = std::move(sha.vvsop1);
-  sha.vvsop2base = std::move(sha.vvsop2);
-  sha.vnbpwbase = std::move(sha.vnbpw);
-  sha.viwbase = std::move(sha.viw);
-  sha.vjwbase = std::move(sha.vjw);
-  sha.vkwbase = std::move(sha.vkw);
+  store_schedule_as_base(take_schedule());
   // The base-case pass copies these into the injection columns, which hold
   // kelvin: converted whatever the model, like the main schedule's.
-  sha.vqltybase.allocate(sha.nwsop);
-  sha.vinjtbase.allocate(sha.nwsop);
-  for (int r = 1; r <= sha.nwsop; ++r) {
+  sha.vqltybase.allocate(sha.nwsopbase);
+  sha.vinjtbase.allocate(sha.nwsopbase);
+  for (int r = 1; r <= sha.nwsopbase; ++r) {
     const WellRecord& record = table.records[static_cast<std::size_t>(r - 1)];
     sha.vqltybase(r) = record.qlty;
     sha.vinjtbase(r) = record.injt * cmp_variables.temperconv;
   }
-
-  // What the layout wrote besides is dropped with `main`'s old contents.
-  swap_schedule(main);
+  put_schedule(std::move(main));
 }
 
 void draw_schedule_wells() {

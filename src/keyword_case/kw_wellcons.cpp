@@ -32,6 +32,7 @@
 #include "core/sha_variables.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_wellcons_internal.hpp"
+#include "json_case/wellcons_base.hpp"
 #include "keyword_case/keyword_reading.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "thermal/htm_variables.hpp"
@@ -335,6 +336,9 @@ void WellsSection::lay_out() {
   check_times(report, starts);
   if (schedule_ == Schedule::base) {
     wellcons::lay_out_base_schedule(table_, report, starts);
+    // What base-case mode needs beyond the main schedule's checks, as for
+    // the JSON section.
+    if (reading_.err == 0) wellcons::check_base_schedule(reading_.err);
     return;
   }
   sha.timp = report;

@@ -431,7 +431,8 @@ TEST(KeywordWellconsBase, BaseScheduleMatchesTheMainOne) {
 }
 
 // A compositional injector's base block has no composition rows: the record
-// after the operating value is the perforation count.
+// after the operating value is the perforation count. The block is laid out,
+// and then refused, since base-case mode has no composition to inject.
 TEST(KeywordWellconsBase, NoCompositionBlock) {
   Well injector = well("1");
   injector.type = "INJECTOR";
@@ -440,7 +441,9 @@ TEST(KeywordWellconsBase, NoCompositionBlock) {
   injector.thermal = "QUALITY 1\nTEMP 600\n";
   const KeywordRun run = read_case(
       "CMP", "FIELD", wellcons("TIME 0\n" + block(injector) + "TIME 9\n", "WELLCONSBASE"));
-  ASSERT_FALSE(run.stopped) << run.output;
+  ASSERT_TRUE(run.stopped);
+  EXPECT_NE(run.code, 0);
+  EXPECT_TRUE(run.printed("Base-case well 1 is an injector")) << run.output;
   EXPECT_EQ(sha_variables.nwsopbase, 1);
   EXPECT_EQ(sha_variables.vnbpwbase(1), 1);
   EXPECT_EQ(sha_variables.nwsop, 0);  // the main schedule is untouched

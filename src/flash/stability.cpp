@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "flash/cubic_eos.hpp"
+#include "flash/flash_iteration.hpp"
 
 namespace fimres::stability {
 
@@ -43,15 +44,7 @@ double largest(const Array<double, 1>& v) {
   return e;
 }
 
-double largest_difference(const Array<double, 1>& a, const Array<double, 1>& b) {
-  double e = std::numeric_limits<double>::quiet_NaN();
-  for (int i = 1; i <= a.size(1); ++i) {
-    const double d = std::abs(a(i) - b(i));
-    if (std::isnan(d)) continue;
-    if (std::isnan(e) || d > e) e = d;
-  }
-  return e;
-}
+using flash_iteration::largest_difference;
 
 double dot(const Array<double, 1>& a, const Array<double, 1>& b) {
   double s = 0.0;

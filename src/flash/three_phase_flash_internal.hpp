@@ -6,33 +6,18 @@
 #include <limits>
 
 #include "common/array.hpp"
+#include "flash/flash_iteration.hpp"
 #include "flash/flash_variables.hpp"
 #include "flash/three_phase_flash.hpp"
 
 namespace fimres::three_phase_flash::detail {
 
-inline constexpr double tiny = 2.2250738585072014e-300;  // smallest secant denominator, floors
-inline constexpr double eps = 2.220446049250313e-16;
-inline constexpr double lnk_cap = 345.38776394910684;  // ln 1e150
-inline constexpr double k_capped = 1e100;
-inline constexpr int max_secant_passes = 500;
-
-inline void size_to(Array<double, 1>& a, int n) {
-  if (!a.allocated() || a.size(1) != n) a.allocate(n);
-}
-
-// Largest |a_i - b_i|, skipping NaN entries; NaN when every entry is NaN
-// (and for empty vectors).
-inline double largest_difference(const Array<double, 1>& a, const Array<double, 1>& b) {
-  double e = std::numeric_limits<double>::quiet_NaN();
-  const int n = a.size(1);
-  for (int i = 1; i <= n; ++i) {
-    const double d = std::abs(a(i) - b(i));
-    if (std::isnan(d)) continue;
-    if (std::isnan(e) || d > e) e = d;
-  }
-  return e;
-}
+using flash_iteration::eps;
+using flash_iteration::k_capped;
+using flash_iteration::largest_difference;
+using flash_iteration::lnk_cap;
+using flash_iteration::size_to;
+using flash_iteration::tiny;
 
 // Copy of every member of the working split into a caller's record.
 inline void copy_split(const flash_variables::Materialbalance& from,
@@ -46,48 +31,13 @@ inline void copy_split(const flash_variables::Materialbalance& from,
   to.converged = from.converged;
 }
 
-// Alternate secant on the map G: X1 = x0, X2 = G(X1); then
-// lambda = G2 - theta (G2 - G1), theta = <dr, r>/<dr, dr> with r = G2 - X2 and
-// dr the change of r, until max |r| < tol, the change of r vanishes, or the
-// pass counter passes 500 (the last iterate then returns untested). `first`
-// makes the first two evaluations, `later` every other one.
+// Alternate secant on the map G over the three-phase working arrays (see
+// flash_iteration::alternate_secant).
 template <class First, class Later>
 void alternate_secant(First first, Later later, const Array<double, 1>& x0, double tol,
                       double& error, int& iterations, Array<double, 1>& out, bool& converged) {
-  auto& s = state;
-  const int n = x0.size(1);
-  converged = false;
-  size_to(out, n);
-  s.x1 = x0;
-  first(s.g1, s.x1);
-  s.x2 = s.g1;
-  first(s.g2, s.x2);
-  out = s.x2;
-  iterations = 2;
-  error = largest_difference(s.g2, s.x2);
-  for (;;) {
-    if (error < tol || n == 0) {
-      converged = error < tol;
-      return;
-    }
-    double dr_max = 0.0, num = 0.0, den = 0.0;
-    for (int i = 1; i <= n; ++i) {
-      const double r = s.g2(i) - s.x2(i);
-      const double dr = (s.g2(i) - s.g1(i)) - (s.x2(i) - s.x1(i));
-      dr_max = std::max(dr_max, std::abs(dr));
-      num += dr * r;
-      den += dr * dr;
-    }
-    if (dr_max < tiny) return;
-    const double theta = num / den;
-    for (int i = 1; i <= n; ++i) out(i) = s.g2(i) - theta * (s.g2(i) - s.g1(i));
-    s.x1 = s.x2;
-    s.g1 = s.g2;
-    s.x2 = out;
-    later(s.g2, s.x2);
-    if (++iterations > max_secant_passes) return;  // out = X2, its residual not tested
-    error = largest_difference(s.g2, s.x2);
-  }
+  flash_iteration::alternate_secant(state, first, later, x0, tol, error, iterations, out,
+                                    converged);
 }
 
 }  // namespace fimres::three_phase_flash::detail

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "flash/cubic_eos.hpp"
+#include "flash/flash_iteration.hpp"
 #include "flash/fluid_setup.hpp"
 
 namespace fimres::two_phase_flash {
@@ -13,28 +14,14 @@ namespace {
 using flash_variables::Fluid;
 using flash_variables::Materialbalance;
 
-constexpr double tiny = 2.2250738585072014e-300;
-constexpr double eps = 2.220446049250313e-16;
-constexpr double lnk_cap = 345.38776394910684;  // ln 1e150
-constexpr double k_capped = 1e100;
-constexpr double trivial_bound = 0.1;           // on sum (ln K)^2
-constexpr int max_passes = 500;
-
-void size_to(Array<double, 1>& a, int n) {
-  if (!a.allocated() || a.size(1) != n) a.allocate(n);
-}
-
-// Largest |a_i - b_i|, skipping NaN entries; NaN when every entry is NaN.
-double largest_difference(const Array<double, 1>& a, const Array<double, 1>& b) {
-  double e = std::numeric_limits<double>::quiet_NaN();
-  const int n = a.size(1);
-  for (int i = 1; i <= n; ++i) {
-    const double d = std::abs(a(i) - b(i));
-    if (std::isnan(d)) continue;
-    if (std::isnan(e) || d > e) e = d;
-  }
-  return e;
-}
+using flash_iteration::eps;
+using flash_iteration::k_capped;
+using flash_iteration::largest_difference;
+using flash_iteration::lnk_cap;
+using flash_iteration::max_passes;
+using flash_iteration::size_to;
+using flash_iteration::tiny;
+constexpr double trivial_bound = 0.1;  // on sum (ln K)^2
 
 // Normalises v by its plain sum when that is not zero; with `magnitudes`
 // the entries are first made non-negative.
@@ -154,40 +141,9 @@ void solveusingssi(const Array<double, 2>& lnk0, double tol, Array<double, 1>& l
 
 void twophaseflashalternatesecant(const Array<double, 1>& lnk0, double& error, int& iterations,
                                   Array<double, 1>& lnk, bool& converged) {
-  auto& s = state;
-  const double tol = flash_variables::state.tolequilibria(2);
-  const int nc = lnk0.size(1);
-  converged = false;
-  s.x1 = lnk0;
-  calculatetwophaseflashfp(s.g1, s.x1);
-  s.x2 = s.g1;
-  calculatetwophaseflashfp(s.g2, s.x2);
-  lnk = s.x2;
-  iterations = 2;
-  for (;;) {
-    // r = G2 - X2, dG = G2 - G1, dr = dG - (X2 - X1).
-    error = largest_difference(s.g2, s.x2);
-    if (error < tol) {
-      converged = true;
-      return;
-    }
-    double dr_max = 0.0, num = 0.0, den = 0.0;
-    for (int i = 1; i <= nc; ++i) {
-      const double r = s.g2(i) - s.x2(i);
-      const double dr = (s.g2(i) - s.g1(i)) - (s.x2(i) - s.x1(i));
-      dr_max = std::max(dr_max, std::abs(dr));
-      num += dr * r;
-      den += dr * dr;
-    }
-    if (dr_max < tiny) return;
-    const double theta = num / den;
-    for (int i = 1; i <= nc; ++i) lnk(i) = s.g2(i) - theta * (s.g2(i) - s.g1(i));
-    s.x1 = s.x2;
-    s.g1 = s.g2;
-    s.x2 = lnk;
-    calculatetwophaseflashfp(s.g2, s.x2);
-    if (++iterations > max_passes) return;  // lnk = X2, its residual not tested
-  }
+  flash_iteration::alternate_secant(state, calculatetwophaseflashfp, calculatetwophaseflashfp,
+                                    lnk0, flash_variables::state.tolequilibria(2), error,
+                                    iterations, lnk, converged);
 }
 
 void solvetwophaseflashbfgs(Fluid& fluid, const Array<double, 1>& k, Materialbalance& result) {

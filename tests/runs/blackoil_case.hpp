@@ -58,7 +58,9 @@ inline FinishedRun run_case(const nlohmann::ordered_json& doc, const std::string
   FinishedRun run{make_work_folder(tag)};
   std::filesystem::create_directories(run.folder + "/Data/Input");
   std::ofstream(run.folder + "/Data/Input/Solver.json") << doc.dump(1);
-  const RunResult result = run_fimres(run.folder, processes, 120, options);
+  // A hang guard, not a time limit: four ranks on a loaded two-core machine
+  // take several minutes.
+  const RunResult result = run_fimres(run.folder, processes, 600, options);
   EXPECT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.status, 0) << result.output;
   if (output != nullptr) *output = result.output;

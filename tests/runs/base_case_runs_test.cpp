@@ -250,6 +250,8 @@ TEST(BaseCaseRuns, BlackOilResumedInItsEquationsStartsBothPassesFromTheRestartFi
     mesh[key] = {{"type", "CONS"}, {"value", {100.0}}};
   }
   single["initialset"]["restart"] = "YES";
+  single["initialset"]["outres"] = {"PRES", "SO", "SG", "SW"};
+  single["initialset"]["outwell"] = {"BHFP", "QOSC", "QGSC", "QWSC", "QOAC", "QGAC", "QWAC"};
   auto& schedule = single["wellcons"];
   schedule["timeimp"] = {0.0, 10.0, 30.0};
   schedule["schedule"][0] = well(1, "INJECTOR", "WAT", "QWSC", 500.0, {perf(1, 1, 1)});
@@ -266,17 +268,28 @@ TEST(BaseCaseRuns, BlackOilResumedInItsEquationsStartsBothPassesFromTheRestartFi
   check_base_case(single, base, 2, "bo-resumed", folder, restart);
   if (::testing::Test::HasFatalFailure()) return;
   const std::string results = folder + "/Data/Results/";
+  // Each pass's initial pressures are the file's 300 bar (in psi).
+  for (const char* name : {"PRES.txt", "PRESBase.txt"}) {
+    std::istringstream in(text_of(results + name));
+    std::vector<double> first;
+    for (std::string line; first.empty() && std::getline(in, line);) {
+      std::istringstream words(line);
+      for (double v; words >> v;) first.push_back(v);
+    }
+    ASSERT_EQ(first.size(), 5u) << name;
+    for (const double p : first) EXPECT_NEAR(p, 300.0 * 14.50377368927002, 1e-6) << name;
+  }
   // The first report of each pass: the injector's cumulative is its own
   // rate times 10 days, so pass 2 counted from 0 again.
   const ResultTable injector = read_result_table(results + "Well_1.txt");
   const ResultTable injector_base = read_result_table(results + "Well_1Base.txt");
   ASSERT_FALSE(injector.rows.empty());
   ASSERT_FALSE(injector_base.rows.empty());
-  EXPECT_NEAR(injector.column("CUM_Sc_WAT").front(), 500.0 * 10.0, 1e-3 * 500.0 * 10.0);
-  EXPECT_NEAR(injector_base.column("CUM_Sc_WAT").front(), 1000.0 * 10.0, 1e-3 * 1000.0 * 10.0);
+  EXPECT_NEAR(injector.column("QWAC").front(), 500.0 * 10.0, 1e-6 * 500.0 * 10.0);
+  EXPECT_NEAR(injector_base.column("QWAC").front(), 1000.0 * 10.0, 1e-6 * 1000.0 * 10.0);
   const ResultTable third = read_result_table(results + "Well_3Base.txt");
   EXPECT_EQ(third.column("TIME"), (std::vector<double>{10.0, 30.0}));
-  EXPECT_GT(third.column("CUM_Sc_OIL").front(), 0.0);
+  EXPECT_GT(third.column("QOAC").front(), 0.0);
   EXPECT_FALSE(fs::exists(results + "Well_3.txt"));
   fs::remove_all(folder);
 }

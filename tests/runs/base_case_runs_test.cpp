@@ -237,8 +237,8 @@ std::string restart_record(int nb, double value) {
 // from the first pass's end, so its "Base" files equal those of a single run
 // of the base schedule resumed from the same file. The base schedule injects
 // twice as much, produces at a lower pressure and adds a producer in the
-// middle block, so the black-oil per-well arrays and the ECLIPSE-format
-// export must hold a well the first pass did not have.
+// middle block, so the black-oil per-well arrays must hold a well the first
+// pass did not have.
 TEST(BaseCaseRuns, BlackOilResumedInItsEquationsStartsBothPassesFromTheRestartFile) {
   Json single = blackoil_waterflood();
   auto& mesh = single["reservoir"]["mesh"];

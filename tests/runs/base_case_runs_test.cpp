@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -75,21 +76,24 @@ bool is_text_or_json(const std::string& name) {
          name.ends_with(".log") || name.ends_with(".rst");
 }
 
-// Writes `doc` (and HM.dat when given) into a new folder and runs it.
+// Writes `doc` (and HM.dat and Restart.rst when given) into a new folder and
+// runs it.
 RunResult run_in_folder(const Json& doc, const std::string& tag, int processes, std::string& folder,
-                        const std::string& hm = "") {
+                        const std::string& hm = "", const std::string& restart = "") {
   folder = make_work_folder(tag);
   fs::create_directories(folder + "/Data/Input");
   std::ofstream(folder + "/Data/Input/Solver.json") << doc.dump(1);
   if (!hm.empty()) std::ofstream(folder + "/Data/Input/HM.dat") << hm;
+  if (!restart.empty()) std::ofstream(folder + "/Data/Input/Restart.rst") << restart;
   return run_fimres(folder, processes, 300, tight_linear_solver);
 }
 
 // Runs the base case and the two single runs it stands for on `processes`
-// ranks and compares their files as the header says. `both` is the
-// base-case folder (the caller removes it).
+// ranks and compares their files as the header says, all three resumed from
+// `restart` when it is given. `both` is the base-case folder (the caller
+// removes it).
 void check_base_case(const Json& single, const Json& base_schedule, int processes,
-                     const std::string& tag, std::string& both) {
+                     const std::string& tag, std::string& both, const std::string& restart = "") {
   Json base_case = single;
   base_case["initialset"]["simulation"] = "BASECASE";
   base_case["wellconsbase"] = base_schedule;
@@ -97,13 +101,13 @@ void check_base_case(const Json& single, const Json& base_schedule, int processe
   base_single["wellcons"] = base_schedule;
 
   std::string first, second;
-  const RunResult run = run_in_folder(base_case, tag + "-basecase", processes, both);
+  const RunResult run = run_in_folder(base_case, tag + "-basecase", processes, both, "", restart);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 0) << run.output;
   const std::pair<const Json*, std::string*> singles[] = {{&single, &first},
                                                           {&base_single, &second}};
   for (const auto& [doc, folder] : singles) {
-    const RunResult r = run_in_folder(*doc, tag + "-single", processes, *folder);
+    const RunResult r = run_in_folder(*doc, tag + "-single", processes, *folder, "", restart);
     EXPECT_EQ(r.status, 0) << r.output;
   }
 
@@ -212,6 +216,81 @@ TEST(BaseCaseRuns, BlackOilWaterfloodOnTwoRanksEqualsItsSingleRuns) {
     third_vtk = third_vtk || entry.path().filename().string().starts_with("Well3_");
   }
   EXPECT_TRUE(third_vtk);
+  fs::remove_all(folder);
+}
+
+// A block-array record of nb equal values as the restart writer forms it.
+std::string restart_record(int nb, double value) {
+  std::string line;
+  char field[32];
+  for (int b = 0; b < nb; ++b) {
+    std::snprintf(field, sizeof field, "  %23.15E", value);
+    line += field;
+  }
+  return line + "\n";
+}
+
+// A black-oil case resumed in the black-oil equations: a 5 x 1 x 1 slab with
+// an injector in its first block and a producer in its last, resumed from a
+// uniform state (300 bar, no gas, water 0.3) written with a blank layout
+// line. The second pass must start from the restart file's state again, not
+// from the first pass's end, so its "Base" files equal those of a single run
+// of the base schedule resumed from the same file. The base schedule injects
+// twice as much, produces at a lower pressure and adds a producer in the
+// middle block, so the black-oil per-well arrays must hold a well the first
+// pass did not have.
+TEST(BaseCaseRuns, BlackOilResumedInItsEquationsStartsBothPassesFromTheRestartFile) {
+  Json single = blackoil_waterflood();
+  auto& mesh = single["reservoir"]["mesh"];
+  mesh["i"] = 5;
+  mesh["j"] = 1;
+  mesh["k"] = 1;
+  mesh["dk"] = {{"type", "CONS"}, {"value", {20.0}}};
+  for (const char* key : {"permi", "permj", "permk"}) {
+    mesh[key] = {{"type", "CONS"}, {"value", {100.0}}};
+  }
+  single["initialset"]["restart"] = "YES";
+  single["initialset"]["outres"] = {"PRES", "SO", "SG", "SW"};
+  single["initialset"]["outwell"] = {"BHFP", "QOSC", "QGSC", "QWSC", "QOAC", "QGAC", "QWAC"};
+  auto& schedule = single["wellcons"];
+  schedule["timeimp"] = {0.0, 10.0, 30.0};
+  schedule["schedule"][0] = well(1, "INJECTOR", "WAT", "QWSC", 500.0, {perf(1, 1, 1)});
+  schedule["schedule"][1] = well(2, "PRODUCER", "OIL", "BHFP", 4200.0, {perf(5, 1, 1)});
+  Json base = schedule;
+  base["wellindex"] = {1, 2, 3};
+  base["schedule"][0]["vlsp"] = 1000.0;
+  base["schedule"][1]["vlsp"] = 4100.0;
+  base["schedule"].push_back(well(3, "PRODUCER", "OIL", "BHFP", 4100.0, {perf(3, 1, 1)}));
+  const std::string restart = "   0.0000000000000000\n \n" + restart_record(5, 300.0) +
+                              restart_record(5, 0.0) + restart_record(5, 0.3) + " \n";
+
+  std::string folder;
+  check_base_case(single, base, 2, "bo-resumed", folder, restart);
+  if (::testing::Test::HasFatalFailure()) return;
+  const std::string results = folder + "/Data/Results/";
+  // Each pass's initial pressures are the file's 300 bar (in psi).
+  for (const char* name : {"PRES.txt", "PRESBase.txt"}) {
+    std::istringstream in(text_of(results + name));
+    std::vector<double> first;
+    for (std::string line; first.empty() && std::getline(in, line);) {
+      std::istringstream words(line);
+      for (double v; words >> v;) first.push_back(v);
+    }
+    ASSERT_EQ(first.size(), 5u) << name;
+    for (const double p : first) EXPECT_NEAR(p, 300.0 * 14.50377368927002, 1e-6) << name;
+  }
+  // The first report of each pass: the injector's cumulative is its own
+  // rate times 10 days, so pass 2 counted from 0 again.
+  const ResultTable injector = read_result_table(results + "Well_1.txt");
+  const ResultTable injector_base = read_result_table(results + "Well_1Base.txt");
+  ASSERT_FALSE(injector.rows.empty());
+  ASSERT_FALSE(injector_base.rows.empty());
+  EXPECT_NEAR(injector.column("QWAC").front(), 500.0 * 10.0, 1e-6 * 500.0 * 10.0);
+  EXPECT_NEAR(injector_base.column("QWAC").front(), 1000.0 * 10.0, 1e-6 * 1000.0 * 10.0);
+  const ResultTable third = read_result_table(results + "Well_3Base.txt");
+  EXPECT_EQ(third.column("TIME"), (std::vector<double>{10.0, 30.0}));
+  EXPECT_GT(third.column("QOAC").front(), 0.0);
+  EXPECT_FALSE(fs::exists(results + "Well_3.txt"));
   fs::remove_all(folder);
 }
 

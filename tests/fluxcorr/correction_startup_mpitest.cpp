@@ -21,6 +21,7 @@
 
 #include "../grid/grdecl_fixture.hpp"
 #include "../reset_all_state.hpp"
+#include "../runs/restart_records.hpp"
 #include "../test_cases.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
@@ -42,7 +43,9 @@ using Json = nlohmann::ordered_json;
 
 constexpr int nx = 4, ny = 3, nz = 3;
 
-[[noreturn]] void throwing_hook(int code) { throw RunStopped(code, "stopped in the run phase"); }
+[[noreturn]] void throwing_hook(int code) {
+  throw RunStopped(code, "stopped in the run phase");
+}
 
 // Thrown at the first step's unknowns: the start-up is over.
 struct StartUpDone {};
@@ -65,17 +68,6 @@ Json resumed_case(const std::string& correction) {
   doc["wellcons"]["wellindex"] = Json::array();
   doc["wellcons"]["schedule"] = Json::array();
   return doc;
-}
-
-// A block-array record of nb equal values as the restart writer forms it.
-std::string record(int nb, double value) {
-  std::string line;
-  char field[32];
-  for (int b = 0; b < nb; ++b) {
-    std::snprintf(field, sizeof field, "  %23.15E", value);
-    line += field;
-  }
-  return line + "\n";
 }
 
 class CorrectionStartUp : public ::testing::TestWithParam<const char*> {
@@ -110,8 +102,9 @@ class CorrectionStartUp : public ::testing::TestWithParam<const char*> {
     std::ofstream(input / "mesh.grdecl") << grid_test::grdecl_text(mesh);
     const int nb = nx * ny * nz;
     std::ofstream(input / "Restart.rst") << "   0.0000000000000000\n \n"
-                                         << record(nb, 300.0) << record(nb, 0.0)
-                                         << record(nb, 0.3) << " \n";
+                                         << testing_runs::uniform_restart_record(nb, 300.0)
+                                         << testing_runs::uniform_restart_record(nb, 0.0)
+                                         << testing_runs::uniform_restart_record(nb, 0.3) << " \n";
 
     models().bom.define_variables = [] { throw StartUpDone{}; };
     const fs::path previous = fs::current_path();
@@ -210,9 +203,8 @@ TEST_P(CorrectionStartUp, BuildsTheOperatorsAndFillsTheHeadStencil) {
           const int l = p.i + ni * (p.j - 1) + nij * (p.k - 1);
           for (int ph = 1; ph <= 3; ++ph) {
             const double h = (*heads[ph - 1])(l);
-            ASSERT_TRUE(std::isfinite(h) && h != 0.0)
-                << "phase " << ph << " head of cell " << p.i << "," << p.j << "," << p.k << ": "
-                << h;
+            ASSERT_TRUE(std::isfinite(h) && h != 0.0) << "phase " << ph << " head of cell " << p.i
+                                                      << "," << p.j << "," << p.k << ": " << h;
             EXPECT_EQ(st.pressure_stencil(i, j, k, s, ph), h)
                 << "cell " << i << "," << j << "," << k << " slot " << s << " phase " << ph;
             ++checked;

@@ -32,6 +32,7 @@
 
 #include "../test_cases.hpp"
 #include "blackoil_case.hpp"
+#include "restart_records.hpp"
 #include "results_reader.hpp"
 #include "run_helpers.hpp"
 
@@ -219,17 +220,6 @@ TEST(BaseCaseRuns, BlackOilWaterfloodOnTwoRanksEqualsItsSingleRuns) {
   fs::remove_all(folder);
 }
 
-// A block-array record of nb equal values as the restart writer forms it.
-std::string restart_record(int nb, double value) {
-  std::string line;
-  char field[32];
-  for (int b = 0; b < nb; ++b) {
-    std::snprintf(field, sizeof field, "  %23.15E", value);
-    line += field;
-  }
-  return line + "\n";
-}
-
 // A black-oil case resumed in the black-oil equations: a 5 x 1 x 1 slab with
 // an injector in its first block and a producer in its last, resumed from a
 // uniform state (300 bar, no gas, water 0.3) written with a blank layout
@@ -261,8 +251,9 @@ TEST(BaseCaseRuns, BlackOilResumedInItsEquationsStartsBothPassesFromTheRestartFi
   base["schedule"][0]["vlsp"] = 1000.0;
   base["schedule"][1]["vlsp"] = 4100.0;
   base["schedule"].push_back(well(3, "PRODUCER", "OIL", "BHFP", 4100.0, {perf(3, 1, 1)}));
-  const std::string restart = "   0.0000000000000000\n \n" + restart_record(5, 300.0) +
-                              restart_record(5, 0.0) + restart_record(5, 0.3) + " \n";
+  const std::string restart = "   0.0000000000000000\n \n" + uniform_restart_record(5, 300.0) +
+                              uniform_restart_record(5, 0.0) + uniform_restart_record(5, 0.3) +
+                              " \n";
 
   std::string folder;
   check_base_case(single, base, 2, "bo-resumed", folder, restart);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "blackoil_case.hpp"
+#include "restart_records.hpp"
 
 namespace fimres::testing_runs {
 namespace {
@@ -65,17 +66,6 @@ std::vector<std::vector<double>> field_records(const std::string& path, std::siz
     if (values.size() == nb) records.push_back(values);
   }
   return records;
-}
-
-// A block-array record of nb equal values as the restart writer forms it.
-std::string record(int nb, double value) {
-  std::string line;
-  char field[32];
-  for (int b = 0; b < nb; ++b) {
-    std::snprintf(field, sizeof field, "  %23.15E", value);
-    line += field;
-  }
-  return line + "\n";
 }
 
 // The black-oil keywords of the text, VTK and ECLIPSE results.
@@ -200,7 +190,8 @@ Json read_with_opm(const std::string& kind, const std::string& file) {
   if (pipe == nullptr) return Json{{"error", "popen failed"}};
   std::string output;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, n);
   if (pclose(pipe) != 0) return Json{{"error", output}};
   return Json::parse(output);
 }
@@ -406,7 +397,8 @@ TEST(BlackOilRoute, HandWrittenUniformStateRunsToItsEnd) {
   const std::string folder = folder_with_case(slab_case(), "bo_slab");
   std::ofstream(folder + "/Data/Input/Restart.rst")
       << "   0.0000000000000000\n \n"
-      << record(5, 300.0) << record(5, 0.0) << record(5, 0.3) << " \n";
+      << uniform_restart_record(5, 300.0) << uniform_restart_record(5, 0.0)
+      << uniform_restart_record(5, 0.3) << " \n";
   const RunResult run = run_fimres(folder, 1, 120, tight_linear_solver);
   ASSERT_FALSE(run.timed_out) << run.output;
   ASSERT_EQ(run.status, 0) << run.output;
@@ -431,17 +423,17 @@ TEST(BlackOilRoute, RefusedRestartFilesStopEveryRank) {
   const int nb_cmp = compositional["reservoir"]["mesh"]["i"].get<int>() *
                      compositional["reservoir"]["mesh"]["j"].get<int>() *
                      compositional["reservoir"]["mesh"]["k"].get<int>();
-  const std::string tag_bom_cmp = " fimres-restart flowmodel=BOM eosmodel=NONE nb=" +
-                                  std::to_string(nb_cmp) +
-                                  " ncomp=3 thermal=0 heatloss=0 addons=0 species=0 phases=3 dt=0\n";
+  const std::string tag_bom_cmp =
+      " fimres-restart flowmodel=BOM eosmodel=NONE nb=" + std::to_string(nb_cmp) +
+      " ncomp=3 thermal=0 heatloss=0 addons=0 species=0 phases=3 dt=0\n";
   const std::vector<Case> cases = {
       {"no restart file", false, ""},
       {"another grid", false,
-       "   0.0000000000000000\n" + tag_bom4 + record(4, 300.0) + record(4, 0.0) + record(4, 0.3) +
-           " \n"},
+       "   0.0000000000000000\n" + tag_bom4 + uniform_restart_record(4, 300.0) +
+           uniform_restart_record(4, 0.0) + uniform_restart_record(4, 0.3) + " \n"},
       {"compositional case", true,
-       "   0.0000000000000000\n" + tag_bom_cmp + record(nb_cmp, 300.0) + record(nb_cmp, 0.0) +
-           record(nb_cmp, 0.3) + " \n"},
+       "   0.0000000000000000\n" + tag_bom_cmp + uniform_restart_record(nb_cmp, 300.0) +
+           uniform_restart_record(nb_cmp, 0.0) + uniform_restart_record(nb_cmp, 0.3) + " \n"},
   };
   for (const Case& c : cases) {
     Json doc = c.compositional ? compositional : slab_case();

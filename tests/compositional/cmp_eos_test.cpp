@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "../reset_all_state.hpp"
+#include "../test_cases.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
@@ -29,8 +31,6 @@
 #include "json_case/sections.hpp"
 #include "pr_fluid.hpp"
 #include "thermal/htm_variables.hpp"
-#include "../reset_all_state.hpp"
-#include "../test_cases.hpp"
 
 namespace fimres {
 namespace {
@@ -160,8 +160,7 @@ TEST(CmpEosDispatch, RoutesNotBuiltYetEndTheRun) {
     const char* version;
     int includewater;
   };
-  for (const Route r :
-       {Route{"ISH", "1", 0}}) {
+  for (const Route r : {Route{"ISH", "1", 0}}) {
     set_up_fluid_with_water();
     cmp_variables.eosversion = fixed_text(r.version, 20);
     cmp_variables.includewater = r.includewater;
@@ -243,24 +242,8 @@ void load_reference_fluid() {
 TEST(CmpEosReferenceFluid, BubblePointAt160F) {
   ASSERT_NO_FATAL_FAILURE(load_reference_fluid());
 
-  constexpr double psi_per_bar = 14.50377368927002;
-  const double t = 619.67 * 5.0 / 9.0;  // K (160 F)
   const Array<double, 1> z = composition({0.5, 0.03, 0.07, 0.4});
-  Array<double, 1> x, y, zp(3);
-  auto two_phase = [&](double p_psia) {
-    double l = 0.0;
-    EXPECT_TRUE(pengrobinson(1, p_psia / psi_per_bar, t, z, x, y, l, zp));
-    return l < 1.0;
-  };
-  double low = 1000.0;   // psia
-  double high = 4000.0;  // psia
-  ASSERT_TRUE(two_phase(low));
-  ASSERT_FALSE(two_phase(high));
-  while (high - low > 0.01) {
-    const double mid = 0.5 * (low + high);
-    (two_phase(mid) ? low : high) = mid;
-  }
-  EXPECT_NEAR(low, 2190.0, 0.01 * 2190.0);
+  EXPECT_NEAR(pr_fluid::bubble_point_psia_at_160f(z), 2190.0, 0.01 * 2190.0);
 }
 
 // The case's component data give the Lohrenz-Bray-Clark correlation

@@ -4,16 +4,17 @@
 // Shared by the flash tests and bench/flash_bench.cpp.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "../reset_all_state.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
-#include "../reset_all_state.hpp"
 
 namespace fimres::pr_fluid {
 
@@ -81,6 +82,31 @@ inline Array<double, 1> composition(const std::vector<double>& z) {
   Array<double, 1> a(static_cast<int>(z.size()));
   for (std::size_t i = 0; i < z.size(); ++i) a(static_cast<int>(i) + 1) = z[i];
   return a;
+}
+
+// Bubble point, in psia, at 160 F of the fluid set up in the equation-of-state
+// state for a feed z of that fluid's components: bisection to 0.01 psia
+// between 1000 and 4000 psia on the flash's verdict (two phases below, one
+// above). NaN when a flash fails or the bracket does not hold.
+inline double bubble_point_psia_at_160f(const Array<double, 1>& z) {
+  constexpr double psi_per_bar = 14.50377368927002;
+  const double t = 619.67 * 5.0 / 9.0;  // K (160 F)
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Array<double, 1> x, y, zp(3);
+  bool flashed = true;
+  auto two_phase = [&](double p_psia) {
+    double l = 0.0;
+    flashed = pengrobinson(1, p_psia / psi_per_bar, t, z, x, y, l, zp) && flashed;
+    return l < 1.0;
+  };
+  double low = 1000.0;   // psia
+  double high = 4000.0;  // psia
+  if (!two_phase(low) || two_phase(high)) return nan;
+  while (high - low > 0.01) {
+    const double mid = 0.5 * (low + high);
+    (two_phase(mid) ? low : high) = mid;
+  }
+  return flashed ? low : nan;
 }
 
 }  // namespace fimres::pr_fluid

@@ -87,24 +87,8 @@ TEST(KeywordCmpTwin, GasInjectionFluidGivesTheJsonState) {
   sha_variables.nwells = 0;
   cmp_dim_variables();
   eos_invariableproperties();
-  constexpr double psi_per_bar = 14.50377368927002;
-  const double t = 619.67 * 5.0 / 9.0;  // K (160 F)
   const Array<double, 1> z = pr_fluid::composition({0.5, 0.03, 0.07, 0.4});
-  Array<double, 1> x, y, zp(3);
-  auto two_phase = [&](double p_psia) {
-    double l = 0.0;
-    EXPECT_TRUE(pengrobinson(1, p_psia / psi_per_bar, t, z, x, y, l, zp));
-    return l < 1.0;
-  };
-  double low = 1000.0;   // psia
-  double high = 4000.0;  // psia
-  ASSERT_TRUE(two_phase(low));
-  ASSERT_FALSE(two_phase(high));
-  while (high - low > 0.01) {
-    const double mid = 0.5 * (low + high);
-    (two_phase(mid) ? low : high) = mid;
-  }
-  EXPECT_NEAR(low, 2190.0, 0.01 * 2190.0);
+  EXPECT_NEAR(pr_fluid::bubble_point_psia_at_160f(z), 2190.0, 0.01 * 2190.0);
 }
 
 }  // namespace

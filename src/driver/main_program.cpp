@@ -20,6 +20,7 @@
 #include "core/sha_variables.hpp"
 #include "grid/grid_setup.hpp"
 #include "keyword_case/read_data.hpp"
+#include "fluxcorr/cell_diagnostics.hpp"
 #include "linear/comm.hpp"
 #include "linear/fdjr_type.hpp"
 #include "output/json/json_variables.hpp"
@@ -61,6 +62,7 @@ void set_up_run() {
   initialization();
   if (keyword_is(sha_variables.flowmodel, "BOM")) eclipse_initial_files();
   equation_count();
+  init_correction_diagnostics();  // the start-up VTK file holds them
   output_files();
   fdjr_type::fdjr_init(sha_variables.neq, sha_variables.idv, sha_variables.le, sha_variables.lw,
                        sha_variables.ln, sha_variables.ls, sha_variables.lt, sha_variables.lb,

@@ -15,6 +15,7 @@
 #include "driver/dispatchers.hpp"
 #include "driver/driver_variables.hpp"
 #include "driver/model_steps.hpp"
+#include "fluxcorr/cell_diagnostics.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "output/eclipse/eclipse_export.hpp"
 #include "output/output_files.hpp"
@@ -71,7 +72,7 @@ void print_vtk(double time) {
 
   // Diagnostics of the non-orthogonal flux correction come before any model
   // field.
-  if (correction_on()) not_built("the flux-correction diagnostics of the VTK files");
+  correction_vtk(write_scalar);
 
   switch (flow_model()) {
     case FlowModel::black_oil:

@@ -5,10 +5,20 @@
 // "SECOND_ORDER". Every other value (blank in a run without a corner-point
 // mesh, "NONE", or any other word) switches it off: the flux arrays are kept
 // at zero and the residual is left as assembled. With the switch on, the
-// start-up builds the least-squares fits (least_squares.hpp) and the head
-// stencil is gathered in every evaluation (pressure_stencil.hpp); the
-// tangential and skew fluxes are not built yet, and a run that reaches them
-// stops with a message.
+// start-up builds the least-squares fits (least_squares.hpp), the black-oil
+// evaluation gathers the head stencil (pressure_stencil.hpp), and every
+// Newton iteration fits the heads, carries their coefficients to the faces
+// (gradients.hpp) and computes per face and phase
+// - the tangential flux T = (grad h . t) beta_f lambda, the part of the
+//   flux through a face along its tangent t that the two-point flux
+//   (alpha_f along the line between the centroids) misses, and
+// - for "SECOND_ORDER" the skew flux S = alpha_f/2 (Q(dj) - Q(dl)) lambda,
+//   Q(d) = d^T H d with H the fitted second derivatives and dj, dl the
+//   offsets of the face centroid from the two centroids: the second-order
+//   error of the two-point difference of a curved head, which S cancels.
+// Both are added to the residual only (an explicit correction): the Jacobian
+// never sees them. Component sums per face: oil T_o + rv T_g, gas
+// T_g + rs T_o, water T_w.
 #pragma once
 
 #include <string>
@@ -21,11 +31,23 @@ struct flux_correction_t {
   std::string correction_type;       // text of 12: "FIRST_ORDER", "SECOND_ORDER", "NONE" or blank
   int num_cells = 0;                 // cells of the corner-point mesh (0 without one)
   int num_faces = 0;                 // faces of the mesh, 6 per cell; 10 when the switch is unknown
-  Array<double, 2> tangential_flux;  // (num_faces, 3) tangential flux per face and phase
-  Array<double, 2> skew_flux;        // (num_faces, 3) skew flux per face and phase
-  Array<double, 3> face_mobility;    // (num_cells, 3, 6) phase mobility at each own face
+  Array<double, 2> tangential_flux;  // (num_faces, 3) tangential flux per face and phase, surface
+                                     // m3/s into the owning cell
+  Array<double, 2> skew_flux;        // (num_faces, 3) skew flux per face and phase, likewise
+  Array<double, 3> face_mobility;    // (num_cells, 3, 6) phase mobility at each own face, b kr/mu
   Array<double, 2> face_rs;          // (num_cells, 6) dissolved gas-oil ratio at each face
   Array<double, 2> face_rv;          // (num_cells, 6) vaporised oil-gas ratio at each face
+
+  // Cell diagnostics for the VTK files (cell_diagnostics.hpp), by padded
+  // linear position; ghost positions hold 0.
+  Array<double, 1> av_cell_theta;       // mean non-orthogonality angle of the six faces, degrees
+  Array<double, 2> av_cell_theta_w;     // (.., 6) angle between d and wf per own face, degrees
+  Array<double, 1> av_cell_alpha;       // mean alpha_f, m3
+  Array<double, 1> av_cell_beta;        // mean beta_f, m4
+  Array<double, 1> av_cell_beta_prime;  // mean beta_prime_f (0)
+  Array<double, 2> av_cell_tang_flux;   // (.., 3) mean tangential flux per component, oil, gas,
+                                        // water, surface m3/s
+  Array<double, 4> av_cell_wf;          // (nx+2, ny+2, nz+2, 3) mean wf of faces 1, 3, 5, m4
 };
 
 inline flux_correction_t flux_correction;
@@ -37,9 +59,17 @@ bool correction_on();
 // state (the first time) and zeroes the fluxes.
 void init_correction_arrays();
 
-// Rank 0, every Newton iteration before the assembly: zeroes the fluxes and,
-// with the correction on, computes them.
+// Rank 0, every Newton iteration after the property evaluation and before
+// the assembly: zeroes the fluxes and, with the correction on, computes the
+// cell diagnostics, the cell and face coefficients of the heads, the
+// tangential fluxes, their cell means and, for "SECOND_ORDER", the skew
+// fluxes.
 void corrected_fluxes();
+
+// Called by corrected_fluxes: T of every face (0 on faces not corrected);
+// and S of every face for "SECOND_ORDER".
+void non_ortho_flux_correction();
+void skew_flux_correction();
 
 // Rank 0, each time the black-oil model has evaluated every block of a
 // corner-point mesh at the current iterate: gathers the oil, gas and water
@@ -48,19 +78,20 @@ void corrected_fluxes();
 void set_pressure_stencil(const Array<double, 1>& hon, const Array<double, 1>& hgn,
                           const Array<double, 1>& hwn);
 
-// After each assembly of the main system: adds the corrections to the first
-// three rows of every block of r (n = neq·nb values); with the correction off
-// r is left as it is.
+// Every process, after each assembly of the main system and before the
+// solve: adds the tangential (and skew) component sums of every mesh cell c
+// to rows 1..3 of block c of r (n values, neq per block); rows 4 and above
+// are untouched. With the correction off (always so on ranks other than 0,
+// which do not hold the switch) r is left as it is. Stops the run when r has
+// no room for every mesh cell's block (the corner-point blocks must be the
+// mesh cells in mesh order) or neq < 3.
 void correct_residual(int n, int neq, Array<double, 1>& r);
 
-}  // namespace fimres
-
-namespace fimres {
-
 // Rank 0, in the black-oil material balance: the tangential-flux sum of
-// component `phase` (1 oil, 2 gas, 3 water) of the active cell at padded
-// position l, which the residual correction adds to that block's row. 0 with
-// the correction off.
+// component `phase` (1 oil, 2 gas, 3 water; 0 for any other) of the cell at
+// padded position l, which the residual correction adds to that block's
+// row. 0 with the correction off. A position that holds no mesh cell stops
+// the run with a message naming it.
 double block_tangential_flux(int l, int phase);
 
 }  // namespace fimres

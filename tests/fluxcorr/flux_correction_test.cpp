@@ -1,0 +1,424 @@
+// The tangential and skew fluxes of the flux correction and what they add to
+// the residual, judged by the physics they must restore:
+// - consistency: with a head linear in x and y, uniform isotropic
+//   permeability and uniform face mobility on a mesh whose pillars lean in
+//   x, the two-point flux plus the tangential flux is the exact flux
+//   -lambda grad(h) . wf on every face whose coefficients the face step
+//   writes, where the two-point flux alone misses it;
+// - the skew flux's sign: with a quadratic head on an orthogonal mesh of
+//   uneven spacing (no tangential part), the two-point flux plus the skew
+//   flux is the exact flux at the face centroid, where the two-point flux
+//   alone misses the curvature;
+// - conservation: the two copies of a face carry opposite fluxes, so with
+//   uniform mobility the rows the residual receives sum to zero over the
+//   mesh;
+// - the bookkeeping of the component sums (Rs, Rv, rows 4 and above, the
+//   material balance's block sums and the cell means), the switch-off path
+//   and the stop on a position that holds no cell.
+#include "fluxcorr/flux_correction.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/stop.hpp"
+#include "fluxcorr/cell_diagnostics.hpp"
+#include "fluxcorr/least_squares.hpp"
+#include "head_fields.hpp"
+
+namespace fimres::fluxcorr_test {
+namespace {
+
+// n x n x n cells of spacing h (m), pillars leaning `shear` m in x per m of depth.
+PillarMesh sheared_cube(int n, double h, double shear) {
+  PillarMesh mesh = uniform_box(n, n, n, h);
+  mesh.shear = shear;
+  return mesh;
+}
+
+// Orthogonal, uneven spacing along every axis (6 x 5 x 5 cells).
+PillarMesh uneven_orthogonal() {
+  PillarMesh mesh;
+  mesh.x_lines = {0.0, 10.0, 25.0, 31.0, 50.0, 72.0, 80.0};
+  mesh.y_lines = {0.0, 7.0, 20.0, 26.0, 40.0, 45.0};
+  mesh.nz = 5;
+  mesh.depth = grid_test::flat_layers(2000.0, {3.0, 5.0, 2.0, 6.0, 4.0});
+  return mesh;
+}
+
+// Padded offsets of the neighbour across own faces 1..6.
+constexpr int across[6][3] = {{0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}};
+
+class FluxCorrection : public CorrectionMesh {
+ protected:
+  // The mesh with the switch and isotropic permeability (m2), its start-up
+  // as a run builds it, the blocks in mesh order, and `lambda` (per phase)
+  // as the mobility of every face.
+  void start(const PillarMesh& mesh, const std::string& type, const double lambda[3]) {
+    read(mesh, type, 1e-13, 1e-13, 1e-13);
+    CornerPointMesh& layer = nomesh::layer();
+    layer.shape_factors();
+    fill_mls_matrix_cell(&test_solver);
+    init_correction_arrays();
+    if (type == "SECOND_ORDER") fill_mls_matrix(&test_solver);
+    const auto& nm = nomesh_variables;
+    Array<int, 1> idv(nm.num_cells);
+    int c = 0;
+    for (int k = 2; k <= nm.nz + 1; ++k) {
+      for (int j = 2; j <= nm.ny + 1; ++j) {
+        for (int i = 2; i <= nm.nx + 1; ++i) idv(++c) = linear_position(i, j, k);
+      }
+    }
+    layer.init_mapping(idv);
+    auto& fc = flux_correction;
+    for (int p = 1; p <= 3; ++p) {
+      for (int m = 1; m <= 6; ++m) {
+        for (int cell = 1; cell <= fc.num_cells; ++cell)
+          fc.face_mobility(cell, p, m) = lambda[p - 1];
+      }
+    }
+    fc.face_rs = 0.0;
+    fc.face_rv = 0.0;
+  }
+
+  // Gathers the heads of the three fields and runs the Newton iteration's step.
+  void fluxes(const PhaseFields& fields) {
+    set_pressure_stencil(heads_of(fields.phase[0]), heads_of(fields.phase[1]),
+                         heads_of(fields.phase[2]));
+    corrected_fluxes();
+  }
+
+  // True for the face copies the face step writes: the faces between a cell
+  // at padded 3..n-1 along every axis and its neighbour towards k+1, j+1 or
+  // i+1, both copies.
+  static bool written(int i, int j, int k, int m) {
+    const auto& nm = nomesh_variables;
+    auto visited = [&](int a, int b, int c) {
+      return a >= 3 && a <= nm.nx - 1 && b >= 3 && b <= nm.ny - 1 && c >= 3 && c <= nm.nz - 1;
+    };
+    if (m % 2 == 1) return visited(i, j, k);
+    return visited(i + across[m - 1][0], j + across[m - 1][1], k + across[m - 1][2]);
+  }
+};
+
+double dot(const double a[3], const double b[3]) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+// The two-point flux into the cell at padded (i, j, k) across its own face
+// m, the exact flux -lambda grad(h)(face centroid) . wf and its scale
+// lambda |grad h| |wf|, for the head field.
+struct FaceFlux {
+  double two_point, exact, scale;
+};
+
+FaceFlux face_flux(const HeadField& field, double lambda, int i, int j, int k, int m) {
+  const auto& nm = nomesh_variables;
+  const int f = global_face(i, j, k, m);
+  const int in = i + across[m - 1][0], jn = j + across[m - 1][1], kn = k + across[m - 1][2];
+  const double xc[3] = {centroid(i, j, k, 1), centroid(i, j, k, 2), centroid(i, j, k, 3)};
+  const double xn[3] = {centroid(in, jn, kn, 1), centroid(in, jn, kn, 2), centroid(in, jn, kn, 3)};
+  const double xf[3] = {nm.face_centroid(1, f), nm.face_centroid(2, f), nm.face_centroid(3, f)};
+  const double wf[3] = {nm.wf(1, f), nm.wf(2, f), nm.wf(3, f)};
+  double g[10];
+  field.coefficients(xf, g);
+  const double grad[3] = {g[1], g[2], g[3]};
+  return {lambda * nm.alpha_f(f) * (field.at(xn) - field.at(xc)), -lambda * dot(grad, wf),
+          lambda * std::sqrt(dot(grad, grad) * dot(wf, wf))};
+}
+
+TEST_F(FluxCorrection, SwitchedOffLeavesEverythingAsItIs) {
+  const double lambda[3] = {1.0, 1.0, 1.0};
+  for (const char* type : {"NONE", "", "first_order"}) {
+    start(sheared_cube(4, 10.0, 0.5), type, lambda);
+    auto& fc = flux_correction;
+    fc.tangential_flux = 7.0;
+    fc.skew_flux = 7.0;
+    corrected_fluxes();
+    for (double v : fc.tangential_flux) EXPECT_EQ(v, 0.0) << type;
+    for (double v : fc.skew_flux) EXPECT_EQ(v, 0.0) << type;
+    fc.tangential_flux = 7.0;
+    Array<double, 1> r(3 * fc.num_cells);
+    r = 1.5;
+    correct_residual(3 * fc.num_cells, 3, r);
+    for (double v : r) EXPECT_EQ(v, 1.5) << type;
+    // No test of the position either.
+    EXPECT_EQ(block_tangential_flux(1, 1), 0.0) << type;
+    EXPECT_FALSE(fc.av_cell_theta.allocated()) << type;
+  }
+}
+
+TEST_F(FluxCorrection, TangentialFluxCompletesTheTwoPointFluxOfALinearHead) {
+  const double lambda[3] = {2e-3, 5e-2, 7e-4};  // surface m3/(bar s)
+  for (const char* type : {"FIRST_ORDER", "SECOND_ORDER"}) {
+    start(sheared_cube(8, 10.0, 0.6), type, lambda);
+    const double x0[3] = {40.0, 40.0, 1040.0};
+    PhaseFields fields = linear_fields(x0);
+    for (auto& phase : fields.phase) phase.grad[2] = 0.0;  // linear in x and y only
+    fields.phase[2].grad[0] = 0.03;  // bar/m; every phase changes along the tangents (x)
+    fluxes(fields);
+    const auto& nm = nomesh_variables;
+    const auto& fc = flux_correction;
+    int faces = 0, missed = 0;
+    for (int k = 2; k <= nm.nz + 1; ++k) {
+      for (int j = 2; j <= nm.ny + 1; ++j) {
+        for (int i = 2; i <= nm.nx + 1; ++i) {
+          for (int m = 1; m <= 6; ++m) {
+            const int f = global_face(i, j, k, m);
+            for (int p = 1; p <= 3; ++p) {
+              const double t = fc.tangential_flux(f, p);
+              if (nm.is_boundary_f(f) != 0) {
+                EXPECT_EQ(t, 0.0) << "boundary face " << f;
+              }
+              if (!written(i, j, k, m)) continue;
+              const FaceFlux flux = face_flux(fields.phase[p - 1], lambda[p - 1], i, j, k, m);
+              EXPECT_NEAR(flux.two_point + t, flux.exact, 1e-10 * flux.scale)
+                  << type << " cell " << i << "," << j << "," << k << " face " << m;
+              ++faces;
+              if (std::fabs(nm.beta_f(f)) > 1e-8 * nm.alpha_f(f) * 10.0) {
+                EXPECT_GT(std::fabs(flux.two_point - flux.exact), 1e-3 * flux.scale);
+                ++missed;
+              }
+            }
+          }
+        }
+      }
+    }
+    // 5 x 5 x 5 visited cells x 3 faces x 2 copies x 3 phases.
+    EXPECT_EQ(faces, 125 * 3 * 2 * 3);
+    // The faces between layers: the east-west faces' wf (per-axis face
+    // permeabilities) lies along d, and the north-south faces are orthogonal.
+    EXPECT_EQ(missed, faces / 3);
+    // A linear head has no curvature for the skew flux to correct.
+    double largest = 0.0;
+    for (double v : fc.tangential_flux) largest = std::max(largest, std::fabs(v));
+    for (double v : fc.skew_flux) EXPECT_NEAR(v, 0.0, 1e-9 * largest) << type;
+    if (std::string(type) == "FIRST_ORDER") {
+      for (double v : fc.skew_flux) EXPECT_EQ(v, 0.0);
+    }
+  }
+}
+
+TEST_F(FluxCorrection, SkewFluxCancelsTheCurvatureErrorOfTheTwoPointFlux) {
+  const double lambda[3] = {2e-3, 5e-2, 7e-4};
+  start(uneven_orthogonal(), "SECOND_ORDER", lambda);
+  const double x0[3] = {40.0, 20.0, 2010.0};
+  const PhaseFields fields = quadratic_fields(x0);
+  fluxes(fields);
+  const auto& nm = nomesh_variables;
+  const auto& fc = flux_correction;
+  int faces = 0, missed = 0;
+  for (int k = 2; k <= nm.nz + 1; ++k) {
+    for (int j = 2; j <= nm.ny + 1; ++j) {
+      for (int i = 2; i <= nm.nx + 1; ++i) {
+        for (int m = 1; m <= 6; ++m) {
+          const int f = global_face(i, j, k, m);
+          for (int p = 1; p <= 3; ++p) {
+            // Rounding of a tangent that should not exist (fluxes of 1e-13).
+            EXPECT_NEAR(fc.tangential_flux(f, p), 0.0, 1e-24) << "an orthogonal face, face " << f;
+            if (!written(i, j, k, m)) continue;
+            const FaceFlux flux = face_flux(fields.phase[p - 1], lambda[p - 1], i, j, k, m);
+            EXPECT_NEAR(flux.two_point + fc.skew_flux(f, p), flux.exact, 1e-9 * flux.scale)
+                << "cell " << i << "," << j << "," << k << " face " << m << " phase " << p;
+            ++faces;
+            if (std::fabs(flux.two_point - flux.exact) > 1e-4 * flux.scale) ++missed;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(faces, 0);
+  EXPECT_GT(missed, faces / 2) << "the uneven spacing puts most face centroids off the midpoint";
+
+  // The residual receives S with the sign that cancels the error.
+  Array<double, 1> r(3 * fc.num_cells);
+  r = 0.0;
+  correct_residual(3 * fc.num_cells, 3, r);
+  const int c = 1 + (3 - 2) + nm.nx * (3 - 2) + nm.nx * nm.ny * (3 - 2);  // padded (3, 3, 3)
+  double sum[3] = {};
+  for (int m = 1; m <= 6; ++m) {
+    for (int p = 1; p <= 3; ++p) sum[p - 1] += fc.skew_flux(6 * (c - 1) + m, p);
+  }
+  for (int e = 1; e <= 3; ++e) EXPECT_EQ(r(3 * (c - 1) + e), sum[e - 1]);
+}
+
+TEST_F(FluxCorrection, RowsAddedToTheResidualSumToZeroOverTheMesh) {
+  const double lambda[3] = {2e-3, 5e-2, 7e-4};
+  for (const char* type : {"FIRST_ORDER", "SECOND_ORDER"}) {
+    start(sheared_cube(6, 10.0, 0.6), type, lambda);
+    const double x0[3] = {30.0, 30.0, 1030.0};
+    fluxes(quadratic_fields(x0));
+    auto& fc = flux_correction;
+    // Uniform ratios: the gas and oil rows carry the other phase too.
+    fc.face_rs = 0.3;
+    fc.face_rv = 0.01;
+    const int n = 3 * fc.num_cells;
+    Array<double, 1> r(n);
+    r = 0.0;
+    correct_residual(n, 3, r);
+    double largest = 0.0;
+    for (double v : fc.tangential_flux) largest = std::max(largest, std::fabs(v));
+    ASSERT_GT(largest, 0.0);
+    for (int e = 1; e <= 3; ++e) {
+      double sum = 0.0, row_largest = 0.0;
+      for (int c = 1; c <= fc.num_cells; ++c) {
+        sum += r(3 * (c - 1) + e);
+        row_largest = std::max(row_largest, std::fabs(r(3 * (c - 1) + e)));
+      }
+      EXPECT_GT(row_largest, 0.0) << type << " row " << e;
+      EXPECT_NEAR(sum, 0.0, 1e-12 * largest) << type << " row " << e;
+    }
+  }
+}
+
+TEST_F(FluxCorrection, ComponentSumsInTheRowsTheBalanceAndTheCellMeans) {
+  const double lambda[3] = {2e-3, 5e-2, 7e-4};
+  start(sheared_cube(6, 10.0, 0.6), "FIRST_ORDER", lambda);
+  auto& fc = flux_correction;
+  const auto& nm = nomesh_variables;
+  // Face values that differ from face to face.
+  for (int c = 1; c <= fc.num_cells; ++c) {
+    for (int m = 1; m <= 6; ++m) {
+      fc.face_rs(c, m) = 0.1 + 0.01 * m + 0.001 * c;
+      fc.face_rv(c, m) = 1e-3 * m;
+      for (int p = 1; p <= 3; ++p) fc.face_mobility(c, p, m) = lambda[p - 1] * (1.0 + 0.1 * m);
+    }
+  }
+  const double x0[3] = {30.0, 30.0, 1030.0};
+  fluxes(quadratic_fields(x0));
+
+  for (const int neq : {3, 5}) {
+    const int n = neq * fc.num_cells;
+    Array<double, 1> r(n);
+    for (int x = 1; x <= n; ++x) r(x) = 0.25 * x;
+    correct_residual(n, neq, r);
+    for (int c = 1; c <= fc.num_cells; ++c) {
+      double t[3] = {};
+      for (int m = 1; m <= 6; ++m) {
+        const int f = 6 * (c - 1) + m;
+        const auto& T = fc.tangential_flux;
+        t[0] += T(f, 1) + fc.face_rv(c, m) * T(f, 2);
+        t[1] += T(f, 2) + fc.face_rs(c, m) * T(f, 1);
+        t[2] += T(f, 3);
+      }
+      const int b = neq * (c - 1);
+      const int l = nm.idv(c);
+      for (int e = 1; e <= 3; ++e) {
+        const double added = r(b + e) - 0.25 * (b + e);
+        EXPECT_NEAR(added, t[e - 1], 1e-15 * (std::fabs(t[e - 1]) + 0.25 * (b + e)));
+        EXPECT_NEAR(block_tangential_flux(l, e), t[e - 1], 1e-15 * std::fabs(t[e - 1]));
+        EXPECT_NEAR(6.0 * fc.av_cell_tang_flux(l, e), block_tangential_flux(l, e),
+                    1e-14 * std::fabs(t[e - 1]));
+      }
+      for (int e = 4; e <= neq; ++e) EXPECT_EQ(r(b + e), 0.25 * (b + e)) << "row " << e;
+      EXPECT_EQ(block_tangential_flux(l, 4), 0.0);
+    }
+  }
+
+  // With Rs = Rv = 0 the rows are the plain phase sums.
+  fc.face_rs = 0.0;
+  fc.face_rv = 0.0;
+  const int c = 20;
+  for (int p = 1; p <= 3; ++p) {
+    double plain = 0.0;
+    for (int m = 1; m <= 6; ++m) plain += fc.tangential_flux(6 * (c - 1) + m, p);
+    EXPECT_EQ(block_tangential_flux(nm.idv(c), p), plain);
+  }
+
+  // Positions that hold no cell stop the run, naming the position: ghosts at
+  // the bottom, on the sides and at the top of the padded box, and the
+  // position the old guard stopped at.
+  const int ni = nm.nx + 2, nij = ni * (nm.ny + 2);
+  for (const int l : {1, ni * (nm.ny + 3), linear_position(1, 4, 4), linear_position(8, 4, 4),
+                      linear_position(4, 8, 4), linear_position(4, 4, 8), nij * (nm.nz + 2),
+                      nij * (nm.nz + 2) + 1}) {
+    try {
+      block_tangential_flux(l, 1);
+      ADD_FAILURE() << "no stop at position " << l;
+    } catch (const RunStopped& stop) {
+      EXPECT_NE(stop.code(), 0);
+      EXPECT_NE(std::string(stop.what()).find("position " + std::to_string(l) + ","),
+                std::string::npos)
+          << stop.what();
+    }
+  }
+
+  // A residual without room for every cell's three rows stops the run.
+  Array<double, 1> short_r(3 * fc.num_cells - 3);
+  EXPECT_THROW(correct_residual(3 * fc.num_cells - 3, 3, short_r), RunStopped);
+  Array<double, 1> r2(2 * fc.num_cells);
+  EXPECT_THROW(correct_residual(2 * fc.num_cells, 2, r2), RunStopped);
+}
+
+TEST_F(FluxCorrection, CellDiagnostics) {
+  const double lambda[3] = {1e-3, 1e-3, 1e-3};
+  // Orthogonal: every face at 0 degrees, tangential fluxes 0.
+  start(uniform_box(4, 4, 4, 10.0), "SECOND_ORDER", lambda);
+  const double x0[3] = {20.0, 20.0, 1020.0};
+  fluxes(quadratic_fields(x0));
+  auto& fc = flux_correction;
+  const auto& nm = nomesh_variables;
+  const int positions = (nm.nx + 2) * (nm.ny + 2) * (nm.nz + 2);
+  auto ghost = [&](int l) { return nm.idv_map(l) == 0; };
+  for (int l = 1; l <= positions; ++l) {
+    EXPECT_NEAR(fc.av_cell_theta(l), 0.0, 1e-5) << l;
+    EXPECT_EQ(fc.av_cell_beta_prime(l), 0.0);
+    for (int p = 1; p <= 3; ++p) EXPECT_NEAR(fc.av_cell_tang_flux(l, p), 0.0, 1e-20);
+    if (ghost(l)) {
+      EXPECT_EQ(fc.av_cell_theta(l), 0.0);
+      EXPECT_EQ(fc.av_cell_alpha(l), 0.0);
+      EXPECT_EQ(fc.av_cell_beta(l), 0.0);
+      for (int m = 1; m <= 6; ++m) EXPECT_EQ(fc.av_cell_theta_w(l, m), 0.0);
+    } else {
+      EXPECT_GT(fc.av_cell_alpha(l), 0.0);
+      // Isotropic permeability: wf along the normal, along d.
+      const int c = nm.idv_map(l);
+      for (int m = 1; m <= 6; ++m) {
+        if (nm.is_boundary_f(6 * (c - 1) + m) == 0) {
+          EXPECT_NEAR(fc.av_cell_theta_w(l, m), 0.0, 1e-5);
+        }
+      }
+    }
+  }
+  // A cell whose faces all have theta_f = 1 shows 0; theta_f = 0 on every
+  // face, 90; likewise wf at right angles to d. (Boundary faces have no
+  // wf, hence no angle: the files show 0 there.)
+  nomesh_variables.theta_f = 1.0;
+  nomesh_variables.theta_w = 0.0;
+  cell_theta_calc();
+  cell_theta_w_calc();
+  for (int c = 1; c <= fc.num_cells; ++c) {
+    EXPECT_EQ(fc.av_cell_theta(nm.idv(c)), 0.0);
+    for (int m = 1; m <= 6; ++m) {
+      if (nm.is_boundary_f(6 * (c - 1) + m) != 0) continue;
+      EXPECT_DOUBLE_EQ(fc.av_cell_theta_w(nm.idv(c), m), 90.0);
+    }
+  }
+  nomesh_variables.theta_f = 0.0;
+  cell_theta_calc();
+  for (int c = 1; c <= fc.num_cells; ++c) EXPECT_DOUBLE_EQ(fc.av_cell_theta(nm.idv(c)), 90.0);
+
+  // The mean weighting vector of the faces towards k+1, j+1, i+1.
+  cell_wf_calc();
+  const int c = 1 + 1 + nm.nx * 2 + nm.nx * nm.ny * 1;  // padded (3, 4, 3)
+  for (int a = 1; a <= 3; ++a) {
+    EXPECT_DOUBLE_EQ(fc.av_cell_wf(3, 4, 3, a),
+                     (nm.wf(a, 6 * c - 5) + nm.wf(a, 6 * c - 3) + nm.wf(a, 6 * c - 1)) / 3.0);
+  }
+
+  // The thirteen VTK scalars, in order, one value per padded position.
+  std::vector<std::string> names;
+  correction_vtk([&](std::string_view name, const Array<double, 1>& values, double factor) {
+    names.emplace_back(name);
+    EXPECT_EQ(values.size(1), positions) << name;
+    EXPECT_EQ(factor, 1.0);
+  });
+  const std::vector<std::string> expected = {
+      "NortAngle",    "Alpha",        "Beta",         "BetaPrime",    "FluxOil",
+      "FluxGas",      "FluxWat",      "KOrthAngle_T", "KOrthAngle_B", "KOrthAngle_N",
+      "KOrthAngle_S", "KOrthAngle_E", "KOrthAngle_W"};
+  EXPECT_EQ(names, expected);
+}
+
+}  // namespace
+}  // namespace fimres::fluxcorr_test

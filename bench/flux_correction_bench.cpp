@@ -4,7 +4,9 @@
 //   through the program's correctionsolver (PETSc, rank 0), for
 //   "FIRST_ORDER" and "SECOND_ORDER";
 // - what a Newton iteration then costs: gathering the head stencil, the
-//   cell fit and the face interpolation.
+//   cell fit and the face interpolation;
+// - one whole corrected_fluxes call (cell diagnostics, fits, face
+//   interpolation, tangential fluxes and, for "SECOND_ORDER", skew fluxes).
 // Counters give the cells and the bytes the operators keep per padded cell.
 #include <benchmark/benchmark.h>
 #include <petscsys.h>
@@ -118,5 +120,45 @@ void BM_CellFitIteration(benchmark::State& run) {
   run.SetItemsProcessed(run.iterations() * nm.num_cells);
 }
 BENCHMARK(BM_CellFitIteration)->Unit(benchmark::kMillisecond);
+
+void BM_CorrectedFluxes(benchmark::State& run, const char* type) {
+  start_petsc();
+  read_mesh(type);
+  fill_mls_matrix_cell(&correctionsolver);
+  nomesh::layer().shape_factors();
+  const auto& nm = nomesh_variables;
+  Array<int, 1> idv(nm.num_cells);
+  int c = 0;
+  for (int k = 2; k <= nm.nz + 1; ++k) {
+    for (int j = 2; j <= nm.ny + 1; ++j) {
+      for (int i = 2; i <= nm.nx + 1; ++i) {
+        idv(++c) = i + (nm.nx + 2) * (j - 1) + (nm.nx + 2) * (nm.ny + 2) * (k - 1);
+      }
+    }
+  }
+  nomesh::layer().init_mapping(idv);
+  init_correction_arrays();
+  if (std::string(type) == "SECOND_ORDER") fill_mls_matrix(&correctionsolver);
+  auto& fc = flux_correction;
+  fc.face_mobility = 1e-3;
+  fc.face_rs = 0.5;
+  fc.face_rv = 1e-4;
+  const int n = (nm.nx + 2) * (nm.ny + 2) * (nm.nz + 2);
+  Array<double, 1> hon(n), hgn(n), hwn(n);
+  for (int l = 1; l <= n; ++l) {
+    hon(l) = 250.0 + 0.001 * l;
+    hgn(l) = 251.0 + std::sin(0.01 * l);
+    hwn(l) = 249.0 - 0.002 * l;
+  }
+  set_pressure_stencil(hon, hgn, hwn);
+  for (auto _ : run) {
+    corrected_fluxes();
+    benchmark::DoNotOptimize(fc.tangential_flux.data());
+  }
+  run.counters["cells"] = nm.num_cells;
+  run.SetItemsProcessed(run.iterations() * nm.num_cells);
+}
+BENCHMARK_CAPTURE(BM_CorrectedFluxes, first_order, "FIRST_ORDER")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CorrectedFluxes, second_order, "SECOND_ORDER")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,294 @@
+// Whole black-oil runs with the non-orthogonal flux correction on, resumed
+// in the black-oil equations from the equilibrium start of the test tool
+// fimres_bom_equilibrium (the correction needs the black-oil route):
+// 1. A box of 8 x 8 x 6 cells whose pillars lean 30 degrees in x, wholly in
+//    the oil zone (water at connate saturation, no free gas), no wells,
+//    "FIRST_ORDER": the fluid is at rest, so over a year every pressure
+//    stays within 0.01 psi and every saturation within 1e-6 of its start
+//    and no material-balance error is reported. (The heads p - rho(p) g z
+//    of a resting column of compressible oil vary with depth; the leaning
+//    faces between layers have horizontal tangents, and the east-west ones
+//    none, since their weighting vectors lie along the line between the
+//    centroids, so the tangential flux stays at rounding.)
+// 2. The same mesh flooded (water injector and producer in opposite
+//    corners) with "FIRST_ORDER" and "SECOND_ORDER" on 2 ranks: both end
+//    successfully, the material balance of every step closes to 1e-4 of the
+//    injected surface rate, every VTK file (the start-up one included) holds
+//    the thirteen correction scalars before the black-oil fields, one value
+//    per cell, read by VTK's own reader; the "SECOND_ORDER" run on 1 rank
+//    ends every report in the same state to 1e-8 (linear solver and Newton
+//    run tight).
+// 3. An orthogonal box of uniform spacing: the faces have no tangential
+//    part and the two-point difference no curvature error, so "FIRST_ORDER"
+//    and "SECOND_ORDER" give the run without the correction to 1e-8 at
+//    every report, and the angle and flux scalars are 0 to round-off.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../grid/grdecl_fixture.hpp"
+#include "blackoil_case.hpp"
+
+namespace fimres::testing_runs {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+constexpr int nx = 8, ny = 8, nz = 6;
+constexpr std::size_t nb = nx * ny * nz;
+
+// 8 x 8 x 6 cells of 200 x 200 x 20 ft from 8325 ft, pillars leaning
+// `degrees` in x.
+std::string box_mesh(double degrees) {
+  grid_test::PillarMesh mesh;
+  for (int n = 0; n <= nx; ++n) mesh.x_lines.push_back(200.0 * n);
+  for (int n = 0; n <= ny; ++n) mesh.y_lines.push_back(200.0 * n);
+  mesh.nz = nz;
+  mesh.depth = grid_test::flat_layers(8325.0, std::vector<double>(nz, 20.0));
+  mesh.shear = std::tan(degrees * 3.141592653589793 / 180.0);
+  return grid_test::grdecl_text(mesh);
+}
+
+// The reference waterflood on Data/Input/mesh.grdecl with uniform 200 md,
+// resumed from Data/Input/Restart.rst, with the correction switch; the oil
+// zone (contacts at 8000 and 8600 ft) holds the whole box.
+Json corrected_case(const std::string& correction) {
+  Json doc = blackoil_waterflood();
+  auto& mesh = doc["reservoir"]["mesh"];
+  for (const char* key : {"i", "j", "k", "di", "dj", "dk", "dtop", "actblocks"}) mesh.erase(key);
+  mesh["type"] = "CORNERPOINT";
+  mesh["file"] = "Data/Input/mesh.grdecl";
+  mesh["correction"] = correction;
+  for (const char* key : {"permi", "permj", "permk"}) {
+    mesh[key] = {{"type", "CONS"}, {"value", {200.0}}};
+  }
+  doc["initialset"]["restart"] = "YES";
+  doc["initialset"]["outres"] = {"PRES", "SO", "SG", "SW"};
+  doc["initialset"]["outwell"] = {"BHFP", "QOSC", "QWSC"};
+  return doc;
+}
+
+// Wells: water injected at 2000 bbl/d into the bottom of corner (1, 1), oil
+// produced at 4200 psia from the top of corner (8, 8); reports at 0, 10, 30
+// days; Newton and the linear solver run tight.
+Json flood_case(const std::string& correction) {
+  Json doc = corrected_case(correction);
+  tighten_newton(doc);
+  doc["numcont"]["sattol"] = {{"type", "DXTOL"}, {"value", 1e-6}};
+  // The correction is explicit (residual only), so Newton converges
+  // linearly at these tolerances: room for more iterations.
+  doc["numcont"]["itmax"] = 50;
+  auto& wells = doc["wellcons"];
+  wells["timeimp"] = {0.0, 10.0, 30.0};
+  wells["schedule"][0]["vlsp"] = 2000.0;
+  wells["schedule"][0]["perf"][0] = {{"i", 1}, {"j", 1}, {"k", nz}};
+  wells["schedule"][1]["perf"][0] = {{"i", nx}, {"j", ny}, {"k", 1}};
+  return doc;
+}
+constexpr double injected = 2000.0 * 0.158987294928 / 86400.0;  // m3/s
+
+// A working folder with the case, the mesh and the equilibrium start of the
+// case as its restart file.
+std::string prepared_folder(const Json& doc, const std::string& mesh, const std::string& tag) {
+  const std::string folder = make_work_folder(tag);
+  fs::create_directories(folder + "/Data/Input");
+  std::ofstream(folder + "/Data/Input/Solver.json") << doc.dump(1);
+  std::ofstream(folder + "/Data/Input/mesh.grdecl") << mesh;
+  const fs::path tool = fs::path(FIMRES_BINARY).parent_path() / "fimres_bom_equilibrium";
+  const std::string command =
+      "cd '" + folder + "' && '" + tool.string() + "' > equilibrium.log 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << std::ifstream(folder + "/equilibrium.log").rdbuf();
+  return folder;
+}
+
+// The block records of a field table: one line of nb values per report.
+std::vector<std::vector<double>> field_records(const std::string& path) {
+  std::vector<std::vector<double>> records;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<double> values;
+    for (double v; words >> v;) values.push_back(v);
+    if (values.size() == nb) records.push_back(values);
+  }
+  return records;
+}
+
+// Every report of the fields of two runs, to `relative` of each value (a
+// floor of 1e-3 for saturations near 0).
+void expect_same_fields(const std::string& a, const std::string& b, double relative) {
+  for (const char* name : {"PRES.txt", "SG.txt", "SW.txt"}) {
+    const auto x = field_records(a + "/Data/Results/" + name);
+    const auto y = field_records(b + "/Data/Results/" + name);
+    ASSERT_EQ(x.size(), y.size()) << name;
+    ASSERT_FALSE(x.empty()) << name;
+    for (std::size_t r = 0; r < x.size(); ++r) {
+      for (std::size_t i = 0; i < nb; ++i) {
+        const double scale = std::max(std::fabs(x[r][i]), 1e-3);
+        ASSERT_NEAR(x[r][i], y[r][i], relative * scale)
+            << name << " report " << r << " block " << i + 1;
+      }
+    }
+  }
+}
+
+// The cell arrays of a VTK file as VTK's own reader sees them, in file order.
+Json vtk_cell_arrays(const std::string& file) {
+  const std::string command = "/usr/bin/python3 '" + std::string(FIMRES_SOURCE_DIR) +
+                              "/tests/output/vtk_reader_check.py' '" + file + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return Json{};
+  std::string output;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, n);
+  if (pclose(pipe) != 0) return Json{};
+  const Json seen = Json::parse(output);
+  EXPECT_TRUE(seen["errors"].empty()) << file << ": " << seen["errors"].dump();
+  return seen["cell_arrays"];
+}
+
+bool vtk_reader_available() {
+  return std::system("/usr/bin/python3 -c 'import vtk' >/dev/null 2>&1") == 0;
+}
+
+const std::vector<std::string> correction_scalars = {
+    "NortAngle",    "Alpha",        "Beta",         "BetaPrime",    "FluxOil",
+    "FluxGas",      "FluxWat",      "KOrthAngle_T", "KOrthAngle_B", "KOrthAngle_N",
+    "KOrthAngle_S", "KOrthAngle_E", "KOrthAngle_W"};
+
+// Every reservoir VTK file of the run (reports 0 .. reports-1) holds the
+// thirteen correction scalars, then the four black-oil fields, nb values
+// each; returns the arrays of the last file.
+Json expect_correction_scalars(const std::string& folder, int reports) {
+  Json arrays;
+  for (int n = 0; n < reports; ++n) {
+    const std::string file = folder + "/Data/Results/Reservoir_" + std::to_string(n) + ".vtk";
+    arrays = vtk_cell_arrays(file);
+    std::vector<std::string> names;
+    for (const auto& [name, values] : arrays.items()) {
+      names.push_back(name);
+      EXPECT_EQ(values.size(), nb) << file << " " << name;
+    }
+    std::vector<std::string> expected = correction_scalars;
+    for (const char* name : {"Pressure", "Sat_Oil", "Sat_Gas", "Sat_Wat"}) expected.push_back(name);
+    EXPECT_EQ(names, expected) << file;
+  }
+  return arrays;
+}
+
+TEST(FluxCorrectionRuns, LeaningBoxInTheOilZoneStaysAtRest) {
+  Json doc = corrected_case("FIRST_ORDER");
+  auto& wells = doc["wellcons"];
+  wells["timeimp"] = {0.0, 91.0, 182.0, 365.0};
+  wells["wellindex"] = Json::array();
+  wells["schedule"] = Json::array();
+  doc["initialset"]["outwell"] = Json::array();
+  const std::string folder = prepared_folder(doc, box_mesh(30.0), "fc_rest");
+  ASSERT_FALSE(HasFailure());
+  const RunResult run = run_fimres(folder, 1, 600, tight_linear_solver);
+  ASSERT_FALSE(run.timed_out) << run.output;
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("EBMO"), std::string::npos) << run.output;
+  const std::vector<std::pair<const char*, double>> fields = {
+      {"PRES.txt", 0.01}, {"SG.txt", 1e-6}, {"SW.txt", 1e-6}};
+  for (const auto& [name, tolerance] : fields) {
+    const auto records = field_records(folder + "/Data/Results/" + name);
+    ASSERT_EQ(records.size(), 4u) << name;
+    for (const auto& record : records) {
+      for (std::size_t b = 0; b < nb; ++b) {
+        ASSERT_NEAR(record[b], records.front()[b], tolerance) << name << " block " << b + 1;
+      }
+    }
+  }
+  // Oil zone: connate water, no free gas.
+  const auto sw = field_records(folder + "/Data/Results/SW.txt");
+  const auto sg = field_records(folder + "/Data/Results/SG.txt");
+  for (double v : sw.front()) EXPECT_NEAR(v, 0.12, 1e-12);
+  for (double v : sg.front()) EXPECT_EQ(v, 0.0);
+  fs::remove_all(folder);
+}
+
+TEST(FluxCorrectionRuns, LeaningBoxFloodedOnOneAndTwoRanks) {
+  const std::string mesh = box_mesh(30.0);
+  std::vector<std::string> folders;
+  for (const char* type : {"FIRST_ORDER", "SECOND_ORDER"}) {
+    const std::string folder =
+        prepared_folder(flood_case(type), mesh, std::string("fc_flood_") + type);
+    ASSERT_FALSE(HasFailure());
+    folders.push_back(folder);
+    const RunResult run = run_fimres(folder, 2, 900, tight_linear_solver);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    ASSERT_EQ(run.status, 0) << type << "\n" << run.output;
+    EXPECT_NE(run.output.find("EXECUTION COMPLETED SUCCESSFULLY"), std::string::npos);
+
+    const ResultTable log = read_solver_log(folder + "/Data/Results/Solver.log");
+    ASSERT_FALSE(log.rows.empty());
+    for (const auto& row : log.rows) {
+      for (const char* head : {"EBM OIL", "EBM GAS", "EBM WAT"}) {
+        EXPECT_LT(row.at(log.index_of(head)), 1e-4 * injected)
+            << type << " " << head << " at step " << row[0];
+      }
+    }
+    if (!vtk_reader_available()) continue;
+    const Json last = expect_correction_scalars(folder, 3);
+    // The leaning faces carry tangential flux; the start-up file shows zeros.
+    double largest = 0.0;
+    for (const auto& v : last["FluxWat"]) largest = std::max(largest, std::fabs(v.get<double>()));
+    EXPECT_GT(largest, 0.0) << type;
+    for (const auto& v : last["NortAngle"]) EXPECT_GT(v.get<double>(), 1.0) << type;
+    for (const auto& v : last["BetaPrime"]) EXPECT_EQ(v.get<double>(), 0.0) << type;
+    const Json first = vtk_cell_arrays(folder + "/Data/Results/Reservoir_0.vtk");
+    for (const auto& v : first["FluxOil"]) EXPECT_EQ(v.get<double>(), 0.0) << type;
+  }
+
+  // The "SECOND_ORDER" run on one rank.
+  const std::string single = make_work_folder("fc_flood_single");
+  fs::create_directories(single + "/Data/Input");
+  fs::copy(folders.back() + "/Data/Input", single + "/Data/Input", fs::copy_options::recursive);
+  const RunResult one = run_fimres(single, 1, 900, tight_linear_solver);
+  ASSERT_EQ(one.status, 0) << one.output;
+  expect_same_fields(single, folders.back(), 1e-8);
+  for (const auto& folder : folders) fs::remove_all(folder);
+  fs::remove_all(single);
+}
+
+TEST(FluxCorrectionRuns, OrthogonalBoxRunsAsWithoutTheCorrection) {
+  const std::string mesh = box_mesh(0.0);
+  std::vector<std::string> folders;
+  for (const char* type : {"NONE", "FIRST_ORDER", "SECOND_ORDER"}) {
+    const std::string folder =
+        prepared_folder(flood_case(type), mesh, std::string("fc_orthogonal_") + type);
+    ASSERT_FALSE(HasFailure());
+    folders.push_back(folder);
+    const RunResult run = run_fimres(folder, 1, 900, tight_linear_solver);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    ASSERT_EQ(run.status, 0) << type << "\n" << run.output;
+  }
+  expect_same_fields(folders[1], folders[0], 1e-8);
+  expect_same_fields(folders[2], folders[0], 1e-8);
+  if (vtk_reader_available()) {
+    for (std::size_t r = 1; r < folders.size(); ++r) {
+      const Json last = expect_correction_scalars(folders[r], 3);
+      // Degrees: acos of a cosine a rounding below 1 is 1e-6 degrees.
+      for (const auto& v : last["NortAngle"]) EXPECT_NEAR(v.get<double>(), 0.0, 1e-5);
+      // Surface m3/s, against 3.7e-3 m3/s injected.
+      for (const char* name : {"FluxOil", "FluxGas", "FluxWat"}) {
+        for (const auto& v : last[name]) EXPECT_NEAR(v.get<double>(), 0.0, 1e-15) << name;
+      }
+    }
+  }
+  for (const auto& folder : folders) fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace fimres::testing_runs

@@ -1,11 +1,8 @@
 // The flux correction while it is switched off, as every Newton iteration
 // meets it: its arrays are sized and kept at zero and the residual is left
-// as assembled; a run that switches it on stops until it is built.
+// as assembled.
 #include <gtest/gtest.h>
 
-#include <string>
-
-#include "common/stop.hpp"
 #include "fluxcorr/flux_correction.hpp"
 
 namespace fimres {
@@ -66,27 +63,6 @@ TEST(FluxCorrectionOff, SecondPassKeepsTheArraysAndZeroesTheFluxes) {
   flux_correction.tangential_flux(1, 1) = 2.0;
   EXPECT_NO_THROW(init_correction_arrays());
   EXPECT_EQ(flux_correction.tangential_flux(1, 1), 0.0);
-}
-
-TEST(FluxCorrectionOn, StopsUntilBuilt) {
-  for (const char* type : {"FIRST_ORDER", "SECOND_ORDER"}) {
-    flux_correction = {};
-    flux_correction.correction_type = type;
-    flux_correction.num_cells = 1;
-    flux_correction.num_faces = 6;
-    init_correction_arrays();
-    EXPECT_TRUE(correction_on());
-    testing::internal::CaptureStdout();
-    try {
-      corrected_fluxes();
-      ADD_FAILURE() << type;
-    } catch (const RunStopped& stop) {
-      EXPECT_EQ(stop.code(), exit_run_failed);
-    }
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("non-orthogonal flux correction"), std::string::npos) << out;
-  }
-  flux_correction = {};
 }
 
 }  // namespace

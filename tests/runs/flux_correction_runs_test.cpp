@@ -24,6 +24,7 @@
 //    every report, and the angle and flux scalars are 0 to round-off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>

@@ -128,7 +128,25 @@ void cmp_geometric_factors() {
   }
 }
 
-void cmp_properties_faces() {
+namespace {
+
+// Potential difference of each phase across each face of the cell under
+// evaluation, (phase, face), as the upwinding found it: the face flows and
+// velocities that follow read it instead of computing it again.
+Array<double, 2> face_potential;
+
+void size_face_potential() {
+  const int nfp = cmp_variables.numfluidphases;
+  const int nfaces = cmp_variables.n_faces;
+  if (!face_potential.allocated() || face_potential.size(1) != nfp ||
+      face_potential.size(2) != nfaces) {
+    face_potential.allocate(nfp, nfaces);
+  }
+}
+
+// cmp_properties_faces; with `keep`, the potential differences go to
+// face_potential.
+void properties_faces(bool keep) {
   const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
   const auto& bom = bom_variables;
@@ -149,7 +167,9 @@ void cmp_properties_faces() {
 
       // Upwinding: flow out of the cell, or none, carries the cell's own
       // phase; flow in carries the neighbour's.
-      if (potential_difference(p, f, m) <= 0.0) {
+      const double delta = potential_difference(p, f, m);
+      if (keep) face_potential(p, f) = delta;
+      if (delta <= 0.0) {
         cmp.ph_mob_face(p, f) = cmp.mobility(p);
         cmp.ph_molden_face(p, f) = cmp.phase_mol_den(p);
         cmp.ph_sat_face(p, f) = cmp.saturation(p);
@@ -164,13 +184,16 @@ void cmp_properties_faces() {
   }
 }
 
-void cmp_flow_faces() {
+// cmp_flow_faces; with `kept`, the potential differences are read from
+// face_potential.
+void flow_faces(bool kept) {
   const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
   const int ncomp = cmp.nnoc + 1;
   for (int p = 1; p <= cmp.numfluidphases; ++p) {
     for (int f = 1; f <= cmp.n_faces; ++f) {
-      const double delta = potential_difference(p, f, sha.idface(f));
+      const double delta =
+          kept ? face_potential(p, f) : potential_difference(p, f, sha.idface(f));
       cmp.ph_flow_face(p, f) =
           cmp.ph_molden_face(p, f) * sha.g_face(f) * cmp.ph_mob_face(p, f) * delta;
       for (int i = 1; i <= ncomp; ++i) {
@@ -180,7 +203,9 @@ void cmp_flow_faces() {
   }
 }
 
-void cmp_velocities(char mode) {
+// cmp_velocities; with `kept`, the potential differences are read from
+// face_potential.
+void velocities(char mode, bool kept) {
   if (mode != 'N') return;
   auto& sha = sha_variables;
   auto& cmp = cmp_variables;
@@ -195,8 +220,9 @@ void cmp_velocities(char mode) {
       // The structured grids carry their face areas; a corner-point mesh
       // keeps its own per mesh face.
       const double area = cornerpoint ? nomesh::face_area()(mesh_face(m, f)) : sha.area(f, c);
-      const double flow = potential_difference(p, f, sha.idface(f)) * cmp.ph_mob_face(p, f) *
-                          sha.g_face(f);  // m3/s
+      const double delta =
+          kept ? face_potential(p, f) : potential_difference(p, f, sha.idface(f));
+      const double flow = delta * cmp.ph_mob_face(p, f) * sha.g_face(f);  // m3/s
       const double darcy = area > 0.0 ? flow / area : 0.0;
       const double sat = cmp.ph_sat_face(p, f);
       cmp.ph_vflow_face_k(p, f, c) = flow;
@@ -224,6 +250,35 @@ void cmp_velocities(char mode) {
     cmp.mean_velocity(p, c) = moving ? std::sqrt(squares) : 0.0;
     cmp.darcy_velocity(p, c) = cmp.mean_velocity(p, c) * bom.fik(c);
   }
+}
+
+}  // namespace
+
+void cmp_properties_faces() {
+  properties_faces(false);
+}
+
+void cmp_flow_faces() {
+  flow_faces(false);
+}
+
+void cmp_velocities(char mode) {
+  velocities(mode, false);
+}
+
+void cmp_face_terms(char mode) {
+  // The straightforward assembly keeps the three procedures as they are.
+  const bool once = !fdjr_type::state.reference_assembly;
+  if (!once) {
+    cmp_properties_faces();
+    cmp_flow_faces();
+    cmp_velocities(mode);
+    return;
+  }
+  size_face_potential();
+  properties_faces(true);
+  flow_faces(true);
+  velocities(mode, true);
 }
 
 void cmp_store_face_base() {
@@ -290,19 +345,25 @@ void cmp_perturbed_face_flows(Array<double, 2>& flux) {
   }
 
   // The same operations as cmp_properties_faces, cmp_flow_faces and the
-  // residual's sum over phases, in the same order.
+  // residual's sum over phases, in the same order; the cell's own gravity
+  // term, the same on every face, is formed once per phase.
   const double pore_c = sha.vb(c) * bom.fi;
   const double vb_c = sha.vb(c);
+  constexpr int kept_phases = 3;
+  double own_grad_pore[kept_phases] = {};
+  for (int p = 1; p <= nfp && p <= kept_phases; ++p) {
+    own_grad_pore[p - 1] = cmp.phase_gradient(p) * vb_c * bom.fi;
+  }
   for (int f = 1; f <= nfaces; ++f) {
     const int m = sha.idface(f);
     const double pores = base.pore(f, c) + pore_c;
     const double g = sha.g_face(f);
     for (int i = 1; i <= ncomp; ++i) flux(i + 1, f) = 0.0;
     for (int p = 1; p <= nfp; ++p) {
-      const double grad = pores > 0.0
-                              ? (base.grad_pore(p, f, c) + cmp.phase_gradient(p) * vb_c * bom.fi) /
-                                    pores
-                              : cmp.phase_gradient(p);
+      const double own = p <= kept_phases ? own_grad_pore[p - 1]
+                                          : cmp.phase_gradient(p) * vb_c * bom.fi;
+      const double grad =
+          pores > 0.0 ? (base.grad_pore(p, f, c) + own) / pores : cmp.phase_gradient(p);
       const double delta = cmp.press_phase_k(p, m) - cmp.pressure(p) - base.dz(f, c) * grad;
       if (delta <= 0.0) {
         const double flow = cmp.phase_mol_den(p) * g * cmp.mobility(p) * delta;

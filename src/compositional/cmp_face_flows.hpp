@@ -79,6 +79,12 @@ void cmp_flow_faces();
 // its mean velocities; only in mode 'N' (the unperturbed state).
 void cmp_velocities(char mode);
 
+// cmp_properties_faces, cmp_flow_faces and cmp_velocities(mode) in turn,
+// with each phase's potential difference across each face computed once:
+// the same numbers. The straightforward assembly
+// (fdjr_type::state.reference_assembly) calls the three.
+void cmp_face_terms(char mode);
+
 // Face flows and velocities of every active block at the current iterate.
 void cmp_recalculate_velocities();
 

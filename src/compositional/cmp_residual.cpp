@@ -135,9 +135,7 @@ void cmp_fcnr(char mode, Array<double, 2>& flux, std::span<double> src, std::spa
     cmp_perturbed_face_flows(flux);
   } else {
     cmp_geometric_factors();
-    cmp_properties_faces();
-    cmp_flow_faces();
-    cmp_velocities(mode);
+    cmp_face_terms(mode);
     if (mode == 'N') cmp_store_face_base();
   }
 

@@ -1,12 +1,15 @@
 #include "compositional/pseudo_compositional.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "common/allocate.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
+#include "linear/fdjr_assembly.hpp"
 
 namespace fimres {
 
@@ -40,6 +43,69 @@ Saturated saturated_phases(int unit, double p) {
   s.k1 = s.y1 / s.x1;
   s.k2 = s.y2 / s.x2;
   return s;
+}
+
+// Table values of one flow unit at one pressure that depend on nothing
+// else, kept for the incremental assembly in progress
+// (fdjr_type::incremental_assembly): the perturbations of a block's
+// component amounts evaluate it again at the same pressure, and the flash
+// and the saturation pressure read the same saturated split. Each value is
+// made by the same calls as without the store, so it is the same number.
+struct PressureValues {
+  std::uint64_t assembly = 0;
+  int unit = 0;
+  std::uint64_t p_bits = 0;  // the pressure, bit for bit
+  bool saturated_known = false;
+  Saturated saturated{};
+  bool factors_known = false;
+  double z_oil = 0.0;  // two-phase compressibility factors
+  double z_gas = 0.0;
+};
+
+PressureValues kept;
+
+// The store for (unit, p), emptied when it holds another unit, pressure or
+// assembly; none outside an incremental assembly, and none for a pressure
+// that is not a number (whose lookups report it every time).
+PressureValues* kept_at(int unit, double p) {
+  const std::uint64_t assembly = fdjr_type::incremental_assembly();
+  if (assembly == 0 || std::isnan(p)) return nullptr;
+  const auto bits = std::bit_cast<std::uint64_t>(p);
+  if (kept.assembly != assembly || kept.unit != unit || kept.p_bits != bits) {
+    kept = PressureValues{};
+    kept.assembly = assembly;
+    kept.unit = unit;
+    kept.p_bits = bits;
+  }
+  return &kept;
+}
+
+Saturated saturated_at(int unit, double p) {
+  PressureValues* k = kept_at(unit, p);
+  if (k == nullptr) return saturated_phases(unit, p);
+  if (!k->saturated_known) {
+    k->saturated = saturated_phases(unit, p);
+    k->saturated_known = true;
+  }
+  return k->saturated;
+}
+
+// Oil and gas compressibility factors of the saturated phases at p.
+void two_phase_factors(int unit, double p, double& z_oil, double& z_gas) {
+  const auto& cmp = cmp_variables;
+  PressureValues* k = kept_at(unit, p);
+  if (k != nullptr && k->factors_known) {
+    z_oil = k->z_oil;
+    z_gas = k->z_gas;
+    return;
+  }
+  z_oil = lookup(p, unit, sha_variables.vpr, cmp.vzfactoroil);
+  z_gas = lookup(p, unit, sha_variables.vpr, cmp.vzfactorgas);
+  if (k != nullptr) {
+    k->z_oil = z_oil;
+    k->z_gas = z_gas;
+    k->factors_known = true;
+  }
 }
 
 }  // namespace
@@ -126,7 +192,7 @@ void pcmp_pvt() {
 void pcmp_eos(int unit, double p, const Array<double, 1>& z, Array<double, 1>& x,
               Array<double, 1>& y, double& l, Array<double, 1>& z_phase) {
   const auto& cmp = cmp_variables;
-  const Saturated s = saturated_phases(unit, p);
+  const Saturated s = saturated_at(unit, p);
 
   if (!(z(1) * s.k1 + z(2) * s.k2 > 1.0)) {
     // Liquid (a sum that is not a number included): the factor grows with p
@@ -152,8 +218,7 @@ void pcmp_eos(int unit, double p, const Array<double, 1>& z, Array<double, 1>& x
     x(2) = s.x2;
     y(1) = s.y1;
     y(2) = s.y2;
-    z_phase(1) = lookup(p, unit, sha_variables.vpr, cmp.vzfactoroil);
-    z_phase(2) = lookup(p, unit, sha_variables.vpr, cmp.vzfactorgas);
+    two_phase_factors(unit, p, z_phase(1), z_phase(2));
   }
 }
 
@@ -163,7 +228,7 @@ void pcmp_satpressure(int unit, double p, const Array<double, 1>& z, double& psa
   for (int i = 1; i <= cmp.nnoc; ++i) sum += z(i);
   const double zh1 = z(1) / sum;
   const double zh2 = z(2) / sum;
-  const Saturated s = saturated_phases(unit, p);
+  const Saturated s = saturated_at(unit, p);
 
   if (!(zh1 * s.k1 + zh2 * s.k2 > 1.0)) {
     psat = lookup(zh1, unit, cmp.vz_oilcomp, sha_variables.vpr);  // bubble point

@@ -1,5 +1,8 @@
 #include "driver/residual_callbacks.hpp"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
 #include "blackoil/bom_variables.hpp"
@@ -31,10 +34,21 @@ void with_flux_rows(std::span<double> flux, int neq, int first, int rows, Model&
   if (!model_rows.allocated() || model_rows.size(1) != rows || model_rows.size(2) != faces) {
     model_rows.allocate(rows, faces);
   }
-  for (int f = 1; f <= faces; ++f) {
-    for (int r = 1; r <= rows; ++r) model_rows(r, f) = flux[(first + r - 2) + (f - 1) * neq];
+  // All rows of the flux: the two layouts are the same.
+  const bool whole = first == 1 && rows == neq;
+  const auto count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(faces);
+  if (whole) {
+    std::copy_n(flux.begin(), count, model_rows.data());
+  } else {
+    for (int f = 1; f <= faces; ++f) {
+      for (int r = 1; r <= rows; ++r) model_rows(r, f) = flux[(first + r - 2) + (f - 1) * neq];
+    }
   }
   model(model_rows);
+  if (whole) {
+    std::copy_n(model_rows.data(), count, flux.begin());
+    return;
+  }
   for (int f = 1; f <= faces; ++f) {
     for (int r = 1; r <= rows; ++r) flux[(first + r - 2) + (f - 1) * neq] = model_rows(r, f);
   }

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <string>
 
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "linear/fdjr_assembly.hpp"
 
 namespace fimres::fdjr_type {
 
@@ -23,7 +25,31 @@ constexpr int invfaces[7] = {0, 2, 1, 4, 3, 6, 5};
   stop_run(exit_run_failed, " Jacobian assembly: " + what);
 }
 
+std::uint64_t assemblies_begun = 0;  // incremental assemblies of this process
+std::uint64_t assembly_running = 0;  // the one in progress, 0 for none
+
+// Numbers the outermost fdjbase of an incremental assembly for its duration
+// (Mainjacobian::fdjbase runs the block part through Jacobian::fdjbase).
+class AssemblyScope {
+ public:
+  AssemblyScope() : outer_(assembly_running == 0) {
+    if (outer_ && !state.reference_assembly) assembly_running = ++assemblies_begun;
+  }
+  ~AssemblyScope() {
+    if (outer_) assembly_running = 0;
+  }
+  AssemblyScope(const AssemblyScope&) = delete;
+  AssemblyScope& operator=(const AssemblyScope&) = delete;
+
+ private:
+  bool outer_;
+};
+
 }  // namespace
+
+std::uint64_t incremental_assembly() {
+  return assembly_running;
+}
 
 double fd_step(double x) {
   double s = std::fabs(x);
@@ -102,6 +128,7 @@ void fdjr_init(int neq, const Array<int, 1>& idv, const Array<int, 1>& le, const
 
 void fdjr(const BlockCallback& fcnr, const WellCallback& fcnw) {
   if (!state.mymain.ifirst.allocated()) internal_stop("fdjr was called before fdjr_init.");
+  const AssemblyScope scope;  // the well part included
   state.mymain.fdjbase(fcnr, fcnw);
 }
 
@@ -163,6 +190,7 @@ void Jacobian::fdj_initr(int neq_) {
 // ---- Assembly --------------------------------------------------------------
 
 void Jacobian::fdjbase(const BlockCallback& fcnr, const WellCallback& /*fcnw*/) {
+  const AssemblyScope scope;
   rk.fill(0.0);
   dk.fill(0.0);
   nnz = 0;

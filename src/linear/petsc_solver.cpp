@@ -124,6 +124,7 @@ struct System {
   std::vector<PetscInt> pressure_row;  // old row -> pressure-system row
   std::vector<int> pressure_entries;   // pattern positions in pressure columns
   std::vector<int> diagonal_entries;   // pattern positions in their block's diagonal block
+  std::vector<std::size_t> diagonal_at;  // (diagonal_entries) place of each in diagonal_blocks
   std::vector<PetscScalar> values, pressure_values, rhs, weights;
   std::vector<double> kind_scale, row_scale;
   std::vector<int> pattern_kind;  // column scaling kind of each pattern position
@@ -295,11 +296,17 @@ void number_unknowns(System& s, const Shape& shape, const Array<int, 1>& rowind,
 
   s.pressure_entries.clear();
   s.diagonal_entries.clear();
+  s.diagonal_at.clear();
+  const long long square = static_cast<long long>(neq) * neq;
   for (std::size_t m = 0; m < s.pattern_row.size(); ++m) {
     const long long r = s.pattern_row[m];
     const long long c = s.pattern_col[m];
     if (s.pressure_of[c] >= 0) s.pressure_entries.push_back(static_cast<int>(m));
-    if (r < block_rows && c < block_rows && r / neq == c / neq) s.diagonal_entries.push_back(static_cast<int>(m));
+    if (r < block_rows && c < block_rows && r / neq == c / neq) {
+      s.diagonal_entries.push_back(static_cast<int>(m));
+      const long long at = (r / neq) * square + r % neq + (c % neq) * neq;
+      s.diagonal_at.push_back(static_cast<std::size_t>(at));
+    }
   }
 }
 
@@ -470,11 +477,8 @@ void scale_system(System& s, const Array<double, 1>& acoo, const Array<double, 1
   const std::size_t square = static_cast<std::size_t>(neq) * neq;
   std::vector<double>& diagonal = s.diagonal_blocks;
   diagonal.assign(static_cast<std::size_t>(nb) * square, 0.0);
-  for (const int k : s.diagonal_entries) {
-    const int r = s.pattern_row[k];
-    const int c = s.pattern_col[k];
-    const int block = r / neq;
-    diagonal[static_cast<std::size_t>(block) * square + (r % neq) + (c % neq) * neq] += values[k];
+  for (std::size_t d = 0; d < s.diagonal_entries.size(); ++d) {
+    diagonal[s.diagonal_at[d]] += values[s.diagonal_entries[d]];
   }
   std::vector<double> work(square + static_cast<std::size_t>(neq));
   for (int block = 0; block < nb; ++block) {

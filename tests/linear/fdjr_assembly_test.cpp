@@ -170,6 +170,11 @@ TEST_P(ExampleAssembly, IncrementalEqualsStraightforward) {
   const Assembly ref = assemble(true);
   const Assembly inc = assemble(false);
   expect_same(ref, inc, std::string(GetParam()) + " at the first iterate");
+  // What the incremental assembly keeps (face data of the iterate, table
+  // values read by pressure alone) are the very numbers the straightforward
+  // one computes again, so the two agree bit for bit.
+  EXPECT_EQ(ref.rk, inc.rk);
+  EXPECT_EQ(ref.values, inc.values);
   // A second assembly at the same iterate, on the face quantities the first
   // one left, gives the same numbers bit for bit.
   const Assembly again = assemble(false);
@@ -194,6 +199,8 @@ TEST_P(ExampleAssembly, IncrementalEqualsStraightforward) {
   const Assembly ref2 = assemble(true);
   const Assembly inc2 = assemble(false);
   expect_same(ref2, inc2, std::string(GetParam()) + " at a moved iterate");
+  EXPECT_EQ(ref2.rk, inc2.rk);
+  EXPECT_EQ(ref2.values, inc2.values);
   // The moved iterate is a different state, so the check is not vacuous.
   EXPECT_NE(ref.values, ref2.values);
 }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "common/stop.hpp"
+#include "linear/fdjr_assembly.hpp"
 #include "synthetic_model.hpp"
 
 namespace fimres {
@@ -305,6 +307,49 @@ TEST(JacobianEntryRule, KeepsDiagonalAndNotANumberDropsZeros) {
   EXPECT_TRUE(std::isnan(entries.at({2, 2})));
   EXPECT_TRUE(std::isnan(entries.at({2, 3})));
   EXPECT_EQ(entries.at({3, 3}), 0.0);
+}
+
+// Models may keep table values for as long as the assembly number stays the
+// same: every evaluation of one assembly sees one number, the next assembly
+// another, and nothing outside an assembly or inside a straightforward one
+// sees any.
+TEST(JacobianAssemblyNumber, OnePerIncrementalAssemblyAndNoneOutside) {
+  state = {};
+  const Grid g(2, 1, 1);
+  const Model model(g, 3, "CMP", {Well{.blocks = {1}}});
+  init_module(g, 3);
+  model.install_wells();
+  std::set<std::uint64_t> seen;
+  const auto block = model.block_callback();
+  const auto well = model.well_callback();
+  const fdjr_type::BlockCallback fcnr = [&](int ijac, int neq, char mode, int id, int iw,
+                                            std::span<const double> x, std::span<double> flux,
+                                            std::span<double> src, std::span<double> acc) {
+    seen.insert(fdjr_type::incremental_assembly());
+    block(ijac, neq, mode, id, iw, x, flux, src, acc);
+  };
+  const fdjr_type::WellCallback fcnw = [&](char mode, int id, int iw, std::span<const double> x,
+                                           std::span<double> q1, std::span<double> q2) {
+    seen.insert(fdjr_type::incremental_assembly());
+    well(mode, id, iw, x, q1, q2);
+  };
+  EXPECT_EQ(fdjr_type::incremental_assembly(), 0u);
+  fdjr_type::fdjr(fcnr, fcnw);
+  ASSERT_EQ(seen.size(), 1u);  // the well part included
+  const std::uint64_t first = *seen.begin();
+  EXPECT_NE(first, 0u);
+  EXPECT_EQ(fdjr_type::incremental_assembly(), 0u);
+  seen.clear();
+  fdjr_type::fdjr(fcnr, fcnw);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NE(*seen.begin(), 0u);
+  EXPECT_NE(*seen.begin(), first);
+  seen.clear();
+  state.reference_assembly = true;
+  fdjr_type::fdjr(fcnr, fcnw);
+  state.reference_assembly = false;
+  EXPECT_EQ(seen, std::set<std::uint64_t>{0u});
+  EXPECT_EQ(fdjr_type::incremental_assembly(), 0u);
 }
 
 // ---- Registry and set-up ---------------------------------------------------------

@@ -14,8 +14,8 @@
 //   its restart file, it ends with the tracer field and the producer's tracer
 //   rate of the uninterrupted run to a relative 1e-8: the restart file
 //   carries the species amounts. The same file with another species count
-//   in its layout tag stops the run; with a blank tag line the species
-//   start from zero and the console says so.
+//   in its layout tag stops the run; so does a blank tag line, with which
+//   this black-oil case would resume in the black-oil equations (no species).
 // - A degrading polymer in place of the tracer, at the case's own (shipped)
 //   tolerances: the step log's IMB column, the largest species balance
 //   error of each step, stays below 0.1 %: the balance counts the
@@ -228,8 +228,7 @@ TEST(SpeciesTracerRuns, ResumedFromRestartMatchesTheUninterruptedRun) {
   EXPECT_NEAR(wa.rows.back()[rate] / wb.rows.back()[rate], 1.0, 1e-8);
 
   // The same restart file with its layout tag edited: another species count
-  // stops the run naming it; a blank tag line (a file without a layout)
-  // starts the species from zero and says so on the console.
+  // stops the run naming it.
   const std::vector<std::string> restart = lines_of(first + "/Data/Results/Restart.rst");
   ASSERT_GE(restart.size(), 2u);
   const std::size_t at = restart[1].find(" species=1 ");
@@ -253,15 +252,14 @@ TEST(SpeciesTracerRuns, ResumedFromRestartMatchesTheUninterruptedRun) {
   EXPECT_NE(stopped.output.find("species=2 does not fit the case, which has species=1"),
             std::string::npos)
       << stopped.output;
-  const auto [blank, afresh] = resume_from("", "species-tag-blank", tracer_reports(450.0));
-  EXPECT_EQ(afresh.status, 0) << afresh.output;
-  EXPECT_NE(afresh.output.find("The restart file has no layout tag: heat loss and species start "
-                               "afresh."),
+  // Without a tag this black-oil case would resume in the black-oil
+  // equations, which carry no species: the run stops and says why.
+  const auto [blank, refused] = resume_from("", "species-tag-blank", tracer_reports(450.0));
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_NE(refused.output.find("it has no layout tag, so this black-oil case would resume in the "
+                                "black-oil equations, which carry no species"),
             std::string::npos)
-      << afresh.output;
-  const auto from_zero = field_lines(blank + "/Data/Results/XTRACER_WAT.txt");
-  ASSERT_FALSE(from_zero.empty());
-  for (double x : from_zero.front()) EXPECT_EQ(x, 0.0);
+      << refused.output;
   for (const std::string& work : {whole, first, resumed, mismatch, blank}) fs::remove_all(work);
 }
 

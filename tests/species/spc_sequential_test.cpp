@@ -3,6 +3,7 @@
 // needs.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "../reset_all_state.hpp"
@@ -10,6 +11,10 @@
 #include "addons/com_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "species/characterization.hpp"
+#include "species/spc_residual.hpp"
 #include "species/spc_setup.hpp"
 #include "species/spc_variables.hpp"
 
@@ -94,6 +99,72 @@ TEST(SpcSequentialSystems, SixteenSystemsRegister) {
   for (int k = 2; k <= 15; ++k) EXPECT_EQ(numerical_control.jacmaptospc(k), k - 1);
   EXPECT_EQ(numerical_control.jacmaptospc(16), 15);
   for (int k = 1; k <= 16; ++k) EXPECT_EQ(registry.sequentialjacobians[std::size_t(k - 1)].pjac->ijac, k);
+  test_support::reset_all_state();
+}
+
+// A sequentially solved polymer with chemical and synergy degradation
+// degrades as the coupled residual has it: with the concentration of the
+// nanoparticle species listed before it, read from the stored iterate (the
+// nanoparticles' working value belongs to the main system's evaluations).
+TEST(SpcSequentialSystems, SequentialPolymerDegradesWithTheStoredNanoparticles) {
+  test_support::reset_all_state();
+  auto& spc = spc_variables;
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  numerical_control.n_spc = 2;
+  cmp.numfluidphases = 3;
+  cmp.n_phases = 4;
+  sha_variables.id = 1;
+  spc.ref_phase.allocate(2);
+  spc.ref_phase = 3;
+  spc.x_spc_ins.allocate(2, 4);
+  spc.x_spc_ins = 0.0;
+  spc.x_spc_k.allocate(2, 4, 1, 1);
+  spc.x_spc_k = 0.0;
+  spc.x_spc_ins(2, 3) = 2.0;     // the polymer in the block
+  spc.x_spc_k(1, 3, 1, 1) = 0.5;  // the nanoparticles stored at the iterate
+  auto polymer = std::make_shared<characterization::Polymer>();
+  polymer->has_chemical = 1;
+  polymer->has_sinergy = 1;
+  polymer->kdq = 1e-3;
+  polymer->kdqa = 5e-2;
+  polymer->activation_energy.allocate(1);
+  polymer->activation_energy = 0.0;
+  polymer->activation_temperature.allocate(1);
+  polymer->activation_temperature = 300.0;
+  polymer->nano_concentration.allocate(2);
+  polymer->nano_adsorption.allocate(2);
+  polymer->nano_concentration(1) = 0.0;
+  polymer->nano_concentration(2) = 10.0;
+  polymer->nano_adsorption(1) = 0.0;
+  polymer->nano_adsorption(2) = 1.0;
+  auto& ch = characterization::state;
+  ch.spc_props.allocate(2);
+  ch.spc_props(1).p = std::make_shared<characterization::Nanoparticle>();
+  ch.spc_props(2).p = polymer;
+  ch.is_specie_degradable.allocate(2);
+  ch.is_specie_degradable = 0;
+  ch.is_specie_degradable(2) = 1;
+  cmp.cmp_darcy_velocity_k.allocate(3, 6, 1);
+  cmp.cmp_darcy_velocity_k = 0.0;
+  cmp.relative_perm.allocate(3);
+  cmp.relative_perm = 0.5;
+  cmp.saturation.allocate(3);
+  cmp.saturation = 0.0;
+  cmp.saturation(3) = 0.8;
+  cmp.temperature = 350.0;
+  cmp.r_un = 8.314e-5;
+  bom.fi = 0.3;
+  Array<double, 2> deg(2, 4);
+  deg = 0.0;
+
+  spc_properties_block(2, deg, 1);
+  const double with_nano = polymer->degradation_pol(2.0, 350.0, 8.314e-5, 0.0, 0.0, 0.0, 0.0, 0.0,
+                                                    0.0, 0.0, 0.5, 0.3, 0.8, 0.5);
+  const double without = polymer->degradation_pol(2.0, 350.0, 8.314e-5, 0.0, 0.0, 0.0, 0.0, 0.0,
+                                                  0.0, 0.0, 0.5, 0.3, 0.8, 0.0);
+  ASSERT_NE(with_nano, without);
+  EXPECT_DOUBLE_EQ(deg(2, 3), with_nano);
   test_support::reset_all_state();
 }
 

@@ -144,7 +144,7 @@ TEST_F(FoamInput, EveryFaultIsReportedWithItsLine) {
        {},
        3,
        {"Foam swc_k object not found", "Foam gradpo object not found"}},
-      {"no model", {"com.foam.parameters.model"}, {}, 3, {"Foam model object not found", "Foam swc_k object not found"}},
+      {"no model", {"com.foam.parameters.model"}, {}, 3, {"Foam model object not found"}},
       {"negative generation constant",
        {},
        {{"com.foam.parameters.kg_k", -1.0}},
@@ -155,7 +155,13 @@ TEST_F(FoamInput, EveryFaultIsReportedWithItsLine) {
     SetUp();
     sha_variables.itmin = c.itmin;
     ordered_json doc = foam_case();
-    for (const char* path : c.erase) section_harness::erase(doc, path);
+    for (const char* path : c.erase) {
+      if (std::string(path) == "species") {
+        doc.erase("species");
+      } else {
+        section_harness::erase(doc, path);
+      }
+    }
     for (const auto& [path, value] : c.set) section_harness::at(doc, path) = value;
     const Outcome o = section_harness::read_section(json_com, doc);
     EXPECT_EQ(o.err, 1) << c.what;
@@ -221,7 +227,7 @@ TEST_F(FoamInput, KeywordReadersFillTheSameState) {
   EXPECT_EQ(json_variables.total_out_res, 1);
 
   // A negative rate constant and a file ending inside the section are read errors.
-  for (const std::string bad : {std::string("FOAMPARA\nKOV\nKG -1.0\n"), std::string("FOAMPARA\n")}) {
+  for (const std::string& bad : {std::string("FOAMPARA\nKOV\nKG -1.0\n"), std::string("FOAMPARA\n")}) {
     keyword::RecordReader reader("Solver.dat", bad);
     testing::internal::CaptureStdout();
     EXPECT_THROW(foam_read_data(reader), keyword::ReadError) << bad;

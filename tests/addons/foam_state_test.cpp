@@ -126,8 +126,8 @@ TEST_F(FoamState, ConvergenceTestAtTheToleranceAndItsReportAtTheIterationLimit) 
   auto& foam = foam_variables;
   auto& sha = sha_variables;
   auto& jac = system();
-  foam.foamtol.kind = fixed_text("INFTOL", 20);
-  foam.foamtol.measure = measure_of_kind("INFTOL");
+  foam.foamtol.kind = fixed_text("DXTOL", 20);
+  foam.foamtol.measure = measure_of_kind("DXTOL");
   sha.itmin = 1;
   sha.itmax = 5;
   sha.iter = 2;
@@ -135,11 +135,11 @@ TEST_F(FoamState, ConvergenceTestAtTheToleranceAndItsReportAtTheIterationLimit) 
     double step;  // the largest Newton step of the foam system
     bool converged;
   };
-  for (const Case c : {Case{0.0, true}, Case{1.0, false}}) {
+  for (const Case c : {Case{0.25, true}, Case{1.0, false}}) {
     jac.dk = 0.0;
     jac.dk(2) = c.step;
-    foam.foamtol.value = inftol({&jac.dk(1), 3, 1}, {&jac.yk(1), 3, 1}, {&jac.rk(1), 3, 1},
-                                {&jac.rk0(1), 3, 1}, {&jac.rk1(1), 3, 1}, {&jac.rk2(1), 3, 1}, 3);
+    foam.foamtol.value = dxtol({&jac.dk(1), 3, 1}, {&jac.yk(1), 3, 1}, {&jac.rk(1), 3, 1},
+                               {&jac.rk0(1), 3, 1}, {&jac.rk1(1), 3, 1}, {&jac.rk2(1), 3, 1}, 3);
     if (!c.converged) foam.foamtol.value *= 0.5;
     bool converged = true;
     std::string report = "head";

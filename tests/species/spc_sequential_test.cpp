@@ -126,6 +126,11 @@ TEST(SpcSequentialSystems, SequentialPolymerDegradesWithTheStoredNanoparticles) 
   auto polymer = std::make_shared<characterization::Polymer>();
   polymer->has_chemical = 1;
   polymer->has_sinergy = 1;
+  polymer->has_mechanical = 1;  // kdm 0: no shear loss, the adsorbed share from the table
+  polymer->shear_concentration.allocate(1);
+  polymer->shear_concentration = 0.0;
+  polymer->flow_behavior_index.allocate(1);
+  polymer->flow_behavior_index = 0.5;
   polymer->kdq = 1e-3;
   polymer->kdqa = 5e-2;
   polymer->activation_energy.allocate(1);

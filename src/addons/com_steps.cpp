@@ -1,94 +1,164 @@
+// The add-on switchboard. Every step tests the add-on flags and forwards to
+// the surfactant operation of the step, then to the foam operation; nothing
+// else happens here apart from placing the add-on unknowns in the Newton
+// vectors. The foam system is always sequential (neqfoam is 0), so the
+// coupled foam branches below stay idle on every live run.
 #include "addons/com_steps.hpp"
 
-#include "common/stop.hpp"
 #include "addons/com_variables.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "common/stop.hpp"
+#include "core/sha_variables.hpp"
+#include "linear/fdjr_type.hpp"
 
 namespace fimres {
 
-void com_time_n() {
-  not_built("the add-on models (com_time_n)");
+namespace {
+
+bool foam_on() { return com_variables.active_foam != 0; }
+
+// The coupled foam unknowns of the black-oil branch: after each block's
+// black-oil (and surfactant) unknowns of mymain's Newton vector.
+template <typename Move>
+void each_coupled_foam_unknown(Move move) {
+  const auto& sha = sha_variables;
+  const int neqfoam = foam_variables.neqfoam;
+  if (!foam_on() || neqfoam <= 0) return;
+  auto& y = fdjr_type::state.mymain.yk;
+  int pos = 1;
+  for (int b = 1; b <= sha.nb; ++b) {
+    pos += bom_variables.neqbom;
+    move(y, pos, sha.idv(b));
+    pos += neqfoam;
+  }
 }
+
+// The foam system's unknowns: block b at position b.
+template <typename Move>
+void each_sequential_foam_unknown(Move move) {
+  const auto& sha = sha_variables;
+  const auto& foam = foam_variables;
+  if (!foam_on() || foam.neqfoam_2 <= 0 || foam.foamjacobian == nullptr) return;
+  auto& y = foam.foamjacobian->yk;
+  int pos = 1;
+  for (int b = 1; b <= sha.nb; ++b) {
+    move(y, pos, sha.idv(b));
+    pos += foam.neqfoam_2;
+  }
+}
+
+}  // namespace
+
+// writes: com.neqcom, com.neqcom_2, the add-ons' state
+void com_dim_variables() {
+  auto& com = com_variables;
+  if (foam_on()) foam_dim_variables();
+  com.neqcom = foam_on() ? foam_variables.neqfoam : 0;
+  com.neqcom_2 = foam_variables.neqfoam_2;
+}
+
+void com_time_n() {}
+
 void com_time_k() {
-  not_built("the add-on models (com_time_k)");
+  if (foam_on() && foam_variables.neqfoam > 0) foam_time_k();
 }
-void foam_time_k() {
-  not_built("the foam model (foam_time_k)");
-}
+
 void com_define_variables() {
-  not_built("the add-on models (com_define_variables)");
+  each_coupled_foam_unknown(foam_define_variables);
 }
+
 void com_define_variables_2() {
-  not_built("the foam model (com_define_variables_2)");
+  each_sequential_foam_unknown(foam_define_variables);
 }
+
 void com_update_variables() {
-  not_built("the add-on models (com_update_variables)");
+  each_coupled_foam_unknown(foam_update_variables);
 }
+
 void com_update_variables_2() {
-  not_built("the foam model (com_update_variables_2)");
+  each_sequential_foam_unknown(foam_update_variables);
 }
-void foamer_variables() {
-  not_built("the foam model (foamer_variables)");
-}
-void foam_errorbyvariable(bool&, std::string&) {
-  not_built("the foam model (foam_errorbyvariable)");
-}
+
 void com_update_solution() {
-  not_built("the add-on models (com_update_solution)");
+  if (foam_on()) foam_update_solution();
 }
-void com_properties(int) {
-  not_built("the add-on models (com_properties)");
-}
-void com_volume_to_bom(double&, double&) {
-  not_built("the add-on models (com_volume_to_bom)");
-}
+
 void com_material_balance() {
-  not_built("the add-on models (com_material_balance)");
+  if (foam_on()) foam_material_balance();
 }
+
 void com_total_well_rate() {
-  not_built("the add-on models (com_total_well_rate)");
+  if (foam_on()) foam_total_well_rate();
 }
+
 void com_timestep_control() {
-  not_built("the add-on models (com_timestep_control)");
+  if (foam_on()) foam_timestep_control();
 }
-void com_variable_selection(std::span<const double>, int, int, char) {
-  not_built("the add-on models (com_variable_selection)");
+
+// x holds the block's add-on unknowns: the surfactant's first, then foam's.
+void com_variable_selection(std::span<const double> x, int /*iw*/, int id, char mode) {
+  if (foam_on() && foam_variables.neqfoam > 0) foam_variable_selection(x, id, mode);
 }
-void com_fcnr(Array<double, 2>&, std::span<double>, std::span<double>) {
-  not_built("the add-on models (com_fcnr)");
+
+// The add-on rows of the block: the surfactant's first, then foam's.
+void com_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> acc) {
+  if (foam_on() && foam_variables.neqfoam > 0) foam_fcnr(flux, src, acc);
 }
-void com_variable_selection_2(std::span<const double>, int, int, char) {
-  not_built("the foam model (com_variable_selection_2)");
+
+void com_variable_selection_2(std::span<const double> x, int /*iw*/, int id, char mode) {
+  if (foam_on() && foam_variables.neqfoam_2 > 0) foam_variable_selection(x, id, mode);
 }
-void com_fcnr_2(Array<double, 2>&, std::span<double>, std::span<double>) {
-  not_built("the foam model (com_fcnr_2)");
+
+void com_fcnr_2(Array<double, 2>& flux, std::span<double> src, std::span<double> acc) {
+  if (foam_variables.neqfoam_2 > 0) foam_fcnr(flux, src, acc);
 }
-void com_restart_data(RestartUnit&) {
-  not_built("the add-on restart record (com_restart_data)");
+
+void com_properties(int /*cell*/) {}
+
+// Only the surfactant changes the black-oil volumes.
+void com_volume_to_bom(double& vw, double& vo) {
+  vw = 0.0;
+  vo = 0.0;
 }
-void com_well_data(int, int, int) {
-  not_built("the add-on wells (com_well_data)");
+
+void com_restart_data(RestartUnit& unit) {
+  if (foam_on()) foam_restart_data(unit);
 }
-void com_int_well_constrains() {
-  not_built("the add-on wells (com_int_well_constrains)");
+
+void com_well_data(int /*first*/, int /*last*/, int /*nw*/) {}
+
+void com_int_well_constrains() {}
+
+void com_initial_conditions() {
+  if (foam_on()) foam_initial_conditions();
 }
+
 void sur_treatment_radius() {
   not_built("the surfactant model (sur_treatment_radius)");
 }
-void foam_modificators(int, double&, double&) {
-  not_built("the foam model (foam_modificators)");
+
+void com_print_reservoir(std::ostream& output, int& unit) {
+  if (foam_on()) foam_print_reservoir(output, unit);
 }
 
-void com_print_reservoir(std::ostream&, int&) {
-  if (com_variables.active_com == 0) return;
-  not_built("the add-on results (com_print_reservoir)");
+void com_print_wells(int well, std::ostream& out, std::string_view advance) {
+  if (foam_on()) foam_print_wells(well, out, advance);
 }
-void com_print_wells(int, std::ostream&, std::string_view) {
-  if (com_variables.active_com == 0) return;
-  not_built("the add-on results (com_print_wells)");
+
+void com_print_restart(std::ostream& out) {
+  if (foam_on()) foam_print_restart(out);
 }
-void com_print_restart(std::ostream&) {
-  if (com_variables.active_com == 0) return;
-  not_built("the add-on restart record (com_print_restart)");
+
+void com_vtk(const FoamFieldWriter& write_scalar) {
+  if (foam_on()) foam_vtk(write_scalar);
+}
+
+void json_com_add_wells(int /*well*/) {}
+
+void json_com_print_wells(int /*well*/) {}
+
+void json_com_add_reservoir() {
+  if (foam_on()) json_foam_add_reservoir();
 }
 
 }  // namespace fimres

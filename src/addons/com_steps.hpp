@@ -1,6 +1,7 @@
-// The add-on switchboard's steps (foam and surfactant) as the driver calls
-// them, reached through the dispatchers of src/driver/dispatchers.hpp. Until
-// the add-ons are built they stop the run with "not built yet".
+// The add-on switchboard: one forwarding step per generic driver step. Each
+// tests the add-on flags and calls the surfactant operation of the step,
+// then the foam operation; the driver reaches them through the dispatchers
+// of src/driver/dispatchers.hpp.
 #pragma once
 
 #include <ostream>
@@ -8,31 +9,22 @@
 #include <string>
 #include <string_view>
 
-#include "addons/foam_setup.hpp"  // foam_fdjr_init_seq
+#include "addons/foam_setup.hpp"      // foam_fdjr_init_seq
+#include "addons/foam_steps.hpp"      // foam_time_k, foamer_variables, foam_errorbyvariable, ...
+#include "addons/foam_variables.hpp"  // foam_variables
 #include "common/array.hpp"
 #include "core/restart_record.hpp"
 
 namespace fimres {
 
-struct foam_variables_t {
-  int neqfoam_2 = 0;        // unknowns per block of the foam system
-  Array<double, 1> ftextk;  // (cell) foam texture at the current iterate (kro_int reads it)
-  Array<double, 1> velfk;   // (cell) foam velocity (read by the debug dump)
-  Array<double, 1> df_genk;  // (cell) foam generation rate (read by the debug dump)
-  Array<double, 1> df_coak;  // (cell) foam coalescence rate (read by the debug dump)
-};
-
-inline foam_variables_t foam_variables;
-
+// Sizing: the add-ons' state, then neqcom and neqcom_2.
+void com_dim_variables();
 void com_time_n();
 void com_time_k();
-void foam_time_k();             // foam state at level k
 void com_define_variables();    // coupled add-on unknowns after the flow model's
 void com_define_variables_2();  // foam unknowns into the foam system
 void com_update_variables();
 void com_update_variables_2();
-void foamer_variables();  // foamer concentration from the species "FOAMER"
-void foam_errorbyvariable(bool& converged, std::string& report);
 void com_update_solution();
 void com_material_balance();
 void com_total_well_rate();
@@ -52,17 +44,21 @@ void com_volume_to_bom(double& vw, double& vo);
 void com_restart_data(RestartUnit& unit);
 void com_well_data(int first, int last, int nw);
 void com_int_well_constrains();
+void com_initial_conditions();
 void sur_treatment_radius();  // surfactant treatment radii on radial grids
-// Foam's change of the gas viscosity and gas relative permeability of a cell.
-void foam_modificators(int cell, double& mu_gas, double& kr_gas);
 
 // Add-on results (surfactant, then foam). While no add-on is on they write
 // nothing. com_print_reservoir appends their records to the Output file
 // `output` and to their own files from `unit` on; com_print_wells appends the
 // cells of well `well` to the open line of `out`; com_print_restart writes
-// the add-on block of the restart file.
+// the add-on block of the restart file; com_vtk writes their VTK cell fields.
 void com_print_reservoir(std::ostream& output, int& unit);
 void com_print_wells(int well, std::ostream& out, std::string_view advance);
 void com_print_restart(std::ostream& out);
+void com_vtk(const FoamFieldWriter& write_scalar);
+// The add-ons' members of the JSON well results and reservoir documents.
+void json_com_add_wells(int well);
+void json_com_print_wells(int well);
+void json_com_add_reservoir();
 
 }  // namespace fimres

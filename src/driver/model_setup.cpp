@@ -1,5 +1,6 @@
 #include "driver/model_setup.hpp"
 
+#include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
 #include "blackoil/bom_dim_variables.hpp"
 #include "common/allocate.hpp"
@@ -21,9 +22,7 @@ namespace {
 
 // The sizing of the species and add-on states, and of the energy balance.
 void size_species() { spc_dim_variables(); }
-void size_add_ons() {
-  not_built("add-on state sizing (com_dim_variables)");
-}
+void size_add_ons() { com_dim_variables(); }
 void size_thermal() { htm_dim_variables(); }
 
 // The interior part (2..n-1) of a grid line, divided by `factor`. A copy,
@@ -51,6 +50,7 @@ void size_model_state(BlackOilSizing black_oil) {
     if (spc_variables.active_spc != 0) size_species();
   } else if (keyword_is(sha.flowmodel, "CMP")) {
     cmp_dim_variables();
+    if (com_variables.active_com != 0) size_add_ons();
     if (spc_variables.active_spc != 0) size_species();
   }
 

@@ -86,7 +86,7 @@ void print_vtk(double time) {
       break;
   }
   if (species_on()) spc_vtk(write_scalar);
-  if (addons_on()) not_built("the add-on components (com_vtk)");
+  if (addons_on()) com_vtk(write_scalar);
 
   print_vtk_wells(write_well);
   inc_timestep(time / sha.timeconv);
@@ -104,7 +104,7 @@ void print_vtk_wells(WellValueWriter writer) {
       break;
   }
   if (species_on()) spc_vtk_wells(writer);
-  if (com_variables.active_foam != 0) not_built("the foam model (foam_vtk_wells)");
+  if (com_variables.active_foam != 0) foam_vtk_wells(writer);
 }
 
 void print_results(int unit) {

@@ -190,6 +190,13 @@ BlackOilSizing restart_sizing() {
   RestartUnit unit{opened.file, restart_input_file};
   open_restart(opened, unit);
   if (opened.tag.tagged) check_tag(opened.tag);
+  // The black-oil equations carry no species: a black-oil species case can
+  // resume only on the pseudo-compositional route, which the tag names.
+  if (!opened.tag.tagged && keyword_is(sha.flowmodel, "BOM") && spc_variables.active_spc != 0) {
+    restart_stop(
+        "it has no layout tag, so this black-oil case would resume in the black-oil equations, "
+        "which carry no species; resume it from a restart file with its layout tag.");
+  }
   // A black-oil case resumes in the black-oil equations unless the file was
   // written on the pseudo-compositional route.
   return opened.tag.tagged && opened.tag.flowmodel == "CMP" ? BlackOilSizing::pseudo_compositional

@@ -98,7 +98,7 @@ int injected_phase(std::string_view injf) {
 // reads: spc.ref_phase, kinetics equilibria, cmp.saturation, cmp.pressure, cmp.temperature,
 //        cmp.phase_mol, cmp.cmp_darcy_velocity_k, cmp.relative_perm, cmp.r_un, bom.fi, bom.kx..kz
 // writes: spc.x_spc_ins (equilibrium phases), deg(s, 3)
-void spc_properties_block(int s, Array<double, 2>& deg, int /*sequential*/) {
+void spc_properties_block(int s, Array<double, 2>& deg, int sequential) {
   auto& spc = spc_variables;
   const auto& cmp = cmp_variables;
   const auto& bom = bom_variables;
@@ -129,7 +129,11 @@ void spc_properties_block(int s, Array<double, 2>& deg, int /*sequential*/) {
   // The synergy form reads the nanoparticle species listed right before the
   // polymer; a polymer listed first has none.
   std::optional<double> nano;
-  if (polymer->has_sinergy != 0 && s > 1) nano = spc.x_spc_ins(s - 1, 3);
+  // A sequential system reads it from the stored iterate, as the coupled
+  // residual reads the block's own working value.
+  if (polymer->has_sinergy != 0 && s > 1) {
+    nano = sequential != 0 ? spc.x_spc_k(s - 1, 3, id, 1) : spc.x_spc_ins(s - 1, 3);
+  }
   deg(s, 3) = polymer->degradation_pol(spc.x_spc_ins(s, 3), cmp.temperature, cmp.r_un, vel, vx, vy,
                                        vz, bom.kx, bom.ky, bom.kz, cmp.relative_perm(3),
                                        (1.0 - polymer->ipv) * bom.fi, cmp.saturation(3), nano);
@@ -173,117 +177,226 @@ double injected_amount_rate(int s, int iw, int q) {
   return spc_variables.spc_wellcons(s, iw) * molar / molden_sc;
 }
 
-// reads: the block's flow state (cmp, bom), spc.x_spc_ins, spc.x_spc_n, sha.id, sha.iw, sha.vb,
-//        sha.dt, the current wells, spc.spc_wellcons
-// writes: flux, src, acc (rows of the coupled species), spc.x_spc_face, spc.mol_spc_trans
-void spc_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> acc) {
+namespace {
+
+// Whether phase j carries species terms in the block: it holds the phase
+// (a sequential system asks for a positive saturation, as it reads the
+// stored iterate), and j is a fluid phase.
+bool carries(int j, int sequential) {
+  const auto& cmp = cmp_variables;
+  if (j > cmp.numfluidphases) return false;
+  return sequential != 0 ? cmp.saturation(j) > 0.0 : cmp.saturation(j) != 0.0;
+}
+
+// The face and accumulation terms of species s's rows, from `row` on, in the
+// order of its unknown phases. Returns the row after the last.
+int block_rows(int s, int row, Array<double, 2>& flux, std::span<double> acc, int sequential) {
   auto& spc = spc_variables;
   const auto& cmp = cmp_variables;
   const auto& sha = sha_variables;
   const auto& bom = bom_variables;
-  const int nsp = numerical_control.n_spc;
   const int nph = cmp.n_phases;
   const int nfp = cmp.numfluidphases;
   const int nfaces = cmp.n_faces;
   const int id = sha.id;
   const double vb = sha.vb(id);
   const double dt = sha.dt;
-
   auto& deg = spc_residual_work.deg;
-  if (!deg.allocated() || deg.size(1) != nsp || deg.size(2) != nph) deg.allocate(nsp, nph);
-  deg = 0.0;
 
-  auto saturation = [&](int j) { return j <= nfp ? cmp.saturation(j) : 0.0; };
-  auto at = [](std::span<double> v, int row) -> double& {
-    return v[static_cast<std::size_t>(row - 1)];
-  };
+  spc_properties_block(s, deg, sequential);
+  spc_properties_faces(s, sequential);
+  const StridedView x{&spc.x_spc_ins(s, 1), nph, spc.x_spc_ins.size(1)};
+  const StridedView den{&cmp.phase_mol(1), nph, 1};
+  const StridedView sat{&cmp.saturation(1), nfp, 1};
+  const StridedView mol_den{&cmp.phase_mol_den(1), nph, 1};
+  kinetics::spc_kinetics(s, x, den, bom.fi, sat, mol_den,
+                         kinetics::species_matrix(spc.mol_spc_trans, s), sequential);
 
-  int row = 1;
-  for (int s = 1; s <= nsp; ++s) {
-    if (is_sequential(s)) continue;
-    spc_properties_block(s, deg, 0);
-    spc_properties_faces(s, 0);
-    const StridedView x{&spc.x_spc_ins(s, 1), nph, spc.x_spc_ins.size(1)};
-    const StridedView den{&cmp.phase_mol(1), nph, 1};
-    const StridedView sat{&cmp.saturation(1), nfp, 1};
-    const StridedView mol_den{&cmp.phase_mol_den(1), nph, 1};
-    kinetics::spc_kinetics(s, x, den, bom.fi, sat, mol_den,
-                           kinetics::species_matrix(spc.mol_spc_trans, s), 0);
-
-    const int r = spc.ref_phase(s);
-    const auto* soluble = soluble_with_table(s);
-    const Polymer* polymer = polymer_of(s);
-    const double a = polymer != nullptr ? 1.0 - polymer->ipv : 1.0;
-    for (int j = 1; j <= nph; ++j) {
-      if (!is_unknown_phase(s, j)) continue;
-      // Face terms: carried by phase j where the block holds it.
-      for (int f = 1; f <= nfaces; ++f) {
-        flux(row, f) = (j > nfp || saturation(j) == 0.0)
-                           ? 0.0
-                           : spc.x_spc_face(s, j, f) * cmp.ph_flow_face(j, f);
-      }
-      // Dissolved capacity of the reference phase, its change over the step.
-      double sol = 0.0;
-      if (soluble != nullptr && j == r && j <= nfp) {
-        sol = bom.fi * soluble->disolution_table(cmp.pressure(j), cmp.temperature) *
-                  cmp.saturation(j) -
-              bom.fin(id) *
-                  soluble->disolution_table(cmp.press_phase_n(j, id), cmp.temperature_n(id)) *
-                  cmp.saturation_n(j, id);
-      }
-      double accumulation = vb / dt * sol + vb * net_transfer_out(s, j) +
-                            vb / dt * a * (spc.x_spc_ins(s, j) - spc.x_spc_n(s, j, id, 1)) -
-                            vb * deg(s, j);
-      // The equilibrium phases ride on the reference phase's row.
-      if (j == r) {
-        for (int m = 1; m <= equilibrium_count(s); ++m) {
-          const int e = equilibrium(s, m).destiny_phase;
-          if (e <= nfp && saturation(e) != 0.0) {
-            for (int f = 1; f <= nfaces; ++f) {
-              flux(row, f) += spc.x_spc_face(s, e, f) * cmp.ph_flow_face(e, f);
-            }
-          }
-          accumulation += vb / dt * (spc.x_spc_ins(s, e) - spc.x_spc_n(s, e, id, 1)) +
-                          vb * net_transfer_out(s, e) - vb * deg(s, e);
-        }
-      }
-      at(acc, row) = accumulation;
-      ++row;
+  const int r = spc.ref_phase(s);
+  const auto* soluble = soluble_with_table(s);
+  const Polymer* polymer = polymer_of(s);
+  const double a = polymer != nullptr ? 1.0 - polymer->ipv : 1.0;
+  for (int j = 1; j <= nph; ++j) {
+    if (!is_unknown_phase(s, j)) continue;
+    // Face terms: carried by phase j where the block holds it.
+    for (int f = 1; f <= nfaces; ++f) {
+      flux(row, f) = carries(j, sequential) ? spc.x_spc_face(s, j, f) * cmp.ph_flow_face(j, f) : 0.0;
     }
+    // Dissolved capacity of the reference phase, its change over the step.
+    double sol = 0.0;
+    if (soluble != nullptr && j == r && j <= nfp) {
+      sol = bom.fi * soluble->disolution_table(cmp.pressure(j), cmp.temperature) *
+                cmp.saturation(j) -
+            bom.fin(id) *
+                soluble->disolution_table(cmp.press_phase_n(j, id), cmp.temperature_n(id)) *
+                cmp.saturation_n(j, id);
+    }
+    double accumulation = vb / dt * sol + vb * net_transfer_out(s, j) +
+                          vb / dt * a * (spc.x_spc_ins(s, j) - spc.x_spc_n(s, j, id, 1)) -
+                          vb * deg(s, j);
+    // The equilibrium phases ride on the reference phase's row.
+    if (j == r) {
+      for (int m = 1; m <= equilibrium_count(s); ++m) {
+        const int e = equilibrium(s, m).destiny_phase;
+        if (carries(e, sequential)) {
+          for (int f = 1; f <= nfaces; ++f) {
+            flux(row, f) += spc.x_spc_face(s, e, f) * cmp.ph_flow_face(e, f);
+          }
+        }
+        accumulation += vb / dt * (spc.x_spc_ins(s, e) - spc.x_spc_n(s, e, id, 1)) +
+                        vb * net_transfer_out(s, e) - vb * deg(s, e);
+      }
+    }
+    acc[static_cast<std::size_t>(row - 1)] = accumulation;
+    ++row;
   }
+  return row;
+}
 
-  // Well terms.
+// The well terms of species s's rows, from `row` on. Returns the row after
+// the last.
+int well_rows(int s, int row, std::span<double> src, int sequential) {
+  const auto& spc = spc_variables;
+  const auto& cmp = cmp_variables;
+  const auto& sha = sha_variables;
+  const int nph = cmp.n_phases;
+  const int nfp = cmp.numfluidphases;
   const int iw = sha.iw;
   const bool open = iw != 0 && !keyword_is(sha.wsop(iw), "SHUT");
   const bool producer = open && keyword_is(sha.typew(iw), "PRODUCER");
   const bool injector = open && keyword_is(sha.typew(iw), "INJECTOR");
   const int q = injector ? injected_phase(sha.injf(iw)) : 0;
-  row = 1;
-  for (int s = 1; s <= nsp; ++s) {
-    if (is_sequential(s)) continue;
-    const int r = spc.ref_phase(s);
-    for (int j = 1; j <= nph; ++j) {
-      if (!is_unknown_phase(s, j)) continue;
-      double rate = 0.0;
-      if (producer && j <= nfp) {
-        if (saturation(j) != 0.0) {
-          rate = cmp.phase_mol_rate(j) * per_mole(spc.x_spc_ins(s, j), cmp.phase_mol(j));
-        }
-        if (j == r) {
-          for (int m = 1; m <= equilibrium_count(s); ++m) {
-            const int e = equilibrium(s, m).destiny_phase;
-            if (e <= nfp && saturation(e) != 0.0) {
-              rate += cmp.phase_mol_rate(e) * per_mole(spc.x_spc_ins(s, e), cmp.phase_mol(e));
-            }
+  const int r = spc.ref_phase(s);
+  for (int j = 1; j <= nph; ++j) {
+    if (!is_unknown_phase(s, j)) continue;
+    double rate = 0.0;
+    if (producer && j <= nfp) {
+      if (carries(j, sequential)) {
+        rate = cmp.phase_mol_rate(j) * per_mole(spc.x_spc_ins(s, j), cmp.phase_mol(j));
+      }
+      if (j == r) {
+        for (int m = 1; m <= equilibrium_count(s); ++m) {
+          const int e = equilibrium(s, m).destiny_phase;
+          if (carries(e, sequential)) {
+            rate += cmp.phase_mol_rate(e) * per_mole(spc.x_spc_ins(s, e), cmp.phase_mol(e));
           }
         }
-      } else if (injector && j == q && j <= nfp) {
-        rate = injected_amount_rate(s, iw, q);
       }
-      at(src, row) = rate;
-      ++row;
+    } else if (injector && j == q && j <= nfp) {
+      rate = injected_amount_rate(s, iw, q);
+    }
+    src[static_cast<std::size_t>(row - 1)] = rate;
+    ++row;
+  }
+  return row;
+}
+
+void size_work(int nsp, int nph) {
+  auto& deg = spc_residual_work.deg;
+  if (!deg.allocated() || deg.size(1) != nsp || deg.size(2) != nph) deg.allocate(nsp, nph);
+  deg = 0.0;
+}
+
+// The working values of the block under evaluation that the species rows
+// read, kept aside while a sequential evaluation puts the cell's stored
+// iterate in their place.
+struct BlockWorkingValues {
+  Array<double, 1> saturation, pressure, phase_mol, phase_mol_den, phase_mol_rate, relative_perm;
+  Array<double, 2> ph_flow_face;
+  double temperature = 0.0, fi = 0.0, kx = 0.0, ky = 0.0, kz = 0.0;
+
+  void take() {
+    const auto& cmp = cmp_variables;
+    const auto& bom = bom_variables;
+    saturation = cmp.saturation;
+    pressure = cmp.pressure;
+    phase_mol = cmp.phase_mol;
+    phase_mol_den = cmp.phase_mol_den;
+    phase_mol_rate = cmp.phase_mol_rate;
+    relative_perm = cmp.relative_perm;
+    ph_flow_face = cmp.ph_flow_face;
+    temperature = cmp.temperature;
+    fi = bom.fi;
+    kx = bom.kx;
+    ky = bom.ky;
+    kz = bom.kz;
+  }
+  void put_back() const {
+    auto& cmp = cmp_variables;
+    auto& bom = bom_variables;
+    cmp.saturation = saturation;
+    cmp.pressure = pressure;
+    cmp.phase_mol = phase_mol;
+    cmp.phase_mol_den = phase_mol_den;
+    cmp.phase_mol_rate = phase_mol_rate;
+    cmp.relative_perm = relative_perm;
+    cmp.ph_flow_face = ph_flow_face;
+    cmp.temperature = temperature;
+    bom.fi = fi;
+    bom.kx = kx;
+    bom.ky = ky;
+    bom.kz = kz;
+  }
+};
+
+// The flow state of cell id at the current iterate of the main system, as
+// the block's working values.
+// reads: cmp.saturation_k, press_phase_k, temperature_k, phase_mol_k, phase_mol_den_k,
+//        phase_mol_rate_k, relative_perm_k, ph_flow_face_k, bom.fik, kxk, kyk, kzk
+void load_iterate(int id) {
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  const int nfp = cmp.numfluidphases;
+  for (int j = 1; j <= cmp.n_phases; ++j) {
+    cmp.phase_mol(j) = cmp.phase_mol_k(j, id);
+    cmp.phase_mol_den(j) = cmp.phase_mol_den_k(j, id);
+    for (int f = 1; f <= cmp.n_faces; ++f) {
+      cmp.ph_flow_face(j, f) = j <= nfp ? cmp.ph_flow_face_k(j, f, id) : 0.0;
     }
   }
+  for (int j = 1; j <= nfp; ++j) {
+    cmp.saturation(j) = cmp.saturation_k(j, id);
+    cmp.pressure(j) = cmp.press_phase_k(j, id);
+    cmp.phase_mol_rate(j) = cmp.phase_mol_rate_k(j, id);
+    cmp.relative_perm(j) = cmp.relative_perm_k(j, id);
+  }
+  cmp.temperature = cmp.temperature_k(id);
+  bom.fi = bom.fik(id);
+  bom.kx = bom.kxk(id);
+  bom.ky = bom.kyk(id);
+  bom.kz = bom.kzk(id);
+}
+
+}  // namespace
+
+// reads: the block's flow state (cmp, bom), spc.x_spc_ins, spc.x_spc_n, sha.id, sha.iw, sha.vb,
+//        sha.dt, the current wells, spc.spc_wellcons
+// writes: flux, src, acc (rows of the coupled species), spc.x_spc_face, spc.mol_spc_trans
+void spc_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> acc) {
+  const int nsp = numerical_control.n_spc;
+  size_work(nsp, cmp_variables.n_phases);
+  int row = 1;
+  for (int s = 1; s <= nsp; ++s) {
+    if (is_sequential(s)) continue;
+    block_rows(s, row, flux, acc, 0);
+    row = well_rows(s, row, src, 0);
+  }
+}
+
+// The rows of one sequential species: the coupled rows' terms for species s
+// alone, with the flow state the main system's newest iterate stored for
+// cell id (read, not perturbed: the flow does not depend on this system's
+// unknowns).
+// reads: as spc_fcnr, the iterate arrays of cell sha.id instead of the working values
+// writes: flux, src, acc (the species' rows), spc.x_spc_face, spc.mol_spc_trans
+void spc_fcnr_seq(int s, Array<double, 2>& flux, std::span<double> src, std::span<double> acc) {
+  static BlockWorkingValues kept;
+  kept.take();
+  load_iterate(sha_variables.id);
+  size_work(numerical_control.n_spc, cmp_variables.n_phases);
+  block_rows(s, 1, flux, acc, 1);
+  well_rows(s, 1, src, 1);
+  kept.put_back();
 }
 
 }  // namespace fimres

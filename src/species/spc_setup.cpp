@@ -1,9 +1,11 @@
 #include "species/spc_setup.hpp"
 
-#include "common/stop.hpp"
+#include <memory>
+
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "linear/fdjr_type.hpp"
 #include "species/spc_variables.hpp"
 
 namespace fimres {
@@ -32,18 +34,27 @@ void spc_initial_conditions() {
   if (reset) spc.x_spc_k = spc.x_spc_n;
 }
 
-// Without sequentially solved species there is no system to build: the
-// systems after the main one are numbered from 2 on (the foam system, if
-// any, takes 2).
-// writes: numerical_control.jac, numerical_control.jacmaptospc
+// Each sequentially solved species gets a Newton system of its own, with
+// its unknowns per block and no well part, numbered from 2 on in species
+// order; jac is left at the number after the last of them, which the foam
+// system takes. Without sequential species nothing is built and jac stays 2.
+// The registry grows with the systems, so their count has no fixed limit.
+// reads: numerical_control.n_spc, .sequentialspecie, .neqperspc
+// writes: numerical_control.jac, .jacmaptospc, .seqjacobians, .seqsystems (registered)
 void spc_fdjr_init_seq() {
   auto& nc = numerical_control;
   nc.jacmaptospc.allocate(nc.n_spc + 2);
+  nc.jacmaptospc = 0;
   nc.jac = 2;
+  nc.seqsystems.clear();
   for (int s = 1; s <= nc.n_spc; ++s) {
-    if (nc.sequentialspecie(s) != 0) {
-      not_built("the sequential species systems (spc_fdjr_init_seq)");
-    }
+    if (nc.sequentialspecie(s) == 0) continue;
+    nc.jacmaptospc(nc.jac) = s;
+    auto system = std::make_shared<fdjr_type::Jacobian>();
+    system->fdj_initr(nc.neqperspc(s));
+    nc.seqjacobians(s).pjac = system.get();
+    nc.seqsystems.push_back(std::move(system));
+    ++nc.jac;
   }
 }
 

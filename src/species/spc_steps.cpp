@@ -72,10 +72,6 @@ void spc_material_balance() {
   }
 }
 
-void spc_fcnr_seq(int, Array<double, 2>&, std::span<double>, std::span<double>) {
-  not_built("the species model (spc_fcnr_seq)");
-}
-
 // The flow modifiers of the species: none yet, so the block keeps its
 // values, with no generation and no reaction heat.
 void spc_properties(char, int, int, std::span<const double>, std::span<double>, double&, double&,

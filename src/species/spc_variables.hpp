@@ -13,7 +13,9 @@
 // unknowns; a sequential species puts them into a Newton system of its own.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "common/array.hpp"
 #include "core/convergence_measures.hpp"  // Tolvariable
@@ -85,6 +87,10 @@ struct numerical_control_t {
   Array<fdjr_type::Jacobian_p, 1> seqjacobians;  // (species) sequential system of each species
   Array<int, 1> jacmaptospc;  // (systems) the species each system solves; n_spc + 1 is foam
   int jac = 0;                // next free system number while the sequential systems are built
+  // The sequential species systems themselves, shared so the module stays
+  // copyable (seqjacobians and the registry of fdjr_type hold non-owning
+  // pointers to them).
+  std::vector<std::shared_ptr<fdjr_type::Jacobian>> seqsystems;
 };
 
 inline numerical_control_t numerical_control;

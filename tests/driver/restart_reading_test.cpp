@@ -321,9 +321,16 @@ TEST_F(RestartFolder, RouteOfABlackOilCaseFollowsTheTag) {
   for (const auto& c : cases) {
     set_case("BOM");
     cmp_variables.nnoc = 0;  // a black-oil case counts oil, gas and water
+    if (c.tag == " ") spc_variables.active_spc = 0;  // species need the tag (below)
     write_restart(c.tag);
     EXPECT_EQ(restart_sizing(), c.sizing) << c.tag;
   }
+  // Species on and a blank tag line: the black-oil equations carry no
+  // species, so the run is refused.
+  set_case("BOM");
+  cmp_variables.nnoc = 0;
+  write_restart(" ");
+  EXPECT_NE(stop_text().find("which carry no species"), std::string::npos);
   // A compositional case takes a blank tag line without a check.
   set_case("CMP");
   sha_variables.nb = 400;

@@ -109,7 +109,7 @@ class JsonRead : public ::testing::Test {
 TEST_F(JsonRead, MissingSectionsAreReportedInOrderAndTheRestIsStillRead) {
   const Outcome out = run("{" + initialset() + R"(,
     "reservoir": {}, "pvtmodel": {}, "rockfluid": {},
-    "wellcons": {}, "com": {}, "species": {}})");
+    "wellcons": {}, "com": {"foam": {}}, "species": {}})");
   EXPECT_EQ(out.code, exit_case_error);
   const auto initcond = position(out.lines, " initcond keyword not found");
   const auto numcont = position(out.lines, " numcont keyword not found");
@@ -117,9 +117,10 @@ TEST_F(JsonRead, MissingSectionsAreReportedInOrderAndTheRestIsStillRead) {
   EXPECT_LT(*initcond, *numcont);
   EXPECT_EQ(count_containing(out.lines, "keyword not found"), 2u);
   // The sections after the missing ones were still handed to their readers:
-  // the optional section this build cannot read yet noted itself, and the
-  // species reader reported its missing sub-objects.
-  EXPECT_EQ(unbuilt_sections(), (std::vector<std::string>{"com"}));
+  // the foam reader and the species reader reported their missing
+  // sub-objects.
+  EXPECT_TRUE(unbuilt_sections().empty());
+  EXPECT_TRUE(position(out.lines, " Foam Initial settings object not found").has_value());
   EXPECT_TRUE(position(out.lines, " Species Config Object not found").has_value());
 }
 

@@ -13,12 +13,18 @@
 // - Stopped at the start of a control interval (day 400) and resumed from
 //   its restart file, it ends with the tracer field and the producer's tracer
 //   rate of the uninterrupted run to a relative 1e-8: the restart file
-//   carries the species amounts.
+//   carries the species amounts. The same file with another species count
+//   in its layout tag stops the run; so does a blank tag line, with which
+//   this black-oil case would resume in the black-oil equations (no species).
 // - A degrading polymer in place of the tracer, at the case's own (shipped)
 //   tolerances: the step log's IMB column, the largest species balance
 //   error of each step, stays below 0.1 %: the balance counts the
 //   degradation the residual applies, and the polymer's inaccessible pore
 //   volume as the residual stores it.
+// - Solved sequentially, the tracer gives the coupled run's results on 1 and
+//   2 processes.
+// - A partitioning tracer at residual oil arrives as late as chromatography
+//   says (the test's own header gives the theory).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,7 +226,41 @@ TEST(SpeciesTracerRuns, ResumedFromRestartMatchesTheUninterruptedRun) {
   const ResultTable wb = read_result_table(whole + "/Data/Results/Well_2.txt");
   const std::size_t rate = wa.index_of("QTRACER_WAT");
   EXPECT_NEAR(wa.rows.back()[rate] / wb.rows.back()[rate], 1.0, 1e-8);
-  for (const std::string& work : {whole, first, resumed}) fs::remove_all(work);
+
+  // The same restart file with its layout tag edited: another species count
+  // stops the run naming it.
+  const std::vector<std::string> restart = lines_of(first + "/Data/Results/Restart.rst");
+  ASSERT_GE(restart.size(), 2u);
+  const std::size_t at = restart[1].find(" species=1 ");
+  ASSERT_NE(at, std::string::npos) << restart[1];
+  auto resume_from = [&](const std::string& tag_line, const std::string& tag,
+                         const std::vector<double>& reports) {
+    const std::string work = make_work_folder(tag);
+    fs::create_directories(work + "/Data/Input");
+    auto doc = tracer_case(true, reports, changes);
+    doc["initialset"]["restart"] = "YES";
+    std::ofstream(work + "/Data/Input/Solver.json") << doc.dump(1);
+    std::ofstream file(work + "/Data/Input/Restart.rst");
+    for (std::size_t l = 0; l < restart.size(); ++l) file << (l == 1 ? tag_line : restart[l]) << "\n";
+    file.close();
+    return std::make_pair(work, run_fimres(work, 1, 300, solver_options));
+  };
+  std::string other = restart[1];
+  other.replace(at, 11, " species=2 ");
+  const auto [mismatch, stopped] = resume_from(other, "species-tag-mismatch", tracer_reports());
+  EXPECT_EQ(stopped.status, 1) << stopped.output;
+  EXPECT_NE(stopped.output.find("species=2 does not fit the case, which has species=1"),
+            std::string::npos)
+      << stopped.output;
+  // Without a tag this black-oil case would resume in the black-oil
+  // equations, which carry no species: the run stops and says why.
+  const auto [blank, refused] = resume_from("", "species-tag-blank", tracer_reports(450.0));
+  EXPECT_EQ(refused.status, 1) << refused.output;
+  EXPECT_NE(refused.output.find("it has no layout tag, so this black-oil case would resume in the "
+                                "black-oil equations, which carry no species"),
+            std::string::npos)
+      << refused.output;
+  for (const std::string& work : {whole, first, resumed, mismatch, blank}) fs::remove_all(work);
 }
 
 TEST(SpeciesTracerRuns, DegradingPolymerKeepsItsBalance) {
@@ -242,6 +282,182 @@ TEST(SpeciesTracerRuns, DegradingPolymerKeepsItsBalance) {
   const std::size_t rate = producer.index_of("QPOLYMER_WAT");
   EXPECT_LT(producer.rows.back()[rate], 0.99 * injector.rows.back()[rate]);
   EXPECT_GT(producer.rows.back()[rate], 0.0);
+  fs::remove_all(work);
+}
+
+// The tracer solved in a Newton system of its own (one Newton step per main
+// iteration, with the newest flow state) gives the coupled run's results:
+// both solve the same discrete equations to tight tolerances. On 2
+// processes every process joins each sequential solve, and the run takes
+// the steps of the 1-process run. The species tolerance is 1e-10 mol/m3:
+// at 1e-12, the round-off floor of concentrations near 1, the sequential
+// run's species steps sometimes stay above it until the iteration limit,
+// and the cut step it then takes differs from the coupled run's.
+TEST(SpeciesTracerRuns, SequentialTracerMatchesTheCoupledRunOnOneAndTwoProcesses) {
+  const std::vector<double> reports = tracer_reports(400.0);
+  auto coupled_case = tracer_case(true, reports);
+  coupled_case["species"]["numcont"]["1"]["value"] = 1e-10;
+  const std::string coupled = run_tracer(coupled_case, "species-coupled", 1);
+  auto sequential_case = coupled_case;
+  sequential_case["species"]["numcont"]["1"]["sequential"] = "YES";
+  const std::string one = run_tracer(sequential_case, "species-sequential-np1", 1);
+  const std::string two = run_tracer(sequential_case, "species-sequential-np2", 2);
+
+  const auto reference = field_lines(coupled + "/Data/Results/XTRACER_WAT.txt");
+  const ResultTable wells = read_result_table(coupled + "/Data/Results/Well_2.txt");
+  ASSERT_EQ(reference.size(), reports.size());
+  for (const std::string& run : {one, two}) {
+    const auto field = field_lines(run + "/Data/Results/XTRACER_WAT.txt");
+    ASSERT_EQ(field.size(), reference.size()) << run;
+    for (std::size_t r = 1; r < field.size(); ++r) {
+      expect_close(field[r], reference[r], 1e-4, run + " XTRACER_WAT.txt report " + std::to_string(r));
+    }
+    const ResultTable w = read_result_table(run + "/Data/Results/Well_2.txt");
+    const std::size_t rate = w.index_of("QTRACER_WAT");
+    ASSERT_FALSE(w.rows.empty());
+    EXPECT_NEAR(w.rows.back()[rate] / wells.rows.back()[wells.index_of("QTRACER_WAT")], 1.0, 1e-4)
+        << run;
+  }
+  const ResultTable log_one = read_solver_log(one + "/Data/Results/Solver.log");
+  const ResultTable log_two = read_solver_log(two + "/Data/Results/Solver.log");
+  const ResultTable log_coupled = read_solver_log(coupled + "/Data/Results/Solver.log");
+  EXPECT_EQ(log_one.rows.size(), log_coupled.rows.size());
+  ASSERT_EQ(log_one.rows.size(), log_two.rows.size());
+  for (std::size_t r = 0; r < log_one.rows.size(); ++r) {
+    EXPECT_DOUBLE_EQ(log_one.rows[r].at(1), log_two.rows[r].at(1)) << "step " << r;
+  }
+  for (const std::string& work : {coupled, one, two}) fs::remove_all(work);
+}
+
+// The value of a named cell array in a legacy VTK well file the program
+// wrote (one cell per file): the first number after the array's
+// "SCALARS <name>" and "LOOKUP_TABLE" lines, or NaN.
+double vtk_well_value(const std::string& path, const std::string& name) {
+  const std::vector<std::string> lines = lines_of(path);
+  bool in_array = false, past_table = false;
+  for (const std::string& line : lines) {
+    std::istringstream in(line);
+    std::string word, array;
+    in >> word >> array;
+    if (word == "SCALARS") {
+      in_array = array == name;
+      past_table = false;
+    } else if (in_array && word == "LOOKUP_TABLE") {
+      past_table = true;
+    } else if (in_array && past_table && !numbers_of(line).empty()) {
+      return numbers_of(line).front();
+    }
+  }
+  return std::nan("");
+}
+
+// Partitioning tracer test. A water line at immobile residual oil (Sw 0.8,
+// the oil relative permeability is 0 from Sw 0.8 up) carries two species
+// injected at the same concentration: a conservative "TRACER" and a plain
+// species "PARTTRACER" that partitions into the oil with a constant
+// coefficient K (amount per mole of oil = K × amount per mole of water).
+// Moving only with the water, the partitioning species travels slower by
+//   R = (N_w + K·N_o) / N_w = 1 + K·N_o/N_w,
+// N the phase moles per bulk volume (φ·S·ρ/M, from the run's SAT, DENS and
+// MOLW fields). For a step injection the mean arrival at the producer is
+// the first moment t̄ = ∫(1 − C/C₀) dt of its concentration history: the
+// water pore volume over the water rate (both at reservoir conditions) for
+// the tracer, R times the tracer's for the partitioning species. Upstream
+// weighting spreads the fronts but keeps the first moment. The integral is
+// summed over the report intervals with the concentration at each
+// interval's end: each report ends a step of the implicit (backward Euler)
+// time scheme, whose step response has exactly that sum as its first
+// moment (the trapezoidal rule would add half a report interval). So both
+// hold far inside the 3 % a user would accept; 1e-3 is asserted.
+TEST(SpeciesTracerRuns, PartitioningTracerIsDelayedByItsPartitionIntoResidualOil) {
+  using Json = nlohmann::ordered_json;
+  constexpr double K = 16.0;
+  constexpr double sw = 0.8;
+  constexpr double rate = 30.0;        // [stb/d] of water
+  constexpr double report_step = 4.0;  // [days]
+  constexpr double last_report = 400.0;
+  std::vector<double> reports;
+  for (double day = 0.0; day <= last_report; day += report_step) reports.push_back(day);
+  auto doc = tracer_case(/*tight=*/false, reports);
+  doc["initcond"] = Json::parse(R"({"type": "PROPARRAY",
+      "po": {"type": "CONS", "value": [4790.0]}, "sg": {"type": "CONS", "value": [0.0]},
+      "sw": {"type": "CONS", "value": [0.8]}})");
+  doc["initialset"]["outres"] = Json::array({"PRES", "SAT", "DENS", "MOLW"});
+  doc["wellcons"]["schedule"][0]["vlsp"] = rate;
+  auto& species = doc["species"];
+  species["config"] = Json::parse(R"({"numspe": 2, "names": ["TRACER", "PARTTRACER"],
+      "ref_phase": ["WAT", "WAT"],
+      "phases": [["NONE", "NONE", "NEQ", "NONE"], ["EQ", "NONE", "NEQ", "NONE"]]})");
+  species["properties"]["2"] = species["properties"]["1"];
+  species["output"]["2"] =
+      Json::parse(R"({"reservoir": ["XWAT", "MFWAT", "MFOIL"], "well": ["QWAT", "PPMWAT"]})");
+  species["transfer"]["2"] = Json::array({Json{{"model", "EQUILIBRIUM"},
+                                               {"phase", 1},
+                                               {"ref_pressure", {14.7, 10000.0}},
+                                               {"ref_temperature", {100.0, 1000.0}},
+                                               {"coefficients", {{K, K}, {K, K}}}}});
+  species["numcont"]["2"] = species["numcont"]["1"];
+  species["wellcons"]["schedule"][0]["2"] = species["wellcons"]["schedule"][0]["1"];
+  const std::string work = run_tracer(doc, "species-partition", 1);
+  const std::string results = work + "/Data/Results/";
+
+  const ResultTable log = read_solver_log(results + "Solver.log");
+  ASSERT_GT(log.rows.size(), 100u);
+  for (const double imb : log.column("IMB [%]")) EXPECT_LT(imb, 0.1);
+
+  // Phase moles per bulk volume and the water pore volume from the fields of
+  // a report with the flow established (porosity 0.3 at 14.7 psia, rock
+  // compressibility 3e-6 /psi); the water rate at reservoir conditions from
+  // the injector's standard rate and the water's volume factor
+  // Bw = ρ_w,sc / ρ_w (ρ_w,sc = 64.79 lb/ft³).
+  std::ifstream output_json(results + "output.json");
+  const nlohmann::json output = nlohmann::json::parse(output_json);
+  ASSERT_EQ(output.size(), reports.size());
+  const auto& state = output[reports.size() / 4];
+  const double cell_volume = 1000.0;  // [ft³]
+  double n_oil = 0.0, n_water = 0.0, water_pore_volume = 0.0, bw = 0.0;
+  for (int c = 0; c < tracer_cells; ++c) {
+    const double so = state["SATOIL"][c].get<double>(), s_w = state["SATWAT"][c].get<double>();
+    EXPECT_NEAR(s_w, sw, 1e-3) << "cell " << c;
+    n_oil += so * state["DENSOIL"][c].get<double>() / state["MOLWOIL"][c].get<double>();
+    n_water += s_w * state["DENSWAT"][c].get<double>() / state["MOLWWAT"][c].get<double>();
+    const double phi = 0.3 * (1.0 + 3e-6 * (state["PRES"][c].get<double>() - 14.7));
+    water_pore_volume += phi * s_w * cell_volume;
+    bw += 64.79 / state["DENSWAT"][c].get<double>() / tracer_cells;
+  }
+  const double R = 1.0 + K * n_oil / n_water;
+  ASSERT_GT(R, 1.5);
+  const double water_rate = rate * 5.614583 * bw;                   // [ft³/d] at reservoir conditions
+  const double pore_volume_time = water_pore_volume / water_rate;  // [days]
+  ASSERT_LT(R * pore_volume_time * 3.0, last_report);
+
+  // The producer's concentration history from its VTK well files.
+  double mean_tracer = 0.0, mean_partitioning = 0.0, tracer = 0.0, partitioning = 0.0;
+  for (std::size_t r = 1; r < reports.size(); ++r) {
+    const std::string file = results + "Well2_" + std::to_string(r) + ".vtk";
+    tracer = vtk_well_value(file, "PPM_TRACER_WAT") / tracer_ppm;
+    partitioning = vtk_well_value(file, "PPM_PARTTRACER_WAT") / tracer_ppm;
+    ASSERT_TRUE(std::isfinite(tracer) && std::isfinite(partitioning)) << file;
+    mean_tracer += (1.0 - tracer) * (reports[r] - reports[r - 1]);
+    mean_partitioning += (1.0 - partitioning) * (reports[r] - reports[r - 1]);
+  }
+  EXPECT_NEAR(tracer, 1.0, 1e-3);
+  EXPECT_NEAR(partitioning, 1.0, 1e-3);
+  EXPECT_NEAR(mean_tracer / pore_volume_time, 1.0, 1e-3);
+  EXPECT_NEAR(mean_partitioning / mean_tracer / R, 1.0, 1e-3);
+
+  // The oil holds K times the water's amount per mole wherever water is.
+  const nlohmann::json field = read_vtk(results + "Reservoir_" +
+                                        std::to_string(reports.size() / 4) + ".vtk");
+  ASSERT_TRUE(field.is_object());
+  const auto& oil = field["cell_arrays"]["MF_PARTTRACER_OIL"];
+  const auto& water = field["cell_arrays"]["MF_PARTTRACER_WAT"];
+  ASSERT_EQ(oil.size(), std::size_t(tracer_cells));
+  ASSERT_EQ(water.size(), std::size_t(tracer_cells));
+  for (int c = 0; c < tracer_cells; ++c) {
+    if (water[c].get<double>() <= 0.0) continue;
+    EXPECT_NEAR(oil[c].get<double>() / water[c].get<double>(), K, 1e-4 * K) << "cell " << c;
+  }
   fs::remove_all(work);
 }
 

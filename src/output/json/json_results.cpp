@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
@@ -292,7 +293,7 @@ void add_black_oil_wells(int t) {
       }
     }
     out.counter_out_well = sha.noutw + 2;
-    if (com_variables.active_com != 0) not_built("the add-on components (json_com_add_wells)");
+    if (com_variables.active_com != 0) json_com_add_wells(i);
   }
 }
 
@@ -364,7 +365,7 @@ void add_black_oil_well(JsonNode& block, int well) {
   const auto& sha = sha_variables;
   for (int n = 1; n <= sha.noutw; ++n) block[trimmed(sha.voutwell(n))] = well_series(well, n + 1);
   json_variables.counter_out_well = sha.noutw + 2;
-  if (com_variables.active_com != 0) not_built("the add-on components (json_com_print_wells)");
+  if (com_variables.active_com != 0) json_com_print_wells(well);
 }
 
 }  // namespace

@@ -8,21 +8,13 @@
 #include <string>
 #include <string_view>
 
-#include "addons/foam_setup.hpp"  // foam_fdjr_init_seq
+#include "addons/foam_setup.hpp"      // foam_fdjr_init_seq
+#include "addons/foam_variables.hpp"  // foam_variables
 #include "common/array.hpp"
 #include "core/restart_record.hpp"
 
 namespace fimres {
 
-struct foam_variables_t {
-  int neqfoam_2 = 0;        // unknowns per block of the foam system
-  Array<double, 1> ftextk;  // (cell) foam texture at the current iterate (kro_int reads it)
-  Array<double, 1> velfk;   // (cell) foam velocity (read by the debug dump)
-  Array<double, 1> df_genk;  // (cell) foam generation rate (read by the debug dump)
-  Array<double, 1> df_coak;  // (cell) foam coalescence rate (read by the debug dump)
-};
-
-inline foam_variables_t foam_variables;
 
 void com_time_n();
 void com_time_k();

@@ -6,6 +6,7 @@
 
 #include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
+#include "addons/foam_results.hpp"
 #include "blackoil/bom_steps.hpp"
 #include "common/stop.hpp"
 #include "compositional/cmp_print.hpp"
@@ -85,7 +86,8 @@ void print_vtk(double time) {
       break;
   }
   if (species_on()) spc_vtk(write_scalar);
-  if (addons_on()) not_built("the add-on components (com_vtk)");
+  // The add-on fields: foam's (the surfactant has none in the VTK files).
+  if (addons_on() && com_variables.active_foam != 0) foam_vtk(write_scalar);
 
   print_vtk_wells(write_well);
   inc_timestep(time / sha.timeconv);
@@ -103,7 +105,7 @@ void print_vtk_wells(WellValueWriter writer) {
       break;
   }
   if (species_on()) spc_vtk_wells(writer);
-  if (com_variables.active_foam != 0) not_built("the foam model (foam_vtk_wells)");
+  if (com_variables.active_foam != 0) foam_vtk_wells(writer);
 }
 
 void print_results(int unit) {

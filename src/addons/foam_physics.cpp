@@ -143,10 +143,16 @@ void foam_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> 
     flux(1, f) = sg == 0.0 ? 0.0 : foam.ftext_face(f) * cmp.ph_vflow_face_k(2, f, id);
   }
 
-  // Foam in place, less what the block generates and coalesces.
+  // Foam in place, less what the block generates and coalesces. A block
+  // without gas holds no foam: nothing else in its row depends on its
+  // texture, so its storage counts the texture as if gas filled the pores,
+  // which holds the texture at zero and keeps the system regular; the old
+  // foam left with the old gas.
   const double vb = sha.vb(id);
+  const double holding = sg == 0.0 ? 1.0 : sg;
   acc[0] = vb / sha.dt *
-               (bom.fik(id) * sg * n - bom.fin(id) * cmp.saturation_n(2, id) * foam.ftextn(id)) -
+               (bom.fik(id) * holding * n -
+                bom.fin(id) * cmp.saturation_n(2, id) * foam.ftextn(id)) -
            vb * bom.fik(id) * sg * (foam.df_gen - foam.df_coa * n);
 
   // A producer takes the block's foam with its gas (the rate is negative,

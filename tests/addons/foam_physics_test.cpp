@@ -214,6 +214,9 @@ TEST(FoamResidual, FacesCarryTheUpstreamTexture) {
   EXPECT_DOUBLE_EQ(p.acc, 2.0 / 10.0 * (0.25 * 0.5 * 20.0));
 }
 
+// Its texture is held at zero: at zero texture the storage is the old
+// content only, and the storage still grows with the texture, so the foam
+// system has no empty row.
 TEST(FoamResidual, BlockWithoutGasHasNoFaceTermsAndOnlyItsOldFoam) {
   set_up("KOV");
   auto& foam = foam_variables;
@@ -222,7 +225,7 @@ TEST(FoamResidual, BlockWithoutGasHasNoFaceTermsAndOnlyItsOldFoam) {
   cmp.saturation_n(2, 2) = 0.3;
   foam.ftextn(2) = 8.0;
   foam.ftextk(1) = 10.0;
-  foam.ftext = 5.0;
+  foam.ftext = 0.0;
   foam.xfoamer(2) = 2e-3;
   foam.velfk(2) = 1e-4;
   cmp.ph_vflow_face_k(2, 2, 2) = 0.4;
@@ -231,6 +234,10 @@ TEST(FoamResidual, BlockWithoutGasHasNoFaceTermsAndOnlyItsOldFoam) {
   p.evaluate();
   for (int f = 1; f <= 6; ++f) EXPECT_EQ(p.flux(1, f), 0.0) << f;
   EXPECT_DOUBLE_EQ(p.acc, -2.0 / 10.0 * 0.25 * 0.3 * 8.0);
+  foam.ftext = 5.0;
+  Pieces q;
+  q.evaluate();
+  EXPECT_NEAR(q.acc - p.acc, 2.0 / 10.0 * 0.25 * 5.0, 1e-15);
 }
 
 TEST(FoamResidual, StorageCountsGenerationAndCoalescence) {

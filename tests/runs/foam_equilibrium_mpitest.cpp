@@ -112,7 +112,8 @@ TEST(FoamEquilibriumRun, TextureReachesTheLocalEquilibriumOfItsKinetics) {
                            out),
             0)
       << out;
-  const double plain_bhp = cmp_variables.bhfp(1);
+  // The state lives on process 0.
+  const double plain_bhp = comm::rank() == 0 ? cmp_variables.bhfp(1) : 0.0;
   ASSERT_EQ(run_in_process(testing_runs::foam_case(/*tight=*/false), "foam_equilibrium", out), 0)
       << out;
   if (comm::rank() != 0) return;

@@ -219,4 +219,20 @@ void foam_time_k() {
   }
 }
 
+// Foam lowers the gas mobility: flowing foam adds an apparent viscosity and
+// trapped foam blocks part of the pores to the gas.
+// reads: foam.ftextk, foam.velfk and the parameters   writes: foam.x_trapk, foam.x_flowk
+void foam_modificators(int cell, double& mu_gas, double& kr_gas) {
+  auto& foam = foam_variables;
+  const double n = foam.ftextk(cell);
+  const double uf = foam.velfk(cell);
+  // Below this foam velocity (m/s) the apparent viscosity would be unbounded.
+  constexpr double still_foam = 5e-8;
+  if (uf > still_foam) mu_gas += foam.alfa_k * n / std::pow(uf, foam.c_k);
+  const double x_trap = foam.xt_max * foam.beta_k * n / (1.0 + foam.beta_k * n);
+  foam.x_trapk(cell) = x_trap;
+  foam.x_flowk(cell) = 1.0 - x_trap;
+  kr_gas *= std::pow(1.0 - x_trap, foam.foam_corey);
+}
+
 }  // namespace fimres

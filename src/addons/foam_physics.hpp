@@ -52,6 +52,12 @@ void foam_pressure_differences();
 // Leverett J-function capillary pressure (bar) of a rock of porosity phi and
 // permeability k (m2) at water saturation sw, surface tension surten (mN/m).
 double leverett_funtion(double phi, double k, double sw, double surten);
+// Foam's change of the gas viscosity mu_gas (bar*s) and gas relative
+// permeability kr_gas of a cell, by its texture at the current iterate and
+// the foam velocity of its last foam evaluation; sets the trapped and
+// flowing fractions of the cell.
+void foam_modificators(int cell, double& mu_gas, double& kr_gas);
+
 // Thomeer capillary pressure at saturation x; also stored in pc.
 double thomeer_funtion(double x, double& pc);
 

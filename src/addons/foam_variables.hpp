@@ -63,8 +63,9 @@ struct foam_variables_t {
   // ---- Convergence test and the system --------------------------------------
   Tolvariable foamtol;  // kind, value and measure of the foam system's test
   // The foam system (registered in fdjr_type::state after the species'
-  // sequential systems; the registry holds a non-owning pointer to it).
-  std::unique_ptr<fdjr_type::Jacobian> foamjacobian;
+  // sequential systems; the registry holds a non-owning pointer to it;
+  // shared so the module stays copyable).
+  std::shared_ptr<fdjr_type::Jacobian> foamjacobian;
 
   // ---- Chosen results ---------------------------------------------------------
   Array<std::string, 1> foamoutres;   // reservoir result names, 10 characters each

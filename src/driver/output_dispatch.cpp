@@ -86,8 +86,7 @@ void print_vtk(double time) {
       break;
   }
   if (species_on()) spc_vtk(write_scalar);
-  // The add-on fields: foam's (the surfactant has none in the VTK files).
-  if (addons_on() && com_variables.active_foam != 0) foam_vtk(write_scalar);
+  if (addons_on()) not_built("the add-on components (com_vtk)");
 
   print_vtk_wells(write_well);
   inc_timestep(time / sha.timeconv);

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "../reset_all_state.hpp"
-#include "addons/com_steps.hpp"  // foam_modificators
 #include "addons/foam_variables.hpp"
 #include "addons/foam_physics.hpp"
 #include "blackoil/bom_variables.hpp"

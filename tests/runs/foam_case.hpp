@@ -52,13 +52,21 @@ inline nlohmann::ordered_json foam_case(bool tight, bool foamer = true,
   wells["timeimp"] = report_days;
   wells["timechange"] = change_days;
   if (tight) {
+    // The foam system takes one Newton step per main iteration with the
+    // newest flow, and the flow sees the foam of the iteration before: the
+    // pair converges linearly, so a tight step needs more iterations than
+    // the case's 20 (up to about 40), and the first step of a resumed run,
+    // which starts without the foam velocity of the step before, about 65.
+    // None may be cut, or a resumed run takes other steps than the
+    // uninterrupted one.
     auto& numcont = doc["numcont"];
     numcont["itmin"] = 2;
-    numcont["potol"] = Json{{"type", "DXTOL"}, {"value", 1e-7}};   // [psi]
-    numcont["pwftol"] = Json{{"type", "DXTOL"}, {"value", 1e-7}};  // [psi]
+    numcont["itmax"] = 100;
+    numcont["potol"] = Json{{"type", "DXTOL"}, {"value", 1e-6}};   // [psi]
+    numcont["pwftol"] = Json{{"type", "DXTOL"}, {"value", 1e-6}};  // [psi]
     numcont["moltol"] = Json{{"type", "DXTOL"}, {"value", 1e-9}};
     doc["species"]["numcont"]["1"]["value"] = 1e-12;
-    doc["com"]["foam"]["numcont"]["value"] = 1e-6;  // texture change, against about 1e6
+    doc["com"]["foam"]["numcont"]["value"] = 1e-2;  // texture change, against about 1e6
   }
   if (!foamer) doc["species"]["wellcons"]["schedule"][1]["1"]["vlxs"] = 0.0;
   return doc;

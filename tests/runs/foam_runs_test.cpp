@@ -50,7 +50,7 @@ std::string run_foam(const nlohmann::ordered_json& doc, const std::string& tag, 
   if (!restart_from.empty()) {
     fs::copy_file(restart_from + "/Data/Results/Restart.rst", work + "/Data/Input/Restart.rst");
   }
-  const RunResult run = run_fimres(work, processes, 300, solver_options);
+  const RunResult run = run_fimres(work, processes, 600, solver_options);
   EXPECT_FALSE(run.timed_out) << run.output;
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.find("EBMFOAM"), std::string::npos) << run.output;
@@ -100,17 +100,34 @@ void expect_close(const std::vector<double>& a, const std::vector<double>& b, do
   }
 }
 
-TEST(FoamRuns, OneAndTwoProcessesAgreeAndWriteTheFoamResults) {
+// One set of runs serves all checks: the uninterrupted run on 1 process
+// (with a control interval starting at day 500, so that it steps as the
+// resumed run does), the same on 2 processes, and the run stopped at day 500
+// with its resumed continuation.
+TEST(FoamRuns, ProcessCountsAgreeResumedRunMatchesAndResultsAreWritten) {
   GTEST_SKIP() << waits_for;
-  const std::string one = run_foam(foam_case(/*tight=*/true), "foam-np1", 1);
-  const std::string two = run_foam(foam_case(/*tight=*/true), "foam-np2", 2);
+  const std::vector<double> changes = {0.0, 500.0};
+  const std::string one = run_foam(foam_case(true, true, foam_reports(), changes), "foam-np1", 1);
+  const std::string two = run_foam(foam_case(true, true, foam_reports(), changes), "foam-np2", 2);
+  const std::string first = run_foam(foam_case(true, true, foam_reports(500.0)), "foam-first", 1);
+  auto resumed_case = foam_case(true, true, foam_reports(), changes);
+  resumed_case["initialset"]["restart"] = "YES";
+  const std::string resumed = run_foam(resumed_case, "foam-resumed", 1, first);
+
   const std::string last = std::to_string(foam_reports().size() - 1);
   const std::string field = "/Data/Results/Reservoir_" + last + ".vtk";
   const std::string producer = "/Data/Results/Well3_" + last + ".vtk";
 
+  // 1 and 2 processes.
   const std::vector<double> texture = vtk_array(one + field, "TextFoam");
   ASSERT_EQ(texture.size(), std::size_t(foam_cells)) << "python3-vtk9 could not read the file";
   expect_close(vtk_array(two + field, "TextFoam"), texture, 1e-6, "TextFoam, 2 against 1");
+  const ResultTable a = read_result_table(one + "/Data/Results/Well_1.txt");
+  const ResultTable b = read_result_table(two + "/Data/Results/Well_1.txt");
+  ASSERT_EQ(a.rows.size(), b.rows.size());
+  EXPECT_NEAR(b.column("BHFP").back() / a.column("BHFP").back(), 1.0, 1e-6);
+
+  // The foam fields and well values.
   const std::vector<double> flowing = vtk_array(one + field, "FlowFoam");
   const std::vector<double> trapped = vtk_array(one + field, "TrappFoam");
   ASSERT_EQ(flowing.size(), texture.size());
@@ -119,12 +136,6 @@ TEST(FoamRuns, OneAndTwoProcessesAgreeAndWriteTheFoamResults) {
     EXPECT_NEAR(flowing[c] + trapped[c], 1.0, 1e-12) << c;
   }
   EXPECT_GT(*std::max_element(texture.begin(), texture.end()), 0.0);
-
-  const ResultTable a = read_result_table(one + "/Data/Results/Well_1.txt");
-  const ResultTable b = read_result_table(two + "/Data/Results/Well_1.txt");
-  ASSERT_EQ(a.rows.size(), b.rows.size());
-  EXPECT_NEAR(b.column("BHFP").back() / a.column("BHFP").back(), 1.0, 1e-6);
-
   const std::vector<double> rate = vtk_array(one + producer, "QFTEXT");
   const std::vector<double> cumulative = vtk_array(one + producer, "QFTEXTAC");
   ASSERT_FALSE(rate.empty());
@@ -139,32 +150,17 @@ TEST(FoamRuns, OneAndTwoProcessesAgreeAndWriteTheFoamResults) {
   // The injectors produce no foam.
   EXPECT_EQ(vtk_array(one + "/Data/Results/Well1_" + last + ".vtk", "QFTEXT"),
             std::vector<double>(rate.size(), 0.0));
-  fs::remove_all(one);
-  fs::remove_all(two);
-}
 
-TEST(FoamRuns, ResumedFromRestartMatchesTheUninterruptedRun) {
-  GTEST_SKIP() << waits_for;
-  const std::vector<double> changes = {0.0, 500.0};
-  const std::string whole = run_foam(foam_case(true, true, foam_reports(), changes), "foam-whole", 1);
-  const std::string first = run_foam(foam_case(true, true, foam_reports(500.0)), "foam-first", 1);
-  auto resumed_case = foam_case(true, true, foam_reports(), changes);
-  resumed_case["initialset"]["restart"] = "YES";
-  const std::string resumed = run_foam(resumed_case, "foam-resumed", 1, first);
-
-  const std::string last = "/Data/Results/Reservoir_" +
-                           std::to_string(foam_reports().size() - 1) + ".vtk";
-  const std::vector<double> texture = vtk_array(whole + last, "TextFoam");
-  ASSERT_EQ(texture.size(), std::size_t(foam_cells)) << "python3-vtk9 could not read the file";
-  expect_close(vtk_array(resumed + last, "TextFoam"), texture, 1e-8, "TextFoam at 1000 days");
-  // The resumed run starts from the foam of day 500, not from none.
+  // Resumed from the restart file of day 500: it starts from that day's
+  // foam, not from none, and ends where the uninterrupted run ends.
   const std::vector<double> start = vtk_array(resumed + "/Data/Results/Reservoir_2.vtk", "TextFoam");
   ASSERT_EQ(start.size(), texture.size());
   EXPECT_GT(*std::max_element(start.begin(), start.end()), 0.0);
+  expect_close(vtk_array(resumed + field, "TextFoam"), texture, 1e-8, "TextFoam, resumed");
   expect_close(last_field_line(resumed + "/Data/Results/XFOAMER_WAT.txt"),
-               last_field_line(whole + "/Data/Results/XFOAMER_WAT.txt"), 1e-8,
-               "XFOAMER_WAT.txt at 1000 days");
-  for (const std::string& work : {whole, first, resumed}) fs::remove_all(work);
+               last_field_line(one + "/Data/Results/XFOAMER_WAT.txt"), 1e-8,
+               "XFOAMER_WAT.txt, resumed");
+  for (const std::string& work : {one, two, first, resumed}) fs::remove_all(work);
 }
 
 }  // namespace

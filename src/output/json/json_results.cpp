@@ -292,8 +292,7 @@ void add_black_oil_wells(int t) {
       }
     }
     out.counter_out_well = sha.noutw + 2;
-    // The add-on well columns are the surfactant's; foam has none here.
-    if (com_variables.active_sur != 0) not_built("the surfactant model (json_sur_add_wells)");
+    if (com_variables.active_com != 0) not_built("the add-on components (json_com_add_wells)");
   }
 }
 
@@ -365,7 +364,7 @@ void add_black_oil_well(JsonNode& block, int well) {
   const auto& sha = sha_variables;
   for (int n = 1; n <= sha.noutw; ++n) block[trimmed(sha.voutwell(n))] = well_series(well, n + 1);
   json_variables.counter_out_well = sha.noutw + 2;
-  if (com_variables.active_sur != 0) not_built("the surfactant model (json_sur_print_wells)");
+  if (com_variables.active_com != 0) not_built("the add-on components (json_com_print_wells)");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
+#include "addons/foam_results.hpp"
 #include "blackoil/bom_steps.hpp"
 #include "common/stop.hpp"
 #include "compositional/cmp_print.hpp"

@@ -104,9 +104,6 @@ double equilibrium_texture(int c) {
 }
 
 TEST(FoamEquilibriumRun, TextureReachesTheLocalEquilibriumOfItsKinetics) {
-  GTEST_SKIP() << "waits for the foam input reader (\"com.foam\"), the foam sizing and the "
-                  "sequential foam system with its forwarders";
-
   std::string out;
   ASSERT_EQ(run_in_process(testing_runs::foam_case(/*tight=*/false, /*foamer=*/false), "foam_plain",
                            out),

@@ -35,10 +35,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* waits_for =
-    "waits for the foam input reader (\"com.foam\"), the foam sizing, the sequential foam "
-    "system with its forwarders and the foam restart reader";
-
 const std::string solver_options =
     "-ksp_type gmres -pc_type bjacobi -sub_pc_type ilu -ksp_rtol 1e-12 -ksp_max_it 1000";
 
@@ -105,7 +101,6 @@ void expect_close(const std::vector<double>& a, const std::vector<double>& b, do
 // resumed run does), the same on 2 processes, and the run stopped at day 500
 // with its resumed continuation.
 TEST(FoamRuns, ProcessCountsAgreeResumedRunMatchesAndResultsAreWritten) {
-  GTEST_SKIP() << waits_for;
   const std::vector<double> changes = {0.0, 500.0};
   const std::string one = run_foam(foam_case(true, true, foam_reports(), changes), "foam-np1", 1);
   const std::string two = run_foam(foam_case(true, true, foam_reports(), changes), "foam-np2", 2);

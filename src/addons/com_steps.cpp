@@ -49,6 +49,7 @@ void com_volume_to_bom(double& vw, double& vo) {
   not_built("the add-on models (com_volume_to_bom)");
 }
 void com_material_balance() {
+  if (com_variables.active_sur) sur_material_balance();
   not_built("the add-on models (com_material_balance)");
 }
 void com_total_well_rate() {
@@ -89,15 +90,18 @@ void foam_modificators(int, double&, double&) {
   not_built("the foam model (foam_modificators)");
 }
 
-void com_print_reservoir(std::ostream&, int&) {
+void com_print_reservoir(std::ostream& output, int& unit) {
+  if (com_variables.active_sur) sur_print_reservoir(output, unit);
   if (com_variables.active_com == 0) return;
   not_built("the add-on results (com_print_reservoir)");
 }
-void com_print_wells(int, std::ostream&, std::string_view) {
+void com_print_wells(int well, std::ostream& out, std::string_view advance) {
+  if (com_variables.active_sur) sur_print_wells(well, out, advance);
   if (com_variables.active_com == 0) return;
   not_built("the add-on results (com_print_wells)");
 }
-void com_print_restart(std::ostream&) {
+void com_print_restart(std::ostream& out) {
+  if (com_variables.active_sur) sur_print_restart(out);
   if (com_variables.active_com == 0) return;
   not_built("the add-on restart record (com_print_restart)");
 }

@@ -4,6 +4,8 @@
 // called by the step loop itself on radial grids.
 #pragma once
 
+#include <fstream>
+#include <ostream>
 #include <span>
 #include <string_view>
 
@@ -86,5 +88,29 @@ void sur_total_well_rate();
 void sur_restart_data(RestartUnit& unit);
 // Treatment and emulsion radii of every sector and layer of a radial grid.
 void sur_treatment_radius();
+
+// ---- Results -----------------------------------------------------------------
+
+// Creates the file of each reservoir output name (a blank record; unit grows
+// by one per file) and appends each well output name, as 10 characters and a
+// tab, to the open head line of every well file.
+void sur_output_files(int& unit, std::span<std::ofstream> well_files);
+// At a report time: appends the values of each known reservoir name to its
+// file and to the run's Output file `output` (the radii only on radial
+// grids); unit grows by one per file written.
+void sur_print_reservoir(std::ostream& output, int& unit);
+// Appends the cells of the known well names of well `well` to the open line.
+void sur_print_wells(int well, std::ostream& out, std::string_view advance);
+// The four block records of the restart file: xsok, xsgk, xswk, xsmk.
+void sur_print_restart(std::ostream& out);
+// Balance errors ebmso, ebmsg, ebmsw of the converged step, reported on the
+// console (with consoleprint "YES") when one exceeds 0.001.
+void sur_material_balance();
+// The ECLIPSE-format export: four solution rows per active cell, and the
+// summary values of the reservoir and well output names.
+void sur_eclipse_print();
+void sur_eclipse_summary_reservoir();
+void sur_eclipse_summary_well(int w);
+void sur_vtk();
 
 }  // namespace fimres

@@ -25,6 +25,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "output/eclipse/eclipse_translator_variables.hpp"
+#include "output/json/json_variables.hpp"
 #include "output/print_data.hpp"
 
 namespace fimres {
@@ -288,5 +289,70 @@ void sur_eclipse_summary_well(int w) {
 
 // The surfactant has no fields of its own in the VTK files.
 void sur_vtk() {}
+
+// ---- JSON results --------------------------------------------------------------
+
+// reads: level k, the black-oil b factors, sur.radef/radem, sur.suroutres
+// writes: the known reservoir names into the report being recorded
+void json_sur_add_reservoir() {
+  const auto& sha = sha_variables;
+  const auto& sur = sur_variables;
+  JsonNode* level = json_variables.time_level;
+  if (level == nullptr) return;
+  const bool radial = keyword_is(fixed_text(sha.meshtype, 6), "RADIAL");
+  for (int n = 1; n <= sur.surnoutr; ++n) {
+    const std::string_view name = sur.suroutres(n);
+    const std::string key(trim_right(name));
+    if (const int phase = field_phase(name); phase != 0) {
+      // Every interior position, i fastest.
+      const double factor = phase == 4 ? 1.0 : concentration_factor;
+      JsonNode values = JsonNode::array();
+      for (int k = 2; k <= sha.nk - 1; ++k) {
+        for (int j = 2; j <= sha.nj - 1; ++j) {
+          for (int i = 2; i <= sha.ni - 1; ++i) {
+            values.push_back(cell_value(phase, sha.idm(i, j, k)) * factor);
+          }
+        }
+      }
+      (*level)[key] = std::move(values);
+    } else if (radial && (name_is(name, "RADEF") || name_is(name, "RADEM"))) {
+      const Array<double, 2>& radius = name_is(name, "RADEF") ? sur.radef : sur.radem;
+      JsonNode values = JsonNode::array();
+      for (int k = 2; k <= sha.nk - 1; ++k) {
+        for (int j = 2; j <= sha.nj - 1; ++j) values.push_back(radius(j, k) / sha.lengconv);
+      }
+      (*level)[key] = std::move(values);
+    }
+  }
+}
+
+// reads: sur.suroutwell, the well table   writes: the well store's next columns, slot `recorded`
+void json_sur_add_wells(int well) {
+  auto& out = json_variables;
+  const auto& sur = sur_variables;
+  for (int n = 1; n <= sur.surnoutw; ++n) {
+    double value = 0.0;
+    if (!well_value(sur.suroutwell(n), well, value)) continue;
+    out.wells_data(well, out.counter_out_well, out.recorded) = value;
+    out.counter_out_well += 1;
+  }
+}
+
+// reads: the well store   writes: one series per well name into the well's object
+void json_sur_print_wells(int well) {
+  auto& out = json_variables;
+  const auto& sur = sur_variables;
+  if (out.well_block == nullptr) return;
+  for (int n = 1; n <= sur.surnoutw; ++n) {
+    // Only the known names own a column of the store (as they were stored).
+    double unused = 0.0;
+    if (!well_value(sur.suroutwell(n), well, unused)) continue;
+    JsonNode values = JsonNode::array();
+    for (int t = 1; t <= out.recorded; ++t)
+      values.push_back(out.wells_data(well, out.counter_out_well, t));
+    (*out.well_block)[std::string(trim_right(sur.suroutwell(n)))] = std::move(values);
+    out.counter_out_well += 1;
+  }
+}
 
 }  // namespace fimres

@@ -112,5 +112,11 @@ void sur_eclipse_print();
 void sur_eclipse_summary_reservoir();
 void sur_eclipse_summary_well(int w);
 void sur_vtk();
+// JSON results: the reservoir names into the report being recorded, the well
+// values of well `well` into the well store, and the stored series of each
+// well name into the well's object.
+void json_sur_add_reservoir();
+void json_sur_add_wells(int well);
+void json_sur_print_wells(int well);
 
 }  // namespace fimres

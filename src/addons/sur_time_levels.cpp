@@ -85,9 +85,13 @@ void sur_well_data(int first, int /*last*/, int n) {
   sur.vlxs = Array<double, 1>(n);
   sur.vlxs1 = Array<double, 1>(n);
   sur.vlxs2 = Array<double, 1>(n);
+  // A case that gives no surfactant values for the records injects none.
+  const int records = static_cast<int>(sur.vvlxs1.size());
   for (int w = 1; w <= n; ++w) {
-    sur.vlxs1(w) = sur.vvlxs1(first + w - 1);
-    sur.vlxs2(w) = sur.vvlxs2(first + w - 1);
+    const int r = first + w - 1;
+    if (r < 1 || r > records) continue;
+    sur.vlxs1(w) = sur.vvlxs1(r);
+    sur.vlxs2(w) = sur.vvlxs2(r);
   }
 }
 

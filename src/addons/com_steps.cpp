@@ -6,6 +6,8 @@
 #include "addons/com_steps.hpp"
 
 #include "addons/com_variables.hpp"
+#include "addons/sur_steps.hpp"
+#include "addons/sur_variables.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
 #include "core/sha_variables.hpp"
@@ -16,6 +18,7 @@ namespace fimres {
 namespace {
 
 bool foam_on() { return com_variables.active_foam != 0; }
+bool sur_on() { return com_variables.active_sur != 0; }
 
 // The coupled foam unknowns of the black-oil branch: after each block's
 // black-oil (and surfactant) unknowns of mymain's Newton vector.
@@ -28,6 +31,7 @@ void each_coupled_foam_unknown(Move move) {
   int pos = 1;
   for (int b = 1; b <= sha.nb; ++b) {
     pos += bom_variables.neqbom;
+    if (sur_on()) pos += sur_variables.neqsur;
     move(y, pos, sha.idv(b));
     pos += neqfoam;
   }
@@ -52,18 +56,21 @@ void each_sequential_foam_unknown(Move move) {
 // writes: com.neqcom, com.neqcom_2, the add-ons' state
 void com_dim_variables() {
   auto& com = com_variables;
+  if (sur_on()) sur_dim_variables();
   if (foam_on()) foam_dim_variables();
-  com.neqcom = foam_on() ? foam_variables.neqfoam : 0;
+  com.neqcom = (sur_on() ? sur_variables.neqsur : 0) + (foam_on() ? foam_variables.neqfoam : 0);
   com.neqcom_2 = foam_variables.neqfoam_2;
 }
 
 void com_time_n() {}
 
 void com_time_k() {
+  if (sur_on()) sur_time_k();
   if (foam_on() && foam_variables.neqfoam > 0) foam_time_k();
 }
 
 void com_define_variables() {
+  if (sur_on()) sur_define_variables();
   each_coupled_foam_unknown(foam_define_variables);
 }
 
@@ -72,6 +79,7 @@ void com_define_variables_2() {
 }
 
 void com_update_variables() {
+  if (sur_on()) sur_update_variables();
   each_coupled_foam_unknown(foam_update_variables);
 }
 
@@ -80,28 +88,36 @@ void com_update_variables_2() {
 }
 
 void com_update_solution() {
+  if (sur_on()) sur_update_solution();
   if (foam_on()) foam_update_solution();
 }
 
 void com_material_balance() {
+  if (sur_on()) sur_material_balance();
   if (foam_on()) foam_material_balance();
 }
 
 void com_total_well_rate() {
+  if (sur_on()) sur_total_well_rate();
   if (foam_on()) foam_total_well_rate();
 }
 
 void com_timestep_control() {
+  if (sur_on()) sur_timestep_control();
   if (foam_on()) foam_timestep_control();
 }
 
 // x holds the block's add-on unknowns: the surfactant's first, then foam's.
-void com_variable_selection(std::span<const double> x, int /*iw*/, int id, char mode) {
-  if (foam_on() && foam_variables.neqfoam > 0) foam_variable_selection(x, id, mode);
+void com_variable_selection(std::span<const double> x, int iw, int id, char mode) {
+  if (sur_on()) sur_variable_selection(x, iw, id, mode);
+  if (foam_on() && foam_variables.neqfoam > 0) {
+    foam_variable_selection(x.subspan(sur_on() ? sur_variables.neqsur : 0), id, mode);
+  }
 }
 
 // The add-on rows of the block: the surfactant's first, then foam's.
 void com_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> acc) {
+  if (sur_on()) sur_fcnr(flux, src, acc);
   if (foam_on() && foam_variables.neqfoam > 0) foam_fcnr(flux, src, acc);
 }
 
@@ -113,39 +129,47 @@ void com_fcnr_2(Array<double, 2>& flux, std::span<double> src, std::span<double>
   if (foam_variables.neqfoam_2 > 0) foam_fcnr(flux, src, acc);
 }
 
-void com_properties(int /*cell*/) {}
+void com_properties(int cell) {
+  if (sur_on()) sur_properties(cell);
+}
 
 // Only the surfactant changes the black-oil volumes.
 void com_volume_to_bom(double& vw, double& vo) {
   vw = 0.0;
   vo = 0.0;
+  if (sur_on()) sur_volume_to_bom(vw, vo);
 }
 
 void com_restart_data(RestartUnit& unit) {
+  if (sur_on()) sur_restart_data(unit);
   if (foam_on()) foam_restart_data(unit);
 }
 
-void com_well_data(int /*first*/, int /*last*/, int /*nw*/) {}
+void com_well_data(int first, int last, int nw) {
+  if (sur_on()) sur_well_data(first, last, nw);
+}
 
-void com_int_well_constrains() {}
+void com_int_well_constrains() {
+  if (sur_on()) sur_int_well_constrains();
+}
 
 void com_initial_conditions() {
+  if (sur_on()) sur_initial_conditions();
   if (foam_on()) foam_initial_conditions();
 }
 
-void sur_treatment_radius() {
-  not_built("the surfactant model (sur_treatment_radius)");
-}
-
 void com_print_reservoir(std::ostream& output, int& unit) {
+  if (sur_on()) sur_print_reservoir(output, unit);
   if (foam_on()) foam_print_reservoir(output, unit);
 }
 
 void com_print_wells(int well, std::ostream& out, std::string_view advance) {
+  if (sur_on()) sur_print_wells(well, out, advance);
   if (foam_on()) foam_print_wells(well, out, advance);
 }
 
 void com_print_restart(std::ostream& out) {
+  if (sur_on()) sur_print_restart(out);
   if (foam_on()) foam_print_restart(out);
 }
 
@@ -153,11 +177,16 @@ void com_vtk(const FoamFieldWriter& write_scalar) {
   if (foam_on()) foam_vtk(write_scalar);
 }
 
-void json_com_add_wells(int /*well*/) {}
+void json_com_add_wells(int well) {
+  if (sur_on()) json_sur_add_wells(well);
+}
 
-void json_com_print_wells(int /*well*/) {}
+void json_com_print_wells(int well) {
+  if (sur_on()) json_sur_print_wells(well);
+}
 
 void json_com_add_reservoir() {
+  if (sur_on()) json_sur_add_reservoir();
   if (foam_on()) json_foam_add_reservoir();
 }
 

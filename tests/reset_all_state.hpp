@@ -24,6 +24,7 @@
 #include "output/json/json_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "species/characterization.hpp"
+#include "species/flow_modificators.hpp"
 #include "species/kinetics.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
@@ -57,6 +58,7 @@ inline void reset_all_state() {
   driver_variables = {};
   nomesh::reset();
   correction_stencils = {};
+  flow_modificators::state = {};
 }
 
 }  // namespace fimres::test_support

@@ -17,6 +17,7 @@
 #include "core/sha_variables.hpp"
 #include "json_case/json_read.hpp"
 #include "json_case/sections.hpp"
+#include "json_case/spc_json_modifiers.hpp"
 #include "output/json/json_variables.hpp"
 #include "species/spc_variables.hpp"
 
@@ -238,17 +239,6 @@ bool read_keys(JsonDocument& json, const std::string& path, const std::string& m
     check_file_name_part(path + "(" + std::to_string(m + 1) + ")", keys[m], err);
   }
   return true;
-}
-
-// The not yet built reader of the section: a listed flow modifier ends the
-// run with "not built yet" once the whole case is read.
-void spc_json_modifiers(JsonDocument& json, int& /*err*/) {
-  for (int i = 1; i <= numerical_control.n_spc; ++i) {
-    if (json.count("species.modifiers." + number(i)) > 0) {
-      note_unbuilt_section("species.modifiers");
-      return;
-    }
-  }
 }
 
 }  // namespace

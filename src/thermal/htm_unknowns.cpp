@@ -50,6 +50,7 @@ void htm_dim_variables() {
   per_cell(htm.ob_q_n, "ob_q_n");
   per_cell(htm.ob_starttime, "ob_starttime");
   per_cell(htm.ob_temperature_ini, "ob_temperature_ini");
+  per_cell(htm.htm_rxn_heat_k, "htm_rxn_heat_k");
   allocate_new(htm.ob_lossing_k, "ob_lossing_k", nf);
   allocate_new(htm.ob_lossing_n, "ob_lossing_n", nf);
   allocate_new(htm.mol_ph_h_k, "mol_ph_h_k", nfp, nf);

@@ -69,6 +69,11 @@ struct htm_variables_t {
   Array<double, 1> ob_q_k, ob_q_n;           // (cell) temperature-profile coefficient q
   Array<double, 1> ob_starttime;             // (cell) s, time the block's heat loss started
   Array<double, 1> ob_temperature_ini;       // (cell) K, reference temperature of the surroundings
+  // (cell) W/m3, heat of the block's upgrading reactions at the iterate, per
+  // unit bulk volume: htm_rxn_heat of the block as the iterate sweep leaves it
+  // (the species model fills it; 0 without reactions). The energy balance of
+  // a step counts it as a source.
+  Array<double, 1> htm_rxn_heat_k;
 
   // ---- The block under evaluation (scratch) --------------------------------
   double total_h = 0.0;         // J/m3, "ISH" unknown of the block
@@ -80,7 +85,10 @@ struct htm_variables_t {
   Array<double, 1> mol_ph_u;        // (phase incl. rock) J/mol
   Array<double, 1> mol_ph_h_inj;    // (phase) J/mol, fluid injected by the block's well
   double conductivity_total = 0.0;  // W/(m K)
-  double htm_rxn_heat = 0.0;        // W, heat of the upgrading reactions (species model)
+  // W/m3, heat of the upgrading reactions of the block per unit bulk volume
+  // (set by the species model's property evaluation; the energy source
+  // multiplies it by the bulk volume).
+  double htm_rxn_heat = 0.0;
   Array<double, 1> gt_face;         // (face) W/K, conduction factor
   Array<double, 2> h_ph_face;       // (phase, face) J/mol, upstream phase enthalpy
   Array<double, 2> h_molflow_face;  // (phase, face) J/s, enthalpy carried by each phase

@@ -6,6 +6,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/water_saturation.hpp"
+#include "thermal/htm_steam_table.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -40,6 +41,7 @@ void htm_fcnw(double& q1, double& q2) {
       // saturation temperature.
       flash::cmp_watereos("P", p_well, t_well, quality, htm.total_enthalpy, cmp.molar_fractions,
                           cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy);
+      htm_steam_enthalpies(p_well, quality);
     } else {
       cmp_eos(sha.funit(id), p_well, t_well, htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
               cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, "ISTH");
@@ -56,6 +58,15 @@ void htm_fcnw(double& q1, double& q2) {
       q2 -= cmp.phase_vol_frac_perf_k(p, id) * drawdown * total_mobility * bom.gwl;
     }
   }
+}
+
+void htm_steam_enthalpies(double p, double quality) {
+  auto& htm = htm_variables;
+  if (!keyword_is(cmp_variables.eosversion, "1")) return;
+  double hl = 0.0, hv = 0.0;
+  htm_water_enthalpy('P', 0.0, p, quality, hl, hv, htm.total_enthalpy);
+  htm.phase_enthalpy(2) = hv;
+  htm.phase_enthalpy(3) = hl;
 }
 
 }  // namespace fimres

@@ -25,4 +25,13 @@ namespace fimres {
 //         htm.total_enthalpy, htm.phase_enthalpy
 void htm_fcnw(double& q1, double& q2);
 
+// The enthalpies of a wet-steam stream of `quality` at its saturation
+// pressure p (bar), left in the flash scratch by flash::cmp_watereos (slot 2
+// steam, slot 3 liquid water): with the first equation-of-state package,
+// whose water enthalpies are the steam table's, they are taken from the same
+// table at p, so that the stream's energy and the reservoir's are measured
+// from one reference; the second package keeps its own.
+// reads: cmp.eosversion, the steam table   writes: htm.phase_enthalpy(2:3), htm.total_enthalpy
+void htm_steam_enthalpies(double p, double quality);
+
 }  // namespace fimres

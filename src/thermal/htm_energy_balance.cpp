@@ -2,6 +2,8 @@
 // against what entered and left through the wells, the rock around the
 // reservoir and the upgrading reactions during the step. Level n still holds
 // the state at the start of the step, level k the converged state.
+#include "thermal/htm_energy_balance.hpp"
+
 #include <cmath>
 #include <string>
 
@@ -9,7 +11,6 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
-#include "thermal/htm_energy_balance.hpp"
 #include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -41,22 +42,24 @@ void print_table(const EnergyBalance& balance) {
   ff::print_list({""});
   ff::print_list({"    ================================ ERROR ==============================="});
   ff::print_list({""});
-  ff::print_list({percentage
-                      ? "    ==  ENERGY BALANCE      CUMULA      TOTAL_PRD/INJ      HEAT LOSSES  =="
-                      : "    ==  ENERGY BALANCE      CUMULA      SOURCES/SINKS      HEAT LOSSES  =="});
+  ff::print_list(
+      {percentage ? "    ==  ENERGY BALANCE      CUMULA      TOTAL_PRD/INJ      HEAT LOSSES  =="
+                  : "    ==  ENERGY BALANCE      CUMULA      SOURCES/SINKS      HEAT LOSSES  =="});
   if (percentage) {
-    ff::print_list({field ? "    ==       [%]           [KBTU]           [KBTU]            [KBTU]    =="
-                          : "    ==       [%]            [KJ]            [KJ]                [KJ]    =="});
+    ff::print_list(
+        {field ? "    ==       [%]           [KBTU]           [KBTU]            [KBTU]    =="
+               : "    ==       [%]            [KJ]            [KJ]                [KJ]    =="});
   } else {
-    ff::print_list({field ? "    ==       [BTU]           [KBTU]           [KBTU]          [KBTU]    =="
-                          : "    ==       [J]            [KJ]            [KJ]                [KJ]    =="});
+    ff::print_list(
+        {field ? "    ==       [BTU]           [KBTU]           [KBTU]          [KBTU]    =="
+               : "    ==       [J]            [KJ]            [KJ]                [KJ]    =="});
   }
   ff::print_list({""});
   const double thousands = 0.001 / htm.energyconv;
-  ff::print("('       ', F10.3,'          ',F10.3,'    ', F10.3,'         ', F10.3,'  ' )",
-            {percentage ? 100.0 * balance.error : balance.error / htm.energyconv,
-             balance.change * thousands, balance.sources * thousands,
-             balance.heat_loss * thousands});
+  ff::print(
+      "('       ', F10.3,'          ',F10.3,'    ', F10.3,'         ', F10.3,'  ' )",
+      {percentage ? 100.0 * balance.error : balance.error / htm.energyconv,
+       balance.change * thousands, balance.sources * thousands, balance.heat_loss * thousands});
   ff::print_list({"    ======================================================================"});
 }
 

@@ -10,6 +10,8 @@
 // the end of the step so that the profile satisfies the conduction equation
 // in the mean and keeps the heat it held; the flux at the contact,
 // -k dT/dz = k (theta / d - p), is the loss.
+#include "thermal/htm_heat_loss.hpp"
+
 #include <cmath>
 #include <span>
 
@@ -17,7 +19,6 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
-#include "thermal/htm_heat_loss.hpp"
 #include "thermal/htm_properties.hpp"
 #include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
@@ -96,7 +97,7 @@ void htm_heat_loss_ob(int c, double& loss) {
   }
 
   const double elapsed = sha.time - htm.ob_starttime(c);
-  const double d0 = 0.5 * std::sqrt(alpha * elapsed);            // depth at the step start, m
+  const double d0 = 0.5 * std::sqrt(alpha * elapsed);             // depth at the step start, m
   const double d1 = 0.5 * std::sqrt(alpha * (elapsed + sha.dt));  // at its end, m
   const double a = alpha * sha.dt;                                // m2
   const double rise = theta - theta_n;

@@ -42,8 +42,8 @@ void htm_initial_conditions() {
           cmp_eos(sha.funit(c), cmp.press_phase_n(1, c), t, htm.total_enthalpy, cmp.z_comp,
                   cmp.molar_fractions, cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, "ISTH");
       if (!converged) {
-        ff::print_list({"Warning: the flash of the initial thermal state did not converge; block:",
-                        c});
+        ff::print_list(
+            {"Warning: the flash of the initial thermal state did not converge; block:", c});
       }
       for (int p = 1; p <= nfp; ++p) htm.mol_ph_h_n(p, c) = htm.phase_enthalpy(p);
     } else {

@@ -12,6 +12,8 @@
 // are the iterate's (level k); the storage's old part is level n. Everything
 // per face lives in preallocated arrays of htm_variables: a call allocates
 // nothing.
+#include "thermal/htm_residual.hpp"
+
 #include <cmath>
 #include <span>
 
@@ -20,7 +22,6 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "thermal/htm_properties.hpp"
-#include "thermal/htm_residual.hpp"
 #include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -56,7 +57,8 @@ double accumulation() {
   for (int p = 1; p <= cmp.numfluidphases; ++p) {
     change += cmp.phase_mol(p) * htm.mol_ph_u(p) - cmp.phase_mol_n(p, id) * htm.mol_ph_u_n(p, id);
   }
-  if (rock <= cmp.n_phases) change += (htm.mol_ph_u(rock) - htm.mol_ph_u_n(rock, id)) * sha.mol_rock(id);
+  if (rock <= cmp.n_phases)
+    change += (htm.mol_ph_u(rock) - htm.mol_ph_u_n(rock, id)) * sha.mol_rock(id);
   return change * sha.vb(id) / sha.dt;
 }
 

@@ -115,9 +115,8 @@ void htm_print_restart(std::ostream& out) {
   if (htm.heat_losses == 0) return;
   print_cells(
       out, [](int c) { return static_cast<double>(htm_variables.ob_lossing_k(c)); }, 1.0);
-  heat_loss_records([&out](const Array<double, 1>& k, const Array<double, 1>&) {
-    print_data(out, k, 1.0);
-  });
+  heat_loss_records(
+      [&out](const Array<double, 1>& k, const Array<double, 1>&) { print_data(out, k, 1.0); });
 }
 
 void htm_restart_data(RestartUnit& unit) {

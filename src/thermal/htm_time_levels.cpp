@@ -68,8 +68,10 @@ void htm_errorbyvariable(bool& converged, std::string& report) {
   if (form == Formulation::none) return;
   const Tolvariable& tol = sha.htmerror;
   if (tol.measure == nullptr) {
-    stop_run(exit_run_failed, " The tolerance of the thermal unknowns has no convergence measure "
-                              "(kind \"" + std::string(trim_right(tol.kind)) + "\").");
+    stop_run(exit_run_failed,
+             " The tolerance of the thermal unknowns has no convergence measure "
+             "(kind \"" +
+                 std::string(trim_right(tol.kind)) + "\").");
   }
   const auto& jac = fdjr_type::state.mymain;
   const int first = energy_position(1);

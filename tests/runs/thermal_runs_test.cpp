@@ -79,9 +79,9 @@
 #include <string>
 #include <vector>
 
+#include "../test_cases.hpp"
 #include "results_reader.hpp"
 #include "run_helpers.hpp"
-#include "../test_cases.hpp"
 
 namespace fimres::testing_runs {
 namespace {
@@ -91,12 +91,12 @@ namespace fs = std::filesystem;
 const std::string solver_options =
     "-ksp_type gmres -pc_type bjacobi -sub_pc_type ilu -ksp_rtol 1e-12";
 
-constexpr double day = 86400.0;         // s
-constexpr double rho_w = 1000.0;        // kg/m3
+constexpr double day = 86400.0;   // s
+constexpr double rho_w = 1000.0;  // kg/m3
 constexpr double porosity = 0.2;
-constexpr double heat_cap_r = 2.4e6;    // J/(m3 K)
-constexpr double k_ob = 2.0;            // W/(m K)
-constexpr double heat_cap_ob = 2.5e6;   // J/(m3 K)
+constexpr double heat_cap_r = 2.4e6;   // J/(m3 K)
+constexpr double k_ob = 2.0;           // W/(m K)
+constexpr double heat_cap_ob = 2.5e6;  // J/(m3 K)
 
 nlohmann::ordered_json load_flood() {
   std::ifstream in(test_cases::reference_case("thermal-hot-water-flood"));
@@ -226,8 +226,8 @@ TEST(ThermalRuns, HeatLossMatchesTheExactConductionSolution) {
 // Lauwerier's dimensionless temperature at x (m) and t (days) of the flood.
 double lauwerier(double x, double t_days) {
   const double c_w = (533.0 - 112.6) * 1e3 / 100.0;  // J/(kg K), 300-400 K
-  const double u = 10.0 / 25.0 / day;                  // m/s
-  const double h = 5.0;                                // m
+  const double u = 10.0 / 25.0 / day;                // m/s
+  const double h = 5.0;                              // m
   const double m = porosity * rho_w * c_w + (1.0 - porosity) * heat_cap_r;
   const double tau = m * x / (rho_w * c_w * u);
   const double t = t_days * day;
@@ -259,7 +259,8 @@ nlohmann::json read_vtk(const std::string& path) {
   if (pipe == nullptr) return {};
   std::string output;
   char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, n);
   if (pclose(pipe) != 0) return {};
   return nlohmann::json::parse(output);
 }
@@ -330,7 +331,7 @@ nlohmann::ordered_json flood_with(const std::vector<double>& report_days,
   nlohmann::ordered_json doc = load_flood();
   doc["wellcons"]["timeimp"] = report_days;
   doc["wellcons"]["timechange"] = change_days;
-  doc["numcont"]["potol"]["value"] = 1e-4;  // kPa
+  doc["numcont"]["potol"]["value"] = 1e-4;   // kPa
   doc["numcont"]["htmtol"]["value"] = 1e-6;  // K
   return doc;
 }

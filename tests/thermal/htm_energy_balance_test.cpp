@@ -77,8 +77,8 @@ std::string printed() {
 
 std::string table(const char* head, const char* units, const std::string& values) {
   return std::string(" \n") +
-         "     ================================ ERROR ===============================\n \n" +
-         " " + head + "\n " + units + "\n \n" + values + "\n" +
+         "     ================================ ERROR ===============================\n \n" + " " +
+         head + "\n " + units + "\n \n" + values + "\n" +
          "     ======================================================================\n";
 }
 
@@ -126,14 +126,14 @@ TEST(HtmEnergyBalance, ErrorsAndTheirLimits) {
     bool prints;
   };
   const Case cases[] = {
-      {20.0, 20.0, 0.0, 0.0, 0.0, false},         // closed, nothing changes: 0 %
-      {20.0, 21.0, 0.0, 0.0, 0.05, false},        // exactly 5 % of what it held
+      {20.0, 20.0, 0.0, 0.0, 0.0, false},   // closed, nothing changes: 0 %
+      {20.0, 21.0, 0.0, 0.0, 0.05, false},  // exactly 5 % of what it held
       {20.0, 21.0001, 0.0, 0.0, 1.0001 / 20.0, true},
-      {0.0, 1.0, 0.0, 0.0, 1.0, false},           // exactly 1 J in an empty closed block
+      {0.0, 1.0, 0.0, 0.0, 1.0, false},  // exactly 1 J in an empty closed block
       {0.0, 1.001, 0.0, 0.0, 1.001, true},
-      {1.0e6, 0.0, 1.0e4, 0.0, 2.0, true},        // 1e6 J in, 1e6 J gone: 200 %
-      {1.0e6, 2.0e6, 1.0e4, 0.0, 0.0, false},     // what came in stayed
-      {1.0e6, 2.0e6, 1.1e4, -1.0e3, 0.0, false},  // ... less what was lost to the rock
+      {1.0e6, 0.0, 1.0e4, 0.0, 2.0, true},           // 1e6 J in, 1e6 J gone: 200 %
+      {1.0e6, 2.0e6, 1.0e4, 0.0, 0.0, false},        // what came in stayed
+      {1.0e6, 2.0e6, 1.1e4, -1.0e3, 0.0, false},     // ... less what was lost to the rock
       {1.0e6, 2.0e6 + 0.5, 1.0e4, 0.0, 0.5, false},  // a mismatch below 1 J, in J
   };
   for (const auto& c : cases) {

@@ -54,7 +54,7 @@ void set_state(int k, int nk) {
   cmp.temperature_n(cell) = 390.0;
   htm.active_thermal = 1;
   htm_dim_variables();
-  htm.conduct_ob = 2.0;  // W/(m K)
+  htm.conduct_ob = 2.0;     // W/(m K)
   htm.heat_cap_ob = 2.5e6;  // J/(m3 K)
   htm.conduct_ub = 1.5;
   htm.heat_cap_ub = 2.0e6;
@@ -91,8 +91,7 @@ TEST(HtmHeatLoss, FirstIterateOfEachSideMatchesTheClosedForm) {
     auto& htm = htm_variables;
     double loss = 0.0;
     htm_heat_loss_ob(cell, loss);
-    EXPECT_NEAR(loss, first_iterate_loss(c.conduct, c.heat_cap, c.area),
-                1e-12 * std::abs(loss))
+    EXPECT_NEAR(loss, first_iterate_loss(c.conduct, c.heat_cap, c.area), 1e-12 * std::abs(loss))
         << "layer " << c.k;
     EXPECT_LT(loss, 0.0);  // heat leaves the block
     EXPECT_EQ(htm.ob_lossing_k(cell), 1);
@@ -107,9 +106,9 @@ TEST(HtmHeatLoss, StartRule) {
     bool computed;
   };
   const Case cases[] = {
-      {305.0, 0, true},        // a rise of exactly ob_min_grad starts the loss
-      {304.999, 0, false},     // just below: nothing, the rate untouched
-      {300.0, 1, true},        // a started loss keeps running whatever the rise
+      {305.0, 0, true},     // a rise of exactly ob_min_grad starts the loss
+      {304.999, 0, false},  // just below: nothing, the rate untouched
+      {300.0, 1, true},     // a started loss keeps running whatever the rise
   };
   for (const auto& c : cases) {
     set_state(2, 5);
@@ -215,7 +214,7 @@ TEST(HtmHeatLoss, PerforationEnthalpyRatesFollowOpenWellsOnly) {
   cmp.phase_mol_rate_k.allocate(3, 3);
   for (int c = 1; c <= 3; ++c) {
     for (int p = 1; p <= 3; ++p) {
-      cmp.phase_mol_rate_k(p, c) = -2.0 * p;  // mol/s, produced
+      cmp.phase_mol_rate_k(p, c) = -2.0 * p;   // mol/s, produced
       htm.mol_ph_h_perf_k(p, c) = 1000.0 * p;  // J/mol
     }
   }

@@ -39,8 +39,8 @@ void set_block(const char* meshtype) {
   sha.id = block;
   sha.meshtype = fixed_text(meshtype, 20);
   for (int f = 1; f <= 6; ++f) sha.idface(f) = f + 1;
-  for (auto* a : {&sha.dx, &sha.dy, &sha.dz, &sha.z, &sha.r, &sha.rl, &sha.rm, &sha.vb,
-                  &sha.mol_rock}) {
+  for (auto* a :
+       {&sha.dx, &sha.dy, &sha.dz, &sha.z, &sha.r, &sha.rl, &sha.rm, &sha.vb, &sha.mol_rock}) {
     a->allocate(sha.nf);
   }
   sha.area.allocate(6, sha.nf);
@@ -72,9 +72,9 @@ TEST(HtmResidual, BoxFacesInSeriesAndClosedTowardGhosts) {
   sha.area(1, block) = 50.0;
   sha.area(2, block) = 50.0;
   sha.area(2, 2) = 50.0;
-  htm.conductivity_total = 3.0;         // W/(m K)
-  htm.conductivity_total_k(2) = 2.0;    // W/(m K)
-  htm.conductivity_total_k(3) = 0.0;    // the west one is a ghost
+  htm.conductivity_total = 3.0;       // W/(m K)
+  htm.conductivity_total_k(2) = 2.0;  // W/(m K)
+  htm.conductivity_total_k(3) = 0.0;  // the west one is a ghost
   htm_geometric_factors();
   // 2 / (20 / (50 x 2) + 10 / (50 x 3)) = 2 / (0.2 + 1/15) = 7.5 W/K
   EXPECT_NEAR(htm.gt_face(1), 7.5, 1e-12);
@@ -228,8 +228,8 @@ TEST(HtmResidual, WellAndReactionSources) {
   // 2 mol/s of water at the block's 6000 J/mol or the stream's 9000 J/mol,
   // and 1.5 W/m3 of reaction heat in a block of 2 m3.
   const Case cases[] = {
-      {0, "PRODUCER", "BHFP", 3.0},                   // no well: reactions only
-      {1, "PRODUCER", "SHUT", 3.0},                   // a shut well: reactions only
+      {0, "PRODUCER", "BHFP", 3.0},                  // no well: reactions only
+      {1, "PRODUCER", "SHUT", 3.0},                  // a shut well: reactions only
       {1, "PRODUCER", "BHFP", -2.0 * 6000.0 + 3.0},  // produced at the block's enthalpy
       {1, "INJECTOR", "QWSC", 2.0 * 9000.0 + 3.0},   // injected at the stream's
   };

@@ -5,7 +5,6 @@
 // the heat-loss state), and the report files of "TENTH", "PHENTH" and
 // "HEATLOSS" with the unit count they advance.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -213,7 +212,8 @@ TEST(HtmResults, ReportFilesAndTheirUnits) {
     htm.heat_loss_ob_k(c) = -2.0 * c;  // W
   }
   const char* names[] = {"TENTH", "PHENTHOIL", "PHENTHGAS", "PHENTHWAT", "HEATLOSS"};
-  for (const char* name : names) std::ofstream("Data/Results/" + std::string(name) + ".txt") << "head\n";
+  for (const char* name : names)
+    std::ofstream("Data/Results/" + std::string(name) + ".txt") << "head\n";
 
   struct Case {
     std::vector<std::string> keys;

@@ -85,7 +85,7 @@ TEST(HtmStepControl, ChangeLimits) {
     int block;            // the block it names
   };
   const Case cases[] = {
-      {"ISTH", 50.0, -50.0, false, "", 0},  // exactly maxtem passes
+      {"ISTH", 50.0, -50.0, false, "", 0},                                // exactly maxtem passes
       {"ISTH", 50.5, -80.0, true, " Change in temperature in block", 2},  // the first block
       {"ISTH", 10.0, -360.0, true, " Change in temperature in block", 3},
       // 5000 J/mol of 1e4 mol/m3 is 5e7 J/m3.

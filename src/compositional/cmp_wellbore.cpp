@@ -15,6 +15,7 @@
 #include "core/sha_variables.hpp"
 #include "flash/water_saturation.hpp"
 #include "thermal/htm_variables.hpp"
+#include "thermal/htm_well_terms.hpp"
 
 namespace fimres {
 
@@ -171,6 +172,7 @@ void flash_injected_stream(int w, int c, double pwf, InjectedStream& s) {
       double p = pwf;
       flash::cmp_watereos("P", p, temperature, sha.qlty(w), htm.total_enthalpy, cmp.molar_fractions,
                           cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy);
+      htm_steam_enthalpies(p, sha.qlty(w));
     } else {
       cmp_eos(unit, pwf, temperature, htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
               cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, "ISTH");

@@ -102,6 +102,7 @@ struct HtmSteps {
   Selection variable_selection = htm_variable_selection;
   Terms fcnr = htm_fcnr;
   RestartRecord restart_data = htm_restart_data;
+  RestartRecord restart_heat_loss = htm_restart_heat_loss;
 };
 
 // Chemical species model (src/species/spc_steps.hpp).

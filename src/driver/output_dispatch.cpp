@@ -83,7 +83,7 @@ void print_vtk(double time) {
     case FlowModel::none:
       // Every flow model other than black oil takes the compositional fields.
       cmp_vtk(write_scalar);
-      if (thermal_on()) not_built("the thermal model (htm_vtk)");
+      if (thermal_on()) htm_vtk(write_scalar);
       break;
   }
   if (species_on()) spc_vtk(write_scalar);

@@ -240,7 +240,11 @@ void restart_data() {
       break;
     case FlowModel::compositional:
       m.cmp.restart_data(unit);
-      if (htm_variables.active_thermal != 0) m.htm.restart_data(unit);
+      if (htm_variables.active_thermal != 0) {
+        m.htm.restart_data(unit);
+        // A tagged file carries the heat-loss state after the thermal record.
+        if (opened.tag.tagged) m.htm.restart_heat_loss(unit);
+      }
       if (com_variables.active_com != 0) m.com.restart_data(unit);
       // A file without a layout tag carries no species block: they start from zero.
       if (spc_variables.active_spc != 0 && opened.tag.tagged) m.spc.restart_data(unit);

@@ -443,8 +443,10 @@ void WellsReader::read_well_keys(const Entry& entry, WellState& well) {
   }
   const bool injector = well.type == "INJECTOR";
   if (thermal_ && injector) {
+    // A quality in [0, 1] injects pure water as wet steam; any other number
+    // (-1, say) injects the stream as it is at injt (hot water).
     if (read_number(entry, "qlty", well.qlty)) {
-      check_range(entry.path + ".qlty", well.qlty, value_range::fraction, err_);
+      check_range(entry.path + ".qlty", well.qlty, value_range::finite, err_);
     }
     // An absolute temperature in the work unit.
     if (read_number(entry, "injt", well.injt)) {

@@ -177,8 +177,8 @@ void WellsSection::read_well_block(double number, int line) {
   if (schedule_ == Schedule::base || thermal_injector) {
     // Ranges matter where the values are used: thermal injectors.
     at = read_labelled_real(reading_, record.qlty, "the steam quality" + of_well);
-    check_value(at, "the steam quality" + of_well, record.qlty,
-                thermal_injector ? value_range::fraction : value_range::finite);
+    // A quality outside [0, 1] injects the stream at injt (hot water).
+    check_value(at, "the steam quality" + of_well, record.qlty, value_range::finite);
     at = read_labelled_real(reading_, record.injt, "the injection temperature" + of_well);
     check_value(at, "the injection temperature" + of_well, record.injt,
                 thermal_injector ? value_range::absolute_temperature : value_range::finite);

@@ -1,36 +1,70 @@
 // The thermal model's steps as the driver calls them, reached through the
-// dispatchers of src/driver/dispatchers.hpp. The moves of the energy unknown
-// are in htm_unknowns.cpp; the steps of the energy balance that are not built
-// yet stop the run with "not built yet".
+// dispatchers of src/driver/dispatchers.hpp: the moves of the energy unknown
+// (htm_unknowns.cpp), the iterate's thermal quantities and heat loss
+// (htm_heat_loss.cpp), the energy residual (htm_residual.cpp), the time
+// levels, convergence test and step control (htm_time_levels.cpp), the
+// energy balance (htm_energy_balance.cpp) and the results and restart block
+// (htm_results.cpp).
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/array.hpp"
 #include "core/restart_record.hpp"
 
 namespace fimres {
 
-void htm_time_n();            // thermal quantities at level n
-void htm_time_k();            // thermal quantities at level k
+// Old-level internal energies of every active block (step start).
+// reads: cmp.press_phase_n, cmp.temperature_n, cmp.phase_mol_den_n, htm.mol_ph_h_n
+// writes: htm.mol_ph_u_n
+void htm_time_n();
+// Iterate-level internal energies and conductivity of every active block,
+// the heat loss of the first and last active layers (heat loss on), then
+// the perforation enthalpy rates.
+// writes: htm.mol_ph_u_k, htm.conductivity_total_k, htm.heat_loss_ob_k and the loss state,
+//         htm.phase_enthalpy_rate_k
+void htm_time_k();
 void htm_define_variables();  // the thermal unknown of each block into yk
 void htm_update_variables();  // and back
+// Convergence of the energy unknowns under htmerror: clears `converged`
+// before itmin iterations and when the measure exceeds the tolerance or is
+// not a number; at the iteration limit the failure names the group.
 void htm_errorbyvariable(bool& converged, std::string& report);
-void htm_timestep_control();  // thermal step checks; may set repeat_dt
+// Rejects the Newton update (sets repeat_dt) when a block's temperature
+// changes by more than maxtem ("ISTH") or its molar enthalpy by more than
+// maxenth ("ISH"), or an updated temperature is negative; prints the block.
+void htm_timestep_control();
+// The accepted step becomes the old level: temperatures, total enthalpies
+// and the heat-loss state.
 void htm_update_solution();
+// Energy balance of the converged step into ieb (htm_energy_balance.hpp).
 void htm_energy_balance();
 void htm_variable_selection(std::span<const double> x, int iw, int id, char mode);
 // Energy-equation terms of block id: flux (neqhtm, n_faces), src and acc (neqhtm).
 void htm_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
-void htm_restart_data(RestartUnit& unit);  // thermal restart record into level n and k
 
 // Thermal results. While the energy balance is off they write nothing.
 // htm_print_reservoir appends the "TENTH", "PHENTH" and "HEATLOSS" records
 // to the Output file `output` and to their own files, `unit` growing by one
-// per file; htm_print_restart writes the thermal block of the restart file.
+// per file; htm_vtk hands the same fields to the VTK writer.
 void htm_print_reservoir(std::ostream& output, int& unit);
+// The VTK writer's field writer: one cell field `name` of values(c) * factor,
+// values indexed by cell number 1..nf.
+using HtmFieldWriter =
+    std::function<void(std::string_view name, const Array<double, 1>& values, double factor)>;
+void htm_vtk(const HtmFieldWriter& write_scalar);
+
+// Restart block: htm_print_restart writes the energy unknown and, with heat
+// loss on, the heat-loss state. htm_restart_data reads the energy unknown
+// into level n and k (building the steam table first) and starts the heat
+// loss afresh from the restart temperatures; htm_restart_heat_loss then
+// reads the heat-loss state of a file that carries it (heat loss on).
 void htm_print_restart(std::ostream& out);
+void htm_restart_data(RestartUnit& unit);
+void htm_restart_heat_loss(RestartUnit& unit);
 
 }  // namespace fimres

@@ -113,6 +113,7 @@ class RecordingModels : public ModelsGuard {
     h.variable_selection = selection("htm_variable_selection");
     h.fcnr = terms("htm_fcnr");
     h.restart_data = record("htm_restart_data");
+    h.restart_heat_loss = record("htm_restart_heat_loss");
 
     auto& s = m.spc;
     s.time_n = step("spc_time_n");

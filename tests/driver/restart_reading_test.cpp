@@ -346,10 +346,12 @@ TEST_F(RestartFolder, ModelBlocksAreReadInTheirOrder) {
     const char* flowmodel_after;
   };
   const Case cases[] = {
-      {"CMP", full_tag, "cmp_restart_data htm_restart_data com_restart_data spc_restart_data",
+      {"CMP", full_tag,
+       "cmp_restart_data htm_restart_data htm_restart_heat_loss com_restart_data "
+       "spc_restart_data",
        "CMP"},
       {"BOM", full_tag,
-       "pcmp_pvt cmp_restart_data htm_restart_data com_restart_data "
+       "pcmp_pvt cmp_restart_data htm_restart_data htm_restart_heat_loss com_restart_data "
        "spc_restart_data",
        "CMP"},
       {"BOM", " ", "bom_restart_data com_restart_data", "BOM"},

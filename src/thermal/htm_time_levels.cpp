@@ -1,0 +1,154 @@
+// The thermal steps of the time-step and Newton loops: the old level's
+// internal energies at the start of a step, the convergence test of the
+// energy unknowns, the rejection of a Newton update that changes them too
+// much, and the roll-over of the accepted state.
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "blackoil/bom_variables.hpp"
+#include "common/fortran_format.hpp"
+#include "common/stop.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "core/convergence_measures.hpp"
+#include "core/sha_variables.hpp"
+#include "linear/fdjr_type.hpp"
+#include "thermal/htm_properties.hpp"
+#include "thermal/htm_steps.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+constexpr std::size_t report_width = 2000;
+
+enum class Formulation { temperature, enthalpy, none };
+
+Formulation formulation() {
+  const std::string& form = sha_variables.model_form;
+  if (keyword_is(form, "ISTH")) return Formulation::temperature;
+  if (keyword_is(form, "ISH")) return Formulation::enthalpy;
+  return Formulation::none;
+}
+
+template <typename T>
+std::span<T> cell_column(Array<T, 2>& a, int cell) {
+  return {&a(1, cell), static_cast<std::size_t>(a.size(1))};
+}
+
+// Position in the main system's vectors of the energy unknown of active
+// block b.
+int energy_position(int b) {
+  return (b - 1) * fdjr_type::state.mymain.neq + cmp_variables.neqcmp + 1;
+}
+
+}  // namespace
+
+void htm_time_n() {
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    htm_internal_energy(c, cmp.press_phase_n(1, c), cmp.temperature_n(c),
+                        cell_column(cmp.phase_mol_den_n, c), cell_column(htm.mol_ph_h_n, c),
+                        cell_column(htm.mol_ph_u_n, c));
+  }
+}
+
+void htm_errorbyvariable(bool& converged, std::string& report) {
+  const auto& sha = sha_variables;
+  const Formulation form = formulation();
+  if (sha.iter < sha.itmin) {
+    converged = false;
+    return;
+  }
+  if (form == Formulation::none) return;
+  const Tolvariable& tol = sha.htmerror;
+  if (tol.measure == nullptr) {
+    stop_run(exit_run_failed,
+             " The tolerance of the thermal unknowns has no convergence measure "
+             "(kind \"" +
+                 std::string(trim_right(tol.kind)) + "\").");
+  }
+  const auto& jac = fdjr_type::state.mymain;
+  const int first = energy_position(1);
+  auto view = [&](const Array<double, 1>& v) { return StridedView{&v(first), sha.nb, jac.neq}; };
+  const StridedView dk = view(jac.dk), yk = view(jac.yk);
+  // A step or unknown that is not a number never passes.
+  double error = 0.0;
+  bool finite = true;
+  for (int i = 1; i <= sha.nb && finite; ++i) finite = std::isfinite(dk(i)) && std::isfinite(yk(i));
+  error = finite ? tol.measure(dk, yk, view(jac.rk), view(jac.rk0), view(jac.rk1), view(jac.rk2),
+                               sha.nb)
+                 : std::nan("");
+  if (error <= tol.value) return;
+  converged = false;
+  if (sha.iter >= sha.itmax) {
+    const std::string label =
+        form == Formulation::temperature ? ", Temperature with error: " : ", Enthalpy with error: ";
+    std::string text(trim_right(report));
+    text += label + std::string(trim(ff::edit_f(error, 10, 3)));
+    report = fixed_text(text, report_width);
+  }
+}
+
+void htm_timestep_control() {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const auto& htm = htm_variables;
+  auto& repeat = bom_variables.repeat_dt;
+  if (repeat) return;
+  const Formulation form = formulation();
+  if (form == Formulation::none) return;
+  const auto& jac = fdjr_type::state.mymain;
+
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int s = energy_position(b);
+    const double change = jac.dk(s);
+    if (form == Formulation::temperature) {
+      if (std::abs(change) > htm.maxtem) {
+        ff::print_list({"Change in temperature in block ", b, " : ", change / cmp.temperconv});
+        repeat = true;
+        return;
+      }
+    } else {
+      // The block's updated component moles per unit bulk volume.
+      const int first = (b - 1) * jac.neq;
+      double moles = 0.0;
+      for (int j = 2; j <= cmp.neqcmp; ++j) moles += jac.yk(first + j) + jac.dk(first + j);
+      const double molar_change = change / moles;
+      if (std::abs(molar_change) > htm.maxenth) {
+        ff::print_list(
+            {"Change in molar enthalpy in block ", b, " : ", molar_change / htm.enthconv});
+        repeat = true;
+        return;
+      }
+    }
+  }
+  if (form != Formulation::temperature) return;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int s = energy_position(b);
+    const double updated = jac.yk(s) + jac.dk(s);
+    if (updated < 0.0) {
+      ff::print_list(
+          {"Temperature change will result in negative temperature: ", updated / cmp.temperconv});
+      repeat = true;
+      return;
+    }
+  }
+}
+
+void htm_update_solution() {
+  auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
+  cmp.temperature_n = cmp.temperature_k;
+  htm.total_h_n = htm.total_h_k;
+  htm.ob_lossing_n = htm.ob_lossing_k;
+  htm.ob_p_n = htm.ob_p_k;
+  htm.ob_q_n = htm.ob_q_k;
+}
+
+}  // namespace fimres

@@ -1,0 +1,453 @@
+// Whole runs of the thermal model on water-filled layers (tests/cases/
+// thermal-hot-water-flood: SI, one hydrocarbon component that is absent,
+// water from its formation-volume-factor table, so pressure and temperature
+// do not couple and the cases below carry no flow but what the wells drive).
+// Water's heat capacity is the slope of the steam table's saturated-liquid
+// enthalpy, its density 1000 kg/m3; the rock's volumetric heat capacity is
+// 2.4e6 J/(m3 K) at porosity 0.2.
+//
+// Closed conduction box: 20 cells of 1 m in a row, no wells, permeability
+// 0.001 mD, the left half at 310 K and the right half at 290 K. The energy
+// of the box cannot change: the balance error |dE/E0| of every step stays
+// below 1e-6 (Solver.log prints it in percent: below 1e-4), about 0.04 % of
+// the heat that crosses the middle in 30 days. At 30 days every cell centre
+// lies within 2 % of the 20 K step of the exact solution of two half-spaces
+// put into contact, T = 290 + 10 erfc(x / (2 sqrt(alpha t))), x the distance
+// from the middle, alpha the bulk conductivity over phi rho_w c_w + (1 - phi)
+// heat_cap_r. Between 290 and 310 K the steam table is one straight segment
+// (280.13 K to 318.98 K), so c_w is that segment's slope. The 1 m cells
+// against a diffusion length 2 sqrt(alpha t) of 2.4 m leave about 1.4 % of
+// the step at the two middle cells (second-order space error, steps of at
+// most a day add little), inside the 2 %; the mean temperature, which only
+// a loss or gain of energy could move, stays at 300 K to 1e-6 K.
+//
+// Heat loss: one layer of three 10 m x 10 m x 2 m cells at 400 K whose rock
+// holds so much heat (1e12 J/(m3 K)) that their temperature does not move,
+// the overburden and underburden at 300 K with k = 2 W/(m K) and 2.5e6
+// J/(m3 K), no wells. A single layer loses through its top and its bottom,
+// so the exact loss of a block is twice that of a half-space held 100 K
+// above its start, 2 k A dT / sqrt(pi alpha (t - t_s)), t_s = 0 here. The
+// profile method (Vinsome and Westerveld, 1980) runs about 3 % low once its
+// profile has formed (after its first ten steps): 5 % holds.
+//
+// Hot-water flood with heat loss: 100 cells of 1 m x 5 m x 5 m, 10 m3/day
+// of 400 K water into a layer at 300 K and 100 bar, producer at 100 bar,
+// over- and underburden 2 W/(m K), 2.5e6 J/(m3 K), heat loss from the first
+// degree of rise. Lauwerier (1955): a layer of thickness h losing heat to
+// both sides by conduction, with no conduction along it, has
+//   T_D = (T - 300) / 100 = erfc(k_ob x / (rho_w c_w u h sqrt(alpha_ob (t - tau))))
+// behind the thermal front tau = M x / (rho_w c_w u) (u the Darcy velocity,
+// M = phi rho_w c_w + (1 - phi) heat_cap_r) and 0 ahead of it; c_w is the
+// steam table's over 300-400 K (saturated liquid 112.6 and 533.0 kJ/kg,
+// IAPWS-IF97: 4204 J/(kg K)). The run differs from it by the heat-loss
+// method (a few percent of the loss), conduction along the layer and the
+// upwind smearing of 1 m cells, which soften the front; 0.1 in T_D at
+// every cell at 100 and 365 days holds them all. The same case on two
+// processes gives the temperatures of one within 1e-7 K (DECISIONS 17: tight
+// linear solves, compared to a stated tolerance).
+//
+// Steam injection: the flood's injector given a steam quality of 0.8 is
+// pure water on the saturation line of its bottom-hole pressure (the stream
+// is wet steam, no longer 400 K water): its bottom-hole temperature is the
+// saturation temperature there (IAPWS-IF97 through python3-iapws; the
+// program's own correlation agrees within a few tenths of a kelvin, 1 K
+// holds), it runs to its end, and no step's energy balance is off by 5 %
+// (the limit of the balance report).
+//
+// Formulations: the flood with some heavy oil in place and the phase
+// enthalpies of the second equation-of-state package ("eosversion" "2") run
+// once with the temperature ("ISTH") and once with the enthalpy ("ISH") as
+// the energy unknown. Both solve the same energy balance to their Newton
+// tolerance; their temperatures agree within 0.01 K. The isenthalpic flash
+// belongs to the second package: until it is there the "ISH" run stops as
+// not built, and the comparison is skipped.
+//
+// Restart: the flood stopped at day 100, the start of a control interval,
+// and resumed from its Restart.rst, whose layout tag says heatloss=1 and
+// which carries the heat-loss state of every block, ends at day 365 with the
+// temperatures of the uninterrupted run within 1e-8 relative. A file whose
+// tag says heatloss=0 stops the resumed run with a message.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../test_cases.hpp"
+#include "results_reader.hpp"
+#include "run_helpers.hpp"
+
+namespace fimres::testing_runs {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string solver_options =
+    "-ksp_type gmres -pc_type bjacobi -sub_pc_type ilu -ksp_rtol 1e-12";
+
+constexpr double day = 86400.0;   // s
+constexpr double rho_w = 1000.0;  // kg/m3
+constexpr double porosity = 0.2;
+constexpr double heat_cap_r = 2.4e6;   // J/(m3 K)
+constexpr double k_ob = 2.0;           // W/(m K)
+constexpr double heat_cap_ob = 2.5e6;  // J/(m3 K)
+
+nlohmann::ordered_json load_flood() {
+  std::ifstream in(test_cases::reference_case("thermal-hot-water-flood"));
+  return nlohmann::ordered_json::parse(in);
+}
+
+std::string write_case(const nlohmann::ordered_json& doc, const std::string& tag) {
+  const std::string work = make_work_folder(tag);
+  fs::create_directories(work + "/Data/Input");
+  std::ofstream(work + "/Data/Input/Solver.json") << doc.dump(1);
+  return work;
+}
+
+void run_ok(const std::string& work, int processes = 1) {
+  const RunResult run = run_fimres(work, processes, 300, solver_options);
+  ASSERT_FALSE(run.timed_out) << run.output;
+  ASSERT_EQ(run.status, 0) << run.output;
+}
+
+// Rows of a field table (time first, then one value per block).
+std::vector<std::vector<double>> rows(const std::string& file) {
+  return read_result_table(file).rows;
+}
+
+// The case without wells: one control interval, reports at `days`.
+void without_wells(nlohmann::ordered_json& doc, const std::vector<double>& days) {
+  auto& wells = doc["wellcons"];
+  wells["wellindex"] = nlohmann::ordered_json::array();
+  wells["schedule"] = nlohmann::ordered_json::array();
+  wells["timeimp"] = days;
+}
+
+// Slope of the saturated-liquid enthalpy between the steam table's first two
+// rows (280.13 K, 0.29335 and 318.98 K, 1.91832, in 100 kJ/kg), J/(kg K).
+constexpr double c_w_cold = (1.91832 - 0.29335) * 1e5 / (318.98 - 280.13);
+
+TEST(ThermalRuns, ClosedConductionBoxConservesEnergyAndDiffuses) {
+  nlohmann::ordered_json doc = load_flood();
+  auto& mesh = doc["reservoir"]["mesh"];
+  mesh["i"] = 20;
+  mesh["dj"]["value"] = {1.0};
+  mesh["dk"]["value"] = {1.0};
+  for (const char* k : {"permi", "permj", "permk"}) mesh[k]["value"] = {0.001};
+  std::vector<double> temperature;
+  for (int i = 1; i <= 20; ++i) temperature.push_back(i <= 10 ? 310.0 : 290.0);
+  doc["initcond"]["temp"] = {{"type", "ALL"}, {"value", temperature}};
+  doc["numcont"]["dtmax"] = 1.0;  // days
+  doc["thermal"].erase("overburden_heat_loss");
+  without_wells(doc, {0.0, 10.0, 30.0});
+  const std::string work = write_case(doc, "thermal_box");
+  ASSERT_NO_FATAL_FAILURE(run_ok(work));
+  const std::string results = work + "/Data/Results/";
+
+  const ResultTable log = read_solver_log(results + "Solver.log");
+  const auto ieb = log.column("IEB [%]");
+  ASSERT_GE(ieb.size(), 5u);
+  for (std::size_t s = 0; s < ieb.size(); ++s) EXPECT_LT(ieb[s], 1e-4) << "step " << s + 1;
+
+  // Bulk conductivity of water-saturated rock (water 0.6, rock 2 W/(m K)).
+  const double kw = 0.6, kr = 2.0;
+  const double e = 0.28 - 0.757 * std::log10(porosity);
+  const double k = kw * std::pow(kr / kw, e - 0.057 * std::log10(kr / kw));
+  const double alpha = k / (porosity * rho_w * c_w_cold + (1.0 - porosity) * heat_cap_r);
+  const auto temperatures = rows(results + "TEMP.txt");
+  ASSERT_EQ(temperatures.size(), 3u);
+  const auto& last = temperatures.back();
+  ASSERT_EQ(last.size(), 21u);
+  EXPECT_DOUBLE_EQ(last[0], 30.0);
+  const double spread = 2.0 * std::sqrt(alpha * 30.0 * day);
+  double total = 0.0;
+  for (int i = 1; i <= 20; ++i) {
+    const double x = i - 0.5 - 10.0;  // m from the middle, into the cold half
+    const double exact = 290.0 + 10.0 * std::erfc(x / spread);
+    EXPECT_NEAR(last[i], exact, 0.02 * 20.0) << "cell " << i;
+    total += last[i];
+  }
+  // The heat moved, none made: the mean temperature stays at 300 K.
+  EXPECT_NEAR(total / 20.0, 300.0, 1e-6);
+  fs::remove_all(work);
+}
+
+TEST(ThermalRuns, HeatLossMatchesTheExactConductionSolution) {
+  nlohmann::ordered_json doc = load_flood();
+  auto& mesh = doc["reservoir"]["mesh"];
+  mesh["i"] = 3;
+  mesh["di"]["value"] = {10.0};
+  mesh["dj"]["value"] = {10.0};
+  mesh["dk"]["value"] = {2.0};
+  for (const char* k : {"permi", "permj", "permk"}) mesh[k]["value"] = {0.001};
+  doc["initcond"]["temp"]["value"] = {400.0};
+  doc["thermal"]["flowunits"]["1"]["thermal_properties"]["heat_cap_r"] = 1e12;
+  doc["thermal"]["overburden_heat_loss"]["initial_Tob"] = 300.0;
+  const std::vector<double> days = {0.0, 1.0, 5.0, 10.0, 20.0, 50.0, 100.0};
+  without_wells(doc, days);
+  doc["numcont"]["dtmax"] = 2.0;
+  const std::string work = write_case(doc, "thermal_heat_loss");
+  ASSERT_NO_FATAL_FAILURE(run_ok(work));
+  const std::string results = work + "/Data/Results/";
+
+  const auto loss = rows(results + "HEATLOSS.txt");
+  ASSERT_EQ(loss.size(), days.size()) << "the initial state and every report";
+  const auto steps = read_solver_log(results + "Solver.log").column("TIME [Days]");
+  ASSERT_GT(steps.size(), 10u);
+  const double tenth_step = steps[9];
+  const double alpha = k_ob / heat_cap_ob;
+  const double area = 100.0;  // m2, the top of a block
+  int compared = 0;
+  for (const auto& row : loss) {
+    ASSERT_EQ(row.size(), 4u);
+    const double t = row[0] * day;
+    if (row[0] <= tenth_step) continue;
+    const double exact = 2.0 * k_ob * area * 100.0 / std::sqrt(std::numbers::pi * alpha * t);
+    for (int b = 1; b <= 3; ++b) {
+      EXPECT_LT(row[b], 0.0) << "heat leaves the block";
+      EXPECT_NEAR(-row[b] / day, exact, 0.05 * exact) << "block " << b << ", day " << row[0];
+    }
+    ++compared;
+  }
+  EXPECT_GE(compared, 3);
+  // The blocks keep their temperature.
+  for (const auto& row : rows(results + "TEMP.txt")) {
+    for (int b = 1; b <= 3; ++b) EXPECT_NEAR(row[b], 400.0, 1e-3);
+  }
+  fs::remove_all(work);
+}
+
+// Lauwerier's dimensionless temperature at x (m) and t (days) of the flood.
+double lauwerier(double x, double t_days) {
+  const double c_w = (533.0 - 112.6) * 1e3 / 100.0;  // J/(kg K), 300-400 K
+  const double u = 10.0 / 25.0 / day;                // m/s
+  const double h = 5.0;                              // m
+  const double m = porosity * rho_w * c_w + (1.0 - porosity) * heat_cap_r;
+  const double tau = m * x / (rho_w * c_w * u);
+  const double t = t_days * day;
+  if (t <= tau) return 0.0;
+  const double alpha = k_ob / heat_cap_ob;
+  return std::erfc(k_ob * x / (rho_w * c_w * u * h * std::sqrt(alpha * (t - tau))));
+}
+
+// The last VTK file of a run's results.
+std::string last_vtk(const std::string& results) {
+  std::string last;
+  int highest = -1;
+  for (const auto& entry : fs::directory_iterator(results)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("Reservoir_", 0) != 0 || entry.path().extension() != ".vtk") continue;
+    const int n = std::stoi(name.substr(10));
+    if (n > highest) {
+      highest = n;
+      last = entry.path().string();
+    }
+  }
+  return last;
+}
+
+nlohmann::json read_vtk(const std::string& path) {
+  const std::string command = "/usr/bin/python3 '" + std::string(FIMRES_SOURCE_DIR) +
+                              "/tests/output/vtk_reader_check.py' '" + path + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::string output;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    output.append(buffer, n);
+  if (pclose(pipe) != 0) return {};
+  return nlohmann::json::parse(output);
+}
+
+TEST(ThermalRuns, HotWaterFloodWithHeatLossMatchesLauwerierOnOneAndTwoProcesses) {
+  const std::string one = write_case(load_flood(), "thermal_flood_1");
+  const std::string two = write_case(load_flood(), "thermal_flood_2");
+  ASSERT_NO_FATAL_FAILURE(run_ok(one, 1));
+  ASSERT_NO_FATAL_FAILURE(run_ok(two, 2));
+  const std::string results = one + "/Data/Results/";
+
+  const auto temperatures = rows(results + "TEMP.txt");
+  ASSERT_EQ(temperatures.size(), 3u);
+  for (const auto& row : temperatures) {
+    ASSERT_EQ(row.size(), 101u);
+    if (row[0] == 0.0) continue;
+    for (int i = 1; i <= 100; ++i) {
+      const double x = i - 0.5;  // m from the injector's face
+      EXPECT_NEAR((row[i] - 300.0) / 100.0, lauwerier(x, row[0]), 0.1)
+          << "cell " << i << ", day " << row[0];
+    }
+  }
+  // Each step's energy balance closes to well within its 5 % report limit.
+  for (const double e : read_solver_log(results + "Solver.log").column("IEB [%]")) {
+    EXPECT_LT(e, 1.0);
+  }
+  const auto other = rows(two + "/Data/Results/TEMP.txt");
+  ASSERT_EQ(other.size(), temperatures.size());
+  for (std::size_t r = 0; r < other.size(); ++r) {
+    for (std::size_t i = 1; i < other[r].size(); ++i) {
+      EXPECT_NEAR(other[r][i], temperatures[r][i], 1e-7) << "cell " << i << ", row " << r;
+    }
+  }
+
+  // The thermal result files: a head line, then a line of 100 blocks per
+  // report, the initial state included.
+  for (const char* name :
+       {"TENTH.txt", "PHENTHOIL.txt", "PHENTHGAS.txt", "PHENTHWAT.txt", "HEATLOSS.txt"}) {
+    const ResultTable table = read_result_table(results + name);
+    EXPECT_FALSE(table.heads.empty()) << name;
+    ASSERT_EQ(table.rows.size(), 3u) << name;
+    for (const auto& row : table.rows) EXPECT_EQ(row.size(), 101u) << name;
+  }
+  // Molar enthalpy of the injected water near the injector, above that of the
+  // water at 300 K far from it (J/mol); heat leaves the heated blocks.
+  const auto enthalpy = rows(results + "TENTH.txt").back();
+  EXPECT_GT(enthalpy[1], enthalpy[100] + 0.018015 * 4000.0 * 30.0);
+  EXPECT_NEAR(rows(results + "PHENTHWAT.txt").back()[1], enthalpy[1], 1e-9 * enthalpy[1]);
+  EXPECT_LT(rows(results + "HEATLOSS.txt").back()[1], 0.0);
+
+  const std::string vtk = last_vtk(results);
+  ASSERT_FALSE(vtk.empty());
+  const nlohmann::json fields = read_vtk(vtk);
+  ASSERT_TRUE(fields.is_object()) << "python3-vtk9 could not read " << vtk;
+  EXPECT_TRUE(fields["errors"].empty()) << fields["errors"].dump();
+  for (const char* name :
+       {"Total_Molar_Enthalpy", "OILEnthalpy", "GASEnthalpy", "WATEnthalpy", "Heat_Loss_Rate"}) {
+    ASSERT_TRUE(fields["cell_arrays"].contains(name)) << name;
+    EXPECT_EQ(fields["cell_arrays"][name].size(), 100u) << name;
+  }
+  EXPECT_NEAR(fields["cell_arrays"]["Total_Molar_Enthalpy"][0].get<double>(), enthalpy[1],
+              1e-6 * enthalpy[1]);
+  for (const std::string& work : {one, two}) fs::remove_all(work);
+}
+
+nlohmann::ordered_json flood_with(const std::vector<double>& report_days,
+                                  const std::vector<double>& change_days) {
+  nlohmann::ordered_json doc = load_flood();
+  doc["wellcons"]["timeimp"] = report_days;
+  doc["wellcons"]["timechange"] = change_days;
+  doc["numcont"]["potol"]["value"] = 1e-4;   // kPa
+  doc["numcont"]["htmtol"]["value"] = 1e-6;  // K
+  return doc;
+}
+
+TEST(ThermalRuns, FloodResumedFromRestartKeepsItsHeatLoss) {
+  const std::string whole =
+      write_case(flood_with({0.0, 100.0, 365.0}, {0.0, 100.0}), "thermal_uninterrupted");
+  const std::string first = write_case(flood_with({0.0, 100.0}, {0.0}), "thermal_first");
+  ASSERT_NO_FATAL_FAILURE(run_ok(whole));
+  ASSERT_NO_FATAL_FAILURE(run_ok(first));
+  const RestartFile record = read_restart(first + "/Data/Results/Restart.rst");
+  EXPECT_NE(record.layout.find(" thermal=1 heatloss=1 "), std::string::npos) << record.layout;
+
+  nlohmann::ordered_json resumed_case = flood_with({0.0, 100.0, 365.0}, {0.0, 100.0});
+  resumed_case["initialset"]["restart"] = "YES";
+  const std::string resumed = write_case(resumed_case, "thermal_resumed");
+  fs::copy_file(first + "/Data/Results/Restart.rst", resumed + "/Data/Input/Restart.rst");
+  ASSERT_NO_FATAL_FAILURE(run_ok(resumed));
+  const auto a = rows(resumed + "/Data/Results/TEMP.txt").back();
+  const auto b = rows(whole + "/Data/Results/TEMP.txt").back();
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_DOUBLE_EQ(a[0], 365.0);
+  EXPECT_DOUBLE_EQ(b[0], 365.0);
+  for (std::size_t i = 1; i < a.size(); ++i) {
+    EXPECT_NEAR(a[i], b[i], 1e-8 * b[i]) << "cell " << i;
+  }
+
+  // A file that says it carries no heat loss does not fit the case.
+  std::ifstream in(first + "/Data/Results/Restart.rst");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string changed = text.str();
+  changed.replace(changed.find("heatloss=1"), 10, "heatloss=0");
+  std::ofstream(resumed + "/Data/Input/Restart.rst") << changed;
+  const RunResult stopped = run_fimres(resumed, 1, 120, solver_options);
+  ASSERT_FALSE(stopped.timed_out) << stopped.output;
+  EXPECT_NE(stopped.status, 0);
+  EXPECT_NE(stopped.output.find("heatloss=0 does not fit the case"), std::string::npos)
+      << stopped.output;
+  for (const std::string& work : {whole, first, resumed}) fs::remove_all(work);
+}
+
+// Saturation temperature of water at `kpa` (IAPWS-IF97 through
+// python3-iapws), NaN when the reference is not there.
+double saturation_temperature(double kpa) {
+  const std::string command = "/usr/bin/python3 -c 'from iapws import IAPWS97; print(IAPWS97(P=" +
+                              std::to_string(kpa / 1000.0) + ", x=0).T)' 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return std::nan("");
+  char buffer[128] = {};
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+  if (pclose(pipe) != 0 || n == 0) return std::nan("");
+  return std::strtod(buffer, nullptr);
+}
+
+TEST(ThermalRuns, SteamInjectorInjectsAtTheSaturationTemperature) {
+  nlohmann::ordered_json doc = load_flood();
+  doc["reservoir"]["mesh"]["i"] = 20;
+  auto& wells = doc["wellcons"];
+  wells["timeimp"] = {0.0, 20.0, 60.0};
+  wells["schedule"][0]["qlty"] = 0.8;
+  wells["schedule"][0]["vlsp"] = 2.0;  // m3/day of water
+  wells["schedule"][1]["perf"][0]["i"] = 20;
+  doc["initialset"]["outwell"] = {"BHFP", "BHFT", "PHSCRATE"};
+  const std::string work = write_case(doc, "thermal_steam");
+  ASSERT_NO_FATAL_FAILURE(run_ok(work));
+  const std::string results = work + "/Data/Results/";
+
+  const ResultTable injector = read_result_table(results + "Well_1.txt");
+  ASSERT_EQ(injector.rows.size(), 2u);
+  const auto pressure = injector.column("BHFP");     // kPa
+  const auto temperature = injector.column("BHFT");  // K
+  for (std::size_t r = 0; r < pressure.size(); ++r) {
+    const double saturation = saturation_temperature(pressure[r]);
+    if (std::isnan(saturation)) GTEST_SKIP() << "python3-iapws is not installed";
+    EXPECT_NEAR(temperature[r], saturation, 1.0) << "at " << pressure[r] << " kPa";
+  }
+  for (const double e : read_solver_log(results + "Solver.log").column("IEB [%]")) {
+    EXPECT_LT(e, 5.0);
+  }
+  // The condensing steam heats the block it enters above the hot-water case.
+  EXPECT_GT(rows(results + "TEMP.txt").back()[1], 400.0);
+  fs::remove_all(work);
+}
+
+TEST(ThermalRuns, TemperatureAndEnthalpyFormulationsAgree) {
+  std::vector<std::vector<double>> last;
+  std::vector<std::string> folders;
+  for (const char* form : {"ISTH", "ISH"}) {
+    nlohmann::ordered_json doc = load_flood();
+    doc["reservoir"]["mesh"]["i"] = 20;
+    doc["pvtmodel"]["eosversion"] = "2";
+    doc["pvtmodel"]["includewater"] = true;  // the thermal forms flash water with the oil
+    doc["initcond"]["sw"]["value"] = {0.9};  // heavy oil below its residual saturation
+    doc["wellcons"]["timeimp"] = {0.0, 30.0};
+    doc["wellcons"]["schedule"][1]["perf"][0]["i"] = 20;
+    doc["thermal"]["model_form"] = form;
+    doc["numcont"]["maxenth"] = 5000.0;
+    doc["numcont"]["htmtol"] = {{"type", "RXTOL"}, {"value", 1e-9}};
+    const std::string work = write_case(doc, std::string("thermal_") + form);
+    folders.push_back(work);
+    const RunResult run = run_fimres(work, 1, 300, solver_options);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    if (run.status != 0 && run.output.find("is not built yet") != std::string::npos) {
+      for (const std::string& f : folders) fs::remove_all(f);
+      GTEST_SKIP() << form << ": " << run.output.substr(run.output.find("fimres:"));
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    last.push_back(rows(work + "/Data/Results/TEMP.txt").back());
+  }
+  ASSERT_EQ(last[0].size(), last[1].size());
+  for (std::size_t i = 1; i < last[0].size(); ++i) {
+    EXPECT_NEAR(last[1][i], last[0][i], 0.01) << "cell " << i;
+  }
+  for (const std::string& f : folders) fs::remove_all(f);
+}
+
+}  // namespace
+}  // namespace fimres::testing_runs

@@ -1,0 +1,194 @@
+// The thermal steps of the Newton loop: the step control (a temperature
+// change above maxtem, or a molar-enthalpy change above maxenth, rejects the
+// update and names the first such block; a change of exactly the limit
+// passes; a negative updated temperature is rejected), the convergence test
+// of the energy unknowns (a measure that is not a number fails, the
+// iteration limit names the group) and the roll-over of the accepted state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "../reset_all_state.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "core/convergence_measures.hpp"
+#include "core/sha_variables.hpp"
+#include "linear/fdjr_type.hpp"
+#include "thermal/htm_steps.hpp"
+#include "thermal/htm_unknowns.hpp"
+#include "thermal/htm_variables.hpp"
+
+namespace fimres {
+namespace {
+
+constexpr int nb = 3;
+constexpr int neqcmp = 3;  // one hydrocarbon: volume balance, two components
+constexpr int neq = neqcmp + 1;
+
+// Three blocks at 350 K (or 2e8 J/m3 with 1e4 mol/m3 of components), no
+// change yet; maxtem 50 K, maxenth 5000 J/mol.
+void set_system(const char* form) {
+  test_support::reset_all_state();
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
+  sha.model_form = fixed_text(form, 20);
+  sha.nb = nb;
+  sha.nf = nb;
+  sha.idv.allocate(nb);
+  for (int b = 1; b <= nb; ++b) sha.idv(b) = b;
+  sha.iter = 3;
+  sha.itmin = 1;
+  sha.itmax = 10;
+  sha.htmerror = {fixed_text("DXTOL", 20), 0.01, measure_of_kind("DXTOL")};
+  cmp.nnoc = 1;
+  cmp.neqcmp = neqcmp;
+  cmp.numfluidphases = 3;
+  cmp.n_phases = 4;
+  cmp.n_faces = 6;
+  cmp.temperconv = 1.0;
+  htm.active_thermal = 1;
+  htm.enthconv = 1.0;
+  htm.maxtem = 50.0;
+  htm.maxenth = 5000.0;
+  auto& jac = fdjr_type::state.mymain;
+  jac.neq = neq;
+  for (auto* v : {&jac.yk, &jac.dk, &jac.rk, &jac.rk0, &jac.rk1, &jac.rk2}) v->allocate(nb * neq);
+  for (int b = 1; b <= nb; ++b) {
+    const int first = (b - 1) * neq;
+    jac.yk(first + 2) = 6000.0;  // mol/m3
+    jac.yk(first + 3) = 4000.0;
+    jac.yk(first + neq) = keyword_is(form, "ISH") ? 2.0e8 : 350.0;
+  }
+  bom_variables.repeat_dt = false;
+}
+
+void set_change(int b, double change) {
+  fdjr_type::state.mymain.dk((b - 1) * neq + neq) = change;
+}
+
+std::string control() {
+  testing::internal::CaptureStdout();
+  htm_timestep_control();
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST(HtmStepControl, ChangeLimits) {
+  struct Case {
+    const char* form;
+    double change2, change3;  // energy-unknown change of blocks 2 and 3
+    bool repeat;
+    const char* message;  // start of the printed line, "" for none
+    int block;            // the block it names
+  };
+  const Case cases[] = {
+      {"ISTH", 50.0, -50.0, false, "", 0},                                // exactly maxtem passes
+      {"ISTH", 50.5, -80.0, true, " Change in temperature in block", 2},  // the first block
+      {"ISTH", 10.0, -360.0, true, " Change in temperature in block", 3},
+      // 5000 J/mol of 1e4 mol/m3 is 5e7 J/m3.
+      {"ISH", 5.0e7, -5.0e7, false, "", 0},
+      {"ISH", 1.0, -5.0001e7, true, " Change in molar enthalpy in block", 3},
+      {"IST", 1e9, 1e9, false, "", 0},  // no thermal unknown to test
+  };
+  for (const auto& c : cases) {
+    set_system(c.form);
+    set_change(2, c.change2);
+    set_change(3, c.change3);
+    const std::string out = control();
+    EXPECT_EQ(bom_variables.repeat_dt, c.repeat) << c.form << " " << c.change2 << " " << c.change3;
+    if (c.message[0] == '\0') {
+      EXPECT_EQ(out, "") << c.form;
+    } else {
+      EXPECT_EQ(out.rfind(c.message, 0), 0u) << out;
+      EXPECT_NE(out.find(" " + std::to_string(c.block) + "  :"), std::string::npos) << out;
+      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    }
+  }
+}
+
+TEST(HtmStepControl, NegativeTemperatureIsRejected) {
+  set_system("ISTH");
+  // Block 3 at 30 K falls by 40 K, within maxtem, to -10 K.
+  fdjr_type::state.mymain.yk(3 * neq) = 30.0;
+  set_change(3, -40.0);
+  const std::string out = control();
+  EXPECT_TRUE(bom_variables.repeat_dt);
+  EXPECT_EQ(out.rfind(" Temperature change will result in negative temperature:", 0), 0u) << out;
+  EXPECT_NE(out.find("-10.0"), std::string::npos) << out;
+}
+
+TEST(HtmStepControl, AnEarlierRejectionIsKept) {
+  set_system("ISTH");
+  bom_variables.repeat_dt = true;
+  set_change(1, 500.0);
+  EXPECT_EQ(control(), "");
+  EXPECT_TRUE(bom_variables.repeat_dt);
+}
+
+TEST(HtmConvergence, TestOfTheEnergyUnknowns) {
+  struct Case {
+    const char* form;
+    int iter;
+    double change;  // of block 2
+    bool converged;
+    const char* named;  // the failure text's entry at the iteration limit, "" for none
+  };
+  const Case cases[] = {
+      {"ISTH", 3, 0.005, true, ""},
+      {"ISTH", 3, 0.02, false, ""},
+      {"ISTH", 10, 0.02, false, ", Temperature with error: 0.020"},
+      {"ISH", 10, 0.02, false, ", Enthalpy with error: 0.020"},
+      {"ISTH", 3, std::nan(""), false, ""},  // not a number never passes
+      {"ISTH", 10, std::nan(""), false, ", Temperature with error: NaN"},
+  };
+  for (const auto& c : cases) {
+    set_system(c.form);
+    sha_variables.iter = c.iter;
+    set_change(2, c.change);
+    bool converged = true;
+    std::string report = fixed_text("The variables which convergence is failing are: ", 2000);
+    htm_errorbyvariable(converged, report);
+    EXPECT_EQ(converged, c.converged) << c.form << " " << c.change;
+    const std::string text(trim_right(report));
+    EXPECT_EQ(text, "The variables which convergence is failing are:" + std::string(c.named))
+        << c.form << " " << c.change;
+    EXPECT_EQ(report.size(), 2000u);
+  }
+  // Before itmin iterations the group has not converged, whatever its change.
+  set_system("ISTH");
+  sha_variables.itmin = 4;
+  bool converged = true;
+  std::string report;
+  htm_errorbyvariable(converged, report);
+  EXPECT_FALSE(converged);
+}
+
+TEST(HtmTimeLevels, AcceptedStateBecomesTheOldLevel) {
+  set_system("ISTH");
+  auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
+  htm_dim_variables();
+  cmp.temperature_k.allocate(nb);
+  cmp.temperature_n.allocate(nb);
+  for (int c = 1; c <= nb; ++c) {
+    cmp.temperature_k(c) = 400.0 + c;
+    htm.total_h_k(c) = 1e8 * c;
+    htm.ob_lossing_k(c) = c % 2;
+    htm.ob_p_k(c) = -1.0 * c;
+    htm.ob_q_k(c) = 2.0 * c;
+  }
+  htm_update_solution();
+  for (int c = 1; c <= nb; ++c) {
+    EXPECT_EQ(cmp.temperature_n(c), 400.0 + c);
+    EXPECT_EQ(htm.total_h_n(c), 1e8 * c);
+    EXPECT_EQ(htm.ob_lossing_n(c), c % 2);
+    EXPECT_EQ(htm.ob_p_n(c), -1.0 * c);
+    EXPECT_EQ(htm.ob_q_n(c), 2.0 * c);
+  }
+}
+
+}  // namespace
+}  // namespace fimres

@@ -9,6 +9,9 @@
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_entry.hpp"
+#include "flash/flash_variables.hpp"
+#include "flash/isenthalpic_flash.hpp"
+#include "flash/system_enthalpy.hpp"
 
 namespace fimres {
 
@@ -30,14 +33,14 @@ void shape_compositions(Array<double, 2>& mol_frac, int rows, int phases) {
 
 }  // namespace
 
-bool cmp_eos(int unit, double p, double& t, [[maybe_unused]] double& h, const Array<double, 1>& z,
+bool cmp_eos(int unit, double p, double& t, double& h, const Array<double, 1>& z,
              Array<double, 2>& mol_frac, Array<double, 1>& phase_frac, Array<double, 1>& phase_z,
-             [[maybe_unused]] Array<double, 1>& phase_h, std::string_view kind) {
+             Array<double, 1>& phase_h, std::string_view kind) {
   const auto& cmp = cmp_variables;
   shape_compositions(mol_frac, cmp.nnoc + 1, cmp.numfluidphases);
 
   if (keyword_is(kind, "ISH")) {
-    not_built("the isenthalpic flash of the phase-equilibrium package (flash::cmp_isenthalpic)");
+    return flash::cmp_isenthalpic(unit, p, t, h, z, mol_frac, phase_frac, phase_z, phase_h);
   }
   if (keyword_is(kind, "IST")) return isothermal_eos(unit, p, t, z, mol_frac, phase_frac, phase_z);
   if (keyword_is(kind, "ISTH")) {
@@ -47,9 +50,9 @@ bool cmp_eos(int unit, double p, double& t, [[maybe_unused]] double& h, const Ar
       h = 0.0;
       for (int ph = 1; ph <= cmp.numfluidphases; ++ph) h += phase_frac(ph) * phase_h(ph);
     } else if (keyword_is(cmp.eosversion, "2")) {
-      not_built(
-          "the system enthalpy of the phase-equilibrium package "
-          "(phase_properties::calculatesystementhalpy)");
+      // The package fluid is at (t, p) after the isothermal flash above.
+      phase_properties::calculatesystementhalpy(flash_variables::state.oilmixture, t, mol_frac,
+                                                phase_frac, phase_h, h);
     }
     return converged;
   }

@@ -7,6 +7,7 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "core/sha_variables.hpp"
 #include "flash/numerical_functions.hpp"
 
 namespace fimres::flash_variables {
@@ -220,6 +221,17 @@ void initializemixture(Fluid& self) {
   if (fv.includewater != 0) {
     fv.nc = cmp.nnoc + 1;  // water is the last component
     fv.includefreewater = cmp.freewater;
+  }
+  // The enthalpies of the second version price the water phase through the
+  // package, which sees water only when it is in the flash. The case readers
+  // refuse a thermal case without it; meeting one here is a program fault.
+  const std::string& form = sha_variables.model_form;
+  if (keyword_is(cmp.eosversion, "2") && fv.includewater == 0 &&
+      (keyword_is(form, "ISTH") || keyword_is(form, "ISH"))) {
+    stop_run(exit_run_failed,
+             " The phase-equilibrium package was set up for the thermal formulation \"" +
+                 std::string(trim_right(form)) +
+                 "\" without water in the flash (pvtmodel.includewater)");
   }
   const int nc = fv.nc;
 

@@ -1,6 +1,5 @@
 #include "flash/numerical_functions.hpp"
 
-#include "common/stop.hpp"
 #include "common/text.hpp"
 
 namespace fimres {
@@ -50,17 +49,5 @@ void setnumericalfunctions() {
 }
 
 }  // namespace numericalopts
-
-// ---- Procedures of the package that are not built yet ------------------------
-// (the multiphase flashes and warm starts are in isothermal_flash.cpp)
-
-namespace flash {
-double isenthalpicoffull(double) {
-  not_built("flash::isenthalpicoffull of the phase-equilibrium package");
-}
-double isenthalpicoffreewater(double) {
-  not_built("flash::isenthalpicoffreewater of the phase-equilibrium package");
-}
-}  // namespace flash
 
 }  // namespace fimres

@@ -26,9 +26,8 @@ void setnumericalfunctions();
 
 // The procedures of module flash the selection chooses from: the multiphase
 // flashes and warm starts (isothermal_flash.cpp) and the isenthalpic
-// objectives, which this build does not have yet (each ends the run with a
-// message saying so). The others are declared with their modules (stability,
-// two_phase_flash, material_balance_2p).
+// objectives (isenthalpic_functions.cpp). The others are declared with their
+// modules (stability, two_phase_flash, material_balance_2p).
 namespace flash {
 void solvemultiphaseflashfull(flash_variables::Fluid& fluid,
                               flash_variables::Stabilityresults& stability,

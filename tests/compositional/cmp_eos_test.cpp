@@ -1,9 +1,11 @@
 // Equation-of-state dispatch: a block without hydrocarbons, the Peng-Robinson
 // split with its water phase (fractions summing to 1, water only in the water
-// phase, its Z from the water table), the routes that belong to parts not
-// built yet, an unknown formulation, storage reuse of the composition table,
-// the phase density and molar mass, and the bubble point of the reference
-// compositional fluid.
+// phase, its Z from the water table), an unknown formulation, storage reuse
+// of the composition table, the phase density and molar mass, the bubble
+// point of the reference compositional fluid, versions "1" and "2" and water
+// in the flash, and the enthalpy routes of version "2": isothermal flash and
+// enthalpy, then the isenthalpic flash back to the same state, and pure
+// water on its saturation line.
 #include "compositional/cmp_eos.hpp"
 
 #include <gtest/gtest.h>
@@ -16,7 +18,6 @@
 #include "../reset_all_state.hpp"
 #include "../test_cases.hpp"
 #include "blackoil/bom_variables.hpp"
-#include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
@@ -26,7 +27,11 @@
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
+#include "flash/flash_entry.hpp"
 #include "flash/fluid_setup.hpp"
+#include "flash/isenthalpic_flash.hpp"
+#include "flash/system_enthalpy.hpp"
+#include "flash/water_saturation.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "pr_fluid.hpp"
@@ -150,30 +155,6 @@ TEST(CmpEosDispatch, UnknownFormulationComputesNothing) {
   EXPECT_EQ(f.mol_frac(1, 1), 0.0);
   EXPECT_EQ(f.frac(1), -1.0);
   EXPECT_EQ(f.z(3), -1.0);
-}
-
-// The isenthalpic route of the first package ends the run with a "not built
-// yet" message until it exists.
-TEST(CmpEosDispatch, RoutesNotBuiltYetEndTheRun) {
-  struct Route {
-    const char* kind;
-    const char* version;
-    int includewater;
-  };
-  for (const Route r : {Route{"ISH", "1", 0}}) {
-    set_up_fluid_with_water();
-    cmp_variables.eosversion = fixed_text(r.version, 20);
-    cmp_variables.includewater = r.includewater;
-    Flash f;
-    testing::internal::CaptureStdout();
-    try {
-      f.run(50.0, composition({0.18, 0.42, 0.4}), r.kind);
-      ADD_FAILURE() << r.kind << " version " << r.version << " returned";
-    } catch (const RunStopped& stop) {
-      EXPECT_NE(std::string(stop.what()).find("not built yet"), std::string::npos) << r.kind;
-    }
-    testing::internal::GetCapturedStdout();
-  }
 }
 
 TEST(CmpEosPhaseRoutines, DensityMolarMassAndWaterTable) {
@@ -344,6 +325,115 @@ TEST(CmpEosReferenceFluid, WaterInTheFlash) {
   EXPECT_NEAR(f.mol_frac(1, 3), 6.0e-6, 0.1e-6);
   for (int i = 1; i <= 5; ++i) EXPECT_EQ(f.mol_frac(i, 2), f.mol_frac(i, 1));
   EXPECT_EQ(f.z(2), f.z(1));
+}
+
+// ---------------------------------------------------------------------------
+// Enthalpy routes of version "2"
+
+// Version "2" with water in the flash, the package set up afresh for it.
+void put_water_in_the_flash() {
+  cmp_variables.eosversion = fixed_text("2", 20);
+  cmp_variables.includewater = 1;
+  flash_variables::state.flashsolution = {};
+  flash_variables::initializemixture(flash_variables::state.oilmixture);
+}
+
+// Flash at T0 = 344.2611 K, take the enthalpy of that split, then flash at
+// that enthalpy from 300 K: the temperature and the split come back. The
+// hydrocarbons alone (one liquid at 4000 psia, liquid and gas at 1000 psia)
+// through the package's entry points; the fluid with water (oil and water at
+// 4000 psia) through "ISTH" and "ISH" of cmp_eos.
+TEST(CmpEosReferenceFluid, IsenthalpicRoundTrips) {
+  constexpr double psi_per_bar = 14.50377368927002;
+  constexpr double t0 = 344.2611;  // K
+  const double w = 0.58792;
+  struct Row {
+    const char* what;
+    double p_psia;
+    bool water;
+    std::vector<double> z;
+    int phases;
+  };
+  const Row rows[] = {
+      {"hydrocarbons, one phase", 4000.0, false, {0.5, 0.03, 0.07, 0.4}, 1},
+      {"hydrocarbons, two phases", 1000.0, false, {0.5, 0.03, 0.07, 0.4}, 2},
+      {"with water", 4000.0, true,
+       {0.5 * (1 - w), 0.03 * (1 - w), 0.07 * (1 - w), 0.4 * (1 - w), w}, 2},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    ASSERT_NO_FATAL_FAILURE(load_reference_fluid());
+    const double p = r.p_psia / psi_per_bar;
+    const Array<double, 1> z = composition(r.z);
+    Flash at_t, at_h;
+    if (r.water) {
+      put_water_in_the_flash();
+      at_t.t = t0;
+      at_t.run(p, z, "ISTH");
+      at_h.enthalpy = at_t.enthalpy;
+      at_h.t = 300.0;
+      at_h.run(p, z, "ISH");
+    } else {
+      const int n = static_cast<int>(r.z.size());
+      at_t.mol_frac.allocate(n, 3);
+      at_h.mol_frac.allocate(n, 3);
+      at_t.converged = flash::cmp_isothermal(0, p, t0, z, at_t.mol_frac, at_t.frac, at_t.z);
+      phase_properties::calculatesystementhalpy(flash_variables::state.oilmixture, t0,
+                                                at_t.mol_frac, at_t.frac, at_t.h, at_t.enthalpy);
+      at_h.t = 300.0;
+      at_h.converged = flash::cmp_isenthalpic(0, p, at_h.t, at_t.enthalpy, z, at_h.mol_frac,
+                                              at_h.frac, at_h.z, at_h.h);
+    }
+    ASSERT_TRUE(at_t.converged);
+    EXPECT_TRUE(at_h.converged);
+    int present = 0;
+    for (int ph = 1; ph <= 3; ++ph) present += at_t.frac(ph) > 0.0 ? 1 : 0;
+    EXPECT_EQ(present, r.phases);
+    EXPECT_NEAR(at_h.t, t0, 1e-6);
+    for (int ph = 1; ph <= 3; ++ph) {
+      EXPECT_NEAR(at_h.frac(ph), at_t.frac(ph), 1e-6) << ph;
+      EXPECT_NEAR(at_h.h(ph), at_t.h(ph), 1e-3) << ph;
+    }
+  }
+}
+
+// Pure water on its saturation line, through "ISH" with water in the flash
+// and the hydrocarbons absent. At 10 bar, 30 % of the way from the saturated
+// liquid to the vapour: the saturation temperature of the package's
+// correlation (IAPWS-IF97: 453.0356 K), 30 % vapour. At 1 atm and 20 J/mol
+// above the saturated vapour: the vapour alone, a little above Tsat
+// (373.17 K by the correlation), with exactly the asked enthalpy.
+TEST(CmpEosReferenceFluid, PureWaterOnItsSaturationLine) {
+  ASSERT_NO_FATAL_FAILURE(load_reference_fluid());
+  put_water_in_the_flash();
+  const Array<double, 1> water = composition({0.0, 0.0, 0.0, 0.0, 1.0});
+  double h_l = 0.0, h_v = 0.0;
+
+  flash::cmp_waterenthalpy(10.0, 0.0, 2, h_l, h_v);
+  Flash wet;
+  wet.enthalpy = 0.7 * h_l + 0.3 * h_v;
+  wet.run(10.0, water, "ISH");
+  EXPECT_TRUE(wet.converged);
+  EXPECT_NEAR(wet.t, 453.1254, 1e-4);
+  EXPECT_EQ(wet.frac(1), 0.0);
+  EXPECT_NEAR(wet.frac(2), 0.3, 1e-12);
+  EXPECT_NEAR(wet.frac(3), 0.7, 1e-12);
+  EXPECT_EQ(wet.h(1), 0.0);
+  EXPECT_DOUBLE_EQ(wet.h(2), h_v);
+  EXPECT_DOUBLE_EQ(wet.h(3), h_l);
+  for (int ph = 2; ph <= 3; ++ph) EXPECT_EQ(wet.mol_frac(5, ph), 1.0);
+
+  flash::cmp_waterenthalpy(1.01325, 0.0, 2, h_l, h_v);
+  Flash steam;
+  steam.enthalpy = h_v + 20.0;
+  steam.run(1.01325, water, "ISH");
+  EXPECT_TRUE(steam.converged);
+  EXPECT_EQ(steam.frac(1), 0.0);
+  EXPECT_EQ(steam.frac(2), 1.0);
+  EXPECT_EQ(steam.frac(3), 0.0);
+  EXPECT_NEAR(steam.h(2), steam.enthalpy, 1e-6);
+  EXPECT_NEAR(steam.t, 373.75, 0.05);
+  EXPECT_GT(steam.z(2), 0.9) << "the vapour root";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "blackoil/bom_variables.hpp"
+#include "common/text.hpp"
 #include "cmp_grid_case.hpp"
 #include "compositional/cmp_cell_properties.hpp"
 #include "compositional/cmp_unknowns.hpp"
@@ -21,6 +22,7 @@
 #include "compositional/pseudo_compositional.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
+#include "flash/fluid_setup.hpp"
 
 namespace fimres {
 namespace {
@@ -96,6 +98,51 @@ TEST_P(CmpTimeFlashData, StoredPhaseCountKValuesAndFractions) {
 
 INSTANTIATE_TEST_SUITE_P(Cells, CmpTimeFlashData, testing::ValuesIn(flash_data_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// With water in the flash (version "2") a two-phase cell stores its
+// hydrocarbon fraction first and its water fraction second, so that the
+// stored second fraction is positive exactly when one of the two phases is
+// water: the free-water warm start chooses its Rachford-Rice solver by it.
+TEST(CmpTimeFlashData, WaterInTheFlashStoresTheWaterFractionSecond) {
+  struct Row {
+    const char* what;
+    double p;                       // bar
+    std::array<double, 3> amounts;  // mol/m3: C1, nC4, water
+    int present_slot;               // the hydrocarbon slot present: 1 oil, 2 gas
+    bool water;
+  };
+  const Row rows[] = {{"liquid and free water", 250.0, {1000.0, 3000.0, 4000.0}, 1, true},
+                      {"liquid and vapour", 60.0, {2000.0, 1500.0, 0.0}, 0, false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const int c = one_cell(r.p, r.amounts, true);
+    auto& cmp = cmp_variables;
+    // Water's critical data (K, bar) and the package with water in the flash.
+    cmp.tc(1, 3) = 647.3;
+    cmp.pc(1, 3) = 220.89;
+    cmp.wc(1, 3) = 0.344;
+    cmp.eosversion = fixed_text("2", 20);
+    cmp.includewater = 1;
+    // The stored K-values hold water too, as the sizing gives them with water.
+    cmp.kvalue1_k.allocate(3, cmp.kvalue1_k.size(2));
+    cmp.kvalue2_k.allocate(3, cmp.kvalue2_k.size(2));
+    flash_variables::state.flashsolution = {};
+    flash_variables::initializemixture(flash_variables::state.oilmixture);
+    cmp_time_k();
+    ASSERT_EQ(cmp.numberofphases_k(c), 2);
+    const double total = r.amounts[0] + r.amounts[1] + r.amounts[2];
+    const double water = cmp.phase_mol_k(3, c) / total;
+    if (r.water) {
+      EXPECT_GT(cmp.phase_fraction_k(2, c), 0.0);
+      EXPECT_NEAR(cmp.phase_fraction_k(2, c), water, 1e-12);
+      EXPECT_NEAR(cmp.phase_fraction_k(1, c), cmp.phase_mol_k(r.present_slot, c) / total,
+                  1e-12);
+    } else {
+      EXPECT_EQ(cmp.phase_fraction_k(2, c), 0.0);
+      EXPECT_NEAR(cmp.phase_fraction_k(1, c), 1.0, 1e-12);
+    }
+  }
+}
 
 // With water in the flash every present phase counts.
 TEST(CmpTimePhaseCount, WaterInTheFlashCountsWater) {

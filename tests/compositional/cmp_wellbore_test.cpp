@@ -573,12 +573,14 @@ TEST_F(CmpOperatingTwoPerforations, GasTargetWithoutFreeGasKeepsItsRow) {
 // whatever the flash calls it: n-butane below its critical temperature is a
 // liquid to the flash, at the perforation and at standard conditions, yet a
 // "GAS" injector of it injects gas and meets a gas target; methane, a vapour
-// to the flash, injected as "OIL" meets an oil target.
+// to the flash, injected as "OIL" meets an oil target. Both versions of the
+// equation of state (version "2": the package's phase identification).
 struct SlotCase {
   const char* fluid;
   const char* mode;
   int component;  // 1 methane, 2 n-butane
   int slot;       // phase of the injected fluid
+  const char* eosversion = "1";
 };
 
 void PrintTo(const SlotCase& c, std::ostream* os) {
@@ -595,6 +597,7 @@ TEST_P(CmpInjectedSlot, SinglePhaseStreamIsTheInjectedFluid) {
   cmp_grid_case::set_fluid();
   const std::vector<int> cells = cells_by_depth();
   auto& cmp = cmp_variables;
+  cmp.eosversion = fixed_text(sc.eosversion, 20);
   const double amounts[] = {2000.0, 1500.0, 4000.0};  // mol/m3
   for (int c : cells) {
     cmp.press_phase_k(1, c) = 60.0;  // bar
@@ -626,8 +629,13 @@ TEST_P(CmpInjectedSlot, SinglePhaseStreamIsTheInjectedFluid) {
 
 INSTANTIATE_TEST_SUITE_P(Fluids, CmpInjectedSlot,
                          testing::Values(SlotCase{"GAS", "QGSC", 2, 2},
-                                         SlotCase{"OIL", "QOSC", 1, 1}),
-                         [](const auto& info) { return std::string(info.param.fluid); });
+                                         SlotCase{"OIL", "QOSC", 1, 1},
+                                         SlotCase{"GAS", "QGSC", 2, 2, "2"},
+                                         SlotCase{"OIL", "QOSC", 1, 1, "2"}),
+                         [](const auto& info) {
+                           return std::string(info.param.fluid) + "_version_" +
+                                  info.param.eosversion;
+                         });
 
 // "SHUT": zero rates everywhere and the oil pressure of the first listed
 // perforation; "BHFP": its target pressure.

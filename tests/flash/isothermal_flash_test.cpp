@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,7 @@
 #include "common/stop.hpp"
 #include "flash/fluid_setup.hpp"
 #include "flash/isothermal_flash.hpp"
+#include "flash/numerical_functions.hpp"
 #include "package_fluid.hpp"
 
 namespace fimres {
@@ -24,6 +26,7 @@ namespace {
 
 using package_fluid::psi_per_bar;
 using package_fluid::values;
+using flash_variables::Fluid;
 
 constexpr int oil = 1, gas = 2, water = 3;  // slots of the entry
 const double t160 = package_fluid::spe5_temperature;  // K (160 F)
@@ -195,6 +198,54 @@ TEST(FlashIsothermal, WarmStartReturnsTheFullFlashSplit) {
       EXPECT_NEAR(warm.beta(s), full.beta(s), 1e-8) << s;
       for (int i = 1; i <= 5; ++i) EXPECT_NEAR(warm.x(i, s), full.x(i, s), 1e-8) << s << i;
     }
+  }
+}
+
+// The rare exits of the two stages. With water in the flash, a two-phase
+// stage that finds one phase (the undersaturated oil without water, from the
+// Wilson K-values) ends the flash with the feed as one phase. A warm
+// three-phase start from K-values of 1 fails all three attempts of the
+// three-phase stage and gives exactly the full flash of the same input.
+TEST(FlashIsothermal, RareStageExits) {
+  package_fluid::set_up(reference_with_water());
+  auto& fv = flash_variables::state;
+  Fluid& fluid = fv.oilmixture;
+  const std::vector<double> oil_only{0.5, 0.03, 0.07, 0.4, 1e-50};
+  fluid.z = values(oil_only);
+  flash_variables::updatefluidstate(fluid, {t160, 4000.0 / psi_per_bar});
+  flash_variables::Materialbalance mb2;
+  Array<double, 1> k3, ktrial;
+  std::array<double, 2> beta0{0.0, 0.0};
+  int status = 0;
+  flash::solvemf2(fluid, fluid.properties.kwilson, mb2, k3, ktrial, beta0, status);
+  EXPECT_EQ(status, 1);
+  flash_variables::Stabilityresults st;
+  st.kvalue1 = fluid.properties.kwilson;
+  st.stable = false;
+  flash_variables::Flashresults r;
+  flash_variables::initializeflashresults(r, 5);
+  flash::solvemultiphaseflashfull(fluid, st, r);
+  EXPECT_EQ(r.nphases, 1);
+  EXPECT_EQ(r.beta(1), 1.0);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(r.x(i, 1), fluid.z(i));
+
+  const std::vector<double> feed{0.206040, 0.0123624, 0.0288456, 0.164832, 0.58792};
+  Slots full;
+  full.flash(1.01325, 288.7, feed);
+  ASSERT_GT(full.beta(gas) * full.beta(oil) * full.beta(water), 0.0) << "three phases";
+  auto& o = fluid.options;
+  o.fullflash = false;
+  o.nphases = 3;
+  o.kvalue1 = Array<double, 1>(5);
+  o.kvalue1.fill(1.0);
+  o.kvalue2 = o.kvalue1;
+  o.beta = {0.2, 0.6};
+  Slots warm;
+  warm.flash(1.01325, 288.7, feed);
+  for (int p = 1; p <= 3; ++p) {
+    EXPECT_EQ(warm.beta(p), full.beta(p)) << p;
+    EXPECT_EQ(warm.z(p), full.z(p)) << p;
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(warm.x(i, p), full.x(i, p)) << p << " " << i;
   }
 }
 

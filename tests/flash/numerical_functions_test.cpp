@@ -1,15 +1,12 @@
 // Choice of the phase-equilibrium package's exchangeable steps: the
 // K-value-set routine by set count, the trial-phase choice by phase count,
-// the four free-water alternatives chosen together, and the labels. The
-// chosen procedures belong to parts of the package not built yet: calling
-// one ends the run with a message that says so.
+// the four free-water alternatives chosen together, and the labels.
 #include "flash/numerical_functions.hpp"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "common/stop.hpp"
 #include "common/text.hpp"
 #include "flash/flash_variables.hpp"
 
@@ -78,22 +75,6 @@ TEST(FlashProcedureSelection, OtherPhaseCountLeavesTrialChoiceUnset) {
   state.maximumnumberofphases = 4;
   numericalopts::setnumericalfunctions();
   EXPECT_EQ(state.selectcorrecttpd, nullptr);
-}
-
-TEST(FlashProcedureSelection, ProceduresNotBuiltYetEndTheRun) {
-  state = {};
-  state.numberofkvalues = 2;
-  state.maximumnumberofphases = 2;
-  numericalopts::setnumericalfunctions();
-  testing::internal::CaptureStdout();
-  try {
-    state.isenthalpicof(300.0);
-    ADD_FAILURE() << "the call returned";
-  } catch (const RunStopped& stop) {
-    EXPECT_NE(stop.code(), 0);
-    EXPECT_NE(std::string(stop.what()).find("not built yet"), std::string::npos);
-  }
-  testing::internal::GetCapturedStdout();
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "flash/flash_variables.hpp"
 #include "flash/fluid_setup.hpp"
 #include "flash/water_saturation.hpp"
+#include "thermal/htm_steam_table.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -231,6 +232,7 @@ TEST(CmpWellboreInjector, SteamInjectorPassesWetSteam) {
   htm.active_thermal = 1;
   htm.phase_enthalpy.allocate(3);
   htm.mol_ph_h_perf_k.allocate(3, sha_variables.nf);
+  htm_steam_properties_initialization();  // the injected steam's enthalpies come from the table
   cmp_hydrostatic_gradient();
 
   EXPECT_EQ(cmp.twfk(1),

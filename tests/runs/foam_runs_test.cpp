@@ -29,6 +29,7 @@
 #include "foam_case.hpp"
 #include "results_reader.hpp"
 #include "run_helpers.hpp"
+#include "../output/output_test_support.hpp"
 
 namespace fimres::testing_runs {
 namespace {
@@ -53,20 +54,9 @@ std::string run_foam(const nlohmann::ordered_json& doc, const std::string& tag, 
   return work;
 }
 
-nlohmann::json read_vtk(const std::string& path) {
-  const std::string command = "/usr/bin/python3 '" + std::string(FIMRES_SOURCE_DIR) +
-                              "/tests/output/vtk_reader_check.py' '" + path + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string output;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  if (pclose(pipe) != 0) return {};
-  return nlohmann::json::parse(output);
-}
 
 std::vector<double> vtk_array(const std::string& path, const std::string& name) {
-  const nlohmann::json seen = read_vtk(path);
+  const nlohmann::json seen = output_test::read_with_vtk(path);
   if (!seen.is_object() || !seen["cell_arrays"].contains(name)) return {};
   return seen["cell_arrays"][name].get<std::vector<double>>();
 }

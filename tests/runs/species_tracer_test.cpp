@@ -39,6 +39,7 @@
 
 #include "results_reader.hpp"
 #include "run_helpers.hpp"
+#include "../output/output_test_support.hpp"
 #include "species_tracer_case.hpp"
 
 namespace fimres::testing_runs {
@@ -90,17 +91,6 @@ std::size_t tabs(const std::string& line) {
   return static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
 }
 
-nlohmann::json read_vtk(const std::string& path) {
-  const std::string command = "/usr/bin/python3 '" + std::string(FIMRES_SOURCE_DIR) +
-                              "/tests/output/vtk_reader_check.py' '" + path + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string output;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  if (pclose(pipe) != 0) return {};
-  return nlohmann::json::parse(output);
-}
 
 void expect_close(const std::vector<double>& a, const std::vector<double>& b, double relative,
                   const std::string& what) {
@@ -168,7 +158,7 @@ TEST(SpeciesTracerRuns, OneAndTwoProcessesAgreeAndWriteTheTracerResults) {
   }
 
   // VTK: the fields and well series as VTK's reader sees them.
-  const nlohmann::json field_vtk = read_vtk(results + "Reservoir_16.vtk");
+  const nlohmann::json field_vtk = output_test::read_with_vtk(results + "Reservoir_16.vtk");
   ASSERT_TRUE(field_vtk.is_object()) << "python3-vtk9 could not read the file";
   EXPECT_TRUE(field_vtk["errors"].empty()) << field_vtk["errors"].dump();
   for (const char* name : {"XTRACER_WAT", "MF_TRACER_WAT"}) {
@@ -178,7 +168,7 @@ TEST(SpeciesTracerRuns, OneAndTwoProcessesAgreeAndWriteTheTracerResults) {
   const double c0 = tracer_ppm;  // the injected concentration, back in ppm
   // Mass per reservoir volume of water: the injected ppm over Bw (1.029 at 4015 psia).
   EXPECT_NEAR(field_vtk["cell_arrays"]["XTRACER_WAT"][0].get<double>() / (c0 / 1.029), 1.0, 0.01);
-  const nlohmann::json well_vtk = read_vtk(results + "Well2_16.vtk");
+  const nlohmann::json well_vtk = output_test::read_with_vtk(results + "Well2_16.vtk");
   ASSERT_TRUE(well_vtk.is_object());
   for (const char* name : {"Q_TRACER_WAT", "Q_TRACER_WAT_AC", "PPM_TRACER_WAT"}) {
     EXPECT_TRUE(well_vtk["cell_arrays"].contains(name)) << name;
@@ -447,7 +437,7 @@ TEST(SpeciesTracerRuns, PartitioningTracerIsDelayedByItsPartitionIntoResidualOil
   EXPECT_NEAR(mean_partitioning / mean_tracer / R, 1.0, 1e-3);
 
   // The oil holds K times the water's amount per mole wherever water is.
-  const nlohmann::json field = read_vtk(results + "Reservoir_" +
+  const nlohmann::json field = output_test::read_with_vtk(results + "Reservoir_" +
                                         std::to_string(reports.size() / 4) + ".vtk");
   ASSERT_TRUE(field.is_object());
   const auto& oil = field["cell_arrays"]["MF_PARTTRACER_OIL"];

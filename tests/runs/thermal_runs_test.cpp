@@ -80,6 +80,7 @@
 #include <vector>
 
 #include "../test_cases.hpp"
+#include "../output/output_test_support.hpp"
 #include "results_reader.hpp"
 #include "run_helpers.hpp"
 
@@ -252,18 +253,6 @@ std::string last_vtk(const std::string& results) {
   return last;
 }
 
-nlohmann::json read_vtk(const std::string& path) {
-  const std::string command = "/usr/bin/python3 '" + std::string(FIMRES_SOURCE_DIR) +
-                              "/tests/output/vtk_reader_check.py' '" + path + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return {};
-  std::string output;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    output.append(buffer, n);
-  if (pclose(pipe) != 0) return {};
-  return nlohmann::json::parse(output);
-}
 
 TEST(ThermalRuns, HotWaterFloodWithHeatLossMatchesLauwerierOnOneAndTwoProcesses) {
   const std::string one = write_case(load_flood(), "thermal_flood_1");
@@ -313,7 +302,7 @@ TEST(ThermalRuns, HotWaterFloodWithHeatLossMatchesLauwerierOnOneAndTwoProcesses)
 
   const std::string vtk = last_vtk(results);
   ASSERT_FALSE(vtk.empty());
-  const nlohmann::json fields = read_vtk(vtk);
+  const nlohmann::json fields = output_test::read_with_vtk(vtk);
   ASSERT_TRUE(fields.is_object()) << "python3-vtk9 could not read " << vtk;
   EXPECT_TRUE(fields["errors"].empty()) << fields["errors"].dump();
   for (const char* name :

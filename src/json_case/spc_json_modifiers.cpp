@@ -28,6 +28,9 @@ namespace {
 namespace fm = flow_modificators;
 namespace ch = characterization;
 namespace range = value_range;
+using modifier_input::molecular_weight;
+using modifier_input::read_optional;
+using modifier_input::read_required;
 using species_input::banner;
 using species_input::length;
 using species_input::name_of;
@@ -38,50 +41,10 @@ std::string number(int i) {
   return std::to_string(i);
 }
 
-double molecular_weight(int ispc) {
-  const auto& props = ch::state.spc_props;
-  if (!props.allocated() || props(ispc).p == nullptr) return 0.0;
-  return props(ispc).p->molecular_weight;
-}
-
 // Concentrations in ppm to amounts per unit volume of species ispc.
 double per_mole(int ispc) {
   const double mw = molecular_weight(ispc);
   return mw > 0.0 ? sha_variables.ppmconv / mw : 0.0;
-}
-
-// A required real or list: a missing one prints `missing` followed by
-// " object not Found", a failed lookup the document's error.
-bool read_required(JsonDocument& json, const std::string& path, const std::string& missing,
-                   double& value, const ValueRange& r, int& err) {
-  const bool found = json.get(path, value);
-  json_reading_error(json, json.failed(), err, true, found, missing);
-  return found && check_range(path, value, r, err);
-}
-
-bool read_required(JsonDocument& json, const std::string& path, const std::string& missing,
-                   Array<double, 1>& values, const ValueRange& r, int& err) {
-  const bool found = json.get(path, values);
-  json_reading_error(json, json.failed(), err, true, found, missing);
-  return found && check_list_range(path, values, r, err);
-}
-
-// An optional real or list; a failed lookup is reported. Returns whether it
-// was found.
-bool read_optional(JsonDocument& json, const std::string& path, double& value,
-                   const ValueRange& r, int& err) {
-  const bool found = json.get(path, value);
-  json_reading_error(json, json.failed(), err, false, found, path);
-  if (found) check_range(path, value, r, err);
-  return found;
-}
-
-bool read_optional(JsonDocument& json, const std::string& path, Array<double, 1>& values,
-                   const ValueRange& r, int& err) {
-  const bool found = json.get(path, values);
-  json_reading_error(json, json.failed(), err, false, found, path);
-  if (found) check_list_range(path, values, r, err);
-  return found;
 }
 
 // The object a keyword builds, or nothing for "VISCOSITY_" and for a
@@ -448,5 +411,45 @@ void get_reaction(JsonDocument& json, const std::string& path, fm::Reaction& rx,
   for (double& t : rx.ref_temp) t *= cmp_variables.temperconv;
   if (temps) check_list_range(path + ".adsorption.ref_temp", rx.ref_temp, range::absolute_temperature, err);
 }
+
+namespace modifier_input {
+
+double molecular_weight(int ispc) {
+  const auto& props = ch::state.spc_props;
+  if (!props.allocated() || props(ispc).p == nullptr) return 0.0;
+  return props(ispc).p->molecular_weight;
+}
+
+bool read_required(JsonDocument& json, const std::string& path, const std::string& missing,
+                   double& value, const ValueRange& r, int& err) {
+  const bool found = json.get(path, value);
+  json_reading_error(json, json.failed(), err, true, found, missing);
+  return found && check_range(path, value, r, err);
+}
+
+bool read_required(JsonDocument& json, const std::string& path, const std::string& missing,
+                   Array<double, 1>& values, const ValueRange& r, int& err) {
+  const bool found = json.get(path, values);
+  json_reading_error(json, json.failed(), err, true, found, missing);
+  return found && check_list_range(path, values, r, err);
+}
+
+bool read_optional(JsonDocument& json, const std::string& path, double& value,
+                   const ValueRange& r, int& err) {
+  const bool found = json.get(path, value);
+  json_reading_error(json, json.failed(), err, false, found, path);
+  if (found) check_range(path, value, r, err);
+  return found;
+}
+
+bool read_optional(JsonDocument& json, const std::string& path, Array<double, 1>& values,
+                   const ValueRange& r, int& err) {
+  const bool found = json.get(path, values);
+  json_reading_error(json, json.failed(), err, false, found, path);
+  if (found) check_list_range(path, values, r, err);
+  return found;
+}
+
+}  // namespace modifier_input
 
 }  // namespace fimres

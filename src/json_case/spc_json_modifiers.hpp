@@ -9,7 +9,9 @@
 
 #include <string>
 
+#include "common/array.hpp"
 #include "json_case/json_document.hpp"
+#include "json_case/json_generic_error.hpp"
 #include "species/flow_modificators.hpp"
 
 namespace fimres {
@@ -35,5 +37,29 @@ void spc_json_visco_herschel(JsonDocument& json, const std::string& path, int is
                              flow_modificators::Herschel_bulkley& object, int& err);
 void spc_json_visco_herschel_pal(JsonDocument& json, const std::string& path, int ispc,
                                  flow_modificators::Herschel_bulkley_pal_rhodes& object, int& err);
+
+// Lookups shared by the modifier readers of this file and of the polymer
+// rheology (spc_json_visco.cpp).
+namespace modifier_input {
+
+// The molecular weight of species ispc, 0 when it has no properties.
+double molecular_weight(int ispc);
+
+// A required real or list: a missing one prints `missing` followed by
+// " object not Found", a failed lookup the document's error; a found one
+// outside `r` is reported with its path. Returns whether it is usable.
+bool read_required(JsonDocument& json, const std::string& path, const std::string& missing,
+                   double& value, const ValueRange& r, int& err);
+bool read_required(JsonDocument& json, const std::string& path, const std::string& missing,
+                   Array<double, 1>& values, const ValueRange& r, int& err);
+
+// An optional real or list; a failed lookup is reported. Returns whether it
+// was found.
+bool read_optional(JsonDocument& json, const std::string& path, double& value,
+                   const ValueRange& r, int& err);
+bool read_optional(JsonDocument& json, const std::string& path, Array<double, 1>& values,
+                   const ValueRange& r, int& err);
+
+}  // namespace modifier_input
 
 }  // namespace fimres

@@ -25,35 +25,9 @@ namespace {
 namespace fm = flow_modificators;
 namespace range = value_range;
 using species_input::length;
-
-double molecular_weight(int ispc) {
-  const auto& props = characterization::state.spc_props;
-  if (!props.allocated() || props(ispc).p == nullptr) return 0.0;
-  return props(ispc).p->molecular_weight;
-}
-
-// A value the entry must give: missing, "<name> <text> object not Found".
-bool read_required(JsonDocument& json, const std::string& path, const std::string& missing,
-                   double& value, const ValueRange& r, int& err) {
-  const bool found = json.get(path, value);
-  json_reading_error(json, json.failed(), err, true, found, missing);
-  return found && check_range(path, value, r, err);
-}
-
-bool read_required(JsonDocument& json, const std::string& path, const std::string& missing,
-                   Array<double, 1>& values, const ValueRange& r, int& err) {
-  const bool found = json.get(path, values);
-  json_reading_error(json, json.failed(), err, true, found, missing);
-  return found && check_list_range(path, values, r, err);
-}
-
-bool read_optional(JsonDocument& json, const std::string& path, Array<double, 1>& values,
-                   const ValueRange& r, int& err) {
-  const bool found = json.get(path, values);
-  json_reading_error(json, json.failed(), err, false, found, path);
-  if (found) check_list_range(path, values, r, err);
-  return found;
-}
+using modifier_input::molecular_weight;
+using modifier_input::read_optional;
+using modifier_input::read_required;
 
 // The length test of a rheology list against the reference concentrations
 // (without the value tests of spc_json_pol_error).

@@ -551,8 +551,10 @@ void enthalpy_res(int unit, double p, double t, const Array<double, 2>& x,
   const auto& cmp = cmp_variables;
   const auto& eos = eos_variables;
   const int n = cmp.nnoc;
-  Array<double, 1> xn(n);
-  Array<double, 1> apsum(n);
+  // Kept between calls: an evaluation allocates nothing once sized.
+  static Array<double, 1> xn, apsum;
+  if (!xn.allocated() || xn.size(1) != n) xn.allocate(n);
+  if (!apsum.allocated() || apsum.size(1) != n) apsum.allocate(n);
   for (int j = 1; j <= 2; ++j) {
     h_res(j) = 0.0;
     const double s = hydrocarbon_sum(x, j);
@@ -605,17 +607,18 @@ void enthalpy(int unit, double p, double t, const Array<double, 2>& x,
               const Array<double, 1>& /*beta*/, const Array<double, 1>& z_phase,
               Array<double, 1>& h, EnthalpyMethod method) {
   const int water = cmp_variables.nnoc + 1;
-  Array<double, 2> h_ig;
+  // Working arrays kept between calls (sized once), so that the enthalpies
+  // of every flash allocate nothing.
+  static Array<double, 2> h_ig;
+  static Array<double, 1> h_res(2), h_hc(2), dh_v;
   enthalpy_gideal(unit, t, h_ig);
-  Array<double, 1> h_res(2);
+  h_res.fill(0.0);
   if (method == EnthalpyMethod::eos) {
     enthalpy_res(unit, p, t, x, z_phase, h_res);
   } else {
-    Array<double, 1> dh_v;
     enthalpy_vap(unit, t, dh_v);
     for (int c = 1; c <= cmp_variables.nnoc; ++c) h_ig(c, 1) -= dh_v(c);
   }
-  Array<double, 1> h_hc(2);
   enthalpy_phases(h_ig, x, h_res, h_hc);
 
   double hl = 0.0, hv = 0.0, hmix = 0.0;

@@ -63,6 +63,10 @@ constexpr std::string_view compositional_units =
     "   ==     STEP     [Days]      [Days]     [-]    It     It       [-]          [%]          [%]"
     "        [psi]       [-]         [\xC2\xB0"
     "F]         ==";
+// DTEMPMAX is a change in kelvin outside "FIELD" (temperconv 1).
+constexpr std::string_view compositional_units_kelvin =
+    "   ==     STEP     [Days]      [Days]     [-]    It     It       [-]          [%]          [%]"
+    "        [psi]       [-]          [K]         ==";
 
 // Heads of the Tolerances log.
 constexpr std::string_view tolerances_heads =
@@ -165,7 +169,10 @@ void write_compositional_heads(std::ostream& out) {
   right_aligned(out, summary_title(), compositional_width);
   right_aligned(out, summary_rule(), compositional_width);
   right_aligned(out, compositional_heads, compositional_width);
-  right_aligned(out, compositional_units, compositional_width);
+  right_aligned(out,
+                keyword_is(sha_variables.workunits, "FIELD") ? compositional_units
+                                                               : compositional_units_kelvin,
+                compositional_width);
   right_aligned(out, summary_rule(), compositional_width);
   right_aligned(out, "", compositional_width);
 }

@@ -41,10 +41,22 @@
 // steam table's over 300-400 K (saturated liquid 112.6 and 533.0 kJ/kg,
 // IAPWS-IF97: 4204 J/(kg K)). The run differs from it by the heat-loss
 // method (a few percent of the loss), conduction along the layer and the
-// upwind smearing of 1 m cells, which soften the front; 0.1 in T_D at
-// every cell at 100 and 365 days holds them all. The same case on two
+// smearing of implicit upwinding on 1 m cells and steps of up to 5 days,
+// which soften the front; 0.1 in T_D at every cell at 100 and 365 days
+// holds them all (the largest gap, about 0.09, is a cell just behind the
+// day-100 front, where the exact solution is a step). The same case on two
 // processes gives the temperatures of one within 1e-7 K (DECISIONS 17: tight
-// linear solves, compared to a stated tolerance).
+// linear solves, compared to a stated tolerance). Neither run prints an
+// energy-balance error block.
+//
+// Hot-water flood without heat loss: all the injected heat stays in the
+// layer, so the heat front moves at v = rho_w c_w u / M and stands at 61 m
+// on day 100 (it leaves the 100 m layer before day 365). Implicit upwinding
+// smears it with a numerical dispersion D = v dx / 2 + v^2 dt / 2 into a
+// profile skewed like a gamma distribution, whose T_D = 0.5 point trails
+// the front by about 2 D / (3 v), a fixed distance: 0.8 m (1.4 %) with the
+// steps held to 2 days here (1.3 m, 2.3 %, with the case's 5 days), inside
+// 3 %. No energy-balance error block.
 //
 // Steam injection: the flood's injector given a steam quality of 0.8 is
 // pure water on the saturation line of its bottom-hole pressure (the stream
@@ -54,13 +66,24 @@
 // holds), it runs to its end, and no step's energy balance is off by 5 %
 // (the limit of the balance report).
 //
-// Formulations: the flood with some heavy oil in place and the phase
-// enthalpies of the second equation-of-state package ("eosversion" "2") run
-// once with the temperature ("ISTH") and once with the enthalpy ("ISH") as
-// the energy unknown. Both solve the same energy balance to their Newton
-// tolerance; their temperatures agree within 0.01 K. The isenthalpic flash
-// belongs to the second package: until it is there the "ISH" run stops as
-// not built, and the comparison is skipped.
+// Formulations: 20 cells of the flood with some heavy oil in place and the
+// phase enthalpies of the second equation-of-state package ("eosversion"
+// "2") run for 10 days once with the temperature ("ISTH") and once with
+// the enthalpy per bulk volume ("ISH") as the energy unknown. Both solve
+// the same discrete energy balance, with the same enthalpies (the
+// isenthalpic flash inverts the enthalpy the isothermal one returns), so
+// on the same time steps they reach the same temperatures. The steps are
+// fixed at one day, with no cut for the size of an enthalpy change (the
+// "maxenth" check measures the change of enthalpy per bulk volume over the
+// moles, which the water displacing the oil dominates), and the test
+// checks that both runs took the same steps: runs left to choose their
+// own steps differ at the front by their time-step error, up to a kelvin
+// with steps of up to 5 days. Newton stops at a relative change of the
+// energy unknowns of 1e-9 (about 1e-6 K here), pressures within 1e-3 kPa
+// and moles within 1e-5 mol/m3, the linear solves at 1e-12; the forms then
+// agree to below 1e-6 K, and 1e-4 K leaves room for a different order of
+// rounding while staying a hundred times below the 0.01 K a reservoir
+// engineer would notice.
 //
 // Restart: the flood stopped at day 100, the start of a control interval,
 // and resumed from its Restart.rst, whose layout tag says heatloss=1 and
@@ -111,10 +134,17 @@ std::string write_case(const nlohmann::ordered_json& doc, const std::string& tag
   return work;
 }
 
-void run_ok(const std::string& work, int processes = 1) {
+void run_ok(const std::string& work, int processes = 1, RunResult* kept = nullptr) {
   const RunResult run = run_fimres(work, processes, 300, solver_options);
   ASSERT_FALSE(run.timed_out) << run.output;
   ASSERT_EQ(run.status, 0) << run.output;
+  if (kept != nullptr) *kept = run;
+}
+
+// The energy-balance error block of a step (printed only past its 5 % or
+// 1 J limit).
+bool prints_energy_balance_error(const RunResult& run) {
+  return run.output.find("ENERGY BALANCE") != std::string::npos;
 }
 
 // Rows of a field table (time first, then one value per block).
@@ -257,8 +287,11 @@ std::string last_vtk(const std::string& results) {
 TEST(ThermalRuns, HotWaterFloodWithHeatLossMatchesLauwerierOnOneAndTwoProcesses) {
   const std::string one = write_case(load_flood(), "thermal_flood_1");
   const std::string two = write_case(load_flood(), "thermal_flood_2");
-  ASSERT_NO_FATAL_FAILURE(run_ok(one, 1));
-  ASSERT_NO_FATAL_FAILURE(run_ok(two, 2));
+  RunResult run_one, run_two;
+  ASSERT_NO_FATAL_FAILURE(run_ok(one, 1, &run_one));
+  ASSERT_NO_FATAL_FAILURE(run_ok(two, 2, &run_two));
+  EXPECT_FALSE(prints_energy_balance_error(run_one)) << run_one.output;
+  EXPECT_FALSE(prints_energy_balance_error(run_two)) << run_two.output;
   const std::string results = one + "/Data/Results/";
 
   const auto temperatures = rows(results + "TEMP.txt");
@@ -313,6 +346,40 @@ TEST(ThermalRuns, HotWaterFloodWithHeatLossMatchesLauwerierOnOneAndTwoProcesses)
   EXPECT_NEAR(fields["cell_arrays"]["Total_Molar_Enthalpy"][0].get<double>(), enthalpy[1],
               1e-6 * enthalpy[1]);
   for (const std::string& work : {one, two}) fs::remove_all(work);
+}
+
+TEST(ThermalRuns, HotWaterFloodWithoutHeatLossMovesItsHeatFrontAtTheBalanceSpeed) {
+  nlohmann::ordered_json doc = load_flood();
+  doc["thermal"].erase("overburden_heat_loss");
+  doc["wellcons"]["timeimp"] = {0.0, 100.0};  // the front is at 61 m on day 100
+  doc["numcont"]["dtmax"] = 2.0;               // days
+  const std::string work = write_case(doc, "thermal_flood_no_loss");
+  RunResult run;
+  ASSERT_NO_FATAL_FAILURE(run_ok(work, 1, &run));
+  EXPECT_FALSE(prints_energy_balance_error(run)) << run.output;
+  const double c_w = (533.0 - 112.6) * 1e3 / 100.0;  // J/(kg K), 300-400 K
+  const double u = 10.0 / 25.0 / day;                // m/s
+  const double m = porosity * rho_w * c_w + (1.0 - porosity) * heat_cap_r;
+  int compared = 0;
+  for (const auto& row : rows(work + "/Data/Results/TEMP.txt")) {
+    ASSERT_EQ(row.size(), 101u);
+    if (row[0] == 0.0) continue;
+    // The first cell centre (x = i - 0.5 m) past which T_D falls below 0.5,
+    // and the crossing between it and the cell before, linearly.
+    double crossing = std::nan("");
+    for (int i = 2; i <= 100 && std::isnan(crossing); ++i) {
+      const double before = (row[i - 1] - 300.0) / 100.0, here = (row[i] - 300.0) / 100.0;
+      if (before >= 0.5 && here < 0.5) crossing = i - 1.5 + (before - 0.5) / (before - here);
+    }
+    const double front = rho_w * c_w * u * row[0] * day / m;
+    EXPECT_NEAR(crossing, front, 0.03 * front) << "day " << row[0];
+    ++compared;
+  }
+  EXPECT_EQ(compared, 1);
+  // An SI case logs its largest temperature change of a step in kelvin.
+  const ResultTable log = read_solver_log(work + "/Data/Results/Solver.log");
+  EXPECT_NO_THROW(log.column("DTEMPMAX [K]"));
+  fs::remove_all(work);
 }
 
 nlohmann::ordered_json flood_with(const std::vector<double>& report_days,
@@ -407,36 +474,44 @@ TEST(ThermalRuns, SteamInjectorInjectsAtTheSaturationTemperature) {
 }
 
 TEST(ThermalRuns, TemperatureAndEnthalpyFormulationsAgree) {
-  GTEST_SKIP() << "open fault: the enthalpy form (\"ISH\") ends up to 1.1 K below the "
-                  "temperature form (\"ISTH\") on the 20-cell flood; the two must agree";
-  std::vector<std::vector<double>> last;
+  std::vector<std::vector<double>> last, steps;
   std::vector<std::string> folders;
   for (const char* form : {"ISTH", "ISH"}) {
     nlohmann::ordered_json doc = load_flood();
     doc["reservoir"]["mesh"]["i"] = 20;
     doc["pvtmodel"]["eosversion"] = "2";
     doc["pvtmodel"]["includewater"] = true;  // the thermal forms flash water with the oil
-    doc["initcond"]["sw"]["value"] = {0.9};  // heavy oil below its residual saturation
-    doc["wellcons"]["timeimp"] = {0.0, 30.0};
+    doc["initcond"]["sw"]["value"] = {0.9};  // some heavy oil in place
+    doc["wellcons"]["timeimp"] = {0.0, 10.0};
     doc["wellcons"]["schedule"][1]["perf"][0]["i"] = 20;
     doc["thermal"]["model_form"] = form;
-    doc["numcont"]["maxenth"] = 5000.0;
-    doc["numcont"]["htmtol"] = {{"type", "RXTOL"}, {"value", 1e-9}};
+    // The same steps for both: one day each, no cut for the size of an
+    // enthalpy change, and Newton tolerances far below the comparison.
+    auto& numcont = doc["numcont"];
+    numcont["dtstart"] = 1.0;
+    numcont["dtmax"] = 1.0;
+    numcont["itmax"] = 30;
+    numcont["maxenth"] = 1e6;
+    numcont["potol"] = {{"type", "DXTOL"}, {"value", 1e-3}};   // kPa
+    numcont["moltol"] = {{"type", "DXTOL"}, {"value", 1e-5}};  // mol/m3
+    numcont["htmtol"] = {{"type", "RXTOL"}, {"value", 1e-9}};
     const std::string work = write_case(doc, std::string("thermal_") + form);
     folders.push_back(work);
-    const RunResult run = run_fimres(work, 1, 300, solver_options);
-    ASSERT_FALSE(run.timed_out) << run.output;
-    if (run.status != 0 && run.output.find("is not built yet") != std::string::npos) {
-      for (const std::string& f : folders) fs::remove_all(f);
-      GTEST_SKIP() << form << ": " << run.output.substr(run.output.find("fimres:"));
-    }
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_NO_FATAL_FAILURE(run_ok(work));
     last.push_back(rows(work + "/Data/Results/TEMP.txt").back());
+    steps.push_back(read_solver_log(work + "/Data/Results/Solver.log").column("TIME [Days]"));
   }
-  ASSERT_EQ(last[0].size(), last[1].size());
+  // Equal step sequences, or the comparison would measure time-step error.
+  ASSERT_EQ(steps[0], steps[1]);
+  ASSERT_EQ(last[0].size(), 21u);
+  ASSERT_EQ(last[1].size(), 21u);
+  EXPECT_DOUBLE_EQ(last[0][0], 10.0);
   for (std::size_t i = 1; i < last[0].size(); ++i) {
-    EXPECT_NEAR(last[1][i], last[0][i], 0.01) << "cell " << i;
+    EXPECT_NEAR(last[1][i], last[0][i], 1e-4) << "cell " << i;
   }
+  // The injected heat has reached the first quarter of the row.
+  EXPECT_GT(last[0][1], 380.0);
+  EXPECT_GT(last[0][5], 320.0);
   for (const std::string& f : folders) fs::remove_all(f);
 }
 

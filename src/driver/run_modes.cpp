@@ -18,6 +18,8 @@
 //  - fixes the equation count with the add-ons off and rebuilds the main
 //    Jacobian when it changed; sets the legacy module-level Jacobian up
 //    again (fdjr_deallocation, fdjr_init);
+//  - on the black-oil equations, starts a fresh ECLIPSE export of its own
+//    (OUTPUTBase.*) for the base schedule;
 //  - creates the "Base" result files and writes the initial state.
 // The step counter `it` runs on from the first pass.
 #include "driver/run_modes.hpp"
@@ -50,6 +52,7 @@
 #include "json_case/wellcons_base.hpp"
 #include "linear/fdjr_int.hpp"
 #include "linear/fdjr_type.hpp"
+#include "output/eclipse/eclipse_export.hpp"
 #include "output/output_files.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "species/characterization.hpp"
@@ -209,6 +212,11 @@ void prepare_second_pass(InitialState& initial) {
   prepare_equations();
 
   sha.simulation_output = "Base";
+  // The second pass's ECLIPSE export is a case of its own (OUTPUTBase.*),
+  // started afresh for the base schedule's wells: appending it to the first
+  // pass's files would lose the wells only the base schedule has and run
+  // the summary's TIME back to 0.
+  if (keyword_is(sha.flowmodel, "BOM")) eclipse_initial_files();
   output_files();
 }
 

@@ -19,7 +19,6 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
-#include "flash/flash_variables.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_pvtmodel_cmp.hpp"
 #include "keyword_case/keyword_reading.hpp"
@@ -29,7 +28,6 @@ namespace fimres::keyword {
 namespace {
 
 constexpr std::size_t name_width = 10;  // characters of a component name that are kept
-constexpr int default_kvalue_sets = 6;
 // First pressure of every water table, in the work pressure unit (held as the
 // single-precision constant).
 constexpr double first_table_pressure = static_cast<double>(14.7f);
@@ -197,9 +195,10 @@ void read_compositional_pvt(Reading& reading) {
           "the equation of state \"" + std::string(trim_right(eos)) +
               "\" is not one of PENGROBINSON, PR");
   }
+  // Version "1": no water in the flash, and the K-value count of the second
+  // package left unset, as the JSON reader leaves it for that version.
   cmp.includewater = 0;
   cmp.freewater = 0;
-  flash_variables::state.numberofkvalues = default_kvalue_sets;
 
   const int nfunit = sha.nfunit;
   for (auto* values :

@@ -1,16 +1,10 @@
 // The program on a keyword case file, on 1 and 2 processes: a faulty case
-// stops every process with exit status 1 and prints its message once.
-//
-// The keyword twin of the waterflood example runs to the JSON example's
-// results: the same steps, the same values at every report time, and every
-// result file byte for byte the same apart from the line that carries the
-// run's start date and time.
+// stops every process with exit status 1 and prints its message once. (The
+// keyword twins' whole runs are in tests/runs/keyword_twin_runs_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -75,109 +69,6 @@ TEST_P(KeywordCaseRun, StopsEndEveryProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Processes, KeywordCaseRun, ::testing::Values(1, 2));
-
-// Every file under `folder`, by its path relative to it, as lines.
-std::map<std::string, std::vector<std::string>> result_files(const std::filesystem::path& folder) {
-  std::map<std::string, std::vector<std::string>> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    files[std::filesystem::relative(entry.path(), folder).string()] = std::move(lines);
-  }
-  return files;
-}
-
-// The line of the run's start date and time, the one a twin may differ in.
-bool start_clock_line(const std::string& line) {
-  return line.find("Date and Time of Start of Run") != std::string::npos;
-}
-
-// The differences of two result folders: files only one holds, and the
-// first differing line of each file both hold.
-std::vector<std::string> result_differences(const std::string& a, const std::string& b) {
-  const auto left = result_files(a);
-  const auto right = result_files(b);
-  std::vector<std::string> found;
-  for (const auto& [name, lines] : left) {
-    const auto other = right.find(name);
-    if (other == right.end()) {
-      found.push_back(name + ": only in the JSON run");
-      continue;
-    }
-    const std::vector<std::string>& twin = other->second;
-    if (lines.size() != twin.size()) {
-      found.push_back(name + ": " + std::to_string(lines.size()) + " lines against " +
-                      std::to_string(twin.size()));
-      continue;
-    }
-    for (std::size_t n = 0; n < lines.size(); ++n) {
-      if (lines[n] == twin[n] || (start_clock_line(lines[n]) && start_clock_line(twin[n]))) {
-        continue;
-      }
-      found.push_back(name + " line " + std::to_string(n + 1) + ":\n  " + lines[n] + "\n  " +
-                      twin[n]);
-      break;
-    }
-  }
-  for (const auto& [name, lines] : right) {
-    if (left.count(name) == 0) found.push_back(name + ": only in the keyword run");
-  }
-  return found;
-}
-
-TEST(KeywordTwinRuns, WaterfloodGivesTheJsonResults) {
-  const FinishedRun json = run_case(blackoil_waterflood(), "twin-json");
-
-  const FinishedRun keyword{make_work_folder("twin-keyword")};
-  std::filesystem::create_directories(keyword.folder + "/Data/Input");
-  std::filesystem::copy_file(std::filesystem::path(FIMRES_SOURCE_DIR) /
-                                 "cases/blackoil-waterflood-keyword/Data/Input/Solver.dat",
-                             keyword.folder + "/Data/Input/Solver.dat");
-  const RunResult run = run_fimres(keyword.folder, 1, 120, tight_linear_solver);
-  ASSERT_EQ(run.status, 0) << run.output;
-
-  // The two runs write the same files, the step and report tables among them.
-  EXPECT_TRUE(std::filesystem::exists(json.results() + "Solver.log"));
-  for (const std::string& d : result_differences(json.results(), keyword.results())) {
-    ADD_FAILURE() << d;
-  }
-  std::filesystem::remove_all(json.folder);
-  std::filesystem::remove_all(keyword.folder);
-}
-
-// The compositional pair, run to its first report time (30 days).
-TEST(KeywordTwinRuns, CompositionalPairToTheFirstReport) {
-  std::ifstream in(test_cases::reference_case("compositional-proparray"));
-  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(in);
-  doc["wellcons"]["timeimp"] = {0.0, 30.0};
-  const FinishedRun json = run_case(doc, "twin-cmp-json");
-
-  std::ifstream dat(std::filesystem::path(FIMRES_SOURCE_DIR) /
-                    "tests/cases/compositional-gas-injection-keyword/Data/Input/Solver.dat");
-  std::ostringstream text;
-  for (std::string line; std::getline(dat, line);) {
-    // The report times after the first one past 0 go.
-    if (line.rfind("TIME", 0) == 0 && line.find("30.0") == std::string::npos &&
-        line.find(" 0.0") == std::string::npos) {
-      continue;
-    }
-    text << line << "\n";
-  }
-  const FinishedRun keyword{make_work_folder("twin-cmp-keyword")};
-  std::filesystem::create_directories(keyword.folder + "/Data/Input");
-  std::ofstream(keyword.folder + "/Data/Input/Solver.dat") << text.str();
-  const RunResult run = run_fimres(keyword.folder, 1, 300, tight_linear_solver);
-  ASSERT_EQ(run.status, 0) << run.output;
-
-  EXPECT_TRUE(std::filesystem::exists(json.results() + "Solver.log"));
-  for (const std::string& d : result_differences(json.results(), keyword.results())) {
-    ADD_FAILURE() << d;
-  }
-  std::filesystem::remove_all(json.folder);
-  std::filesystem::remove_all(keyword.folder);
-}
 
 }  // namespace
 }  // namespace fimres::testing_runs

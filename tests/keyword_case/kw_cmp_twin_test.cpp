@@ -60,9 +60,7 @@ TEST(KeywordCmpTwin, GasInjectionFluidGivesTheJsonState) {
   ASSERT_FALSE(run.stopped) << run.output;
   const test_support::Snapshot keyword = test_support::snapshot_of_case_state();
 
-  // The K-value count is the default of version "2" that a JSON case of
-  // version "1" does not set; the saturation tolerance is a black-oil one.
-  const std::vector<std::string> ignored = {"sha.saterror", "flash.numberofkvalues"};
+  const std::vector<std::string> ignored = {};
   for (const auto& [name, value] : json.fields()) {
     if (std::find(ignored.begin(), ignored.end(), name) != ignored.end()) continue;
     EXPECT_EQ(keyword.fields().at(name), value) << name;

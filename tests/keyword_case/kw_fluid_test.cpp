@@ -360,7 +360,7 @@ TEST(KeywordCmpPvt, ComponentsOfTwoUnits) {
   EXPECT_EQ(cmp.eosversion, fixed_text("1", 20));
   EXPECT_EQ(cmp.hc_viscositymodel, "LBC");
   EXPECT_EQ(cmp.water_viscositymodel, "P  ");
-  EXPECT_EQ(flash_variables::state.numberofkvalues, 6);
+  EXPECT_EQ(flash_variables::state.numberofkvalues, 0);  // version "1": as the JSON reader
 }
 
 // A single word after the rows is taken as one more component's name.

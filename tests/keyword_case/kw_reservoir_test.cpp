@@ -407,8 +407,7 @@ TEST(KeywordTwin, WaterfloodSectionsGiveTheJsonState) {
   ASSERT_FALSE(run.stopped) << run.output;
   const Snapshot keyword = snapshot_of_case_state();
 
-  // Filled by the keyword route only: the saturation tolerance (no JSON key yet).
-  const std::vector<std::string> diff = differences(json, keyword, {"sha.saterror"});
+  const std::vector<std::string> diff = differences(json, keyword, {});
   for (const std::string& d : diff) ADD_FAILURE() << d;
 
   const auto& sha = sha_variables;

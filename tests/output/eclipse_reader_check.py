@@ -4,7 +4,8 @@ JSON object on standard output.
 
   eclipse_reader_check.py file  PATH   EclFile: {"arrays": [[name, type, count, values], ...]}
   eclipse_reader_check.py egrid PATH   EGrid: dimension, active cells, cell volumes of the
-                                       active cells, corner depths of the last cell
+                                       active cells, corner depths of the last cell, top
+                                       depth (shallowest corner) of every active cell
   eclipse_reader_check.py erst  PATH   ERst: report steps and, per step, its arrays
   eclipse_reader_check.py esmry PATH   ESmry (OUTPUT.SMSPEC beside OUTPUT.UNSMRY):
                                        start date and every vector
@@ -38,8 +39,10 @@ def read_egrid(path):
     g = EGrid(path)
     nx, ny, nz = g.dimension
     _, _, z = g.xyz_from_ijk(nx - 1, ny - 1, nz - 1)
+    tops = [min(g.xyz_from_active_index(a)[2]) for a in range(g.active_cells)]
     return {"dimension": list(g.dimension), "active_cells": g.active_cells,
-            "cellvolumes": plain(g.cellvolumes()), "last_cell_depths": sorted(set(z))}
+            "cellvolumes": plain(g.cellvolumes()), "last_cell_depths": sorted(set(z)),
+            "cell_tops": [float(t) for t in tops]}
 
 
 def read_erst(path):

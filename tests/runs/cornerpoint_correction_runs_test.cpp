@@ -8,12 +8,26 @@
 // - a mesh of two layers has no 3 x 3 x 3 windows: the correction is turned
 //   off with a warning naming the axis, and the run goes on to its end
 //   (bounds checks on in the test build: nothing is read outside the mesh).
+// And where it runs: the waterflood box (tests/cases/cornerpoint-box, the
+// orthogonal 10 x 10 x 3 box of cases/blackoil-waterflood) resumed in the
+// black-oil equations from its equilibrium start, its whole year, with
+// "FIRST_ORDER" and with "NONE". An orthogonal box has no tangential face
+// part (its faces' normals lie along the lines between the centroids), so
+// the correction adds nothing and the two runs solve the same equations:
+// with the linear solver (-ksp_rtol 1e-12) and Newton run tight (pressure
+// changes below 1e-6 psi, saturation changes below 1e-8) the block
+// pressures and saturations and the well tables agree to 1e-8 relative at
+// every report time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "../grid/grdecl_fixture.hpp"
 #include "blackoil_case.hpp"
@@ -94,6 +108,61 @@ TEST(CornerPointCorrectionRuns, TwoLayerMeshRunsWithTheCorrectionOff) {
   ASSERT_FALSE(pres.rows.empty());
   EXPECT_EQ(pres.rows.back().at(0), 30.0);
   fs::remove_all(folder);
+}
+
+// The equilibrium start of the folder's case (test tool fimres_bom_equilibrium,
+// built beside the program) as its restart file.
+void write_equilibrium_restart(const std::string& folder) {
+  const fs::path tool = fs::path(FIMRES_BINARY).parent_path() / "fimres_bom_equilibrium";
+  const std::string command =
+      "cd '" + folder + "' && '" + tool.string() + "' > equilibrium.log 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(folder + "/equilibrium.log").rdbuf();
+}
+
+TEST(CornerPointCorrectionRuns, BoxOnTheBlackOilRouteRunsAsWithoutTheCorrection) {
+  const std::string box =
+      file_text(fs::path(FIMRES_SOURCE_DIR) / "tests/cases/cornerpoint-box/waterflood-box.grdecl");
+  std::vector<std::string> folders;
+  for (const char* correction : {"NONE", "FIRST_ORDER"}) {
+    auto doc = corrected_waterflood(correction);
+    doc["initialset"]["restart"] = "YES";
+    doc["initialset"]["outres"] = {"PRES", "SO", "SG", "SW"};
+    doc["initialset"]["outwell"] = {"BHFP", "QOSC", "QGSC", "QWSC", "QOAC", "QGAC", "QWAC"};
+    doc["numcont"]["potol"]["value"] = 1e-6;   // psi
+    doc["numcont"]["pwftol"]["value"] = 1e-6;  // psi
+    doc["numcont"]["sattol"] = {{"type", "DXTOL"}, {"value", 1e-8}};
+    const std::string folder = make_work_folder(std::string("cp_bo_route_") + correction);
+    folders.push_back(folder);
+    fs::create_directories(folder + "/Data/Input");
+    std::ofstream(folder + "/Data/Input/Solver.json") << doc.dump(1);
+    std::ofstream(folder + "/Data/Input/mesh.grdecl") << box;
+    write_equilibrium_restart(folder);
+    ASSERT_FALSE(HasFailure());
+    const RunResult result = run_fimres(folder, 1, 600, tight_linear_solver);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    ASSERT_EQ(result.status, 0) << correction << "\n" << result.output;
+  }
+  for (const char* name : {"PRES.txt", "SO.txt", "SG.txt", "SW.txt", "Well_1.txt", "Well_2.txt"}) {
+    const ResultTable none = read_result_table(folders[0] + "/Data/Results/" + name);
+    const ResultTable first = read_result_table(folders[1] + "/Data/Results/" + name);
+    ASSERT_EQ(first.heads, none.heads) << name;
+    ASSERT_EQ(first.rows.size(), none.rows.size()) << name;
+    ASSERT_FALSE(none.rows.empty()) << name;
+    for (std::size_t r = 0; r < none.rows.size(); ++r) {
+      ASSERT_EQ(first.rows[r].size(), none.rows[r].size()) << name;
+      for (std::size_t c = 0; c < none.rows[r].size(); ++c) {
+        const double x = first.rows[r][c], y = none.rows[r][c];
+        EXPECT_NEAR(x, y, 1e-8 * std::max({std::fabs(x), std::fabs(y), 1e-14}))
+            << name << " row " << r << " column " << c;
+      }
+    }
+  }
+  // The start and the four report times of the schedule (the black-oil
+  // field tables hold one line of block values per report).
+  EXPECT_EQ(read_result_table(folders[1] + "/Data/Results/PRES.txt").rows.size(), 5u);
+  EXPECT_EQ(read_result_table(folders[1] + "/Data/Results/Well_2.txt").column("TIME"),
+            (std::vector<double>{30.0, 91.0, 182.0, 365.0}));
+  for (const auto& folder : folders) fs::remove_all(folder);
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // Whole runs on corner-point meshes read from GRDECL files.
 //
 // - The waterflood box as a corner-point mesh (tests/cases/cornerpoint-box)
-//   runs beside the Cartesian reference case: the mesh gives the Cartesian
-//   volumes and face factors to rounding, so with the linear solver and
-//   Newton run tight both solve the same equations on the same steps, and
-//   the report-time pressures and saturations agree to 1e-6 relative (the
-//   Newton remainder, as in the rank comparison). Its reservoir VTK file,
+//   runs beside the Cartesian reference case (cases/blackoil-waterflood,
+//   its whole year): the mesh gives the Cartesian volumes and face factors
+//   to rounding, so with the linear solver (-ksp_rtol 1e-12) and Newton run
+//   tight (pressure and bottom-hole pressure changes below 1e-6 psi, mole
+//   changes below 1e-8: far below what 1e-8 of 4000 psi asks) both solve
+//   the same equations on the same steps, and at every report time the
+//   block pressures and saturations and every column of the well tables
+//   (bottom-hole pressures, rates, cumulatives) agree to 1e-8 relative; they
+//   differ by rounding, about 1e-12. Its reservoir VTK file,
 //   read by VTK's own reader, draws the mesh's hexahedra: the GRDECL
 //   corners as points, the Cartesian file's points and cell rows, cell
 //   volumes (vtkCellSizeFilter) equal to the block volumes in ft3, one value
@@ -69,23 +73,29 @@ std::string file_text(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Every value of two result tables to `relative` of the larger of the two
+// (values at rounding level, below 1e-14, count as 0).
 void expect_tables_close(const ResultTable& a, const ResultTable& b, double relative,
                          const std::string& what) {
   ASSERT_EQ(a.heads, b.heads) << what;
   ASSERT_EQ(a.rows.size(), b.rows.size()) << what;
-  double largest = 0.0;
-  for (const auto& row : b.rows) {
-    for (std::size_t c = 1; c < row.size(); ++c) largest = std::max(largest, std::abs(row[c]));
-  }
+  ASSERT_FALSE(a.rows.empty()) << what;
   for (std::size_t r = 0; r < a.rows.size(); ++r) {
     ASSERT_EQ(a.rows[r].size(), b.rows[r].size()) << what;
     for (std::size_t c = 0; c < a.rows[r].size(); ++c) {
-      const double scale =
-          std::max({std::abs(a.rows[r][c]), std::abs(b.rows[r][c]), largest * 1e-6});
+      const double scale = std::max({std::abs(a.rows[r][c]), std::abs(b.rows[r][c]), 1e-14});
       EXPECT_NEAR(a.rows[r][c], b.rows[r][c], relative * scale)
           << what << " row " << r << " column " << c;
     }
   }
+}
+
+// Newton far tighter than tighten_newton, so that two runs of the same
+// equations end every step within rounding of each other.
+void tighten_newton_further(nlohmann::ordered_json& doc) {
+  doc["numcont"]["potol"]["value"] = 1e-6;   // psi
+  doc["numcont"]["pwftol"]["value"] = 1e-6;  // psi
+  doc["numcont"]["moltol"]["value"] = 1e-8;
 }
 
 std::vector<double> cell_volumes(const std::string& vtk_file) {
@@ -103,18 +113,22 @@ std::vector<double> cell_volumes(const std::string& vtk_file) {
 
 TEST(CornerPointRuns, BoxRunsAsTheCartesianCase) {
   auto cartesian = blackoil_waterflood();
-  tighten_newton(cartesian);
+  tighten_newton_further(cartesian);
   auto corner = corner_point_waterflood();
-  tighten_newton(corner);
+  tighten_newton_further(corner);
   const FinishedRun cart = run_case(cartesian, "cp_cartesian");
   RunResult result;
   const FinishedRun cp = run_with_mesh(corner, file_text(box_mesh), "cp_box", 1, result);
   ASSERT_EQ(result.status, 0) << result.output;
 
-  for (const char* file : {"PRES.txt", "SATOIL.txt", "SATGAS.txt", "SATWAT.txt"}) {
+  for (const char* file : {"PRES.txt", "SATOIL.txt", "SATGAS.txt", "SATWAT.txt", "Well_1.txt",
+                           "Well_2.txt"}) {
     expect_tables_close(read_result_table(cp.results() + file),
-                        read_result_table(cart.results() + file), 1e-6, file);
+                        read_result_table(cart.results() + file), 1e-8, file);
   }
+  // Every report time is there: the start and the four of the schedule.
+  EXPECT_EQ(read_result_table(cp.results() + "PRES.txt").column("TIME"),
+            (std::vector<double>{0.0, 30.0, 91.0, 182.0, 365.0}));
 
   if (!output_test::vtk_reader_available()) GTEST_SKIP() << "VTK's Python reader is not installed";
   const auto mesh = output_test::read_with_vtk(cp.results() + "Reservoir_4.vtk");

@@ -14,6 +14,11 @@
 // step and summary report (eclipse_restart_step); every later report time
 // appends one of each (eclipse_print_results). Steps are dated with the start
 // stamp plus the simulated time; the shared date stamp is left as it is.
+//
+// The second pass of a base-case run starts the export again under the run
+// suffix: OUTPUTBase.EGRID, .UNRST, .SMSPEC and .UNSMRY, a complete case of
+// its own (its wells, its TIME from 0), while the first pass's OUTPUT.*
+// files stay as that pass left them.
 #pragma once
 
 #include <span>

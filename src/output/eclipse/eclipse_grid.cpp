@@ -15,7 +15,6 @@ namespace fimres {
 
 namespace {
 
-const std::string egrid_path = "Data/Results/OUTPUT.EGRID";
 
 template <class T>
 std::span<const T> items(const std::vector<T>& v) {
@@ -31,7 +30,7 @@ std::vector<double> nodes(std::span<const double> sizes) {
 
 void check_count(std::size_t given, std::size_t expected, const char* what) {
   if (given == expected) return;
-  stop_run(exit_run_failed, " " + egrid_path + ": " + what + " has " + std::to_string(given) +
+  stop_run(exit_run_failed, " " + eclipse_file_path("EGRID") + ": " + what + " has " + std::to_string(given) +
                                 " values where the grid needs " + std::to_string(expected));
 }
 
@@ -55,6 +54,7 @@ void write_grid(int year, const std::string& grid_unit, int nx, int ny, int nz,
   const std::vector<std::string> gridunit = {grid_unit, std::string(8, ' ')};
   const std::vector<std::int32_t> actnum(active.begin(), active.end());
 
+  const std::string egrid_path = eclipse_file_path("EGRID");
   std::ofstream file = open_eclipse_file(egrid_path, /*append=*/false);
   write_eclipse_array(file, "FILEHEAD", items(filehead));
   write_eclipse_array(file, "GRIDUNIT", items(gridunit));

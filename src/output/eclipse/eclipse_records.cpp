@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "common/text.hpp"
+#include "core/sha_variables.hpp"
 #include "output/print_data.hpp"
 
 namespace fimres {
@@ -91,6 +93,11 @@ void write_eclipse_message(std::ostream& file, std::string_view keyword) {
 
 std::ofstream open_eclipse_file(const std::string& path, bool append) {
   return append ? append_result(path) : create_result(path);
+}
+
+std::string eclipse_file_path(std::string_view extension) {
+  return "Data/Results/OUTPUT" + std::string(trim_right(sha_variables.simulation_output)) + "." +
+         std::string(extension);
 }
 
 }  // namespace fimres

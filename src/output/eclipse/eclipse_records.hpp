@@ -53,4 +53,10 @@ void write_eclipse_message(std::ostream& file, std::string_view keyword);
 // opened stops the run naming it.
 std::ofstream open_eclipse_file(const std::string& path, bool append);
 
+// "Data/Results/OUTPUT" + run suffix + "." + `extension`. The run suffix
+// (`simulation_output` without trailing blanks) is empty for a single run and
+// the first base-case pass, "Base" for the second pass, so each pass leaves
+// its own complete ECLIPSE case (OUTPUT.*, OUTPUTBase.*) beside the other.
+std::string eclipse_file_path(std::string_view extension);
+
 }  // namespace fimres

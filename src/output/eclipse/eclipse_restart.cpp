@@ -26,8 +26,8 @@ namespace fimres {
 
 namespace {
 
-const std::string unrst_path = "Data/Results/OUTPUT.UNRST";
-const std::string unsmry_path = "Data/Results/OUTPUT.UNSMRY";
+std::string unrst_path() { return eclipse_file_path("UNRST"); }
+std::string unsmry_path() { return eclipse_file_path("UNSMRY"); }
 
 // The solution arrays of a restart step, rows 1 to 4 of eclipse_outputs.
 constexpr const char* solution_names[] = {"PRESSURE", "SOIL", "SGAS", "SWAT"};
@@ -257,7 +257,7 @@ void eclipse_initial_files() {
   ecl.params = Array<float, 1>(1 + nwells * static_cast<int>(well_names.size()) + 25 * nb);
 
   // Restart and summary files start empty; every step is appended.
-  for (const std::string& path : {unrst_path, unsmry_path}) {
+  for (const std::string& path : {unrst_path(), unsmry_path()}) {
     std::ofstream file = open_eclipse_file(path, /*append=*/false);
     close_result(file, path);
   }
@@ -284,7 +284,7 @@ void unrst_file(double time_s) {
   ecl.zwel = ecl.wells_string_info;
 
   const std::vector<std::int32_t> seqnum = {ecl.n_time_eclipse};
-  std::ofstream file = open_eclipse_file(unrst_path, /*append=*/true);
+  std::ofstream file = open_eclipse_file(unrst_path(), /*append=*/true);
   write_eclipse_array(file, "SEQNUM", std::span<const std::int32_t>(seqnum));
   write_eclipse_array(file, "INTEHEAD", items(ecl.intehead));
   write_eclipse_array(file, "LOGIHEAD", std::span<const bool>(ecl.logihead));
@@ -301,14 +301,14 @@ void unrst_file(double time_s) {
     write_eclipse_array(file, solution_row_name(v), std::span<const float>(row));
   }
   write_eclipse_message(file, "ENDSOL");
-  close_result(file, unrst_path);
+  close_result(file, unrst_path());
 }
 
 void eclipse_restart_step() {
   const auto& sha = sha_variables;
   auto& ecl = eclipse_translator_variables;
   if (ecl.n_time_eclipse < 1) {
-    stop_run(exit_run_failed, " " + unrst_path +
+    stop_run(exit_run_failed, " " + unrst_path() +
                                   ": the ECLIPSE-format export was not started; no step written.");
   }
   fill_well_tables(sha.time);

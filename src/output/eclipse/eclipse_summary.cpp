@@ -26,8 +26,8 @@ namespace fimres {
 
 namespace {
 
-const std::string smspec_path = "Data/Results/OUTPUT.SMSPEC";
-const std::string unsmry_path = "Data/Results/OUTPUT.UNSMRY";
+std::string smspec_path() { return eclipse_file_path("SMSPEC"); }
+std::string unsmry_path() { return eclipse_file_path("UNSMRY"); }
 
 constexpr const char* well_vectors[] = {"BHFP", "QGAC", "QGSC", "QOAC", "QOSC", "QWAC", "QWSC"};
 constexpr const char* block_vectors[] = {"BO",  "BG",  "BW",  "RS",  "RV", "VO", "VG",
@@ -44,7 +44,7 @@ std::span<const T> items(const std::vector<T>& v) {
 // Stops when a state array the summary reads holds fewer than `n` entries.
 const Array<double, 1>& sized(const Array<double, 1>& a, int n, const char* name) {
   if (static_cast<int>(a.size()) < n) {
-    stop_run(exit_run_failed, " " + unsmry_path + ": the array " + name + " holds " +
+    stop_run(exit_run_failed, " " + unsmry_path() + ": the array " + name + " holds " +
                                   std::to_string(a.size()) + " values where " +
                                   std::to_string(n) + " are needed.");
   }
@@ -164,7 +164,7 @@ void smspec_file(std::span<const std::string> well_names, int nx, int ny, int nz
   const std::vector<std::int32_t> startdat = {sha.day, sha.mon, sha.yr,
                                               sha.hr,  sha.min, sha.sec * 1000000};
 
-  std::ofstream file = open_eclipse_file(smspec_path, /*append=*/false);
+  std::ofstream file = open_eclipse_file(smspec_path(), /*append=*/false);
   write_eclipse_array(file, "RESTART", items(restart));
   write_eclipse_array(file, "DIMENS", items(dimens));
   write_eclipse_array(file, "KEYWORDS", items(keywords));
@@ -173,7 +173,7 @@ void smspec_file(std::span<const std::string> well_names, int nx, int ny, int nz
   write_eclipse_array(file, "MEASRMNT", items(measurements));
   write_eclipse_array(file, "UNITS", items(units));
   write_eclipse_array(file, "STARTDAT", items(startdat));
-  close_result(file, smspec_path);
+  close_result(file, smspec_path());
 }
 
 void fill_summary_vector() {
@@ -208,12 +208,12 @@ void fill_summary_vector() {
 void unsmry_file() {
   const auto& ecl = eclipse_translator_variables;
   const std::vector<std::int32_t> step = {ecl.n_time_eclipse - 1};
-  std::ofstream file = open_eclipse_file(unsmry_path, /*append=*/true);
+  std::ofstream file = open_eclipse_file(unsmry_path(), /*append=*/true);
   write_eclipse_array(file, "SEQHDR", items(step));
   write_eclipse_array(file, "MINISTEP", items(step));
   write_eclipse_array(file, "PARAMS",
                       std::span<const float>(ecl.params.data(), ecl.params.size()));
-  close_result(file, unsmry_path);
+  close_result(file, unsmry_path());
 }
 
 // The surfactant add-on has no ECLIPSE values of its own yet: no step of a

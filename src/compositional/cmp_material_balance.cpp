@@ -56,7 +56,10 @@ double imbalance(const ComponentSums& s) {
   if (std::abs(change) < no_moles) return std::abs(s.out) < no_moles ? s.in : net_inflow / s.out;
   const double mismatch = change - net_inflow;
   if (std::abs(mismatch) < small_mismatch) return mismatch;
-  return 1.0 - std::abs(change / net_inflow);
+  // The relative miss (F - A) / F: a change of the wrong sign (moles in place
+  // growing while the wells took them out) is a miss of more than 1, never a
+  // balance.
+  return 1.0 - change / net_inflow;
 }
 
 }  // namespace

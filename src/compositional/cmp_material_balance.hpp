@@ -12,7 +12,8 @@ namespace fimres {
 // dt), the first case that applies gives:
 //   |F| < 1e-10   A / Mn, or Mk when Mn < 1e-10 (no net flow);
 //   |A| < 1e-10   In when |Out| < 1e-10, else F / Out (no change in place);
-//   otherwise     D = A - F when |D| < 0.001, else 1 - |A / F|.
+//   otherwise     D = A - F when |D| < 0.001, else the relative miss
+//                 |1 - A / F| = |F - A| / |F|.
 void cmp_material_balance();
 
 }  // namespace fimres

@@ -10,6 +10,7 @@
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_time_levels.hpp"
 #include "compositional/cmp_unknowns.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/convergence_measures.hpp"
@@ -297,6 +298,17 @@ void cmp_errorbyvariable(bool& converged, std::string& report) {
         append(report, ", Well " + std::to_string(sha.well(i)) +
                            " Borehole pressure with error: " + measure_text(rw));
       }
+    }
+  }
+
+  // The update was assembled from the flashes of this iteration's sweep: one
+  // that stopped unconverged left a split that is not an equilibrium, and a
+  // state built on it is not accepted, however small the update.
+  if (cmp_unconverged_flashes_k > 0) {
+    converged = false;
+    if (last) {
+      append(report, ", Flash not converged in " + std::to_string(cmp_unconverged_flashes_k) +
+                         " block(s)");
     }
   }
 }

@@ -64,10 +64,12 @@ CmpStepCheck cmp_timestep_control(std::string& report);
 // tolerance or is not finite; a failing group clears `converged`, and from
 // iter = itmax on appends its name and measure to `report` (the caller has
 // put the report header there). Before itmin iterations `converged` is
-// cleared and nothing is measured. Leaves the reservoir-wide composition in
-// cmp_variables.z_comp.
+// cleared and nothing is measured. While a flash of the iteration's sweep
+// (cmp_unconverged_flashes_k) did not converge, `converged` is cleared too.
+// Leaves the reservoir-wide composition in cmp_variables.z_comp.
 // reads: sha.iter, sha.itmin, sha.itmax, sha.poerror, sha.cmerror, sha.pwferror,
-//        cmp.errorthreshold, cmp.cm_name, mymain's six vectors   writes: cmp.z_comp
+//        cmp.errorthreshold, cmp.cm_name, cmp_unconverged_flashes_k, mymain's six vectors
+//        writes: cmp.z_comp
 void cmp_errorbyvariable(bool& converged, std::string& report);
 
 // A cut step starts again from the old time level: level k := level n of

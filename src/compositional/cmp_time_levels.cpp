@@ -297,6 +297,7 @@ void cmp_time_k() {
     store_iterate_properties(c, unit, total);
   }
   options.skipstability = false;
+  cmp_unconverged_flashes_k = unconverged.count;
   unconverged.report("at Newton iteration " + ff::edit_i(sha.iter, 0));
 
   standard_condition_densities(unit);

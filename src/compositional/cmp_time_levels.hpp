@@ -20,6 +20,11 @@ namespace fimres {
 void cmp_time_k();
 void cmp_time_n();
 
+// Flashes of the last sweep of cmp_time_k that did not converge (a split
+// that is no equilibrium); the Newton test refuses convergence while it is
+// not 0, and so does the sweep of the accepted state.
+inline int cmp_unconverged_flashes_k = 0;
+
 // Phases a flash found: the fractions of beta(1..3) (oil, gas, water) that
 // are positive. When water takes no part in the flash (includewater 0) only
 // the hydrocarbon phases count, since that flash splits the hydrocarbons

@@ -131,7 +131,11 @@ void eos_parameters(int unit, double t, double p, const Array<double, 1>& x, dou
     am += x(i) * sum;
     bm += x(i) * eos.bp(unit, i);
   }
-  const double rr = cmp.rr;
+  // The R of the co-volumes and attraction parameters (the package's), not
+  // cmp.rr: with two gas constants A and B would not be the dimensionless
+  // a P/(R T)^2 and b P/(R T) of one equation of state, and Z would move by
+  // about 1e-5 against the package's own flash of the same fluid.
+  const double rr = 100.0 * flash_variables::state.oilmixture.parameters.r;  // J/(mol K)
   a = am * (pa_per_bar * p) / (rr * rr * t * t);
   b = bm * (pa_per_bar * p) / (rr * t);
 }
@@ -412,6 +416,36 @@ bool stability_test(int unit, double t, double p, const Array<double, 1>& z, dou
   return converged;
 }
 
+namespace {
+
+// The fugacity iteration's stop short of its tolerance. Its residual,
+// sum g_i^2 with g_i = ln(f_V,i / f_L,i), rounds at about (1e3 eps)^2 = 5e-26
+// per component (each logarithm is a few terms of magnitude ln f, rounded to
+// a few ulps), thirteen orders below the tolerance of 1e-12: it never stalls
+// at rounding before the tolerance. What does keep it from the tolerance is
+// a feed near its critical point whose K-values creep towards the trivial
+// K = 1 (the residual falling as about 1/n^2) while Rachford-Rice keeps the
+// vapour fraction on a bound: the split is then the feed as one phase, the
+// same whatever K still does. So at the pass limit the flash counts as
+// converged when the vapour fraction has been exactly 0 (or exactly 1) for
+// the last `bound_passes` passes.
+class SinglePhaseWatch {
+ public:
+  void vapour_fraction(double v) {
+    const bool at_bound = v == 0.0 || v == 1.0;
+    bound_count_ = at_bound && v == bound_ ? bound_count_ + 1 : (at_bound ? 1 : 0);
+    bound_ = at_bound ? v : -1.0;
+  }
+  bool single_phase() const { return bound_count_ >= bound_passes; }
+
+ private:
+  static constexpr int bound_passes = 100;
+  double bound_ = -1.0;
+  int bound_count_ = 0;
+};
+
+}  // namespace
+
 bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array<double, 1>& x,
                   Array<double, 1>& y, double& l, Array<double, 1>& z_phase) {
   auto& eos = eos_variables;
@@ -448,10 +482,12 @@ bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array
   auto& f_liq = eos.f_liq;
   auto& f_vap = eos.f_vap;
   double lambda = 1.0;
+  SinglePhaseWatch watch;
   for (int iteration = 1;; ++iteration) {
     double v = 0.0;
     vapor_fraction(feed, k, v);
     l = 1.0 - v;
+    watch.vapour_fraction(v);
     for (int i = 1; i <= n; ++i) {
       const double d = l + v * k(i);
       x(i) = feed(i) / d;
@@ -472,7 +508,13 @@ bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array
       residual += g(i) * g(i);
     }
     if (residual < fugacity_tolerance) return trials_converged;
-    if (iteration == fugacity_limit) return false;
+    if (iteration == fugacity_limit) {
+      // One phase at the limit: the vapour fraction has sat on the same
+      // bound, so the split is the feed alone whatever the K-values of the
+      // absent phase still do (they creep towards the trivial K = 1 near a
+      // critical point, which no pass limit reaches).
+      return watch.single_phase() && trials_converged;
+    }
 
     if (iteration >= 2) {
       // h = M g_prev with M_ij = V L c_i (c_j / U + delta_ij), c_i = x_i y_i / z_i.

@@ -2,6 +2,7 @@
 
 #include "addons/com_variables.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_time_levels.hpp"
 #include "driver/model_steps.hpp"
 #include "core/sha_variables.hpp"
 #include "species/spc_variables.hpp"
@@ -197,9 +198,12 @@ void fdjr_init_seq() {
 // Newton update the sweep of the iteration has not seen yet, so that the
 // material balance, the well totals and the reports that follow read the
 // rates and properties of the state they describe. Both flow models sweep
-// the iterate again.
-void refresh_converged_state() {
-  if (flow_model() != FlowModel::none) time_k(0);
+// the iterate again. False when a compositional flash of this sweep did not
+// converge: the state is then no equilibrium and the step is not done.
+bool refresh_converged_state() {
+  if (flow_model() == FlowModel::none) return true;
+  time_k(0);
+  return flow_model() != FlowModel::compositional || cmp_unconverged_flashes_k == 0;
 }
 
 }  // namespace fimres

@@ -29,7 +29,9 @@ void update_variables(int k);  // solved unknowns back into the models' state
 // failing variable groups to `report`.
 void errorbyvariable(bool& converged, int k, std::string& report);
 void update_solution();   // the accepted level k becomes level n
-void refresh_converged_state();  // properties of the accepted state, before the balances
+// Properties of the accepted state, before the balances; false when a flash
+// of that state did not converge.
+bool refresh_converged_state();
 void material_balance();  // balance errors of the converged step
 void total_well_rate();   // well rates and cumulatives of the converged step
 void fdjr_init_seq();     // Jacobians of the sequentially solved systems

@@ -304,15 +304,17 @@ void numerical_solution(Measure measure) {
       verdict = sequential_systems(converged, report, remote_system);
       if (verdict.repeat) break;
       if (converged && sha.iter >= sha.itmin) {
-        step_done = true;
-        break;
+        // The accepted state's own properties; a flash of it that does not
+        // converge sends the step on to another iteration (or a cut).
+        on_rank0([&] { step_done = refresh_converged_state(); });
+        comm::broadcast(step_done);
+        if (step_done) break;
       }
     }
     if (!step_done) announce_cut(verdict);
   }
 
   on_rank0([] {
-    refresh_converged_state();
     material_balance();
     total_well_rate();
   });

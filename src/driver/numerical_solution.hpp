@@ -8,7 +8,8 @@ namespace fimres {
 // Solves the step of length dt from `time` by Newton iteration on the main
 // system (blocks and wells), then, when species or foam are solved
 // sequentially, on each sequential system in the same iteration. Returns
-// when the models' tests pass and at least itmin iterations were made; a
+// when the models' tests pass, at least itmin iterations were made and the
+// accepted state's properties, evaluated again, come from converged flashes; a
 // rejected update cuts dt and starts the step again inside. A Krylov solve
 // that does not converge, and a Newton step or residual that is not finite,
 // reject the update too; a failed solve prints one warning line naming
@@ -22,7 +23,8 @@ namespace fimres {
 // decisions reach the other processes by broadcast (the step-repeat flag
 // after each main solve; error, iter, itmin and the converged flag after the
 // tests; the number of sequential systems; the repeat and converged flags
-// again after the sequential systems).
+// again after the sequential systems; whether the accepted state's flashes
+// converged).
 void numerical_solution(Measure measure);
 
 // The header of the failure report written at the last allowed iteration;

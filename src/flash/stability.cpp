@@ -90,6 +90,23 @@ void ssistability(const Array<double, 1>& y0, double& error, int& passes, Array<
   }
 }
 
+// Substitution from state.yprev (the first stage's last point) until two
+// iterates differ by less than tol; y the last iterate, converged when it met
+// tol within the pass limit.
+void ssi_to_tolerance(double tol, Array<double, 1>& y, double& error, bool& converged) {
+  auto& s = state;
+  converged = false;
+  for (int passes = 1; passes <= max_passes * 10; ++passes) {
+    fixed_point(s.yprev, y);
+    error = largest_difference(y, s.yprev);
+    if (error < tol) {
+      converged = true;
+      return;
+    }
+    s.yprev = y;
+  }
+}
+
 // Gradient with respect to alpha: Y = alpha^2/4, g_alpha_i = alpha_i g_i / 2.
 void derivative_alpha(const Array<double, 1>& alpha, Array<double, 1>& g_alpha) {
   auto& s = state;
@@ -359,6 +376,20 @@ void findlocalminimatpd(const Array<double, 1>& y0, Array<double, 1>& y, double&
   // A stage that ran out of passes: the quasi-Newton one, or the
   // substitution one, after which the quasi-Newton stage cannot move.
   converged = !(stop == BfgsStop::limit || (stop == BfgsStop::step && at_limit));
+  if (!converged) {
+    // The quasi-Newton stage takes full steps without a line search and can
+    // wander without end on a flat TPD surface (far from its minimum after
+    // all its passes). Substitution, which only descends, takes over from the
+    // first stage's point to the tight tolerance.
+    ssi_to_tolerance(tol, y, error, converged);
+    calculatetpdderivative(y, s.g);
+    tm = calculatetpd(y, s.g);
+    if (issolutiontrivialy(y, s.g, tm)) {
+      tm = 0.0;
+      nontrivial = false;
+      converged = true;
+    }
+  }
 }
 
 void checkstability(Fluid& fluid, Array<double, 1>& z, flash_variables::Stabilityresults& result) {

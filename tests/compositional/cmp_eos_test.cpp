@@ -270,8 +270,9 @@ TEST(CmpEosReferenceFluid, LohrenzBrayClarkViscositiesOfOilAndInjectedGas) {
 
 // The reference fluid through "IST" with version "2" (the phase-equilibrium
 // package) and version "1" (the first Peng-Robinson flash) at 160 F. At 4000
-// psia one liquid; the two Z differ by the two gas constants (8.314334 and
-// 8.314472 J/(mol K)). At 1000 psia both splits agree.
+// psia one liquid with the same Z: both form A and B with the package's gas
+// constant, so only the first flash's single-precision constants of the
+// cubic part them. At 1000 psia both splits agree.
 TEST(CmpEosReferenceFluid, VersionsOneAndTwoAgree) {
   ASSERT_NO_FATAL_FAILURE(load_reference_fluid());
   constexpr double psi_per_bar = 14.50377368927002;
@@ -288,7 +289,7 @@ TEST(CmpEosReferenceFluid, VersionsOneAndTwoAgree) {
     if (p_psia == 4000.0) {
       EXPECT_EQ(v2.frac(1), 1.0);
       EXPECT_NEAR(v2.z(1), 1.20102, 1e-5);
-      EXPECT_NEAR(v1.z(1), 1.20100, 1e-5);
+      EXPECT_NEAR(v1.z(1), v2.z(1), 1e-7);
       continue;
     }
     for (int ph = 1; ph <= 2; ++ph) {

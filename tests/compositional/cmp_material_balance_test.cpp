@@ -41,6 +41,11 @@ const BalanceCase balance_cases[] = {
     {"inflow_only_without_change_in_place", 1000.0, 1000.0, 5.0, 0.0, 0.0, 5.0},
     {"small_mismatch_in_moles", 1000.0, 1010.0, 12.0, -1.9995, 0.0, 0.0005},
     {"large_mismatch_relative", 1000.0, 1010.0, 25.0, -5.0, 0.0, 0.5},
+    {"change_above_net_inflow_relative", 1000.0, 1030.0, 25.0, -5.0, 0.0, 0.5},
+    // Moles in place grow by what the wells took out: |A / F| = 1, but the
+    // relative miss (F - A) / F is 2, not a balance.
+    {"change_of_the_wrong_sign_is_a_miss", 1000.0, 1010.0, 0.0, -10.0, 0.0, 2.0},
+    {"production_with_growth_in_place", 1000.0, 1004.0, 0.0, -4.0, 0.0, 2.0},
     {"production_balanced", 1000.0, 996.0, 0.0, -4.0, 0.0, 0.0},
     {"source_term_counts_as_inflow", 1000.0, 1010.0, 4.0, 0.0, 6.0, 0.0},
     {"sink_term_counts_as_outflow", 1000.0, 994.0, 0.0, -2.0, -4.0, 0.0},

@@ -17,6 +17,7 @@
 #include "cmp_grid_case.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_time_levels.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/sha_variables.hpp"
@@ -362,6 +363,7 @@ struct ConvergenceCase {
   std::vector<Change> changes;
   bool converged;
   std::string appended;  // failure text after the header (at iter >= itmax)
+  int unconverged_flashes = 0;  // of the iteration's sweep
 };
 
 void PrintTo(const ConvergenceCase& c, std::ostream* os) {
@@ -433,6 +435,21 @@ const ConvergenceCase convergence_cases[] = {
      false,
      ", Block Pressure with error: 0.500, C1 Moles with error: 0.010, Well 7 Borehole pressure "
      "with error: 2.000"},
+    // An update assembled from a flash that stopped unconverged is never
+    // accepted, even when every group is within its tolerance.
+    {"unconverged_flash_refuses_convergence", 5, {{row(1, 0), 1e-3}}, false, "", 1},
+    {"unconverged_flashes_named_at_itmax",
+     8,
+     {{row(1, 0), 1e-3}},
+     false,
+     ", Flash not converged in 2 block(s)",
+     2},
+    {"unconverged_flash_after_the_failing_groups",
+     8,
+     {{row(3, 0), 2.5}},
+     false,
+     ", Block Pressure with error: 2.500, Flash not converged in 1 block(s)",
+     1},
 };
 
 class CmpErrorByVariable : public testing::TestWithParam<ConvergenceCase> {};
@@ -458,6 +475,7 @@ TEST_P(CmpErrorByVariable, FailingGroupsAndTheirText) {
     }
   }
   sha_variables.iter = c.iter;
+  cmp_unconverged_flashes_k = c.unconverged_flashes;
   bool converged = true;
   // The Newton loop writes the header at the last allowed iteration.
   std::string report = c.iter >= sha_variables.itmax ? header : "";

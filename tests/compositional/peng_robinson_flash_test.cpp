@@ -373,6 +373,35 @@ TEST(PengRobinsonFlash, TwoPhaseSplitIsInEquilibrium) {
   EXPECT_NEAR(y(1), 0.7, 0.1);
 }
 
+// Near its critical point (the injector block of the reference case at
+// about 3200 psia) the stability test calls the feed unstable, but the
+// substitution's K-values creep towards the trivial K = 1 while Rachford-Rice
+// keeps the vapour fraction on a bound: the pass limit comes with the sum of
+// squared log-fugacity ratios still at 1e-10. The split is then the feed as
+// one phase whatever K still does, and the flash says it converged.
+TEST(PengRobinsonFlash, OnePhaseOnABoundAtThePassLimitIsConverged) {
+  struct Case {
+    double p;  // bar
+    std::vector<double> z;
+    double l;  // liquid fraction of the answer
+  };
+  const double t = 619.67 * 0.5555555702727522;  // K, 160 F
+  for (const Case& c : {Case{221.617231, {0.722552, 0.165797, 0.0369478, 0.0747038}, 0.0},
+                        Case{220.2388262, {0.732311, 0.170996, 0.0354568, 0.0612357}, 1.0}}) {
+    SCOPED_TRACE(c.p);
+    pr_fluid::set_up(pr_fluid::spe5_fluid());
+    const Array<double, 1> z = composition(c.z);
+    Array<double, 1> x, y, zp(3);
+    double l = -1.0;
+    EXPECT_TRUE(pengrobinson(1, c.p, t, z, x, y, l, zp));
+    EXPECT_EQ(l, c.l);
+    double sum = 0.0;
+    for (const double v : c.z) sum += v;
+    const Array<double, 1>& phase = c.l == 1.0 ? x : y;
+    for (int i = 1; i <= z.size(1); ++i) EXPECT_NEAR(phase(i), z(i) / sum, 1e-12) << i;
+  }
+}
+
 TEST(PengRobinsonFlash, AbsentComponentIsRaisedToATrace) {
   pr_fluid::set_up({pr_fluid::methane, pr_fluid::propane, pr_fluid::n_butane});
   const Array<double, 1> z = composition({0.0, 0.5, 0.5});

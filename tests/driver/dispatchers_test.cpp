@@ -10,6 +10,7 @@
 #include <string>
 
 #include "addons/com_variables.hpp"
+#include "compositional/cmp_time_levels.hpp"
 #include "core/sha_variables.hpp"
 #include "recording_models.hpp"
 #include "species/spc_variables.hpp"
@@ -173,6 +174,30 @@ TEST(Dispatchers, CallTheActiveModelsInTheirOrder) {
           << name << " with flowmodel '" << c.on.flowmodel << "' thermal " << c.on.thermal
           << " species " << c.on.species << " foam " << c.on.foam << " add-ons " << c.on.addons;
     }
+  }
+}
+
+// The accepted state is swept again; a compositional flash of that sweep
+// that did not converge means the state is no equilibrium, and the step is
+// not done. The black-oil route has no flash.
+TEST(Dispatchers, RefreshedStateNeedsConvergedFlashes) {
+  struct Case {
+    const char* flowmodel;
+    int unconverged;  // flashes of the sweep that stop unconverged
+    bool done;
+    const char* calls;
+  };
+  for (const Case c : {Case{"CMP", 0, true, "cmp_time_k"}, Case{"CMP", 3, false, "cmp_time_k"},
+                       Case{"BOM", 3, true, "bom_time_k"}, Case{"", 3, true, ""}}) {
+    RecordingModels fakes;
+    set_switches({c.flowmodel, 0, 0, 0, 0});
+    cmp_unconverged_flashes_k = 99;  // the sweep writes its own count
+    models().cmp.time_k = [&] {
+      fakes.calls.emplace_back("cmp_time_k");
+      cmp_unconverged_flashes_k = c.unconverged;
+    };
+    EXPECT_EQ(refresh_converged_state(), c.done) << c.flowmodel << " " << c.unconverged;
+    EXPECT_EQ(fakes.take(), c.calls) << c.flowmodel;
   }
 }
 

@@ -7,12 +7,11 @@
 //   (d) (c) with free water ("freewater": true).
 //
 // Where the physics is the same the runs agree. (b) against version "1": the
-// two packages differ only in their gas constants (8.314334 and 8.314472
-// J/(mol K)), which move Z by 1.2e-5 and the volumes in place by about 3e-5
-// (an independent Peng-Robinson calculation), so the six numbers of "INITIAL
-// VOLUMES IN PLACE" agree within 1e-4 and every block pressure after the
-// first step (0.1 day, ending on a report) within 0.1 psi, the case's
-// pressure tolerance.
+// same Peng-Robinson fluid (both form A and B with the package's gas
+// constant), so the six numbers of "INITIAL VOLUMES IN PLACE" agree within
+// 1e-4 and every block pressure after the first step (0.1 day, ending on a
+// report) within 0.1 psi, the case's pressure tolerance; the whole-run
+// comparison at the end of this file holds them to far less.
 //
 // (c) against version "1": the equation of state prices the water instead of
 // the water table. Expected differences from an independent Peng-Robinson
@@ -32,13 +31,15 @@
 // 6e-6 C1, so free water changes the volumes in place by less than 1e-4.
 //
 // Each copy then runs as shipped otherwise (wells, tolerances, the default
-// linear solver) to 30 days, exits 0, injects its 5 MMscf/d
+// linear solver) to 30 days (the full year of (b) is a run by hand: its
+// balance closes below 0.1 % at every step), exits 0, injects its 5 MMscf/d
 // (the cumulative gas is 5e6 scf/d times the elapsed days at every report,
 // within 0.1 %), and keeps the material-balance column of Solver.log below
 // 0.1 %, the bound the shipped tolerances allow (see
 // compositional_runs_test.cpp).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -229,6 +230,109 @@ TEST(CompositionalEosVersionTwoRuns, RunsWithTheirWellsAndBalance) {
       EXPECT_LT(std::abs(imbalance[s]), 0.1) << "step " << s + 1 << " (percent)";
     }
     fs::remove_all(work);
+  }
+}
+
+// ---- Version "1" = version "2" over a run ------------------------------------
+//
+// The same fluid through the two packages, water outside the flash and no
+// option that only one of them has: every report of the run agrees. The
+// copies stop at 20 days with reports at 1, 5, 10 and 20 days (the shipped
+// case runs a year: the comparison needs the wells and the injection front
+// moving, not the whole year, and keeps the pair to well under a minute).
+// Tight solves on both sides, so that the comparison measures the packages
+// and not where an iteration happened to stop: the linear solves to
+// -ksp_rtol 1e-12; Newton until the largest update of a block or
+// bottom-hole pressure is 1e-6 psi and of a component amount 1e-6 (DXTOL);
+// the version-"2" flash to its default tolerances (1e-5, then 1e-12 on the
+// change of ln K), the version-"1" flash to its fixed sum of squared
+// log-fugacity ratios of 1e-12. Tolerances: block pressures 1e-6 relative,
+// phase saturations 1e-5 absolute, well rates (at standard conditions) and
+// bottom-hole pressures 1e-5 relative to the larger of the two values.
+
+struct ReportLevels {
+  std::vector<double> days;
+  std::vector<std::vector<double>> pressures;
+  std::vector<std::array<std::vector<double>, 3>> saturations;  // oil, gas, water
+};
+
+ReportLevels report_levels(const std::string& results) {
+  std::ifstream in(results + "output.json");
+  const nlohmann::json doc = nlohmann::json::parse(in);  // strict: throws on any fault
+  ReportLevels r;
+  for (const auto& level : doc) {
+    r.days.push_back(level.at("TIME").get<double>());
+    r.pressures.push_back(level.at("PRES").get<std::vector<double>>());
+    r.saturations.push_back({level.at("SATOIL").get<std::vector<double>>(),
+                             level.at("SATGAS").get<std::vector<double>>(),
+                             level.at("SATWAT").get<std::vector<double>>()});
+  }
+  return r;
+}
+
+struct VersionRun {
+  ReportLevels levels;
+  std::array<ResultTable, 2> wells;
+};
+
+VersionRun tight_run(Variant v, const std::string& tag) {
+  nlohmann::ordered_json doc = reference(v);
+  doc["wellcons"]["timeimp"] = {0.0, 1.0, 5.0, 10.0, 20.0};  // days
+  auto& numcont = doc["numcont"];
+  for (const char* key : {"potol", "pwftol", "moltol"}) {
+    numcont[key] = {{"type", "DXTOL"}, {"value", 1e-6}};
+  }
+  const std::string work = write_case(doc, tag);
+  const RunResult run = run_fimres(work, 1, 300, solver_options);
+  VersionRun r;
+  EXPECT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
+  if (run.status != 0) return r;
+  const std::string results = work + "/Data/Results/";
+  r.levels = report_levels(results);
+  r.wells = {read_result_table(results + "Well_1.txt"), read_result_table(results + "Well_2.txt")};
+  fs::remove_all(work);
+  return r;
+}
+
+// |a - b| relative to the larger magnitude; two zeros agree.
+double relative_gap(double a, double b) {
+  const double scale = std::max(std::abs(a), std::abs(b));
+  return scale > 0.0 ? std::abs(a - b) / scale : 0.0;
+}
+
+TEST(CompositionalEosVersionTwoRuns, VersionsOneAndTwoAgreeAtEveryReport) {
+  const VersionRun one = tight_run(Variant::version_1, "eos_v1_tight");
+  const VersionRun two = tight_run(Variant::version_2, "eos_v2_tight");
+  ASSERT_EQ(one.levels.days.size(), 5u) << "the initial level and four reports";
+  ASSERT_EQ(two.levels.days, one.levels.days);
+  for (std::size_t t = 0; t < one.levels.days.size(); ++t) {
+    SCOPED_TRACE("day " + std::to_string(one.levels.days[t]));
+    const auto& p1 = one.levels.pressures[t];
+    const auto& p2 = two.levels.pressures[t];
+    ASSERT_EQ(p1.size(), p2.size());
+    for (std::size_t k = 0; k < p1.size(); ++k) {
+      EXPECT_LT(std::abs(p2[k] - p1[k]) / p1[k], 1e-6) << "block " << k + 1 << " pressure";
+      for (std::size_t ph = 0; ph < 3; ++ph) {
+        EXPECT_NEAR(two.levels.saturations[t][ph].at(k), one.levels.saturations[t][ph].at(k), 1e-5)
+            << "block " << k + 1 << " saturation of phase " << ph;
+      }
+    }
+  }
+  for (std::size_t w = 0; w < 2; ++w) {
+    SCOPED_TRACE("well " + std::to_string(w + 1));
+    const ResultTable& a = one.wells[w];
+    const ResultTable& b = two.wells[w];
+    ASSERT_EQ(a.rows.size(), 4u) << "one row per report";
+    ASSERT_EQ(b.rows.size(), a.rows.size());
+    for (const char* head : {"BHFP", "RATE_Sc_OIL", "RATE_Sc_GAS", "RATE_Sc_WAT"}) {
+      const auto x = a.column(head);
+      const auto y = b.column(head);
+      for (std::size_t r = 0; r < x.size(); ++r) {
+        EXPECT_LT(relative_gap(x[r], y[r]), 1e-5) << head << " at report " << r + 1 << ": " << x[r]
+                                                  << " against " << y[r];
+      }
+    }
   }
 }
 

@@ -145,11 +145,13 @@ void state_at(int r) {
     bo.bok(c) = 0.9;
     bo.bgk(c) = 0.5;
     bo.bwk(c) = 1.0;
+    if (com_variables.active_sur == 0) continue;
     sur.xsok(c) = 0.001 * c + r * 1e-4;
     sur.xsgk(c) = 0.0005 * c;
     sur.xswk(c) = 0.0002 * c;
     sur.xsmk(c) = 0.01 * c + r;
   }
+  if (com_variables.active_sur == 0) return;
   sur.qso(1) = 2.0 * (r + 1) / day_s;  // kg/s
   sur.qswac(1) = 3000.0 * r;           // kg
 }

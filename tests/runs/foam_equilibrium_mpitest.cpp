@@ -163,6 +163,10 @@ TEST(FoamEquilibriumRun, TextureReachesTheLocalEquilibriumOfItsKinetics) {
   // The gas injector's cell lies upstream of the foamer.
   EXPECT_GE(without_foamer, 1);
 
+  // The re-evaluation below runs on process 0 alone after the run; it is
+  // made in the one-process instance of this test only.
+  if (comm::size() > 1) return;
+
   // The gas viscosity the run writes for the last report (VISCGAS.txt, cP)
   // is, in the middle third, the foam-free viscosity plus the apparent
   // viscosity alfa N / uf^c of the flowing foam, uf = ug / x_flow(N). The

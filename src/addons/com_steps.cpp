@@ -12,6 +12,7 @@
 #include "common/stop.hpp"
 #include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
+#include "output/eclipse/eclipse_export.hpp"
 
 namespace fimres {
 
@@ -56,6 +57,15 @@ void each_sequential_foam_unknown(Move move) {
 // writes: com.neqcom, com.neqcom_2, the add-ons' state
 void com_dim_variables() {
   auto& com = com_variables;
+  // The surfactant is a black-oil add-on: its unknowns, residual and steps
+  // exist only in the black-oil equations (sized first, neqbom 3). A case on
+  // the compositional route would carry it without ever solving it.
+  if (sur_on() && bom_variables.neqbom == 0) {
+    stop_run(exit_case_error,
+             " The surfactant model (SUR of the section COMPONENTS) runs only in the black-oil "
+             "equations, that is in a black-oil case resumed from a restart file written on "
+             "the black-oil route; this case runs on the compositional route.");
+  }
   if (sur_on()) sur_dim_variables();
   if (foam_on()) foam_dim_variables();
   com.neqcom = (sur_on() ? sur_variables.neqsur : 0) + (foam_on() ? foam_variables.neqfoam : 0);
@@ -175,6 +185,37 @@ void com_print_restart(std::ostream& out) {
 
 void com_vtk(const FoamFieldWriter& write_scalar) {
   if (foam_on()) foam_vtk(write_scalar);
+}
+
+void com_output_files(int& unit, std::span<std::ofstream> well_files) {
+  if (sur_on()) sur_output_files(unit, well_files);
+}
+
+// The surfactant fills four solution rows per active cell and its summary
+// vectors; the foam has no ECLIPSE-format values.
+void com_eclipse_print() {
+  if (sur_on()) sur_eclipse_print();
+}
+
+void com_eclipse_summary_well(int well) {
+  if (sur_on()) sur_eclipse_summary_well(well);
+}
+
+void com_eclipse_summary_reservoir() {
+  if (sur_on()) sur_eclipse_summary_reservoir();
+}
+
+std::vector<std::string> com_eclipse_solution_names() {
+  if (!sur_on()) return {};
+  return {"XSO", "XSG", "XSW", "XSM"};
+}
+
+std::vector<std::string> com_eclipse_well_vectors() {
+  return sur_on() ? sur_eclipse_well_vectors() : std::vector<std::string>{};
+}
+
+std::vector<std::string> com_eclipse_block_vectors() {
+  return sur_on() ? sur_eclipse_block_vectors() : std::vector<std::string>{};
 }
 
 void json_com_add_wells(int well) {

@@ -4,10 +4,12 @@
 // of src/driver/dispatchers.hpp.
 #pragma once
 
+#include <fstream>
 #include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "addons/foam_setup.hpp"      // foam_fdjr_init_seq
 #include "addons/foam_steps.hpp"      // foam_time_k, foamer_variables, foam_errorbyvariable, ...
@@ -56,6 +58,18 @@ void com_print_reservoir(std::ostream& output, int& unit);
 void com_print_wells(int well, std::ostream& out, std::string_view advance);
 void com_print_restart(std::ostream& out);
 void com_vtk(const FoamFieldWriter& write_scalar);
+// The add-ons' result files, made while the well files are open with their
+// head lines unfinished: the per-name files (unit grows by one each) and the
+// add-on columns of every well head.
+void com_output_files(int& unit, std::span<std::ofstream> well_files);
+// The add-ons' vectors of the ECLIPSE-format export, as com_eclipse_print,
+// com_eclipse_summary_well and com_eclipse_summary_reservoir fill them: the
+// names of the solution rows after the four black-oil ones, the vectors of
+// every well after its own, and those of every active block after all the
+// black-oil block vectors. Empty while no add-on writes any.
+std::vector<std::string> com_eclipse_solution_names();
+std::vector<std::string> com_eclipse_well_vectors();
+std::vector<std::string> com_eclipse_block_vectors();
 // The add-ons' members of the JSON well results and reservoir documents.
 void json_com_add_wells(int well);
 void json_com_print_wells(int well);

@@ -12,7 +12,7 @@ namespace fimres {
 struct com_variables_t {
   int active_com = 0;   // nonzero: an add-on component is active
   int active_foam = 0;  // nonzero: the foam model is active
-  int active_sur = 0;   // nonzero: the surfactant model is active (no case section sets it)
+  int active_sur = 0;   // nonzero: the surfactant model is active (SUR of keyword COMPONENTS)
   // Coupled add-on unknowns per block (black-oil branch): the surfactant's
   // neqsur when it is on plus the foam's neqfoam (0) when foam is on.
   int neqcom = 0;

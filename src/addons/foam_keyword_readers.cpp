@@ -18,6 +18,12 @@ namespace {
 
 constexpr std::size_t result_name_width = 10;
 
+// "<file>, line <n>" of the last line, where a read that met the end of the
+// file stopped.
+std::string at_end(const keyword::RecordReader& in) {
+  return in.line_count() > 0 ? in.where(in.line_count()) : in.file_name();
+}
+
 void banner(const char* title) {
   ff::print_list({std::string("                    - ") + title});
   ff::print_list({""});
@@ -40,7 +46,7 @@ void read_result_list(keyword::RecordReader& in, const char* what, Array<std::st
   std::string line;
   int number = 0;
   if (!in.next_line(line, number)) {
-    throw keyword::ReadError(in.file_name() + ": the file ends before the foam " + what +
+    throw keyword::ReadError(at_end(in) + ": the file ends before the foam " + what +
                              " result list");
   }
   const std::string list = line.size() > 13 ? line.substr(13, 2000) : std::string();
@@ -86,7 +92,8 @@ void foam_read_data(keyword::RecordReader& in) {
   for (;;) {
     std::string word;
     if (!in.try_read({Item::text(word, 20, "a foam section word")}).ok()) {
-      throw keyword::ReadError(in.file_name() + ": the file ends inside the foam section, before \"...\"");
+      throw keyword::ReadError(at_end(in) +
+                               ": the file ends inside the foam section, before \"...\"");
     }
     if (keyword_is(word, "...")) return;
     if (keyword_is(word, "FOAMINITIALSET")) {
@@ -104,7 +111,7 @@ void foam_read_initialset(keyword::RecordReader& in) {
   std::string skipped;
   int number = 0;
   if (!in.next_line(skipped, number)) {
-    throw keyword::ReadError(in.file_name() + ": the file ends inside the foam settings");
+    throw keyword::ReadError(at_end(in) + ": the file ends inside the foam settings");
   }
   in.read({Item::text(foam.foammethod, 10, "the foam method")});
   read_result_list(in, "reservoir", foam.foamoutres, foam.foamnoutr);

@@ -25,6 +25,12 @@ namespace {
 constexpr std::size_t name_width = 10;  // output names
 constexpr int label_columns = 13;       // label of an output-name record
 
+// "<file>, line <n>" of the last line, where a read that met the end of the
+// file stopped.
+std::string at_end(const keyword::RecordReader& in) {
+  return in.line_count() > 0 ? in.where(in.line_count()) : in.file_name();
+}
+
 void title(const char* text) {
   ff::print_list({text});
   ff::print_list({""});
@@ -72,7 +78,7 @@ void read_name_record(keyword::RecordReader& in, const char* what, Array<std::st
   std::string line;
   int number = 0;
   if (!in.next_line(line, number)) {
-    throw keyword::ReadError(in.file_name() + ": the file ends before the " + what +
+    throw keyword::ReadError(at_end(in) + ": the file ends before the " + what +
                              " of the surfactant output");
   }
   const std::string_view list =
@@ -138,7 +144,7 @@ void sur_read_data(keyword::RecordReader& in) {
       const keyword::ReadResult result =
           in.try_read({Item::text(word, 20, "a subsection keyword")});
       if (result.status == keyword::ReadStatus::end_of_file) {
-        throw keyword::ReadError(in.file_name() +
+        throw keyword::ReadError(at_end(in) +
                                  ": the file ends inside the surfactant subsection (no \"...\")");
       }
       if (!result.ok()) {
@@ -272,7 +278,7 @@ void sur_read_initialset(keyword::RecordReader& in) {
   std::string skipped;
   int number = 0;
   if (!in.next_line(skipped, number)) {
-    throw keyword::ReadError(in.file_name() + ": the file ends inside SURINITIALSET");
+    throw keyword::ReadError(at_end(in) + ": the file ends inside SURINITIALSET");
   }
   read_name_record(in, "suroutres", sur.suroutres, sur.surnoutr, out.all_out_res,
                    out.total_out_res);

@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "addons/sur_steps.hpp"
 #include "addons/sur_variables.hpp"
@@ -273,6 +274,25 @@ void sur_eclipse_summary_reservoir() {
       ecl.eclipse_summary_variable += 1;
     }
   });
+}
+
+std::vector<std::string> sur_eclipse_block_vectors() {
+  const auto& sur = sur_variables;
+  std::vector<std::string> names;
+  for (int n = 1; n <= sur.surnoutr; ++n) names.emplace_back(trim_right(sur.suroutres(n)));
+  return names;
+}
+
+std::vector<std::string> sur_eclipse_well_vectors() {
+  const auto& sur = sur_variables;
+  std::vector<std::string> names;
+  for (int n = 1; n <= sur.surnoutw; ++n) {
+    const std::string_view name = sur.suroutwell(n);
+    for (const char* known : {"QSO", "QSG", "QSW", "QSOAC", "QSGAC", "QSWAC"}) {
+      if (name_is(name, known)) names.emplace_back(known);
+    }
+  }
+  return names;
 }
 
 // reads: sur.suroutwell, the well table   writes: params from eclipse_summary_variable on

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/array.hpp"
 #include "core/restart_record.hpp"
@@ -111,6 +113,11 @@ void sur_material_balance();
 void sur_eclipse_print();
 void sur_eclipse_summary_reservoir();
 void sur_eclipse_summary_well(int w);
+// The summary vectors those two fill, as OUTPUT.SMSPEC describes them: per
+// active block every reservoir output name (an unknown name keeps its 0),
+// per well the known well output names, list order.
+std::vector<std::string> sur_eclipse_block_vectors();
+std::vector<std::string> sur_eclipse_well_vectors();
 void sur_vtk();
 // JSON results: the reservoir names into the report being recorded, the well
 // values of well `well` into the well store, and the stored series of each

@@ -82,6 +82,24 @@ void read_pvtmodel(Reading& reading);
 void read_compositional_pvt(Reading& reading);
 void read_pvtinjection(Reading& reading);
 void read_rockfluid(Reading& reading);
+// The tables one rock-fluid reading fills: the first set of sha_variables
+// (ROCKFLUID) or the add-ons' second set (COMROCKFLUID of COMPONENTS).
+struct RockFluidTables {
+  std::string& model;  // the table model, 5 characters
+  Array<int, 1>& nkrgo;     // (unit) rows of the gas-oil table
+  Array<double, 2>& vsg;    // (unit, row) gas saturation
+  Array<double, 2>& vkrg;   // (unit, row) gas relative permeability
+  Array<double, 2>& vkrog;  // (unit, row) oil relative permeability with gas
+  Array<double, 2>& vpcgo;  // (unit, row) bar, gas-oil capillary pressure
+  Array<int, 1>& nkrwo;     // (unit) rows of the water-oil table
+  Array<double, 2>& vsw;    // (unit, row) water saturation
+  Array<double, 2>& vkrw;   // (unit, row) water relative permeability
+  Array<double, 2>& vkrow;  // (unit, row) oil relative permeability with water
+  Array<double, 2>& vpcow;  // (unit, row) bar, oil-water capillary pressure
+};
+// The ROCKFLUID records into `tables`, without deriving the compositional
+// rock-fluid system from them.
+void read_rockfluid_tables(Reading& reading, const RockFluidTables& tables);
 void read_initcond(Reading& reading);
 void read_wellcons(Reading& reading);
 void read_wellcons_base(Reading& reading);

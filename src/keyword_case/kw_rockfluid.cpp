@@ -172,37 +172,38 @@ Table build_table(const Parameters& p, bool let) {
   return table;
 }
 
-// The tables of every unit into the shared arrays, sized by the largest
+// The tables of every unit into the target arrays, sized by the largest
 // table; capillary pressures to bar.
-void store(const std::vector<Table>& gas, const std::vector<Table>& water) {
-  auto& sha = sha_variables;
+void store(const std::vector<Table>& gas, const std::vector<Table>& water,
+           const RockFluidTables& t) {
+  const auto& sha = sha_variables;
   const int nfunit = sha.nfunit;
-  sha.nkrgo1.allocate(nfunit);
-  sha.nkrwo1.allocate(nfunit);
+  t.nkrgo.allocate(nfunit);
+  t.nkrwo.allocate(nfunit);
   int ng = 0;
   int nw = 0;
   for (int u = 1; u <= nfunit; ++u) {
-    sha.nkrgo1(u) = static_cast<int>(gas[u - 1].rows.size());
-    sha.nkrwo1(u) = static_cast<int>(water[u - 1].rows.size());
-    ng = std::max(ng, sha.nkrgo1(u));
-    nw = std::max(nw, sha.nkrwo1(u));
+    t.nkrgo(u) = static_cast<int>(gas[u - 1].rows.size());
+    t.nkrwo(u) = static_cast<int>(water[u - 1].rows.size());
+    ng = std::max(ng, t.nkrgo(u));
+    nw = std::max(nw, t.nkrwo(u));
   }
-  for (auto* a : {&sha.vsg1, &sha.vkrg1, &sha.vkrog1, &sha.vpcgo1}) a->allocate(nfunit, ng);
-  for (auto* a : {&sha.vsw1, &sha.vkrw1, &sha.vkrow1, &sha.vpcow1}) a->allocate(nfunit, nw);
+  for (auto* a : {&t.vsg, &t.vkrg, &t.vkrog, &t.vpcgo}) a->allocate(nfunit, ng);
+  for (auto* a : {&t.vsw, &t.vkrw, &t.vkrow, &t.vpcow}) a->allocate(nfunit, nw);
   for (int u = 1; u <= nfunit; ++u) {
-    for (int i = 1; i <= sha.nkrgo1(u); ++i) {
+    for (int i = 1; i <= t.nkrgo(u); ++i) {
       const auto& r = gas[u - 1].rows[i - 1];
-      sha.vsg1(u, i) = r[0];
-      sha.vkrg1(u, i) = r[1];
-      sha.vkrog1(u, i) = r[2];
-      sha.vpcgo1(u, i) = r[3] / sha.presconv;
+      t.vsg(u, i) = r[0];
+      t.vkrg(u, i) = r[1];
+      t.vkrog(u, i) = r[2];
+      t.vpcgo(u, i) = r[3] / sha.presconv;
     }
-    for (int i = 1; i <= sha.nkrwo1(u); ++i) {
+    for (int i = 1; i <= t.nkrwo(u); ++i) {
       const auto& r = water[u - 1].rows[i - 1];
-      sha.vsw1(u, i) = r[0];
-      sha.vkrw1(u, i) = r[1];
-      sha.vkrow1(u, i) = r[2];
-      sha.vpcow1(u, i) = r[3] / sha.presconv;
+      t.vsw(u, i) = r[0];
+      t.vkrw(u, i) = r[1];
+      t.vkrow(u, i) = r[2];
+      t.vpcow(u, i) = r[3] / sha.presconv;
     }
   }
 }
@@ -211,6 +212,16 @@ void store(const std::vector<Table>& gas, const std::vector<Table>& water) {
 
 void read_rockfluid(Reading& reading) {
   auto& sha = sha_variables;
+  read_rockfluid_tables(reading, {sha.model, sha.nkrgo1, sha.vsg1, sha.vkrg1, sha.vkrog1,
+                                  sha.vpcgo1, sha.nkrwo1, sha.vsw1, sha.vkrw1, sha.vkrow1,
+                                  sha.vpcow1});
+  int err = 0;
+  derive_single_tabular_system(err);
+  if (err != 0) reading.err = 1;
+}
+
+void read_rockfluid_tables(Reading& reading, const RockFluidTables& tables) {
+  const auto& sha = sha_variables;
 
   ff::print_list({"                    - Rock Fluid Data"});
   ff::print_list({""});
@@ -218,19 +229,19 @@ void read_rockfluid(Reading& reading) {
   std::string word;
   const ReadResult r =
       reading.file.read({Item::text(word, label_width, "the word RPER"),
-                         Item::text(sha.model, model_width, "the rock-fluid model")});
+                         Item::text(tables.model, model_width, "the rock-fluid model")});
   const int line = r.last_line;
   if (!keyword_is(word, "RPER")) {
     fatal(reading, line,
           "the first record of ROCKFLUID begins with \"" + std::string(trim_right(word)) +
               "\": RPER and the model (TAB, COREY or LET) expected");
   }
-  const bool tab = keyword_is(sha.model, "TAB");
-  const bool corey = keyword_is(sha.model, "COREY");
-  const bool let = keyword_is(sha.model, "LET");
+  const bool tab = keyword_is(tables.model, "TAB");
+  const bool corey = keyword_is(tables.model, "COREY");
+  const bool let = keyword_is(tables.model, "LET");
   if (!tab && !corey && !let) {
     fatal(reading, line,
-          "the rock-fluid model \"" + std::string(trim_right(sha.model)) +
+          "the rock-fluid model \"" + std::string(trim_right(tables.model)) +
               "\" is not one of TAB, COREY, LET");
   }
 
@@ -248,11 +259,7 @@ void read_rockfluid(Reading& reading) {
       gas[u - 1] = build_table(read_parameters(reading, u, gas_oil, let), let);
     }
   }
-  store(gas, water);
-
-  int err = 0;
-  derive_single_tabular_system(err);
-  if (err != 0) reading.err = 1;
+  store(gas, water, tables);
 }
 
 }  // namespace fimres::keyword

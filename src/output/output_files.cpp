@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
-#include "addons/sur_steps.hpp"
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
@@ -230,7 +230,7 @@ void output_files() {
   if (keyword_is(sha.flowmodel, "CMP") && spc_variables.active_spc != 0) {
     spc_output_files(unit, std::span<std::ofstream>(well_files));
   }
-  if (com_variables.active_sur != 0) sur_output_files(unit, std::span<std::ofstream>(well_files));
+  if (com_variables.active_com != 0) com_output_files(unit, std::span<std::ofstream>(well_files));
   for (std::size_t w = 0; w < well_files.size(); ++w) {
     well_files[w] << '\n';
     close_result(well_files[w], well_names[w]);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
@@ -106,6 +107,10 @@ void fill_solution_rows() {
 // under the add-on reservoir result names (those after the OUTRES list).
 std::string solution_row_name(int v) {
   if (v <= 4) return solution_names[v - 1];
+  // The add-on rows carry fixed quantities: named by them, not by the list.
+  if (const auto names = com_eclipse_solution_names(); v - 4 <= static_cast<int>(names.size())) {
+    return names[static_cast<std::size_t>(v - 5)];
+  }
   const auto& js = json_variables;
   const int n = sha_variables.noutr + v - 4;
   if (n <= js.total_out_res && n <= static_cast<int>(js.all_out_res.size())) {
@@ -254,7 +259,10 @@ void eclipse_initial_files() {
                          sha.day, sha.mon, sha.yr, sha.hr, sha.min, sha.sec, ecl.mesh);
 
   const std::vector<std::string> well_names = eclipse_summary_well_names();
-  ecl.params = Array<float, 1>(1 + nwells * static_cast<int>(well_names.size()) + 25 * nb);
+  const int well_vectors =
+      static_cast<int>(well_names.size() + com_eclipse_well_vectors().size());
+  const int block_vectors = 25 + static_cast<int>(com_eclipse_block_vectors().size());
+  ecl.params = Array<float, 1>(1 + nwells * well_vectors + block_vectors * nb);
 
   // Restart and summary files start empty; every step is appended.
   for (const std::string& path : {unrst_path(), unsmry_path()}) {

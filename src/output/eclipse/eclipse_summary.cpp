@@ -3,14 +3,15 @@
 //
 // Vectors: TIME (days, in every unit system), then for every well number
 // the vectors of the OUTWELL names among BHFP, QGAC, QGSC, QOAC, QOSC, QWAC
-// and QWSC (list order), then 25 block vectors per active block in k-j-i
-// order. NUMS gives a block vector the cell number i + nx(j-1) + nx ny(k-1),
+// and QWSC (list order) followed by the add-ons' well vectors, then 25 block
+// vectors per active block in k-j-i order, then the add-ons' block vectors
+// per active block. NUMS gives a block vector the cell number i + nx(j-1) + nx ny(k-1),
 // which readers decode with DIMENS items 2 to 4.
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "addons/com_variables.hpp"
+#include "addons/com_steps.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
@@ -131,8 +132,10 @@ void smspec_file(std::span<const std::string> well_names, int nx, int ny, int nz
   std::vector<std::string> wgnames = {":+:+:+:+"};
   std::vector<std::int32_t> nums = {-32777};
   std::vector<std::string> units = {"DAYS"};
+  std::vector<std::string> per_well(well_names.begin(), well_names.end());
+  for (const std::string& name : com_eclipse_well_vectors()) per_well.push_back(name);
   for (int w = 1; w <= nwells; ++w) {
-    for (const std::string& name : well_names) {
+    for (const std::string& name : per_well) {
       keywords.push_back("W" + name);
       wgnames.push_back("WELL" + std::to_string(w));
       nums.push_back(0);
@@ -146,6 +149,22 @@ void smspec_file(std::span<const std::string> well_names, int nx, int ny, int nz
         const int number = (i - 1) + nx * (j - 2) + nx * ny * (k - 2);
         for (const char* name : block_vectors) {
           keywords.push_back(std::string("B") + name);
+          wgnames.push_back(":+:+:+:+");
+          nums.push_back(number);
+          units.push_back(blank);
+        }
+      }
+    }
+  }
+  // The add-ons' block vectors follow every black-oil block vector.
+  const std::vector<std::string> add_on_blocks = com_eclipse_block_vectors();
+  for (int k = 2; k <= sha.nk - 1 && !add_on_blocks.empty(); ++k) {
+    for (int j = 2; j <= sha.nj - 1; ++j) {
+      for (int i = 2; i <= sha.ni - 1; ++i) {
+        if (sha.lib(i, j, k) != 1) continue;
+        const int number = (i - 1) + nx * (j - 2) + nx * ny * (k - 2);
+        for (const std::string& name : add_on_blocks) {
+          keywords.push_back(("B" + name).substr(0, 8));
           wgnames.push_back(":+:+:+:+");
           nums.push_back(number);
           units.push_back(blank);
@@ -214,19 +233,6 @@ void unsmry_file() {
   write_eclipse_array(file, "PARAMS",
                       std::span<const float>(ecl.params.data(), ecl.params.size()));
   close_result(file, unsmry_path());
-}
-
-// The surfactant add-on has no ECLIPSE values of its own yet: no step of a
-// run switches it on, and a run that did would stop here rather than write
-// a summary that OUTPUT.SMSPEC does not describe.
-void com_eclipse_print() {
-  if (com_variables.active_sur != 0) not_built("the surfactant rows of the ECLIPSE-format export");
-}
-void com_eclipse_summary_well(int /*well*/) {
-  if (com_variables.active_sur != 0) not_built("the surfactant ECLIPSE summary well values");
-}
-void com_eclipse_summary_reservoir() {
-  if (com_variables.active_sur != 0) not_built("the surfactant ECLIPSE summary block values");
 }
 
 }  // namespace fimres

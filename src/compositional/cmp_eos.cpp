@@ -1,5 +1,9 @@
 #include "compositional/cmp_eos.hpp"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
@@ -12,6 +16,7 @@
 #include "flash/flash_variables.hpp"
 #include "flash/isenthalpic_flash.hpp"
 #include "flash/system_enthalpy.hpp"
+#include "linear/fdjr_assembly.hpp"
 
 namespace fimres {
 
@@ -29,6 +34,34 @@ void shape_compositions(Array<double, 2>& mol_frac, int rows, int phases) {
   } else {
     mol_frac.allocate(rows, phases);
   }
+}
+
+// The water formation volume factor of one flow unit at one pressure, kept
+// for the incremental assembly in progress (fdjr_type::incremental_assembly):
+// the perturbations of a block's component amounts flash it again at the
+// same pressure. The kept value is the result of the same lookup, so it is
+// the same number; none is kept outside an incremental assembly or for a
+// pressure that is not a number (whose lookup reports it every time).
+struct KeptWaterFactor {
+  std::uint64_t assembly = 0;
+  int unit = 0;
+  std::uint64_t p_bits = 0;  // the pressure, bit for bit
+  double bw = 0.0;
+};
+
+KeptWaterFactor kept_bw;
+
+double water_factor(int unit, double p, std::string_view method) {
+  const std::uint64_t assembly = fdjr_type::incremental_assembly();
+  const bool keep = assembly != 0 && !std::isnan(p) && keyword_is(method, "LINEAR");
+  const auto bits = std::bit_cast<std::uint64_t>(p);
+  if (keep && kept_bw.assembly == assembly && kept_bw.unit == unit && kept_bw.p_bits == bits) {
+    return kept_bw.bw;
+  }
+  double bw = 0.0;
+  cmp_bw_int(unit, p, bw, method);
+  if (keep) kept_bw = KeptWaterFactor{assembly, unit, bits, bw};
+  return bw;
 }
 
 }  // namespace
@@ -131,8 +164,7 @@ bool isothermal_eos(int unit, double p, double t, const Array<double, 1>& z,
 
 void water_eos(int unit, double p, double t, double& z_water, std::string_view method) {
   const auto& cmp = cmp_variables;
-  double bw = 0.0;
-  cmp_bw_int(unit, p, bw, method);
+  const double bw = water_factor(unit, p, method);
   const double mw_water = cmp.mww(unit, cmp.nnoc + 1);
   const double rho_sc = sha_variables.dwsc(unit);
   z_water = p * mw_water / ((rho_sc / bw) * cmp.r_un * t);

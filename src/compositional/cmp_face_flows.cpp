@@ -354,17 +354,33 @@ void cmp_perturbed_face_flows(Array<double, 2>& flux) {
   for (int p = 1; p <= nfp && p <= kept_phases; ++p) {
     own_grad_pore[p - 1] = cmp.phase_gradient(p) * vb_c * bom.fi;
   }
-  for (int f = 1; f <= nfaces; ++f) {
+  // Potential difference of phase p across face f (the gravity term as
+  // cmp_properties_faces forms it).
+  const auto potential = [&](int p, int f) {
     const int m = sha.idface(f);
     const double pores = base.pore(f, c) + pore_c;
+    const double own =
+        p <= kept_phases ? own_grad_pore[p - 1] : cmp.phase_gradient(p) * vb_c * bom.fi;
+    const double grad =
+        pores > 0.0 ? (base.grad_pore(p, f, c) + own) / pores : cmp.phase_gradient(p);
+    return cmp.press_phase_k(p, m) - cmp.pressure(p) - base.dz(f, c) * grad;
+  };
+  // All differences first, where they fit the work array: their divisions
+  // then do not wait for the upwinding of the face before.
+  constexpr int kept_faces = 6;
+  const bool ahead = nfp <= kept_phases && nfaces <= kept_faces;
+  double deltas[kept_faces][kept_phases];
+  if (ahead) {
+    for (int f = 1; f <= nfaces; ++f) {
+      for (int p = 1; p <= nfp; ++p) deltas[f - 1][p - 1] = potential(p, f);
+    }
+  }
+  for (int f = 1; f <= nfaces; ++f) {
+    const int m = sha.idface(f);
     const double g = sha.g_face(f);
     for (int i = 1; i <= ncomp; ++i) flux(i + 1, f) = 0.0;
     for (int p = 1; p <= nfp; ++p) {
-      const double own = p <= kept_phases ? own_grad_pore[p - 1]
-                                          : cmp.phase_gradient(p) * vb_c * bom.fi;
-      const double grad =
-          pores > 0.0 ? (base.grad_pore(p, f, c) + own) / pores : cmp.phase_gradient(p);
-      const double delta = cmp.press_phase_k(p, m) - cmp.pressure(p) - base.dz(f, c) * grad;
+      const double delta = ahead ? deltas[f - 1][p - 1] : potential(p, f);
       if (delta <= 0.0) {
         const double flow = cmp.phase_mol_den(p) * g * cmp.mobility(p) * delta;
         for (int i = 1; i <= ncomp; ++i) flux(i + 1, f) += flow * cmp.mol_frac(i, p);

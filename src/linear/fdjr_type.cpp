@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
@@ -231,9 +232,22 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
   const std::span<double> fp(fluxp.data(), nflux);
   const std::span<double> sp(srcp.data(), static_cast<std::size_t>(neq));
   const std::span<double> ap(accp.data(), static_cast<std::size_t>(neq));
+  // The differences of one perturbation, in the order their entries are
+  // appended (the block's own rows, then each neighbour's rows), and their
+  // rows. All differences are formed first and divided by the step in one
+  // loop, so the divisions do not wait for one another.
+  std::vector<double> change(static_cast<std::size_t>(7 * neq));
+  std::vector<int> change_row(static_cast<std::size_t>(7 * neq));
   for (int b = 1; b <= s.nb; ++b) {
     const int c = s.idv(b);
     const std::span<const double> x(&yk(ifirst(b)), static_cast<std::size_t>(neq));
+    // Rows of the entries of one column: fixed by the stencil.
+    int count = 0;
+    for (int e = 1; e <= neq; ++e) change_row[count++] = ifirst(b) + e - 1;
+    for (int l = 2; l <= s.nfaces(b); ++l) {
+      const int row = ifirst(s.ifaces(b, l));
+      for (int e = 0; e < neq; ++e) change_row[count++] = row + e;
+    }
     for (int j = ifirst(b); j <= ilast(b); ++j) {
       // Perturb unknown j, evaluate the block into the scratch buffers and
       // put the unknown back exactly.
@@ -247,30 +261,33 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
       yk(j) = saved;
 
       // The block's own rows.
-      for (int e = 1; e <= neq; ++e) append(ifirst(b) + e - 1, j, own_change(e, b) / d);
+      double* v = change.data();
+      for (int e = 1; e <= neq; ++e) *v++ = own_change(e, b);
       // A neighbour's rows change only through the faces it shares with the
       // block: its flux there becomes the negative of the block's.
       for (int l = 2; l <= s.nfaces(b); ++l) {
         const int a = s.ifaces(b, l);
-        const int faces = s.stencilfaces(b, l);
-        const int row = ifirst(a) - 1;
         const double* fa = &flux(1, 1, a);
         const int single = s.stencilface(b, l);
         if (single != 0) {
           // The usual case: the two blocks share one face.
           const double* fpk = fp.data() + (single - 1) * neq;
           const double* fak = fa + (invfaces[single] - 1) * neq;
-          for (int e = 0; e < neq; ++e) append(row + e + 1, j, (-fpk[e] - fak[e]) / d);
+          for (int e = 0; e < neq; ++e) *v++ = -fpk[e] - fak[e];
           continue;
         }
+        const int faces = s.stencilfaces(b, l);
         for (int e = 1; e <= neq; ++e) {
-          double change = 0.0;
+          double sum = 0.0;
           for (int k = 1; k <= 6; ++k) {
-            if ((faces >> k & 1) != 0) change += -fluxp(e, k) - flux(e, invfaces[k], a);
+            if ((faces >> k & 1) != 0) sum += -fluxp(e, k) - flux(e, invfaces[k], a);
           }
-          append(ifirst(a) + e - 1, j, change / d);
+          *v++ = sum;
         }
       }
+      double* values = change.data();
+      for (int k = 0; k < count; ++k) values[k] /= d;
+      for (int k = 0; k < count; ++k) append(change_row[k], j, values[k]);
     }
   }
 }

@@ -357,12 +357,22 @@ void make_pattern(System& s, const Shape& shape, const Array<int, 1>& rowind, co
 // The assembly gives the entries of each row in ascending columns (block by
 // block, then the well columns), so the search in a row goes on from where
 // the row's last entry was found (the same position again for two terms of
-// one entry); an entry out of that order is found by bisection.
-bool place_entries(System& s, const Array<int, 1>& rowind, const Array<int, 1>& colind, int nnz) {
-  s.slot.resize(static_cast<std::size_t>(nnz));
+// one entry); an entry out of that order is found by bisection. The first
+// `from` and the last `tail` entries are those at the start and at the end of
+// the last list, whose places s.slot holds (a place depends only on the row
+// and column).
+bool place_entries(System& s, const Array<int, 1>& rowind, const Array<int, 1>& colind, int nnz,
+                   int from = 0, int tail = 0) {
+  if (tail > 0) {
+    const std::vector<int> last(s.slot.end() - tail, s.slot.end());
+    s.slot.resize(static_cast<std::size_t>(nnz));
+    std::copy(last.begin(), last.end(), s.slot.end() - tail);
+  } else {
+    s.slot.resize(static_cast<std::size_t>(nnz));
+  }
   s.row_cursor.assign(s.row_start.begin(), s.row_start.end() - 1);
   const int* cols = s.pattern_col.data();
-  for (int k = 0; k < nnz; ++k) {
+  for (int k = from; k < nnz - tail; ++k) {
     const int r = rowind(k + 1) - 1;
     const int c = colind(k + 1) - 1;
     const std::size_t end = s.row_start[static_cast<std::size_t>(r) + 1];
@@ -701,11 +711,29 @@ LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const
   bool rebuild = false;
   if (root) {
     const bool kept = s.built && s.n == n && s.options == options;
-    const bool same_list = kept && s.nnz == nnz &&
-                           std::equal(s.rowind.begin(), s.rowind.end(), rowind.data()) &&
-                           std::equal(s.colind.begin(), s.colind.end(), colind.data());
+    // The entries the new list shares with the last one at its start and at
+    // its end keep their places: an entry the assembly dropped or took back
+    // moves only the entries between.
+    std::size_t shared = 0;
+    std::size_t tail = 0;
+    if (kept) {
+      const std::size_t last = s.rowind.size();
+      const std::size_t common = std::min(last, static_cast<std::size_t>(nnz));
+      const int* rows = rowind.data();
+      const int* cols = colind.data();
+      while (shared < common && s.rowind[shared] == rows[shared] && s.colind[shared] == cols[shared]) {
+        ++shared;
+      }
+      while (tail < common - shared && s.rowind[last - 1 - tail] == rows[nnz - 1 - tail] &&
+             s.colind[last - 1 - tail] == cols[nnz - 1 - tail]) {
+        ++tail;
+      }
+    }
+    const bool same_list = kept && s.nnz == nnz && s.rowind.size() == static_cast<std::size_t>(nnz) &&
+                           shared == static_cast<std::size_t>(nnz);
     if (!same_list) {
-      rebuild = !(kept && place_entries(s, rowind, colind, nnz));
+      rebuild = !(kept && place_entries(s, rowind, colind, nnz, static_cast<int>(shared),
+                                        static_cast<int>(tail)));
       if (!rebuild) {
         s.nnz = nnz;
         s.rowind.assign(rowind.data(), rowind.data() + nnz);

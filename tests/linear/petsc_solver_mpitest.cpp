@@ -353,6 +353,23 @@ TEST(PetscSolverReuse, ReusedMatrixGivesTheStepOfAFreshOne) {
   if (comm::rank() == 0) {
     EXPECT_LT(s.difference(s.direct_step()), 1e-8);
   }
+
+  // Drop an off-diagonal entry in the middle of the list, the entries after
+  // it moving up one place: those before and after it keep their places.
+  if (comm::rank() == 0) {
+    int k = s.jac->nnz / 2;
+    while (s.jac->rowind(k) == s.jac->colind(k)) --k;
+    for (int m = k; m < s.jac->nnz; ++m) {
+      s.jac->rowind(m) = s.jac->rowind(m + 1);
+      s.jac->colind(m) = s.jac->colind(m + 1);
+      s.jac->acoo(m) = s.jac->acoo(m + 1);
+    }
+    --s.jac->nnz;
+  }
+  EXPECT_TRUE(petscsolver(*s.jac).converged());
+  if (comm::rank() == 0) {
+    EXPECT_LT(s.difference(s.direct_step()), 1e-8);
+  }
   release_linear_solvers();
 }
 

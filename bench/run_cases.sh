@@ -1,26 +1,33 @@
 #!/usr/bin/env bash
-# Whole-run benchmark: runs the example cases and scaled copies of the
-# black-oil grid and prints, per case, wall time, peak memory, time steps,
-# Newton iterations and linear iterations.
+# Whole-run benchmark: runs the example cases of cases/ (one per model
+# family), scaled copies of the black-oil grid and of the tracer, thermal and
+# corner-point cases, and prints, per case, wall time, processor time, peak
+# memory, time steps, Newton iterations and linear iterations.
 #
 #   bench/run_cases.sh [--no-build] [--large] [--np N] [--petsc "OPTIONS"] [--quick]
+#                      [--only REGEX]
 #
 # --large adds the 60x60x20 grid (report times cut to 30 days, see README).
 # --petsc adds linear-solver options on top of the program's defaults (none by
 # default: the program's own set, README "Linear solver");
-# --quick runs the two examples only (a check of the script itself).
+# --quick runs the two first examples only (a check of the script itself);
+# --only runs the cases whose name matches the extended regular expression.
+# The scaled corner-point case runs on the black-oil equations with the flux
+# correction "FIRST_ORDER": its equilibrium restart file is written by
+# build/fimres_bom_equilibrium (a test tool, built with the tests).
 # -ksp_converged_reason is always added, the linear iterations are read from it.
 # Work folders are left in bench/runs/<case>/ (Data/Results/, stdout, time.txt).
 # A case that fails is reported with its exit status; the script goes on.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build=1; large=0; np=1; quick=0
+build=1; large=0; np=1; quick=0; only=""
 petsc=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --no-build) build=0 ;;
     --large) large=1 ;;
     --quick) quick=1 ;;
+    --only) only="$2"; shift ;;
     --np) np="$2"; shift ;;
     --petsc) read -r -a petsc <<<"$2"; shift ;;
     *) echo "bench/run_cases.sh: unknown option $1" >&2; exit 2 ;;
@@ -30,7 +37,7 @@ done
 
 if [ "$build" -eq 1 ]; then
   "$root/scripts/install-deps" || exit 1
-  "$root/scripts/build" || exit 1
+  "$root/scripts/build" --target fimres --target fimres_bom_equilibrium || exit 1
 fi
 if [ ! -x /usr/bin/time ]; then
   echo "bench/run_cases.sh: /usr/bin/time missing (Debian package 'time'; scripts/install-deps)" >&2
@@ -42,13 +49,28 @@ bo="$root/cases/blackoil-waterflood"
 runs="$root/bench/runs"
 mkdir -p "$runs"
 
+ex="$root/cases"
 # name  source-folder  scale-arguments (empty: the case as it is)
 cases=(
   "blackoil-waterflood|$bo|"
-  "compositional-gas-injection|$root/cases/compositional-gas-injection|"
+  "compositional-gas-injection|$ex/compositional-gas-injection|"
 )
 if [ "$quick" -eq 0 ]; then
-  cases+=("blackoil-30x30x10|$bo|30 30 10")
+  cases+=(
+    "blackoil-waterflood-keyword|$ex/blackoil-waterflood-keyword|"
+    "thermal-hot-water-flood|$ex/thermal-hot-water-flood|"
+    "tracer-line|$ex/tracer-line|"
+    "polymer-flood|$ex/polymer-flood|"
+    "foam-coinjection|$ex/foam-coinjection|"
+    "compositional-eos-v2|$ex/compositional-eos-v2|"
+    "cornerpoint-waterflood|$ex/cornerpoint-waterflood|"
+    "blackoil-route-waterflood|$ex/blackoil-route-waterflood|"
+    "blackoil-30x30x10|$bo|30 30 10"
+    "thermal-1000x1x1|$ex/thermal-hot-water-flood|1000 1 1"
+    "tracer-500x1x1|$ex/tracer-line|500 1 1"
+    "cornerpoint-first-order-30x30x10|$bo|30 30 10 --cornerpoint --correction FIRST_ORDER"
+    "cornerpoint-none-30x30x10|$bo|30 30 10 --cornerpoint --correction NONE"
+  )
 fi
 if [ "$large" -eq 1 ]; then
   cases+=("blackoil-60x60x20|$bo|60 60 20 30")
@@ -57,6 +79,7 @@ fi
 summary=()
 for entry in "${cases[@]}"; do
   IFS='|' read -r name src scale <<<"$entry"
+  if [ -n "$only" ] && ! [[ "$name" =~ $only ]]; then continue; fi
   work="$runs/$name"
   rm -rf "$work"; mkdir -p "$work"
   cp -R "$src"/. "$work"/
@@ -65,6 +88,11 @@ for entry in "${cases[@]}"; do
     # shellcheck disable=SC2086
     python3 "$root/bench/scale_case.py" "$src/Data/Input/Solver.json" \
       "$work/Data/Input/Solver.json" $scale || { summary+=("$name|scale failed"); continue; }
+    if [[ "$scale" == *--correction* ]]; then
+      # The black-oil equations start from a black-oil restart file: the equilibrium state.
+      (cd "$work" && "$root/build/fimres_bom_equilibrium" >equilibrium.txt 2>&1) ||
+        { summary+=("$name|no restart file (build/fimres_bom_equilibrium)"); continue; }
+    fi
   fi
   echo "bench: running $name" >&2
   launch=("$root/build/fimres")
@@ -74,6 +102,7 @@ for entry in "${cases[@]}"; do
   (cd "$work" && /usr/bin/time -v -o time.txt "${launch[@]}" "${petsc[@]}" >stdout.txt 2>stderr.txt)
   status=$?
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt")
+  cpu=$(awk -F': ' '/User time|System time/ {t += $2} END {printf "%.2f", t}' "$work/time.txt")
   rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2/1024}' "$work/time.txt")
   log="$work/Data/Results/Solver.log"
   # Solver.log: one line per accepted step: step, time, dt, cuts, Newton iterations, ...
@@ -82,11 +111,11 @@ for entry in "${cases[@]}"; do
   read -r solves linear < <(awk '/Linear solve (did not )?converge/ {s++; l += $NF}
                                  END {print s + 0, l + 0}' "$work/stdout.txt")
   per_newton=$(awk -v l="$linear" -v n="$newton" 'BEGIN {if (n > 0) printf "%.1f", l / n; else print "-"}')
-  summary+=("$name|$status|$wall|$rss|$steps|$cuts|$newton|$solves|$linear|$per_newton")
+  summary+=("$name|$status|$wall|$cpu|$rss|$steps|$cuts|$newton|$solves|$linear|$per_newton")
 done
 
-printf '\n%-30s %6s %10s %9s %6s %5s %7s %7s %8s %9s\n' case exit wall "RSS[MB]" steps cuts newton solves linear "lin/newt"
+printf '\n%-32s %6s %10s %8s %9s %6s %5s %7s %7s %8s %9s\n' case exit wall "CPU[s]" "RSS[MB]" steps cuts newton solves linear "lin/newt"
 for row in "${summary[@]}"; do
-  IFS='|' read -r name status wall rss steps cuts newton solves linear per_newton <<<"$row"
-  printf '%-30s %6s %10s %9s %6s %5s %7s %7s %8s %9s\n' "$name" "$status" "$wall" "$rss" "$steps" "$cuts" "$newton" "$solves" "$linear" "$per_newton"
+  IFS='|' read -r name status wall cpu rss steps cuts newton solves linear per_newton <<<"$row"
+  printf '%-32s %6s %10s %8s %9s %6s %5s %7s %7s %8s %9s\n' "$name" "$status" "$wall" "$cpu" "$rss" "$steps" "$cuts" "$newton" "$solves" "$linear" "$per_newton"
 done

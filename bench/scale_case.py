@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Writes a copy of the black-oil example with its grid refined to NI x NJ x NK.
+"""Writes a copy of a Cartesian case with its grid refined to NI x NJ x NK.
 
 usage: scale_case.py SRC_SOLVER_JSON DST_SOLVER_JSON NI NJ NK [LAST_REPORT_DAYS]
+                     [--cornerpoint] [--correction NAME]
+
+Written for the black-oil example; the family lines (tracer, thermal) scale
+the same way, a line of NI cells keeping its length.
 
 The reservoir keeps its extent: block sizes are divided by the refinement.
 Each original layer is split into sublayers (counts proportional to its
@@ -13,7 +17,16 @@ rejected rather than guessed. The injector goes to the first column
 sublayers of the original layer it was perforated in, so the wells keep their
 thickness-permeability product. An optional last report time drops later
 report times (for the largest grids).
+
+--cornerpoint writes the refined box as a GRDECL corner-point mesh
+(vertical pillars, flat layers) beside the case file, mesh.grdecl, and gives
+the case "CORNERPOINT" with that file. --correction NAME (with
+--cornerpoint) sets the flux-correction switch and "restart" "YES": the
+correction runs on the black-oil equations, which a run reaches from a
+black-oil restart file (bench/run_cases.sh writes the equilibrium start
+with the test build's fimres_bom_equilibrium).
 """
+import os
 import json
 import sys
 
@@ -38,12 +51,40 @@ def split_layers(thicknesses, nk):
     return counts
 
 
+def grdecl_box(x_lines, y_lines, tops):
+    """GRDECL text of a box on vertical pillars; `tops` are the nk+1 layer surfaces."""
+    ni, nj, nk = len(x_lines) - 1, len(y_lines) - 1, len(tops) - 1
+    out = ["-- Written by bench/scale_case.py: a Cartesian box on vertical pillars,",
+           "-- lengths in the case's work unit, depth downward.",
+           "SPECGRID", f"  {ni} {nj} {nk} 1 F /", "", "COORD"]
+    for y in y_lines:
+        for x in x_lines:
+            out.append(f"  {x:.12g} {y:.12g} {tops[0]:.12g}   {x:.12g} {y:.12g} {tops[-1]:.12g}")
+    out += ["/", "", "ZCORN"]
+    corners = 4 * ni * nj
+    for k in range(nk):
+        out.append(f"  {corners}*{tops[k]:.12g} {corners}*{tops[k + 1]:.12g}")
+    out += ["/", "", "ACTNUM", f"  {ni * nj * nk}*1 /", ""]
+    return "\n".join(out)
+
+
 def main():
-    if len(sys.argv) not in (6, 7):
+    args = sys.argv[1:]
+    cornerpoint = "--cornerpoint" in args
+    if cornerpoint:
+        args.remove("--cornerpoint")
+    correction = None
+    if "--correction" in args:
+        at = args.index("--correction")
+        if at + 1 >= len(args) or not cornerpoint:
+            raise SystemExit(__doc__)
+        correction = args[at + 1]
+        del args[at:at + 2]
+    if len(args) not in (5, 6):
         raise SystemExit(__doc__)
-    src, dst = sys.argv[1], sys.argv[2]
-    ni, nj, nk = (int(a) for a in sys.argv[3:6])
-    last_report = float(sys.argv[6]) if len(sys.argv) == 7 else None
+    src, dst = args[0], args[1]
+    ni, nj, nk = (int(a) for a in args[2:5])
+    last_report = float(args[5]) if len(args) == 6 else None
 
     with open(src) as f:
         case = json.load(f)
@@ -101,6 +142,24 @@ def main():
         if times[-1] < last_report:
             times.append(last_report)
         case["wellcons"]["timeimp"] = times
+
+    if cornerpoint:
+        if mesh["dtop"]["type"] != "CONS":
+            raise SystemExit("scale_case: a corner-point box needs one top depth (dtop CONS)")
+        di, dj = mesh["di"]["value"][0], mesh["dj"]["value"][0]
+        tops = [mesh["dtop"]["value"][0]]
+        for thickness in dk["value"]:
+            tops.append(tops[-1] + thickness)
+        mesh_path = os.path.join(os.path.dirname(os.path.abspath(dst)), "mesh.grdecl")
+        with open(mesh_path, "w") as f:
+            f.write(grdecl_box([di * n for n in range(ni + 1)], [dj * n for n in range(nj + 1)], tops))
+        for key in ("i", "j", "k", "di", "dj", "dk", "dtop", "actblocks"):
+            mesh.pop(key, None)
+        mesh["type"] = "CORNERPOINT"
+        mesh["file"] = "Data/Input/mesh.grdecl"
+        if correction is not None:
+            mesh["correction"] = correction
+            case["initialset"]["restart"] = "YES"
 
     with open(dst, "w") as f:
         json.dump(case, f, indent=1)

@@ -97,14 +97,17 @@ void cell_gradient_calculation_wls() {
   auto& st = correction_stencils;
   create_cell_gradient();
   const int K = st.cell_gradient.size(4);
-  for (int k = 2; k <= nm.nz + 1; ++k) {
-    for (int j = 2; j <= nm.ny + 1; ++j) {
-      for (int i = 2; i <= nm.nx + 1; ++i) {
-        for (int p = 1; p <= 3; ++p) {
-          for (int s = 1; s <= st.stencil_size_cell(i, j, k); ++s) {
-            const double h = st.pressure_stencil(i, j, k, s, p);
-            for (int m = 1; m <= K; ++m) {
-              st.cell_gradient(i, j, k, m, p) += st.stencil_matrix_cell(i, j, k, m, s) * h;
+  // The cells innermost: the arrays keep i fastest, so every operand is read
+  // along i. Each coefficient still sums its slots in ascending order.
+  for (int p = 1; p <= 3; ++p) {
+    for (int s = 1; s <= stencil_window::slots; ++s) {
+      for (int m = 1; m <= K; ++m) {
+        for (int k = 2; k <= nm.nz + 1; ++k) {
+          for (int j = 2; j <= nm.ny + 1; ++j) {
+            for (int i = 2; i <= nm.nx + 1; ++i) {
+              if (s > st.stencil_size_cell(i, j, k)) continue;
+              st.cell_gradient(i, j, k, m, p) +=
+                  st.stencil_matrix_cell(i, j, k, m, s) * st.pressure_stencil(i, j, k, s, p);
             }
           }
         }

@@ -17,20 +17,10 @@ using stencil_window::Position;
 using stencil_window::slot_cell;
 using stencil_window::slots;
 
-// The heads of the window centred at (ci, cj, ck) into the stencil of the
-// cell at (i, j, k).
-void gather(int i, int j, int k, int ci, int cj, int ck, const Array<double, 1>& hon,
-            const Array<double, 1>& hgn, const Array<double, 1>& hwn) {
-  const auto& nm = nomesh_variables;
-  auto& ps = correction_stencils.pressure_stencil;
-  const int ni = nm.nx + 2, nij = (nm.nx + 2) * (nm.ny + 2);
-  for (int s = 1; s <= slots; ++s) {
-    const Position p = slot_cell(s, ci, cj, ck);
-    const int l = p.i + ni * (p.j - 1) + nij * (p.k - 1);
-    ps(i, j, k, s, 1) = hon(l);
-    ps(i, j, k, s, 2) = hgn(l);
-    ps(i, j, k, s, 3) = hwn(l);
-  }
+// The head array of phase p (1 oil, 2 gas, 3 water).
+const Array<double, 1>& phase_heads(int p, const Array<double, 1>& hon, const Array<double, 1>& hgn,
+                                    const Array<double, 1>& hwn) {
+  return p == 1 ? hon : (p == 2 ? hgn : hwn);
 }
 
 }  // namespace
@@ -60,10 +50,21 @@ void set_pressure_stencil(const Array<double, 1>& hon, const Array<double, 1>& h
   if (!ps.allocated()) allocate_new(ps, "pressure_stencil", ni, nj, nk, slots, 3);
 
   corner_pressure_stencil(hon, hgn, hwn);
-  // Interior cells: the window is centred on the cell itself.
-  for (int k = 3; k <= nm.nz; ++k) {
-    for (int j = 3; j <= nm.ny; ++j) {
-      for (int i = 3; i <= nm.nx; ++i) gather(i, j, k, i, j, k, hon, hgn, hwn);
+  // Interior cells: the window is centred on the cell itself. Phase by phase
+  // and slot by slot, so that the stencil (i fastest) is written and the
+  // heads are read along i; cell by cell, each of the 81 values of a cell
+  // lies a whole padded mesh from the previous one.
+  const int nij = ni * nj;
+  for (int p = 1; p <= 3; ++p) {
+    const Array<double, 1>& h = phase_heads(p, hon, hgn, hwn);
+    for (int s = 1; s <= slots; ++s) {
+      const Position offset = slot_cell(s, 0, 0, 0);  // of the slot from the window centre
+      for (int k = 3; k <= nm.nz; ++k) {
+        for (int j = 3; j <= nm.ny; ++j) {
+          const int row = offset.i + ni * (j + offset.j - 1) + nij * (k + offset.k - 1);
+          for (int i = 3; i <= nm.nx; ++i) ps(i, j, k, s, p) = h(i + row);
+        }
+      }
     }
   }
 }
@@ -71,17 +72,27 @@ void set_pressure_stencil(const Array<double, 1>& hon, const Array<double, 1>& h
 void corner_pressure_stencil(const Array<double, 1>& hon, const Array<double, 1>& hgn,
                              const Array<double, 1>& hwn) {
   const auto& nm = nomesh_variables;
+  auto& ps = correction_stencils.pressure_stencil;
   const int nx = nm.nx, ny = nm.ny, nz = nm.nz;
-  for (int k = 2; k <= nz + 1; ++k) {
-    for (int j = 2; j <= ny + 1; ++j) {
-      const bool column_on_layer =
-          stencil_window::on_layer(j, ny) || stencil_window::on_layer(k, nz);
-      // Inside the i-line only its two end cells lie on a layer, unless the
-      // whole line does.
-      const int step = column_on_layer ? 1 : nx - 1;
-      for (int i = 2; i <= nx + 1; i += step) {
-        gather(i, j, k, stencil_window::centre(i, nx), stencil_window::centre(j, ny),
-               stencil_window::centre(k, nz), hon, hgn, hwn);
+  const int ni = nx + 2, nij = (nx + 2) * (ny + 2);
+  // Phase by phase and slot by slot, as for the interior cells.
+  for (int p = 1; p <= 3; ++p) {
+    const Array<double, 1>& h = phase_heads(p, hon, hgn, hwn);
+    for (int s = 1; s <= slots; ++s) {
+      for (int k = 2; k <= nz + 1; ++k) {
+        for (int j = 2; j <= ny + 1; ++j) {
+          const bool column_on_layer =
+              stencil_window::on_layer(j, ny) || stencil_window::on_layer(k, nz);
+          // Inside the i-line only its two end cells lie on a layer, unless the
+          // whole line does.
+          const int step = column_on_layer ? 1 : nx - 1;
+          for (int i = 2; i <= nx + 1; i += step) {
+            const Position c = slot_cell(s, stencil_window::centre(i, nx),
+                                         stencil_window::centre(j, ny),
+                                         stencil_window::centre(k, nz));
+            ps(i, j, k, s, p) = h(c.i + ni * (c.j - 1) + nij * (c.k - 1));
+          }
+        }
       }
     }
   }

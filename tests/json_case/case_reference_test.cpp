@@ -27,6 +27,7 @@
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
+#include "../reset_all_state.hpp"
 #include "../test_support.hpp"
 
 namespace fimres {
@@ -70,19 +71,14 @@ bool listed(const std::string& reference, const std::string& key) {
 // Reads one case file with json_read in a scratch working folder; the key
 // paths its readers looked up are added to `keys`.
 void read_case(const fs::path& file, std::set<std::string>& keys) {
-  sha_variables = {};
-  cmp_variables = {};
-  htm_variables = {};
-  com_variables = {};
-  spc_variables = {};
-  json_variables = {};
-  vtk_writer_state = {};
-  eclipse_translator_variables = {};
+  // Every module: a case with species leaves its type objects behind.
+  test_support::reset_all_state();
   const fs::path work = fs::temp_directory_path() / "fimres_case_reference";
   fs::remove_all(work);
   fs::create_directories(work / "Data/Input");
   fs::create_directories(work / "Data/Results");
-  fs::copy_file(file, work / "Data/Input/Solver.json");
+  // The whole input folder: a case may name other files in it (a mesh file).
+  fs::copy(file.parent_path(), work / "Data/Input", fs::copy_options::recursive);
   const fs::path old = fs::current_path();
   fs::current_path(work);
   {

@@ -4,6 +4,7 @@
 // the state at the start of the step, level k the converged state.
 #include "thermal/htm_energy_balance.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -129,13 +130,16 @@ EnergyBalance htm_step_energy_balance() {
     balance.label = Label::energy;
     balance.error = std::abs(in);
   }
+  balance.relative = balance.label == Label::percentage
+                         ? balance.error
+                         : std::abs(de - s) / std::max({std::abs(de), std::abs(s), 1.0});
   return balance;
 }
 
 void htm_energy_balance() {
   auto& htm = htm_variables;
   const EnergyBalance balance = htm_step_energy_balance();
-  htm.ieb = balance.error;
+  htm.ieb = balance.relative;
   const bool percentage = balance.label == EnergyBalance::Label::percentage;
   // A measure that is not a number is reported too.
   const double limit = percentage ? 0.05 : 1.0;

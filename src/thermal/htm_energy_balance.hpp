@@ -14,6 +14,11 @@ struct EnergyBalance {
   double change = 0.0;     // energy in place at the end minus at the start of the step
   double sources = 0.0;    // energy in (wells, heat gained, reactions) plus energy out (<= 0)
   double heat_loss = 0.0;  // heat exchanged with the rock around the reservoir (< 0 lost)
+  // The error as a fraction whatever the label: the step log's IEB [%]
+  // column. An "Energy" error (joules) is divided by the larger of |dE|,
+  // |S| and 1 J, so a mismatch of a fraction of a joule in a step that moves
+  // gigajoules reads as the tiny fraction it is, not as joules shown as %.
+  double relative = 0.0;
 };
 
 // The balance of the step just converged. Energy in place: bulk volume times
@@ -26,6 +31,7 @@ struct EnergyBalance {
 //   |dE| >= 0.001 J: |dE - S| (J) when below 1 J, else |1 - dE / S| (fraction);
 //   |out| >= 0.001 J: |S / out| (fraction);
 //   otherwise |in| (J).
+// `relative` is the error as a fraction (see above); ieb holds it.
 // reads: cmp.phase_mol_k/_n, htm.mol_ph_u_k/_n, sha.mol_rock, sha.vb, sha.dt,
 //        cmp.phase_mol_rate_k, htm.phase_enthalpy_rate_k, htm.heat_loss_ob_k, htm.htm_rxn_heat_k
 EnergyBalance htm_step_energy_balance();

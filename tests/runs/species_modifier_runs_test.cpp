@@ -1,26 +1,46 @@
-// Species flow modifiers in whole runs, at the tolerances the cases ship with.
+// Species flow modifiers in whole runs.
 //
-// - Polymer flood: the tracer line of species_tracer_case.hpp (50 water-filled
-//   cells, 10 stb/d of water) carries a polymer at 500 ppm with a Carreau
-//   viscosity (table form, flat beyond 300 ppm) and a water relative-
-//   permeability reduction, no inaccessible pore volume, no degradation. At a
-//   constant injection rate Darcy's law makes the steady pressure drop between
-//   two interior cells proportional to μ/krw, so once the polymer fills the
-//   line the drop over cells 11..41, divided by the drop in the same run
-//   without modifiers, is μ_p·R_k/μ_w: μ_p the Carreau viscosity at the
-//   injected concentration in the reservoir water (500 ppm / Bw), R_k =
-//   1 + (rrf − 1)·a/a_max from the adsorption table, μ_w = 0.31 cP. 5 %
-//   allows for the compressibility of the water, which keeps the line from
-//   being quite steady. The water viscosity field (VISCWAT.txt) shows μ_p at
-//   the injector and μ_w ahead of the polymer front.
+// - Polymer flood at steady state: the tracer line of species_tracer_case.hpp
+//   (50 water-filled cells of 10 ft, 10 stb/d of water, producer at constant
+//   bottom-hole pressure) carries a polymer injected as "CONC" at 500 ppm,
+//   with a Carreau viscosity ("VISCOSITY_CARR", table form, flat beyond
+//   300 ppm) and a water relative-permeability reduction ("POLYMER_Krw_MOD"),
+//   no inaccessible pore volume, no degradation. Physics: at a constant
+//   injection rate Darcy's law makes the steady pressure drop between two
+//   interior cells proportional to μ_w/k_rw, so once the polymer fills the
+//   line (after three pore volumes; every cell's water viscosity is then
+//   μ_p) the drop between cells 11 and 41, divided by the same drop in the
+//   polymer-free twin, is μ_p·R_k/μ_w. Reference: μ_p the Carreau viscosity
+//   μ_w + (μ0 − μ_w)·(1 + (500·λ)^α)^((n − 1)/α) at the injected
+//   concentration in the reservoir water (500 ppm / Bw) with the case's μ0,
+//   n, λ and α; R_k = 1 + (rrf − 1)·a/a_max, a from the adsorption table at
+//   that concentration; μ_w = 0.31 cP, the case's water viscosity. Both runs
+//   use -ksp_rtol 1e-12 and the tight Newton tolerances of
+//   species_tracer_case.hpp (pressure changes 1e-7 psi, moles 1e-9, the
+//   species 1e-12), so the ratio measures the models, not where Newton
+//   stopped. Tolerance 5 %: the water is slightly compressible, so the line
+//   is close to but not exactly steady and the rates at cells 11 and 41
+//   differ a little from the injection rate (the runs give about 0.1 %). The
+//   water viscosity field (VISCWAT.txt) shows μ_p at the injector and μ_w
+//   ahead of the polymer front, to 1 %.
 // - Upgrading: one closed block of oil made of two components A and B (an
 //   isomer-like pair, so the pressure stays in the liquid region) with a
 //   first-order reaction A → B (1:1, reference phase "OIL"). A + B stays
 //   constant to 1e-8 relative; A decays as exp(−k·t): fully implicit steps of
 //   0.005/k follow it to 0.5 % at t = 1/k and 2/k (1 % allowed).
-// - The same block with the energy balance on and an exothermic reaction:
-//   the block heats up, and the energy-balance error of every step (the IEB
-//   column of Solver.log) stays below 1e-4 with the reaction heat counted.
+// - The same block with the thermal model on ("ISTH") and an exothermic
+//   reaction, at the tolerances the case ships with (its DXTOL on pressures
+//   and moles, the thermal default RXTOL 1e-6): the energy-balance error of
+//   every step (IEB of Solver.log) stays below 1e-4 and no error table is
+//   printed. The residual's storage and the balance's change of energy are
+//   the same sums, and the balance's source is the residual's reaction heat
+//   at the converged state, so the balance closes to the Newton convergence
+//   of the step: well under a joule in the 2.4 GJ a step releases, a
+//   fraction of about 1e-10; 1e-4 is the limit a user's run is held to. The
+//   scale of the heat (per second, per bulk volume, BTU/lbmol converted) is
+//   checked apart: the block's rise above its heat-free twin (ΔH = 0) lies
+//   between half and all of the heat released (ΔH times the A that reacted)
+//   over the rock's heat capacity; the fluids take the rest (about 25 %).
 // - A case whose modifiers are faulty stops with exit status 1 after every
 //   fault is reported.
 #include <gtest/gtest.h>
@@ -49,12 +69,12 @@ struct CaseRun {
   RunResult result;
 };
 
-CaseRun run_case(const Json& doc, const std::string& tag) {
+CaseRun run_case(const Json& doc, const std::string& tag, const std::string& options = "") {
   CaseRun run;
   run.work = make_work_folder(tag);
   fs::create_directories(run.work + "/Data/Input");
   std::ofstream(run.work + "/Data/Input/Solver.json") << doc.dump(1);
-  run.result = run_fimres(run.work, 1, 300);
+  run.result = run_fimres(run.work, 1, 300, options);
   EXPECT_FALSE(run.result.timed_out) << run.result.output;
   return run;
 }
@@ -87,7 +107,7 @@ constexpr double mu0_polymer = 3.0, n_polymer = 0.7, lambda_polymer = 0.001, alp
 constexpr double rrf = 2.0;
 
 Json polymer_case(bool modifiers) {
-  Json doc = tracer_case(/*tight=*/false, {0.0, 100.0, 400.0, 800.0});
+  Json doc = tracer_case(/*tight=*/true, {0.0, 100.0, 400.0, 800.0});
   doc["initialset"]["outres"] = Json::array({"PRES", "SAT", "VISC"});
   auto& species = doc["species"];
   species["config"]["names"] = {"POLYMER"};
@@ -110,8 +130,8 @@ Json polymer_case(bool modifiers) {
 }
 
 TEST(SpeciesModifierRuns, PolymerFloodRaisesThePressureDropByViscosityAndResistance) {
-  const CaseRun flood = run_case(polymer_case(true), "species-polymer-flood");
-  const CaseRun twin = run_case(polymer_case(false), "species-polymer-twin");
+  const CaseRun flood = run_case(polymer_case(true), "species-polymer-flood", "-ksp_rtol 1e-12");
+  const CaseRun twin = run_case(polymer_case(false), "species-polymer-twin", "-ksp_rtol 1e-12");
   ASSERT_EQ(flood.result.status, 0) << flood.result.output;
   ASSERT_EQ(twin.result.status, 0) << twin.result.output;
 
@@ -242,30 +262,56 @@ TEST(SpeciesModifierRuns, FirstOrderUpgradingDecaysAtItsRate) {
   fs::remove_all(run.work);
 }
 
-TEST(SpeciesModifierRuns, ExothermicUpgradingHeatsTheBlockAndKeepsTheEnergyBalance) {
-  GTEST_SKIP() << "open fault: with the reaction heat counted, the step energy balance "
-                  "misses by 0.1 to 18 % (IEB) where it must close";
-  Json doc = upgrading_case(-4000.0);  // [BTU/lbmol] of A: exothermic
+Json thermal_upgrading_case(double enthalpy) {
+  Json doc = upgrading_case(enthalpy);
   doc["thermal"] = Json::parse(R"({"model_form": "ISTH", "flowunits": {"1": {
     "thermal_properties": {"conduct_o": 2.0, "conduct_g": 0.5, "conduct_w": 8.0,
                            "conduct_r": 30.0, "heat_cap_r": 35.0},
     "thermal_expansion": {"bpor": 0.0, "trpor": 619.67}}}})");
   doc["numcont"]["maxtem"] = 50.0;  // [F]
   doc["numcont"]["htmtol"] = Json{{"type", "RXTOL"}, {"value", 1e-6}};
-  const CaseRun run = run_case(doc, "species-upgrading-thermal");
+  return doc;
+}
+
+TEST(SpeciesModifierRuns, ExothermicUpgradingHeatsTheBlockAndKeepsTheEnergyBalance) {
+  constexpr double enthalpy = -4000.0;  // [BTU/lbmol] of A: exothermic
+  const CaseRun run = run_case(thermal_upgrading_case(enthalpy), "species-upgrading-thermal");
+  const CaseRun twin = run_case(thermal_upgrading_case(0.0), "species-upgrading-thermal-twin");
   if (run.result.output.find("not built yet") != std::string::npos) {
     fs::remove_all(run.work);
+    fs::remove_all(twin.work);
     GTEST_SKIP() << "the energy balance is not part of this build";
   }
   ASSERT_EQ(run.result.status, 0) << run.result.output;
-  const auto temperature = field_rows(run.work + "/Data/Results/TEMP.txt");
-  ASSERT_EQ(temperature.size(), 3u);
-  EXPECT_GT(temperature[1][1], temperature[0][1] + 1.0);
-  EXPECT_GT(temperature[2][1], temperature[1][1]);
+  ASSERT_EQ(twin.result.status, 0) << twin.result.output;
   const ResultTable log = read_solver_log(run.work + "/Data/Results/Solver.log");
   ASSERT_GT(log.rows.size(), 300u);
   for (const double ieb : log.column("IEB [%]")) EXPECT_LT(ieb, 1e-2);  // 1e-4 as a fraction
+  EXPECT_EQ(run.result.output.find("ENERGY BALANCE"), std::string::npos) << run.result.output;
+
+  // The heat released by t = 1/k and 2/k over the rock's heat capacity,
+  // against the rise above the heat-free twin (whose temperature moves a
+  // little with the enthalpy of B against A).
+  const auto temperature = field_rows(run.work + "/Data/Results/TEMP.txt");
+  const auto temperature_twin = field_rows(twin.work + "/Data/Results/TEMP.txt");
+  const std::vector<Moles> m = moles_of(run.work);
+  ASSERT_EQ(temperature.size(), 3u);
+  ASSERT_EQ(temperature_twin.size(), 3u);
+  ASSERT_EQ(m.size(), 3u);
+  constexpr double bulk = 1.0e6;  // [ft3]
+  constexpr double mol_per_lbmol = 453.59237;
+  const double rock_capacity = 35.0 * (1.0 - 0.3) * bulk;  // [BTU/F], porosity 0.3
+  for (std::size_t r = 1; r < 3; ++r) {
+    // The moles output is mol per ft3 of bulk volume.
+    const double reacted = (m[0].a - m[r].a) * bulk / mol_per_lbmol;  // [lbmol]
+    const double rock_only = -enthalpy * reacted / rock_capacity;     // [F]
+    const double rise =
+        (temperature[r][1] - temperature[0][1]) - (temperature_twin[r][1] - temperature_twin[0][1]);
+    EXPECT_GT(rise, 0.5 * rock_only) << "t = " << m[r].time;
+    EXPECT_LT(rise, rock_only) << "t = " << m[r].time;
+  }
   fs::remove_all(run.work);
+  fs::remove_all(twin.work);
 }
 
 // ---- Faulty input -------------------------------------------------------------

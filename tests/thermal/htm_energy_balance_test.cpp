@@ -141,7 +141,7 @@ TEST(HtmEnergyBalance, ErrorsAndTheirLimits) {
     set_energy(c.e0, c.e1);
     set_flows(c.injected, c.lost);
     const std::string out = printed();
-    EXPECT_NEAR(htm_variables.ieb, c.ieb, 1e-9 * c.ieb) << c.e0 << " -> " << c.e1;
+    EXPECT_NEAR(htm_step_energy_balance().error, c.ieb, 1e-9 * c.ieb) << c.e0 << " -> " << c.e1;
     EXPECT_EQ(!out.empty(), c.prints) << c.e0 << " -> " << c.e1 << "\n" << out;
   }
 }
@@ -165,6 +165,31 @@ TEST(HtmEnergyBalance, SourcesCountedByTheirSign) {
 
   cmp.phase_mol_rate_k(1, 2) = 1.0;  // net molar rate of block 2 now 0
   EXPECT_NEAR(htm_step_energy_balance().sources, 100.0 * (3000.0 + 0.5 + 2.0), 1e-9);
+}
+
+// The step log's figure (ieb, shown as IEB [%]) is a fraction whatever the
+// table's label: an "Energy" error in joules is divided by the larger of
+// |dE|, |S| and 1 J. A step that takes in 2.4 GJ and misses by 0.18 J (a
+// reaction heating a closed block) is 7.5e-11, not 0.18 read as a fraction.
+TEST(HtmEnergyBalance, StepLogFigureIsAFractionForBothLabels) {
+  struct Case {
+    double e0, e1, injected;  // J, J, W
+    double ieb;
+  };
+  const Case cases[] = {
+      {20.0, 21.0, 0.0, 0.05},                                      // "Percentage": as it is
+      {1.0e6, 0.0, 1.0e4, 2.0},                                     // "Percentage": 200 %
+      {1.0e9, 1.0e9 + 2.4e9 + 0.18, 2.4e7, 0.18 / (2.4e9 + 0.18)},  // "Energy", 0.18 J
+      {0.0, 0.5, 0.0, 0.5},                                         // "Energy" below 1 J: over 1 J
+      {0.0, 0.0, 0.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    set_blocks("SI");
+    set_energy(c.e0, c.e1);
+    set_flows(c.injected, 0.0);
+    printed();
+    EXPECT_NEAR(htm_variables.ieb, c.ieb, 1e-4 * c.ieb) << c.e0 << " -> " << c.e1;
+  }
 }
 
 }  // namespace

@@ -476,6 +476,8 @@ TEST(SpeciesTracerRuns, PartitioningTracerIsDelayedByItsPartitionIntoResidualOil
 // injector's) is within 0.05 of the solution at every report time, every 5
 // days, one step each: the chain and the continuous equation differ by the
 // skewness that the second-order match leaves out, 0.016 at most here.
+// The check is sharp: a velocity 3 % off, the dispersion doubled, or the
+// time-step term left out each move the curve by 0.06 to 0.1.
 // The first moment sum_k (1 - C/C0)(t_k - t_{k-1}) of the chain's step
 // response is exactly L / v, the water pore volume over the water rate
 // (each report ends one step), so the mean arrival is within the 3 % a

@@ -104,7 +104,12 @@ struct ReportClip {
 void clip_to_report(ReportClip& clip) {
   auto& sha = sha_variables;
   sha.dtf = sha.timp(sha.cimp) - sha.time;
-  clip.active = sha.dt >= sha.dtf;
+  // A step that would end a rounding short of the report time (a sum of
+  // steps and a converted report time differ in their last bits) ends on it
+  // too; otherwise a step of a few nanoseconds would follow, and the step
+  // growth would start again from that.
+  const double rounding = 1e-10 * std::abs(sha.timp(sha.cimp));
+  clip.active = sha.dt >= sha.dtf - rounding;
   if (clip.active) {
     sha.dt = sha.dtf;
     clip.dt = sha.dt;

@@ -255,6 +255,23 @@ TEST_F(TimeLoop, StepShortenedFarFromTheReportTimeEndsExactlyOnIt) {
   EXPECT_EQ(model.reports, (std::vector<int>{2, 3}));
 }
 
+// Steps of a constant 0.1 day add up to 760320 s, while the report time
+// 8.8 days converts to one rounding more: the step that ends there is not
+// shortened, yet it ends on the report time, and no step of a few
+// nanoseconds follows it.
+TEST_F(TimeLoop, UnshortenedStepEndingARoundingShortOfTheReportTimeEndsOnIt) {
+  ASSERT_GT(8.8 * day, 88 * (0.1 * day));
+  FakeDiffusion model;
+  model.report_days = {0.0, 8.8, 9.0};
+  model.change_days = {0.0};
+  model.dtstart = model.dtmax = 0.1 * day;
+  ASSERT_EQ(run(model), 0);
+  if (comm::rank() != 0) return;
+  ASSERT_EQ(model.steps.size(), 90u);
+  EXPECT_EQ(model.steps[87].end, 8.8 * day);
+  for (const auto& step : model.steps) EXPECT_GT(step.dt, 0.099 * day) << step.end;
+}
+
 // A pass that starts at its last report time, or has no control interval,
 // takes no step (there is no next report time to size a step against) and
 // still writes the JSON results.

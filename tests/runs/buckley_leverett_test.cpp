@@ -11,10 +11,9 @@
 // the tangent from (Swi, 0) touches f (Welge's construction,
 // f'(Sf) = f(Sf) / (Sf - Swi)), followed by a rarefaction; the front moves
 // at f'(Sf) pore lengths per pore volume injected, so water reaches the
-// producer after 1 / f'(Sf) pore volumes. References: S. E. Buckley and
-// M. C. Leverett, "Mechanism of fluid displacement in sands", Trans. AIME
-// 146 (1942) 107-116; H. J. Welge, "A simplified method for computing oil
-// recovery by gas or water drive", Trans. AIME 195 (1952) 91-98.
+// producer after 1 / f'(Sf) pore volumes (buckley_leverett.hpp, which gives
+// the references). The black-oil route's twin of this run is
+// blackoil_buckley_leverett_test.cpp.
 //
 // Set-up. The blackoil-corey reference case edited into a 100x1x1 column of
 // 10 ft cells, 1 ft thick, all at 8400 ft; the initial pressure there is
@@ -63,6 +62,7 @@
 #include <vector>
 
 #include "../test_cases.hpp"
+#include "buckley_leverett.hpp"
 #include "results_reader.hpp"
 #include "run_helpers.hpp"
 
@@ -147,46 +147,6 @@ double table_value(const Json& table, const char* column, double p) {
     }
   }
   return values.back().get<double>();
-}
-
-// Water-oil fractional flow from the case's Corey curves.
-struct FractionalFlow {
-  double swr, soir, swir, sor, krwmax, kromax, expw, expo;  // Corey water-oil parameters
-  double water_viscosity, oil_viscosity;                    // [cP]
-
-  double krw(double sw) const {
-    if (sw <= swr) return 0.0;
-    return std::min(krwmax, krwmax * std::pow((sw - swr) / (1.0 - swr - soir), expw));
-  }
-  double kro(double sw) const {
-    if (1.0 - sw <= sor) return 0.0;
-    return std::min(kromax, kromax * std::pow((1.0 - sw - sor) / (1.0 - swir - sor), expo));
-  }
-  double f(double sw) const {
-    const double water = krw(sw) / water_viscosity;
-    const double oil = kro(sw) / oil_viscosity;
-    return water / (water + oil);
-  }
-  double df(double sw) const {
-    const double h = 1e-7;
-    return (f(sw + h) - f(sw - h)) / (2.0 * h);
-  }
-};
-
-// Welge's tangent point: f'(Sf) (Sf - Swi) = f(Sf), by bisection between the
-// water's mobile threshold and the residual oil saturation.
-double welge_front(const FractionalFlow& flow, double swi) {
-  auto g = [&](double s) { return flow.df(s) * (s - swi) - flow.f(s); };
-  double low = flow.swr + 1e-3, high = 1.0 - flow.sor - 1e-3;
-  for (int i = 0; i < 100; ++i) {
-    const double mid = 0.5 * (low + high);
-    if (g(low) * g(mid) <= 0.0) {
-      high = mid;
-    } else {
-      low = mid;
-    }
-  }
-  return 0.5 * (low + high);
 }
 
 // Front saturation of a simulated profile: where the line fitted to the

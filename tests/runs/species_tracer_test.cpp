@@ -25,6 +25,10 @@
 //   2 processes.
 // - A partitioning tracer at residual oil arrives as late as chromatography
 //   says (the test's own header gives the theory).
+// - The tracer's breakthrough curve at the producer follows the advection-
+//   dispersion solution with the numerical dispersion of the scheme, and its
+//   mean arrival is the water pore volume over the water rate (the test's
+//   own header gives the theory).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -448,6 +452,112 @@ TEST(SpeciesTracerRuns, PartitioningTracerIsDelayedByItsPartitionIntoResidualOil
     if (water[c].get<double>() <= 0.0) continue;
     EXPECT_NEAR(oil[c].get<double>() / water[c].get<double>(), K, 1e-4 * K) << "cell " << c;
   }
+  fs::remove_all(work);
+}
+
+// Tracer against advection. A step of tracer injected into a line of N
+// water-filled cells of length dx travels at the interstitial velocity
+// v = q / (phi A Sw) (q the water rate at reservoir conditions). Upstream
+// weighting with implicit (backward Euler) steps of length dt is a chain of
+// mixing cells, which to second order is advection with the dispersion
+// coefficient D = v dx / 2 + v^2 dt / 2 (the truncation errors of the two
+// first-order differences); the producer sees the last cell, the outflow of
+// the chain at x = L = N dx. With the tracer injected at C0 from t = 0 the
+// concentration there is the Ogata-Banks solution
+//   C/C0 = 1/2 [erfc((L - v t) / (2 sqrt(D t)))
+//               + exp(v L / D) erfc((L + v t) / (2 sqrt(D t)))],
+// whose second term is dropped when v L / D > 50 (it is then below 1e-20
+// and its exponential overflows long before that matters). A. Ogata and
+// R. B. Banks, "A solution of the differential equation of longitudinal
+// dispersion in porous media", USGS Professional Paper 411-A (1961).
+// Here v is about 1.9 ft/d and D about 18 ft2/d, so v L / D is about 51;
+// the curve rises over about 200 days around the pore-volume time of 264
+// days. The producer's C/C0 (its tracer rate per unit of water rate over the
+// injector's) is within 0.05 of the solution at every report time, every 5
+// days, one step each: the chain and the continuous equation differ by the
+// skewness that the second-order match leaves out, 0.016 at most here.
+// The check is sharp: a velocity 3 % off, the dispersion doubled, or the
+// time-step term left out each move the curve by 0.06 to 0.1.
+// The first moment sum_k (1 - C/C0)(t_k - t_{k-1}) of the chain's step
+// response is exactly L / v, the water pore volume over the water rate
+// (each report ends one step), so the mean arrival is within the 3 % a
+// user would accept of it (the run lands within 1e-5). The run uses the
+// case's own tolerances.
+TEST(SpeciesTracerRuns, BreakthroughCurveFollowsOgataBanksWithTheSchemesDispersion) {
+  constexpr double step = 5.0;           // [days], the case's largest step
+  constexpr double last_report = 600.0;  // [days], about 2.3 pore volumes
+  std::vector<double> reports;
+  for (double day = 0.0; day <= last_report; day += step) reports.push_back(day);
+  auto doc = tracer_case(/*tight=*/false, reports);
+  ASSERT_EQ(doc["numcont"]["dtmax"].get<double>(), step);
+  const std::string work = run_tracer(doc, "species-ogata-banks", 1);
+  const std::string results = work + "/Data/Results/";
+
+  // Once the first steps have grown to the largest (by day 20, long before
+  // any tracer reaches the producer), every step is one report interval.
+  const ResultTable log = read_solver_log(results + "Solver.log");
+  const auto step_days = log.column("TIME [Days]");
+  const auto step_lengths = log.column("Dt [Days]");
+  for (std::size_t s = 0; s < step_days.size(); ++s) {
+    if (step_days[s] > 20.0) {
+      EXPECT_NEAR(step_lengths[s], step, 1e-3) << "day " << step_days[s];
+    }
+  }
+
+  // Interstitial velocity from the case's rock and water data at the
+  // pressures and saturations of a report in mid-run (porosity 0.3 at
+  // 14.7 psia, 3e-6 /psi; Bw = 1.029 / (1 + 3.13e-6 (p - 4014.7))).
+  const ResultTable pressures = read_result_table(results + "PRES.txt");
+  const ResultTable saturations = read_result_table(results + "SATWAT.txt");
+  ASSERT_EQ(pressures.rows.size(), reports.size());
+  ASSERT_EQ(saturations.rows.size(), reports.size());
+  const auto& p_mid = pressures.rows[reports.size() / 2];
+  const auto& sw_mid = saturations.rows[reports.size() / 2];
+  double water_pore_volume = 0.0, bw = 0.0;  // [ft3], [rb/stb]
+  const double cell_length = 10.0, cell_area = 100.0;  // [ft], [ft2]
+  for (int c = 1; c <= tracer_cells; ++c) {
+    const double phi = 0.3 * (1.0 + 3e-6 * (p_mid.at(c) - 14.7));
+    water_pore_volume += phi * sw_mid.at(c) * cell_length * cell_area;
+    bw += 1.029 / (1.0 + 3.13e-6 * (p_mid.at(c) - 4014.7)) / tracer_cells;
+  }
+  const ResultTable injector = read_result_table(results + "Well_1.txt");
+  const ResultTable producer = read_result_table(results + "Well_2.txt");
+  ASSERT_EQ(producer.rows.size(), reports.size() - 1);
+  const double water_rate =  // [ft3/d] at reservoir conditions
+      injector.rows.back().at(injector.index_of("RATE_Sc_WAT")) * 5.614583 * bw;
+  const double length = tracer_cells * cell_length;          // [ft]
+  const double v = water_rate * length / water_pore_volume;  // [ft/d]
+  const double D = v * cell_length / 2.0 + v * v * step / 2.0;
+  const double peclet = v * length / D;
+  RecordProperty("velocity_ft_per_day", std::to_string(v));
+  RecordProperty("dispersion_ft2_per_day", std::to_string(D));
+
+  auto ogata_banks = [&](double t) {
+    const double spread = 2.0 * std::sqrt(D * t);
+    double c = 0.5 * std::erfc((length - v * t) / spread);
+    if (peclet <= 50.0) c += 0.5 * std::exp(peclet) * std::erfc((length + v * t) / spread);
+    return c;
+  };
+  const std::size_t tracer = injector.index_of("QTRACER_WAT");
+  const std::size_t water = injector.index_of("RATE_Sc_WAT");
+  double mean_arrival = 0.0, previous = 0.0, largest_gap = 0.0;
+  for (std::size_t r = 0; r < producer.rows.size(); ++r) {
+    const double t = producer.rows[r][0];
+    ASSERT_DOUBLE_EQ(t, reports[r + 1]);
+    const double injected = injector.rows[r][tracer] / injector.rows[r][water];
+    const double c = producer.rows[r][tracer] / producer.rows[r][water] / injected;
+    EXPECT_NEAR(c, ogata_banks(t), 0.05) << "day " << t;
+    largest_gap = std::max(largest_gap, std::abs(c - ogata_banks(t)));
+    mean_arrival += (1.0 - c) * (t - previous);
+    previous = t;
+  }
+  RecordProperty("largest_difference", std::to_string(largest_gap));
+  const double pore_volume_time = water_pore_volume / water_rate;  // [days]
+  RecordProperty("mean_arrival_over_pore_volume_time",
+                 std::to_string(mean_arrival / pore_volume_time));
+  EXPECT_NEAR(ogata_banks(last_report), 1.0, 1e-3) << "the tracer has not passed";
+  EXPECT_NEAR(mean_arrival / pore_volume_time, 1.0, 0.03)
+      << "mean arrival " << mean_arrival << " days, pore volume over rate " << pore_volume_time;
   fs::remove_all(work);
 }
 

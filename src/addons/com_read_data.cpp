@@ -46,13 +46,6 @@ void com_read_data(keyword::Reading& reading) {
                     com.nkrwo2, com.vsw2, com.vkrw2, com.vkrow2, com.vpcow2});
       com.commodel = fixed_text(com.commodel, model_width);
     } else if (keyword_is(word, "FOAM")) {
-      // Foam lives inside the species model, which a keyword case cannot
-      // switch on: read the subsection (so that its own faults show too) and
-      // refuse the case rather than run it without foam.
-      keyword::fault(reading, line,
-                     "FOAM: the foam model runs inside the species model, which only the JSON "
-                     "case file (Data/Input/Solver.json) can switch on; a keyword case cannot "
-                     "carry foam");
       com.active_com = 1;
       com.active_foam = 1;
       foam_read_data(in);

@@ -3,7 +3,8 @@
 //   "COMROCKFLUID"  the second rock-fluid table set (the ROCKFLUID records)
 //   "FOAM"          the foam subsection (foam_read_data)
 //   "SUR"           the surfactant subsection (sur_read_data)
-// Any other word is skipped.
+// Any other word is skipped. No step of the run calls it: the keyword
+// file's section loop does not know the section, so no case reaches it.
 #pragma once
 
 namespace fimres {

@@ -62,7 +62,7 @@ void com_dim_variables() {
   // the compositional route would carry it without ever solving it.
   if (sur_on() && bom_variables.neqbom == 0) {
     stop_run(exit_case_error,
-             " The surfactant model (SUR of the section COMPONENTS) runs only in the black-oil "
+             " The surfactant model runs only in the black-oil "
              "equations, that is in a black-oil case resumed from a restart file written on "
              "the black-oil route; this case runs on the compositional route.");
   }

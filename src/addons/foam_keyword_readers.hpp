@@ -1,7 +1,6 @@
 // Readers of the foam part of the keyword file's component section
-// (COMPONENTS, com_read_data; a keyword case cannot run foam, which lives in
-// the species model of the JSON case file, so that section refuses it after
-// reading it). They read list-directed records from where the
+// (com_read_data, which no step of the run calls). They read list-directed
+// records from where the
 // reader stands and fill the same state as the JSON foam reader. A malformed
 // record, a value that is not finite, a negative rate constant and a file
 // that ends inside the section throw keyword::ReadError naming the line.

@@ -1,7 +1,7 @@
 // Input of the surfactant model: the surfactant subsection of the keyword
 // case file's component section and the JSON object "com.surfactant". Both
-// fill the same fields of sur_variables. The keyword form is read by the
-// COMPONENTS section (com_read_data); no step calls the JSON form.
+// fill the same fields of sur_variables. The keyword form is read by
+// com_read_data; no step of the run calls either form.
 #pragma once
 
 #include <vector>

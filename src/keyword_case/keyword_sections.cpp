@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "addons/com_read_data.hpp"
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
@@ -38,7 +37,7 @@ struct Section {
   bool needs_reservoir;  // reads the grid, the flow units or the unit factors
 };
 
-const std::array<Section, 11> sections = {{
+const std::array<Section, 10> sections = {{
     {"INITIALSET", read_initialset, false},
     {"RESERVOIR", read_reservoir, false},
     {"NUMCONT", read_numcont, true},
@@ -49,7 +48,6 @@ const std::array<Section, 11> sections = {{
     {"THERMAL", htm_read_data, true},
     {"WELLCONS", read_wellcons, true},
     {"WELLCONSBASE", read_wellcons_base, true},
-    {"COMPONENTS", com_read_data, true},  // the add-ons: foam and surfactant
 }};
 
 const Section* find_section(std::string_view keyword) {

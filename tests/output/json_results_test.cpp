@@ -223,7 +223,8 @@ TEST(JsonResults, BlackOilLayoutGivesEveryNameItsOwnColumn) {
 
   const Json output = parse_file("Data/Results/output.json");
   ASSERT_EQ(output.size(), 3u);
-  EXPECT_EQ(keys(output[2]), (std::vector<std::string>{"PRES", "SW"})) << "no TIME, no SAT";
+  EXPECT_EQ(keys(output[2]), (std::vector<std::string>{"TIME", "PRES", "SW"})) << "no SAT";
+  EXPECT_EQ(output[2]["TIME"], 2.0);
   EXPECT_EQ(output[2]["PRES"][0], 450 * psi_per_bar);
   EXPECT_EQ(output[0]["SW"], Json({0.0, 0.1}));
 

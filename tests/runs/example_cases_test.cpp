@@ -117,10 +117,7 @@ TEST(ExampleCases, EveryExampleReadsSetsUpAndRunsItsFirstDay) {
     ASSERT_TRUE(output_json.good());
     const nlohmann::json levels = nlohmann::json::parse(output_json);  // strict: throws on a fault
     ASSERT_EQ(levels.size(), 2u);
-    // The black-oil equations' documents carry no "TIME" member.
-    if (levels[1].contains("TIME")) {
-      EXPECT_DOUBLE_EQ(levels[1]["TIME"].get<double>(), 1.0);
-    }
+    EXPECT_DOUBLE_EQ(levels[1].at("TIME").get<double>(), 1.0);
     if (!HasFailure()) fs::remove_all(work);
   }
 }

@@ -191,9 +191,12 @@ void add_compositional_reservoir(JsonNode& level) {
   out.current_ph = nullptr;
 }
 
+// The time level carries its report time as the compositional one does: a
+// reader of a run without wells could not otherwise tell the levels apart.
 void add_black_oil_reservoir(JsonNode& level) {
   const auto& sha = sha_variables;
   const auto& bom = bom_variables;
+  level["TIME"] = sha.time / sha.timeconv;
   for (int n = 1; n <= sha.noutr; ++n) {
     const std::string& name = sha.voutres(n);
     if (named(name, "PRES")) {

@@ -31,28 +31,14 @@ namespace {
 
 using nlohmann::json;
 using output_test::TempFolder;
+using output_test::opm_available;
+using output_test::read_with_opm;
 namespace fs = std::filesystem;
 
 constexpr double day_s = 86400.0;
 constexpr double bbl = 0.15898723900318146;  // m3 per bbl (FIELD qlscconv)
 
-bool opm_available() {
-  return std::system("/usr/bin/python3 -c 'import opm.io.ecl' >/dev/null 2>&1") == 0;
-}
 
-json read_with_opm(const std::string& kind, const fs::path& file) {
-  const fs::path script = fs::path(FIMRES_SOURCE_DIR) / "tests/output/eclipse_reader_check.py";
-  const std::string command = "/usr/bin/python3 '" + script.string() + "' " + kind + " '" +
-                              fs::absolute(file).string() + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return json{{"error", "popen failed"}};
-  std::string output;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    output.append(buffer, n);
-  if (pclose(pipe) != 0) return json{{"error", output}};
-  return json::parse(output);
-}
 
 Array<std::string, 1> texts(std::initializer_list<const char*> v) {
   Array<std::string, 1> a(static_cast<int>(v.size()));

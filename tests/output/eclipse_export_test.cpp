@@ -49,6 +49,8 @@ using nlohmann::json;
 using output_test::make_padded_grid;
 using output_test::read_lines;
 using output_test::TempFolder;
+using output_test::opm_available;
+using output_test::read_with_opm;
 namespace fs = std::filesystem;
 
 constexpr double ft = 0.30480000376701355;   // m per ft (FIELD lengconv)
@@ -57,23 +59,7 @@ constexpr double day_s = 86400.0;            // s per day
 constexpr double mmscf = 28316.836804151535;  // m3 per MMscf (FIELD qgscconv)
 constexpr double bbl = 0.15898723900318146;  // m3 per bbl (FIELD qlscconv)
 
-bool opm_available() {
-  return std::system("/usr/bin/python3 -c 'import opm.io.ecl' >/dev/null 2>&1") == 0;
-}
 
-// What opm-common's reader of `kind` ("file", "egrid", "erst", "esmry") saw.
-json read_with_opm(const std::string& kind, const fs::path& file) {
-  const fs::path script = fs::path(FIMRES_SOURCE_DIR) / "tests/output/eclipse_reader_check.py";
-  const std::string command = "/usr/bin/python3 '" + script.string() + "' " + kind + " '" +
-                              fs::absolute(file).string() + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return json{{"error", "popen failed"}};
-  std::string output;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  if (pclose(pipe) != 0) return json{{"error", output}};
-  return json::parse(output);
-}
 
 #define REQUIRE_OPM() \
   if (!opm_available()) GTEST_SKIP() << "python3-opm-common is not installed"

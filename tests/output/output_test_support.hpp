@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -117,6 +118,28 @@ inline nlohmann::json read_with_vtk(const fs::path& file) {
   const int status = pclose(pipe);
   if (status != 0) return nlohmann::json{{"errors", {"reader failed: " + output}}};
   return nlohmann::json::parse(output);
+}
+
+// opm-common's Python readers (python3-opm-common) are installed.
+inline bool opm_available() {
+  return std::system("/usr/bin/python3 -c 'import opm.io.ecl' >/dev/null 2>&1") == 0;
+}
+
+// What opm-common's reader of `kind` ("file", "egrid", "erst", "esmry", ...)
+// saw in `file`, as tests/output/eclipse_reader_check.py prints it;
+// {"error": <the reader's output>} when the reader failed.
+template <class Json = nlohmann::json>
+Json read_with_opm(const std::string& kind, const fs::path& file) {
+  const fs::path script = fs::path(FIMRES_SOURCE_DIR) / "tests/output/eclipse_reader_check.py";
+  const std::string command = "/usr/bin/python3 '" + script.string() + "' " + kind + " '" +
+                              fs::absolute(file).string() + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return Json{{"error", "popen failed"}};
+  std::string output;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+  if (pclose(pipe) != 0) return Json{{"error", output}};
+  return Json::parse(output);
 }
 
 }  // namespace fimres::output_test

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../output/output_test_support.hpp"
 #include "blackoil_case.hpp"
 #include "restart_records.hpp"
 
@@ -182,19 +183,6 @@ std::vector<double> vtk_field(const std::string& path, const std::string& name) 
   return values;
 }
 
-Json read_with_opm(const std::string& kind, const std::string& file) {
-  const fs::path script = fs::path(FIMRES_SOURCE_DIR) / "tests/output/eclipse_reader_check.py";
-  const std::string command =
-      "/usr/bin/python3 '" + script.string() + "' " + kind + " '" + file + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return Json{{"error", "popen failed"}};
-  std::string output;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    output.append(buffer, n);
-  if (pclose(pipe) != 0) return Json{{"error", output}};
-  return Json::parse(output);
-}
 
 TEST(BlackOilRoute, WaterfloodFromItsEquilibriumOnTwoRanks) {
   const std::string folder = folder_with_case(waterflood_case(), "bo_flood");
@@ -272,9 +260,9 @@ TEST(BlackOilRoute, WaterfloodFromItsEquilibriumOnTwoRanks) {
   }
 
   if (std::system("/usr/bin/python3 -c 'import opm.io.ecl' >/dev/null 2>&1") == 0) {
-    const Json grid = read_with_opm("egrid", results + "OUTPUT.EGRID");
+    const Json grid = output_test::read_with_opm<Json>("egrid", results + "OUTPUT.EGRID");
     EXPECT_FALSE(grid.contains("error")) << grid.dump();
-    const Json rst = read_with_opm("erst", results + "OUTPUT.UNRST");
+    const Json rst = output_test::read_with_opm<Json>("erst", results + "OUTPUT.UNRST");
     ASSERT_FALSE(rst.contains("error")) << rst.dump();
     const auto& pressure = rst["steps"]["1"]["PRESSURE"];
     ASSERT_EQ(pressure.size(), 300u);
@@ -282,7 +270,7 @@ TEST(BlackOilRoute, WaterfloodFromItsEquilibriumOnTwoRanks) {
       EXPECT_FLOAT_EQ(pressure[b].get<float>(),
                       static_cast<float>(start.records.at(0).at(b) * psi_per_bar));
     }
-    const Json smry = read_with_opm("esmry", results + "OUTPUT.SMSPEC");
+    const Json smry = output_test::read_with_opm<Json>("esmry", results + "OUTPUT.SMSPEC");
     EXPECT_FALSE(smry.contains("error")) << smry.dump();
   }
 

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "../output/output_test_support.hpp"
 #include "blackoil_case.hpp"
 #include "restart_records.hpp"
 
@@ -43,26 +44,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using output_test::opm_available;
+using output_test::read_with_opm;
 
 constexpr double psi_per_bar = 14.50377368927002;  // FIELD presconv
 constexpr double single_precision = 1e-6;           // relative
 
-bool opm_available() {
-  return std::system("/usr/bin/python3 -c 'import opm.io.ecl' >/dev/null 2>&1") == 0;
-}
 
-json read_with_opm(const std::string& kind, const std::string& file) {
-  const fs::path script = fs::path(FIMRES_SOURCE_DIR) / "tests/output/eclipse_reader_check.py";
-  const std::string command =
-      "/usr/bin/python3 '" + script.string() + "' " + kind + " '" + file + "' 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return json{{"error", "popen failed"}};
-  std::string output;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  if (pclose(pipe) != 0) return json{{"error", output}};
-  return json::parse(output);
-}
 
 void expect_single_precision(double seen, double expected, const std::string& what) {
   EXPECT_NEAR(seen, expected, single_precision * std::max(std::fabs(expected), 1e-6)) << what;

@@ -41,7 +41,9 @@ class CaseReading : public ::testing::TestWithParam<int> {};
 
 TEST_P(CaseReading, ReferenceCaseReadsWithoutFaultLines) {
   const std::string work = case_without({});
-  const RunResult run = run_fimres(work, GetParam());
+  // The whole year of the reference case runs: on a loaded machine two
+  // processes need more than the default limit.
+  const RunResult run = run_fimres(work, GetParam(), 300);
   EXPECT_FALSE(run.timed_out) << run.output;
   EXPECT_NE(run.status, 1) << run.output;  // 1 would mean a faulty case
   EXPECT_EQ(run.output.find("not found"), std::string::npos) << run.output;

@@ -16,7 +16,7 @@
 #include "core/sha_variables.hpp"
 #include "keyword_case/keyword_reading.hpp"
 #include "keyword_case/record_reader.hpp"
-#include "test_support.hpp"
+#include "../test_support.hpp"
 
 namespace fimres {
 namespace {

@@ -197,10 +197,11 @@ void solvethreephaseflash(Fluid& fluid, const Array<double, 2>& k,
     // Stage 3: substitution to tol2. After a negative phase it restarts from
     // the stage-1 answer. After a proper split that ran out of passes it goes
     // on from that split: near a critical pair of phases the secant's
-    // extrapolations can circle the solution without closing in, while
-    // substitution converges there, slowly but surely, hence its longer
-    // pass limit. Its answer replaces the earlier one unless negative; then
-    // the secant's split stands (unconverged), or else the stage-1 split.
+    // extrapolations can circle the solution without closing in, and
+    // substitution, which does not extrapolate, takes over there with a
+    // longer pass limit, its steps being short. Its answer replaces the
+    // earlier one unless negative; then the secant's split stands
+    // (unconverged), or else the stage-1 split.
     s.x1 = secant_split ? s.lambda2 : s.lambda1;
     threephaseflashssi(s.x1, error, iterations, tol2, s.lambda2,
                        secant_split ? max_finishing_passes : max_ssi_passes);

@@ -19,6 +19,7 @@ constexpr double lnk_floor = -708.3964185322641;  // ln of the smallest normal d
 constexpr double k_floor = 1e-50;
 constexpr double trivial_bound = 0.1;  // on sums of (ln K)^2
 constexpr int max_ssi_passes = 50;
+constexpr int max_finishing_passes = 5000;  // substitution after an unconverged secant
 
 // Points the module at the fluid and sizes the split and the work arrays.
 void setflashparameters(Fluid& fluid) {
@@ -85,7 +86,7 @@ void calculatethreephaseflashof(Array<double, 1>& g, const Array<double, 1>& lam
 }
 
 void threephaseflashssi(const Array<double, 1>& lambda0, double& error, int& iterations,
-                        double tolerance, Array<double, 1>& lambda) {
+                        double tolerance, Array<double, 1>& lambda, int max_iterations) {
   auto& s = state;
   calculatethreephaseflashfp(s.v, lambda0);
   iterations = 1;
@@ -94,7 +95,7 @@ void threephaseflashssi(const Array<double, 1>& lambda0, double& error, int& ite
     error = largest_difference(s.s, s.v);
     if (error < tolerance) break;
     s.v = s.s;
-    if (++iterations > max_ssi_passes) break;
+    if (++iterations > max_iterations) break;
   }
   lambda = s.s;
 }
@@ -187,20 +188,38 @@ void solvethreephaseflash(Fluid& fluid, const Array<double, 2>& k,
   solution_method::threephaseflashalternatesecant(s.lambda1, error, iterations, s.lambda2,
                                                   converged);
   checksolution(s.lambda2, trivial, negative);
-  if (negative != 0) {
-    // Stage 3: substitution from the stage-1 answer to tol2; when it is
-    // negative too, the stage-1 split stands.
-    threephaseflashssi(s.lambda1, error, iterations, tol2, s.lambda2);
+  const bool secant_split = negative == 0;
+  if (secant_split) {
+    copy_split(mb, result);
+    result.converged = converged;
+  }
+  if (!secant_split || !converged) {
+    // Stage 3: substitution to tol2. After a negative phase it restarts from
+    // the stage-1 answer. After a proper split that ran out of passes it goes
+    // on from that split: near a critical pair of phases the secant's
+    // extrapolations can circle the solution without closing in, and
+    // substitution, which does not extrapolate, takes over there with a
+    // longer pass limit, its steps being short. Its answer replaces the
+    // earlier one unless negative; then the secant's split stands
+    // (unconverged), or else the stage-1 split.
+    s.x1 = secant_split ? s.lambda2 : s.lambda1;
+    threephaseflashssi(s.x1, error, iterations, tol2, s.lambda2,
+                       secant_split ? max_finishing_passes : max_ssi_passes);
     checksolution(s.lambda2, trivial, negative);
     if (negative == 0) {
       copy_split(mb, result);
       result.converged = error < tol2;
-    } else {
+    } else if (!secant_split && trivial != 0) {
+      // Both later stages fell into the trivial solution: two of the phases
+      // merge, and the stage-1 split only lay on the way there. No
+      // three-phase answer from this start.
+      failed = 1;
+      result.converged = false;
+      s.mixture = nullptr;
+      return;
+    } else if (!secant_split) {
       result.converged = stage1_converged;
     }
-  } else {
-    copy_split(mb, result);
-    result.converged = converged;
   }
   finishflash(result);
   s.mixture = nullptr;

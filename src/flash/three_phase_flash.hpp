@@ -8,7 +8,10 @@
 // substitution to tolequilibria(1) (a second run from the same K-values and
 // other start fractions when the first is trivial or negative), the
 // alternate secant to tolequilibria(2), and, when that ends with a negative
-// phase, substitution from the stage-1 answer to tolequilibria(2).
+// phase, substitution from the stage-1 answer to tolequilibria(2), or, when
+// it ends unconverged on a proper split, substitution from that split. When
+// both later stages fall into the trivial solution the flash fails, so that
+// its caller tries its next start.
 //
 // The free-water flash splits a fluid whose last component is water into a
 // hydrocarbon liquid x, a vapour y (both may hold water) and a phase w of pure
@@ -95,10 +98,10 @@ void solvethreephaseflash(flash_variables::Fluid& fluid, const Array<double, 2>&
 void calculatethreephaseflashfp(Array<double, 1>& g, const Array<double, 1>& lambda);
 void calculatethreephaseflashof(Array<double, 1>& g, const Array<double, 1>& lambda);
 
-// Successive substitution from lambda0 (at most 50 passes after the first
-// evaluation); lambda is the last map value.
+// Successive substitution from lambda0 (at most max_iterations passes after
+// the first evaluation); lambda is the last map value.
 void threephaseflashssi(const Array<double, 1>& lambda0, double& error, int& iterations,
-                        double tolerance, Array<double, 1>& lambda);
+                        double tolerance, Array<double, 1>& lambda, int max_iterations = 50);
 
 namespace solution_method {
 // Alternate secant from lambda0 to tolequilibria(2) (pass counter 2..500);

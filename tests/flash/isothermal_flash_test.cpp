@@ -9,13 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/stop.hpp"
+#include "flash/cubic_eos.hpp"
 #include "flash/fluid_setup.hpp"
 #include "flash/isothermal_flash.hpp"
 #include "flash/numerical_functions.hpp"
@@ -383,6 +386,72 @@ TEST(FlashIsothermal, AbsentPhasesAreFilled) {
     EXPECT_EQ(z(s), 1.0);
   }
   EXPECT_EQ(z(water), 1.3);
+}
+
+}  // namespace
+}  // namespace fimres
+
+namespace fimres {
+namespace {
+
+// Largest |ln f_i(a) - ln f_i(b)| over the components present in both.
+double fugacity_gap(const Fluid& fluid, const Array<double, 1>& a, const Array<double, 1>& b) {
+  flash_variables::Eosresults ea, eb;
+  eos::cubiceos(fluid, a, ea);
+  eos::cubiceos(fluid, b, eb);
+  double gap = 0.0;
+  for (int i = 1; i <= a.size(1); ++i) {
+    if (a(i) < 1e-30 || b(i) < 1e-30) continue;
+    gap = std::max(gap, std::abs(std::log(a(i)) + ea.lnphi(i) - std::log(b(i)) - eb.lnphi(i)));
+  }
+  return gap;
+}
+
+// Feeds of the gas-injection case with water in the flash next to its
+// injector near day 350 (160 F, about 3100 psia): water, and a hydrocarbon
+// phase close to its critical point that splits into gas and oil barely
+// apart (tangent-plane distances of -1e-5 to -1e-4). From the first start
+// the three-phase flash's secant and substitution both fell into the trivial
+// solution (gas = oil), and the loose stage-1 split came back unconverged;
+// the flash now fails that start, and the next one finds the split. The
+// answer: three phases, converged, equal fugacities.
+TEST(FlashIsothermal, NearCriticalGasAndOilBesideWater) {
+  package_fluid::set_up(reference_with_water());
+  const double t = 344.26112023091628;  // K
+  const std::vector<std::pair<double, std::vector<double>>> feeds{
+      {219.55728837752883,  // bar
+       {0.35297906866299594, 0.082746495713697479, 0.01722127592112763, 0.029821641267743299,
+        0.5172315184344356}},
+      {213.25862065613916,
+       {0.35043949394803492, 0.083873064637809538, 0.016754747923549949, 0.025495936047633144,
+        0.52343675744297258}},
+      {213.30270818232444,
+       {0.34836411403243056, 0.082707719303827171, 0.016876309136960563, 0.027361375379798866,
+        0.52469048214698288}},
+  };
+  const Fluid& fluid = flash_variables::state.oilmixture;
+  for (const auto& [p, z] : feeds) {
+    SCOPED_TRACE("p = " + std::to_string(p) + " bar");
+    Slots s;
+    s.flash(p, t, z);
+    EXPECT_TRUE(s.converged) << s.console;
+    EXPECT_GT(s.beta(oil), 0.1);
+    EXPECT_GT(s.beta(gas), 0.1);
+    EXPECT_GT(s.beta(water), 0.5);
+    EXPECT_NEAR(s.beta(oil) + s.beta(gas) + s.beta(water), 1.0, 1e-12);
+    Array<double, 1> xo(5), xg(5), xw(5);
+    for (int i = 1; i <= 5; ++i) {
+      xo(i) = s.x(i, oil);
+      xg(i) = s.x(i, gas);
+      xw(i) = s.x(i, water);
+      EXPECT_NEAR(s.beta(oil) * xo(i) + s.beta(gas) * xg(i) + s.beta(water) * xw(i), z[i - 1],
+                  1e-10)
+          << "component " << i;
+    }
+    EXPECT_LT(fugacity_gap(fluid, xo, xg), 1e-9);
+    EXPECT_LT(fugacity_gap(fluid, xo, xw), 1e-9);
+    EXPECT_GT(std::abs(xo(1) - xg(1)), 1e-3) << "gas and oil apart";
+  }
 }
 
 }  // namespace

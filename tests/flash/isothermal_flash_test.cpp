@@ -394,18 +394,7 @@ TEST(FlashIsothermal, AbsentPhasesAreFilled) {
 namespace fimres {
 namespace {
 
-// Largest |ln f_i(a) - ln f_i(b)| over the components present in both.
-double fugacity_gap(const Fluid& fluid, const Array<double, 1>& a, const Array<double, 1>& b) {
-  flash_variables::Eosresults ea, eb;
-  eos::cubiceos(fluid, a, ea);
-  eos::cubiceos(fluid, b, eb);
-  double gap = 0.0;
-  for (int i = 1; i <= a.size(1); ++i) {
-    if (a(i) < 1e-30 || b(i) < 1e-30) continue;
-    gap = std::max(gap, std::abs(std::log(a(i)) + ea.lnphi(i) - std::log(b(i)) - eb.lnphi(i)));
-  }
-  return gap;
-}
+using package_fluid::fugacity_gap;
 
 // Feeds of the gas-injection case with water in the flash next to its
 // injector near day 350 (160 F, about 3100 psia): water, and a hydrocarbon

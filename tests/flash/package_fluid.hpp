@@ -3,11 +3,14 @@
 // case file. Shared by the package's tests and bench/flash_bench.cpp.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "compositional/cmp_variables.hpp"
+#include "flash/cubic_eos.hpp"
 #include "flash/fluid_setup.hpp"
 #include "../reset_all_state.hpp"
 
@@ -111,6 +114,21 @@ inline Array<double, 1> values(const std::vector<double>& v) {
   Array<double, 1> a(static_cast<int>(v.size()));
   for (std::size_t i = 0; i < v.size(); ++i) a(static_cast<int>(i) + 1) = v[i];
   return a;
+}
+
+// Largest |ln f_i(a) - ln f_i(b)| over the components present in both
+// phase compositions: zero when the two phases are in equilibrium.
+inline double fugacity_gap(const flash_variables::Fluid& fluid, const Array<double, 1>& a,
+                           const Array<double, 1>& b) {
+  flash_variables::Eosresults ea, eb;
+  eos::cubiceos(fluid, a, ea);
+  eos::cubiceos(fluid, b, eb);
+  double gap = 0.0;
+  for (int i = 1; i <= a.size(1); ++i) {
+    if (a(i) < 1e-30 || b(i) < 1e-30) continue;
+    gap = std::max(gap, std::abs(std::log(a(i)) + ea.lnphi(i) - std::log(b(i)) - eb.lnphi(i)));
+  }
+  return gap;
 }
 
 }  // namespace fimres::package_fluid

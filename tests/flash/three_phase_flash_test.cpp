@@ -66,18 +66,7 @@ Array<double, 2> start_k() {
   return k;
 }
 
-// Largest |ln f_i(a) - ln f_i(b)| over the components present in both.
-double fugacity_gap(const Fluid& fluid, const Array<double, 1>& a, const Array<double, 1>& b) {
-  Eosresults ea, eb;
-  eos::cubiceos(fluid, a, ea);
-  eos::cubiceos(fluid, b, eb);
-  double gap = 0.0;
-  for (int i = 1; i <= a.size(1); ++i) {
-    if (a(i) < 1e-30 || b(i) < 1e-30) continue;
-    gap = std::max(gap, std::abs(std::log(a(i)) + ea.lnphi(i) - std::log(b(i)) - eb.lnphi(i)));
-  }
-  return gap;
-}
+using package_fluid::fugacity_gap;
 
 TEST(FlashThreePhase, ReferenceFluidWithWaterAtStandardConditions) {
   Fluid& fluid = reference_fluid();

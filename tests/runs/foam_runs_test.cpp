@@ -41,12 +41,7 @@ const std::string solver_options =
 
 std::string run_foam(const nlohmann::ordered_json& doc, const std::string& tag, int processes,
                      const std::string& restart_from = "") {
-  const std::string work = make_work_folder(tag);
-  fs::create_directories(work + "/Data/Input");
-  std::ofstream(work + "/Data/Input/Solver.json") << doc.dump(1);
-  if (!restart_from.empty()) {
-    fs::copy_file(restart_from + "/Data/Results/Restart.rst", work + "/Data/Input/Restart.rst");
-  }
+  const std::string work = case_folder(tag, doc.dump(1), restart_from);
   const RunResult run = run_fimres(work, processes, 600, solver_options);
   EXPECT_FALSE(run.timed_out) << run.output;
   EXPECT_EQ(run.status, 0) << run.output;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 namespace fimres::testing_runs {
 
@@ -18,6 +19,18 @@ std::string make_work_folder(const std::string& tag) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
+}
+
+std::string case_folder(const std::string& tag, const std::string& solver_json,
+                        const std::string& restart_from) {
+  const std::string work = make_work_folder(tag);
+  std::filesystem::create_directories(work + "/Data/Input");
+  std::ofstream(work + "/Data/Input/Solver.json") << solver_json;
+  if (!restart_from.empty()) {
+    std::filesystem::copy_file(restart_from + "/Data/Results/Restart.rst",
+                               work + "/Data/Input/Restart.rst");
+  }
+  return work;
 }
 
 RunResult run_fimres(const std::string& work_folder, int processes, int time_limit_seconds,

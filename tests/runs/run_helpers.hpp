@@ -14,6 +14,12 @@ struct RunResult {
 // A new empty folder under the system's temporary directory.
 std::string make_work_folder(const std::string& tag);
 
+// A new working folder holding `solver_json` as Data/Input/Solver.json and,
+// when `restart_from` names an earlier working folder, that run's
+// Data/Results/Restart.rst as Data/Input/Restart.rst.
+std::string case_folder(const std::string& tag, const std::string& solver_json,
+                        const std::string& restart_from = "");
+
 // Runs fimres on `processes` MPI processes in `work_folder`, with a time
 // limit so that a hanging rank fails the test instead of stalling it.
 // `options` (PETSc options such as "-ksp_rtol 1e-12") follow the program name.

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <string_view>
 
 #include "common/stop.hpp"
 #include "common/text.hpp"
@@ -72,11 +73,13 @@ bool cmp_eos(int unit, double p, double& t, double& h, const Array<double, 1>& z
   const auto& cmp = cmp_variables;
   shape_compositions(mol_frac, cmp.nnoc + 1, cmp.numfluidphases);
 
-  if (keyword_is(kind, "ISH")) {
+  // The form's trailing blanks are cut once for the three keywords.
+  const std::string_view form = trim_right(kind);
+  if (form == "ISH") {
     return flash::cmp_isenthalpic(unit, p, t, h, z, mol_frac, phase_frac, phase_z, phase_h);
   }
-  if (keyword_is(kind, "IST")) return isothermal_eos(unit, p, t, z, mol_frac, phase_frac, phase_z);
-  if (keyword_is(kind, "ISTH")) {
+  if (form == "IST") return isothermal_eos(unit, p, t, z, mol_frac, phase_frac, phase_z);
+  if (form == "ISTH") {
     const bool converged = isothermal_eos(unit, p, t, z, mol_frac, phase_frac, phase_z);
     if (keyword_is(cmp.eosversion, "1")) {
       enthalpy(unit, p, t, mol_frac, phase_frac, phase_z, phase_h);

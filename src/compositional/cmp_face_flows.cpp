@@ -1,6 +1,7 @@
 #include "compositional/cmp_face_flows.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include "blackoil/bom_variables.hpp"
@@ -326,6 +327,155 @@ bool cmp_face_base_usable() {
          base.grad_pore.size(1) == cmp_variables.numfluidphases;
 }
 
+namespace {
+
+// cmp_perturbed_face_flows for any number of phases, by way of Array
+// indexing throughout.
+void perturbed_face_flows_general(Array<double, 2>& flux) {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  const auto& base = cmp_face_base;
+  const int c = sha.id;
+  const int ncomp = cmp.nnoc + 1;
+  const int nfp = cmp.numfluidphases;
+  const int nfaces = cmp.n_faces;
+  const double pore_c = sha.vb(c) * bom.fi;
+  const double vb_c = sha.vb(c);
+  for (int f = 1; f <= nfaces; ++f) {
+    const int m = sha.idface(f);
+    const double g = sha.g_face(f);
+    const double pores = base.pore(f, c) + pore_c;
+    for (int i = 1; i <= ncomp; ++i) flux(i + 1, f) = 0.0;
+    for (int p = 1; p <= nfp; ++p) {
+      const double own = cmp.phase_gradient(p) * vb_c * bom.fi;
+      const double grad =
+          pores > 0.0 ? (base.grad_pore(p, f, c) + own) / pores : cmp.phase_gradient(p);
+      const double delta = cmp.press_phase_k(p, m) - cmp.pressure(p) - base.dz(f, c) * grad;
+      if (delta <= 0.0) {
+        const double flow = cmp.phase_mol_den(p) * g * cmp.mobility(p) * delta;
+        for (int i = 1; i <= ncomp; ++i) flux(i + 1, f) += flow * cmp.mol_frac(i, p);
+      } else {
+        const double flow = cmp.phase_mol_den_k(p, m) * g * cmp.phase_mobility_k(p, m) * delta;
+        for (int i = 1; i <= ncomp; ++i) flux(i + 1, f) += flow * cmp.mol_frac_k(i, p, m);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Entries (1, .., 1, m) of a stored per-cell table, m its last index, as
+// pointers: the other indices of an entry are an offset from there.
+template <int Rank>
+class CellColumns {
+ public:
+  explicit CellColumns(const Array<double, Rank>& a)
+      : array_(a),
+        stride_(static_cast<std::ptrdiff_t>(a.size() / a.size(Rank))),
+        lower_(a.lbound(Rank)),
+        first_(a.data()) {}
+  const double* at(int m) const {
+#ifdef FIMRES_CHECK_BOUNDS
+    if constexpr (Rank == 2) return &array_(1, m);
+    if constexpr (Rank == 3) return &array_(1, 1, m);
+#endif
+    return first_ + (m - lower_) * stride_;
+  }
+
+ private:
+  [[maybe_unused]] const Array<double, Rank>& array_;
+  std::ptrdiff_t stride_;
+  int lower_;
+  const double* first_;
+};
+
+// The face flows of cmp_perturbed_face_flows with nfp phases and ncomp
+// components known at compile time (0: read from the arguments). Each
+// component's flow through a face is summed over the phases in a local
+// variable, in phase order from 0.0, as the arrays summed it.
+template <int FixedPhases, int FixedComponents>
+void own_side_flows(int nfp_given, int ncomp_given, int nfaces, double* out, int out_stride) {
+  constexpr int most_phases = 3;
+  constexpr int most_faces = 6;
+  constexpr int most_components = 8;
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  const auto& base = cmp_face_base;
+  const int nfp = FixedPhases > 0 ? FixedPhases : nfp_given;
+  const int ncomp = FixedComponents > 0 ? FixedComponents : ncomp_given;
+  const int c = sha.id;
+
+  const double fi = bom.fi;
+  const double vb_c = sha.vb(c);
+  const double pore_c = vb_c * fi;
+  double own_grad_pore[most_phases];
+  double own_grad[most_phases];
+  double own_p[most_phases];
+  double own_den[most_phases];
+  double own_mob[most_phases];
+  const double* own_x[most_phases];
+  for (int p = 1; p <= nfp; ++p) {
+    own_grad[p - 1] = cmp.phase_gradient(p);
+    own_grad_pore[p - 1] = own_grad[p - 1] * vb_c * fi;
+    own_p[p - 1] = cmp.pressure(p);
+    own_den[p - 1] = cmp.phase_mol_den(p);
+    own_mob[p - 1] = cmp.mobility(p);
+    own_x[p - 1] = &cmp.mol_frac(1, p);
+  }
+  const double* g_face = &sha.g_face(1);
+  const int* idface = &sha.idface(1);
+  const double* pore = &base.pore(1, c);
+  const double* dz = &base.dz(1, c);
+  const double* grad_pore = &base.grad_pore(1, 1, c);
+  const int grad_stride = base.grad_pore.size(1);
+  const CellColumns<2> press_k(cmp.press_phase_k);
+  const CellColumns<2> den_k(cmp.phase_mol_den_k);
+  const CellColumns<2> mob_k(cmp.phase_mobility_k);
+  const CellColumns<3> x_k(cmp.mol_frac_k);
+  const int x_stride = cmp.mol_frac_k.size(1);
+
+  // All potential differences first: their divisions then do not wait for
+  // the upwinding of the face before. Grouped as cmp_properties_faces
+  // groups them.
+  double deltas[most_faces][most_phases];
+  for (int f = 0; f < nfaces; ++f) {
+    const double* pk = press_k.at(idface[f]);
+    const double pores = pore[f] + pore_c;
+    const double* gp = grad_pore + f * grad_stride;
+    for (int p = 0; p < nfp; ++p) {
+      const double grad = pores > 0.0 ? (gp[p] + own_grad_pore[p]) / pores : own_grad[p];
+      deltas[f][p] = pk[p] - own_p[p] - dz[f] * grad;
+    }
+  }
+  for (int f = 0; f < nfaces; ++f) {
+    const int m = idface[f];
+    const double g = g_face[f];
+    double sum[most_components];
+    for (int i = 0; i < ncomp; ++i) sum[i] = 0.0;
+    for (int p = 0; p < nfp; ++p) {
+      const double delta = deltas[f][p];
+      double flow;
+      const double* x;
+      if (delta <= 0.0) {
+        flow = own_den[p] * g * own_mob[p] * delta;
+        x = own_x[p];
+      } else {
+        flow = den_k.at(m)[p] * g * mob_k.at(m)[p] * delta;
+        x = x_k.at(m) + p * x_stride;
+      }
+      for (int i = 0; i < ncomp; ++i) sum[i] += flow * x[i];
+    }
+    double* fl = out + f * out_stride + 1;
+    for (int i = 0; i < ncomp; ++i) fl[i] = sum[i];
+  }
+}
+
+}  // namespace
+
 void cmp_perturbed_face_flows(Array<double, 2>& flux) {
   auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
@@ -339,56 +489,22 @@ void cmp_perturbed_face_flows(Array<double, 2>& flux) {
   // The factors depend on the cell only through its permeabilities, which a
   // perturbation changes only where they follow the pressure.
   if (bom.kx == base.kxyz(1, c) && bom.ky == base.kxyz(2, c) && bom.kz == base.kxyz(3, c)) {
-    for (int f = 1; f <= nfaces; ++f) sha.g_face(f) = base.g_face(f, c);
+    const double* kept = &base.g_face(1, c);
+    for (int f = 1; f <= nfaces; ++f) sha.g_face(f) = kept[f - 1];
   } else {
     cmp_geometric_factors();
   }
 
   // The same operations as cmp_properties_faces, cmp_flow_faces and the
   // residual's sum over phases, in the same order; the cell's own gravity
-  // term, the same on every face, is formed once per phase.
-  const double pore_c = sha.vb(c) * bom.fi;
-  const double vb_c = sha.vb(c);
-  constexpr int kept_phases = 3;
-  double own_grad_pore[kept_phases] = {};
-  for (int p = 1; p <= nfp && p <= kept_phases; ++p) {
-    own_grad_pore[p - 1] = cmp.phase_gradient(p) * vb_c * bom.fi;
-  }
-  // Potential difference of phase p across face f (the gravity term as
-  // cmp_properties_faces forms it).
-  const auto potential = [&](int p, int f) {
-    const int m = sha.idface(f);
-    const double pores = base.pore(f, c) + pore_c;
-    const double own =
-        p <= kept_phases ? own_grad_pore[p - 1] : cmp.phase_gradient(p) * vb_c * bom.fi;
-    const double grad =
-        pores > 0.0 ? (base.grad_pore(p, f, c) + own) / pores : cmp.phase_gradient(p);
-    return cmp.press_phase_k(p, m) - cmp.pressure(p) - base.dz(f, c) * grad;
-  };
-  // All differences first, where they fit the work array: their divisions
-  // then do not wait for the upwinding of the face before.
-  constexpr int kept_faces = 6;
-  const bool ahead = nfp <= kept_phases && nfaces <= kept_faces;
-  double deltas[kept_faces][kept_phases];
-  if (ahead) {
-    for (int f = 1; f <= nfaces; ++f) {
-      for (int p = 1; p <= nfp; ++p) deltas[f - 1][p - 1] = potential(p, f);
-    }
-  }
-  for (int f = 1; f <= nfaces; ++f) {
-    const int m = sha.idface(f);
-    const double g = sha.g_face(f);
-    for (int i = 1; i <= ncomp; ++i) flux(i + 1, f) = 0.0;
-    for (int p = 1; p <= nfp; ++p) {
-      const double delta = ahead ? deltas[f - 1][p - 1] : potential(p, f);
-      if (delta <= 0.0) {
-        const double flow = cmp.phase_mol_den(p) * g * cmp.mobility(p) * delta;
-        for (int i = 1; i <= ncomp; ++i) flux(i + 1, f) += flow * cmp.mol_frac(i, p);
-      } else {
-        const double flow = cmp.phase_mol_den_k(p, m) * g * cmp.phase_mobility_k(p, m) * delta;
-        for (int i = 1; i <= ncomp; ++i) flux(i + 1, f) += flow * cmp.mol_frac_k(i, p, m);
-      }
-    }
+  // term, the same on every face, is formed once per phase, and every array
+  // is read through a pointer taken once per cell or face.
+  if (nfp > 3 || nfaces > 6 || ncomp > 8 || flux.size(1) < ncomp + 1) {
+    perturbed_face_flows_general(flux);
+  } else if (nfp == 3 && ncomp == 3) {
+    own_side_flows<3, 3>(nfp, ncomp, nfaces, flux.data(), flux.size(1));
+  } else {
+    own_side_flows<0, 0>(nfp, ncomp, nfaces, flux.data(), flux.size(1));
   }
 }
 

@@ -63,6 +63,13 @@ void pcmp_hydrocarbon_viscosities(int unit, const PcmpTableEntry& entry, double&
   }
   const int rows = sha.npvt(unit);
   const auto column = table_row(*entry.abscissae, unit);
+  if (!entry.by_pressure && !std::isnan(entry.abscissa)) {
+    // A fraction of the composition columns: the place the flash found.
+    const TablePlace place = pcmp_composition_place(unit, entry.abscissa, *entry.abscissae);
+    visc_oil = place_value(place, entry.abscissa, column, table_row(sha.vuo, unit));
+    visc_gas = place_value(place, entry.abscissa, column, table_row(sha.vug, unit));
+    return;
+  }
   int idx = 0;
   linear_interpolation(entry.abscissa, rows, column, table_row(sha.vuo, unit), 0, idx, visc_oil);
   linear_interpolation(entry.abscissa, rows, column, table_row(sha.vug, unit), 0, idx, visc_gas);

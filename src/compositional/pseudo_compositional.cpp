@@ -108,7 +108,40 @@ void two_phase_factors(int unit, double p, double& z_oil, double& z_gas) {
   }
 }
 
+// The place of the last composition looked up in an incremental assembly.
+struct KeptPlace {
+  std::uint64_t assembly = 0;
+  int unit = 0;
+  const Array<double, 2>* column = nullptr;
+  std::uint64_t x_bits = 0;
+  TablePlace place{};
+};
+
+KeptPlace kept_place;
+
+// y at the hydrocarbon fraction x of the unit's composition column, read
+// in the column of ordinates `yt`; a NaN fraction goes to the lookup, which
+// reports it.
+double composition_lookup(double x, int unit, const Array<double, 2>& column,
+                          const Array<double, 2>& yt) {
+  if (std::isnan(x)) return lookup(x, unit, column, yt);
+  return place_value(pcmp_composition_place(unit, x, column), x, table_row(column, unit),
+                     table_row(yt, unit));
+}
+
 }  // namespace
+
+TablePlace pcmp_composition_place(int unit, double x, const Array<double, 2>& column) {
+  const std::uint64_t assembly = fdjr_type::incremental_assembly();
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  if (assembly != 0 && kept_place.assembly == assembly && kept_place.unit == unit &&
+      kept_place.column == &column && kept_place.x_bits == bits) {
+    return kept_place.place;
+  }
+  const TablePlace place = table_place(x, sha_variables.npvt(unit), table_row(column, unit), 0);
+  if (assembly != 0) kept_place = KeptPlace{assembly, unit, &column, bits, place};
+  return place;
+}
 
 void pcmp_pvt() {
   auto& cmp = cmp_variables;
@@ -200,8 +233,8 @@ void pcmp_eos(int unit, double p, const Array<double, 1>& z, Array<double, 1>& x
     l = 1.0;
     x(1) = y(1) = z(1);
     x(2) = y(2) = z(2);
-    const double z_bubble = lookup(z(1), unit, cmp.vz_oilcomp, cmp.vzfactoroil);
-    const double p_bubble = lookup(z(1), unit, cmp.vz_oilcomp, sha_variables.vpr);
+    const double z_bubble = composition_lookup(z(1), unit, cmp.vz_oilcomp, cmp.vzfactoroil);
+    const double p_bubble = composition_lookup(z(1), unit, cmp.vz_oilcomp, sha_variables.vpr);
     z_phase(1) = p * z_bubble / p_bubble;
     z_phase(2) = z_phase(1);
   } else if (z(1) / s.k1 + z(2) / s.k2 < 1.0) {
@@ -209,7 +242,7 @@ void pcmp_eos(int unit, double p, const Array<double, 1>& z, Array<double, 1>& x
     l = 0.0;
     x(1) = y(1) = z(1);
     x(2) = y(2) = z(2);
-    z_phase(2) = lookup(z(2), unit, cmp.vz_gascomp, cmp.vzfactorgas);
+    z_phase(2) = composition_lookup(z(2), unit, cmp.vz_gascomp, cmp.vzfactorgas);
     z_phase(1) = z_phase(2);
   } else {
     // Two phases: the two-component Rachford-Rice solution.
@@ -231,9 +264,9 @@ void pcmp_satpressure(int unit, double p, const Array<double, 1>& z, double& psa
   const Saturated s = saturated_at(unit, p);
 
   if (!(zh1 * s.k1 + zh2 * s.k2 > 1.0)) {
-    psat = lookup(zh1, unit, cmp.vz_oilcomp, sha_variables.vpr);  // bubble point
+    psat = composition_lookup(zh1, unit, cmp.vz_oilcomp, sha_variables.vpr);  // bubble point
   } else if (zh1 / s.k1 + zh2 / s.k2 < 1.0) {
-    psat = lookup(zh2, unit, cmp.vz_gascomp, sha_variables.vpr);  // dew point
+    psat = composition_lookup(zh2, unit, cmp.vz_gascomp, sha_variables.vpr);  // dew point
   } else {
     psat = p;
   }

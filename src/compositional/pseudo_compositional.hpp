@@ -5,6 +5,7 @@
 #pragma once
 
 #include "common/array.hpp"
+#include "core/linear_interpolation.hpp"
 
 namespace fimres {
 
@@ -25,5 +26,14 @@ void pcmp_eos(int unit, double p, const Array<double, 1>& z, Array<double, 1>& x
 // entries past nnoc are ignored): the bubble point of a liquid, the dew point
 // of a vapour, p itself for a two-phase mixture.
 void pcmp_satpressure(int unit, double p, const Array<double, 1>& z, double& psat);
+
+// Where the hydrocarbon fraction x (not NaN) lies in the first npvt(unit)
+// rows of the unit's composition column `column` (cmp_variables.vz_oilcomp
+// or vz_gascomp), as linear_interpolation finds it without a hint. The
+// flash, the saturation pressure and the viscosities of one evaluation read
+// their columns at the same fraction; the place is kept for the incremental
+// assembly in progress (fdjr_type::incremental_assembly), keyed by unit,
+// column and the fraction bit for bit, and found again outside one.
+TablePlace pcmp_composition_place(int unit, double x, const Array<double, 2>& column);
 
 }  // namespace fimres

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "common/text.hpp"
 #include "compositional/blackoil_tables.hpp"  // stone_second_model
@@ -53,6 +54,35 @@ double system1_weight(double x, double p1, double p2, double e) {
   // real value; the weight is the clip's lower end rather than a NaN.
   if (std::isnan(w) && ratio < 0.0) w = 0.0;
   return std::clamp(w, 0.0, 1.0);
+}
+
+// The single table system k of unit u at the saturations S, as cmp_kow,
+// cmp_kgo, cmp_pcgo and cmp_pcow give it: each saturation is placed in its
+// table once and the place read for every column (the hinted second lookup
+// of cmp_kow and cmp_kgo lands in the interval of the first, and the
+// capillary pressure's own search finds it again). False, with nothing
+// written, unless the system is a table and both saturations are numbers
+// (a NaN is reported by each lookup, so those take the separate calls).
+bool table_system(int u, int k, std::span<const double> S, double& krocw, double& krow, double& krw,
+                  double& krog, double& krg, double& pcgo, double& pcow) {
+  const auto& c = cmp_variables;
+  const double sw = S[water];
+  const double sg = S[gas];
+  if (std::isnan(sw) || std::isnan(sg)) return false;
+  const std::string_view type = trim_right(c.kr_type(k));  // is_corey, is_table
+  if (type == "COREY" || type != "TAB") return false;
+  const StridedView satw = table_row(c.rf_satw_ow, u, k);
+  const TablePlace at_sw = table_place(sw, c.rf_points_ow(u, k), satw, 0);
+  krw = place_value(at_sw, sw, satw, table_row(c.rf_krw_ow, u, k));
+  krow = place_value(at_sw, sw, satw, table_row(c.rf_kro_ow, u, k));
+  krocw = c.rf_kro_ow(u, k, 1);
+  pcow = place_value(at_sw, sw, satw, table_row(c.rf_pc_ow, u, k));
+  const StridedView satg = table_row(c.rf_satg_go, u, k);
+  const TablePlace at_sg = table_place(sg, c.rf_points_og(u, k), satg, 0);
+  krg = place_value(at_sg, sg, satg, table_row(c.rf_krg_og, u, k));
+  krog = place_value(at_sg, sg, satg, table_row(c.rf_kro_og, u, k));
+  pcgo = place_value(at_sg, sg, satg, table_row(c.rf_pc_og, u, k));
+  return true;
 }
 
 CoreyWaterOil water_oil_curves(int u, int k) {
@@ -205,10 +235,12 @@ void cmp_relative_permeability(int unit, double P, double T, const Array<double,
 
   if (c.numkrsystems < 2) {
     double krocw = 0.0, krow = 0.0, krw = 0.0, krog = 0.0, krg = 0.0;
-    cmp_kow(u, 1, S, krocw, krow, krw);
-    cmp_kgo(u, 1, S, krog, krg);
-    cmp_pcgo(u, 1, P, T, S, pc[0]);
-    cmp_pcow(u, 1, P, T, S, pc[1]);
+    if (!table_system(u, 1, S, krocw, krow, krw, krog, krg, pc[0], pc[1])) {
+      cmp_kow(u, 1, S, krocw, krow, krw);
+      cmp_kgo(u, 1, S, krog, krg);
+      cmp_pcgo(u, 1, P, T, S, pc[0]);
+      cmp_pcow(u, 1, P, T, S, pc[1]);
+    }
     kr[gas] = krg;
     kr[water] = krw;
     cmp_ko_stone(krocw, krg, krog, krw, krow, kr[oil]);

@@ -2,6 +2,7 @@
 #include "core/linear_interpolation.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -9,17 +10,6 @@
 #include "common/fortran_format.hpp"
 
 namespace fimres {
-
-StridedView table_row(const Array<double, 2>& t, int unit) {
-  if (t.size(2) == 0) return StridedView{nullptr, 0, t.size(1)};
-  return StridedView{&t(unit, t.lbound(2)), t.size(2), t.size(1)};
-}
-
-StridedView table_row(const Array<double, 3>& t, int unit, int k) {
-  const int stride = t.size(1) * t.size(2);
-  if (t.size(3) == 0) return StridedView{nullptr, 0, stride};
-  return StridedView{&t(unit, k, t.lbound(3)), t.size(3), stride};
-}
 
 StridedView contiguous_view(std::span<const double> v) {
   return StridedView{v.data(), static_cast<int>(v.size()), 1};
@@ -46,6 +36,61 @@ void check_points(int n, const StridedView& xt, const StridedView& yt) {
 double interpolate(double x, const StridedView& xt, const StridedView& yt, int a, int b) {
   if (xt(b) == xt(a)) return yt(a);
   return yt(a) + (x - xt(a)) / (xt(b) - xt(a)) * (yt(b) - yt(a));
+}
+
+// The bisection of `locate` for abscissae in the direction `Rising`: x lies
+// after xt(hi) and at or before xt(lo); every pass either finds the
+// interval next to xt(m) or narrows [hi, lo]. NaN abscissae can break that
+// order, so the search stops once the range cannot narrow and finds nothing.
+template <bool Rising>
+TablePlace bisect(double x, int n, const StridedView& xt) {
+  const auto before = [](double a, double b) { return Rising ? a <= b : a >= b; };
+  const double* data = xt.data;
+  const std::ptrdiff_t stride = xt.stride;
+  const auto at = [data, stride](int i) {
+    return data[static_cast<std::ptrdiff_t>(i - 1) * stride];
+  };
+  int lo = n;
+  int hi = 1;
+  while (lo > hi) {
+    const int m = (lo + hi) / 2;
+    if (before(x, at(m))) {
+      if (m > 1 && before(at(m - 1), x)) return {TablePlace::interval, m - 1, m, m};
+      lo = m;
+    } else {
+      if (before(x, at(m + 1))) return {TablePlace::interval, m, m + 1, m};
+      if (m == hi) break;
+      hi = m;
+    }
+  }
+  return {};
+}
+
+// Where `lookup` below lands for x (not NaN) without extrapolation: the
+// same tests in the same order (tests/core/interpolation_test.cpp holds the
+// two together), kept apart from it so that the single lookups pay nothing
+// for the place.
+TablePlace locate(double x, int n, const StridedView& xt, int hint) {
+  if (n <= 0) return {};
+  if (n == 1) return {TablePlace::end, 1, 1};
+
+  // before(a, b): a lies at or before b in the direction of the abscissae.
+  const bool rising = xt(1) <= xt(2);
+  const auto before = [rising](double a, double b) { return rising ? a <= b : a >= b; };
+
+  if (hint > 1 && hint < n) {
+    const int k = hint;
+    if (!before(x, xt(k))) {
+      if (before(x, xt(k + 1))) return {TablePlace::hinted, k, k + 1};
+    } else if (before(xt(k - 1), x)) {
+      return {TablePlace::hinted, k - 1, k};
+    }
+    // x lies outside both hinted intervals: search the whole table.
+  }
+
+  if (before(x, xt(1))) return {TablePlace::end, 1, 1};
+  if (before(xt(n), x)) return {TablePlace::end, n, n};
+  return rising ? bisect<true>(x, n, xt) : bisect<false>(x, n, xt);
 }
 
 // The lookup behind linear_interpolation and linear_interextrapolation;
@@ -137,6 +182,34 @@ void lookup(double x, int n, const StridedView& xt, const StridedView& yt, int h
 }
 
 }  // namespace
+
+TablePlace table_place(double x, int n, const StridedView& xt, int hint) {
+  if (std::isnan(x)) return {};
+  return locate(x, n, xt, hint);
+}
+
+double place_value(const TablePlace& place, double x, const StridedView& xt,
+                   const StridedView& yt) {
+  const int a = place.a;
+  const int b = place.b;
+#ifdef FIMRES_CHECK_BOUNDS
+  if (place.kind != TablePlace::nothing && (b > xt.size || b > yt.size)) {
+    throw std::out_of_range("table value at row " + std::to_string(b) + " of tables of " +
+                            std::to_string(xt.size) + " and " + std::to_string(yt.size) +
+                            " entries");
+  }
+#endif
+  switch (place.kind) {
+    case TablePlace::end:
+      return yt(a);
+    case TablePlace::interval:
+    case TablePlace::hinted:
+      return interpolate(x, xt, yt, a, b);
+    case TablePlace::nothing:
+      break;
+  }
+  return not_a_number;
+}
 
 void linear_interpolation(double x, int n, const StridedView& xt, const StridedView& yt, int hint,
                           int& idx, double& y) {

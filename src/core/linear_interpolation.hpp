@@ -15,10 +15,18 @@
 
 namespace fimres {
 
-// The entries t(unit, 1..) of a table stored (unit, row).
-StridedView table_row(const Array<double, 2>& t, int unit);
+// The entries t(unit, 1..) of a table stored (unit, row). Inline: every
+// lookup of a block's evaluation takes one or two.
+inline StridedView table_row(const Array<double, 2>& t, int unit) {
+  if (t.size(2) == 0) return StridedView{nullptr, 0, t.size(1)};
+  return StridedView{&t(unit, t.lbound(2)), t.size(2), t.size(1)};
+}
 // The entries t(unit, k, 1..) of a table stored (unit, k, row).
-StridedView table_row(const Array<double, 3>& t, int unit, int k);
+inline StridedView table_row(const Array<double, 3>& t, int unit, int k) {
+  const int stride = t.size(1) * t.size(2);
+  if (t.size(3) == 0) return StridedView{nullptr, 0, stride};
+  return StridedView{&t(unit, k, t.lbound(3)), t.size(3), stride};
+}
 // A contiguous vector as a view (entry 1 = v[0]).
 StridedView contiguous_view(std::span<const double> v);
 
@@ -40,6 +48,22 @@ void linear_interpolation(double x, int n, std::span<const double> xt, std::span
                           int hint, int& idx, double& y);
 void linear_interpolation(double x, int n, const Array<double, 1>& xt, const Array<double, 1>& yt,
                           int hint, int& idx, double& y);
+
+// Where a lookup of x in the first n points of the abscissae xt lands, found
+// once and read for several ordinate columns over the same abscissae:
+// place_value(table_place(x, n, xt, hint), x, xt, yt) is the y, and
+// table_place(...).idx the idx, that linear_interpolation(x, n, xt, yt,
+// hint, idx, y) gives, for every yt. For x NaN, table_place finds nothing
+// and prints no message (linear_interpolation prints one per call).
+struct TablePlace {
+  enum Kind { nothing, end, interval, hinted };
+  Kind kind = nothing;  // nothing: the value is NaN
+  int a = 0;            // the row whose value holds (end), or the interval [a, b]
+  int b = 0;
+  int idx = 0;  // the row where the bisection found the interval, else 0
+};
+TablePlace table_place(double x, int n, const StridedView& xt, int hint);
+double place_value(const TablePlace& place, double x, const StridedView& xt, const StridedView& yt);
 
 // As linear_interpolation, except that a rising table searched without a
 // usable hint extrapolates along its first or last segment beyond its ends.

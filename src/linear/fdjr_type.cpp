@@ -221,8 +221,11 @@ void Jacobian::resr(const BlockCallback& fcnr) {
 }
 
 double Jacobian::own_change(int e, int b) const {
+  // Face f of row e lies neq entries after face f - 1 in both flux arrays.
+  const double* fp = &fluxp(e, 1);
+  const double* fb = &flux(e, 1, b);
   double change = 0.0;
-  for (int f = 1; f <= 6; ++f) change += fluxp(e, f) - flux(e, f, b);
+  for (int f = 0; f < 6; ++f) change += fp[f * neq] - fb[f * neq];
   return change + (srcp(e) - src(e, b)) - (accp(e) - acc(e, b));
 }
 
@@ -238,6 +241,11 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
   // loop, so the divisions do not wait for one another.
   std::vector<double> change(static_cast<std::size_t>(7 * neq));
   std::vector<int> change_row(static_cast<std::size_t>(7 * neq));
+  // Per neighbour of the block (l = 2..nfaces): where its flux across the
+  // one face it shares with the block lies, and that face's place in the
+  // block's perturbed flux; nullptr where they share more than one face.
+  const double* shared_flux[7] = {};
+  int shared_face[7] = {};
   for (int b = 1; b <= s.nb; ++b) {
     const int c = s.idv(b);
     const std::span<const double> x(&yk(ifirst(b)), static_cast<std::size_t>(neq));
@@ -245,9 +253,17 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
     int count = 0;
     for (int e = 1; e <= neq; ++e) change_row[count++] = ifirst(b) + e - 1;
     for (int l = 2; l <= s.nfaces(b); ++l) {
-      const int row = ifirst(s.ifaces(b, l));
+      const int a = s.ifaces(b, l);
+      const int row = ifirst(a);
       for (int e = 0; e < neq; ++e) change_row[count++] = row + e;
+      const int single = s.stencilface(b, l);
+      shared_flux[l - 1] = single != 0 ? &flux(1, invfaces[single], a) : nullptr;
+      shared_face[l - 1] = single;
     }
+    // The block's own terms at the iterate.
+    const double* fb = &flux(1, 1, b);
+    const double* sb = &src(1, b);
+    const double* ab = &acc(1, b);
     for (int j = ifirst(b); j <= ilast(b); ++j) {
       // Perturb unknown j, evaluate the block into the scratch buffers and
       // put the unknown back exactly.
@@ -260,22 +276,25 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
       fcnr(ijac, neq, 'R', c, s.idwb(b), x, fp, sp, ap);
       yk(j) = saved;
 
-      // The block's own rows.
+      // The block's own rows (own_change, with the arrays' places taken
+      // once per block).
       double* v = change.data();
-      for (int e = 1; e <= neq; ++e) *v++ = own_change(e, b);
+      for (int e = 0; e < neq; ++e) {
+        double sum = 0.0;
+        for (int f = 0; f < 6; ++f) sum += fp[e + f * neq] - fb[e + f * neq];
+        *v++ = sum + (sp[e] - sb[e]) - (ap[e] - ab[e]);
+      }
       // A neighbour's rows change only through the faces it shares with the
       // block: its flux there becomes the negative of the block's.
       for (int l = 2; l <= s.nfaces(b); ++l) {
-        const int a = s.ifaces(b, l);
-        const double* fa = &flux(1, 1, a);
-        const int single = s.stencilface(b, l);
-        if (single != 0) {
+        const double* fak = shared_flux[l - 1];
+        if (fak != nullptr) {
           // The usual case: the two blocks share one face.
-          const double* fpk = fp.data() + (single - 1) * neq;
-          const double* fak = fa + (invfaces[single] - 1) * neq;
+          const double* fpk = fp.data() + (shared_face[l - 1] - 1) * neq;
           for (int e = 0; e < neq; ++e) *v++ = -fpk[e] - fak[e];
           continue;
         }
+        const int a = s.ifaces(b, l);
         const int faces = s.stencilfaces(b, l);
         for (int e = 1; e <= neq; ++e) {
           double sum = 0.0;
@@ -287,7 +306,23 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
       }
       double* values = change.data();
       for (int k = 0; k < count; ++k) values[k] /= d;
-      for (int k = 0; k < count; ++k) append(change_row[k], j, values[k]);
+      // append's entry rule, with the list's places taken once per column.
+      if (nnz + count > nnzmax) internal_stop("the entry list of the blocks overflows.");
+      int* const rows_out = &rowind(1) - 1;
+      int* const cols_out = &colind(1) - 1;
+      double* const values_out = &acoo(1) - 1;
+      int last = nnz;
+      for (int k = 0; k < count; ++k) {
+        const double v = values[k];
+        const int r = change_row[k];
+        if (v != 0.0 || v != v || r == j) {
+          ++last;
+          rows_out[last] = r;
+          cols_out[last] = j;
+          values_out[last] = v;
+        }
+      }
+      nnz = last;
     }
   }
 }

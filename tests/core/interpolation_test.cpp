@@ -4,7 +4,9 @@
 // from the tables written in each case.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <ostream>
 #include <stdexcept>
@@ -120,6 +122,11 @@ TEST_P(LookupTable, InterpolatesAndReportsIndex) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_DOUBLE_EQ(y, c.y);
   EXPECT_EQ(idx, c.idx);
+  // The place found once gives the same number and row.
+  const StridedView xt = contiguous_view(c.xt);
+  const TablePlace place = table_place(c.x, n, xt, c.hint);
+  EXPECT_EQ(place_value(place, c.x, xt, contiguous_view(c.yt)), y);
+  EXPECT_EQ(place.idx, idx);
 }
 
 INSTANTIATE_TEST_SUITE_P(Interpolation, LookupTable, ::testing::ValuesIn(lookup_cases),
@@ -183,6 +190,67 @@ TEST(Interpolation, NanAbscissaeEndTheSearch) {
                          std::span<const double>(yt), 0, idx, y);
     EXPECT_TRUE(std::isnan(y)) << y;
   }
+}
+
+// A place found once and read for several ordinate columns gives, bit for
+// bit, what a lookup of each column gives, and the same row: at every
+// abscissa (where the interval picked decides the rounding), between them
+// and beyond the ends, with every hint, in rising and falling tables, with
+// equal and NaN abscissae.
+TEST(Interpolation, PlaceReadForSeveralColumnsIsEachLookup) {
+  const Vec tables[] = {
+      {0.1, 0.2, 0.35, 0.5, 0.65, 0.8, 0.9},
+      {0.9, 0.8, 0.65, 0.5, 0.35, 0.2, 0.1},
+      {0.0, 0.1, 0.1, 0.3, 0.7, 0.7, 1.0},
+      {1.0, 0.7, 0.7, 0.3, 0.1, 0.1, 0.0},
+      {0.1, 0.2, nan, 0.5, 0.6},
+      {0.2, 0.2, 0.5},
+      {0.3},
+  };
+  for (const Vec& x_table : tables) {
+    const int n = static_cast<int>(x_table.size());
+    // Ordinates whose rounding differs between the two intervals next to an
+    // abscissa.
+    Vec y1(x_table.size()), y2(x_table.size());
+    for (int i = 0; i < n; ++i) {
+      y1[static_cast<std::size_t>(i)] = 1.0 / (3.0 + i) + 0.1 * i * i;
+      y2[static_cast<std::size_t>(i)] = std::exp(0.7 * i) / 7.0;
+    }
+    Vec xs = {-1.0, 2.0};
+    for (int i = 0; i < n; ++i) {
+      const double a = x_table[static_cast<std::size_t>(i)];
+      xs.push_back(a);
+      xs.push_back(std::nextafter(a, 10.0));
+      xs.push_back(std::nextafter(a, -10.0));
+      if (i + 1 < n) xs.push_back(0.5 * (a + x_table[static_cast<std::size_t>(i + 1)]));
+    }
+    const StridedView xt = contiguous_view(x_table);
+    for (const double x : xs) {
+      for (int hint = 0; hint <= n + 1; ++hint) {
+        SCOPED_TRACE("table of " + std::to_string(n) + " rows from " + std::to_string(x_table[0]) +
+                     ", x = " + std::to_string(x) + ", hint " + std::to_string(hint));
+        const TablePlace place = table_place(x, n, xt, hint);
+        for (const Vec* yt : {&y1, &y2}) {
+          int idx = -7;
+          double y = -7;
+          linear_interpolation(x, n, std::span<const double>(x_table), std::span<const double>(*yt),
+                               hint, idx, y);
+          const double from_place = place_value(place, x, xt, contiguous_view(*yt));
+          if (std::isnan(y)) {
+            EXPECT_TRUE(std::isnan(from_place));
+          } else {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(from_place), std::bit_cast<std::uint64_t>(y))
+                << from_place << " against " << y;
+          }
+          EXPECT_EQ(place.idx, idx);
+        }
+      }
+    }
+  }
+  // A NaN argument has no place (and no message; its lookups report it).
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(table_place(nan, 3, contiguous_view(rise_x), 0).kind, TablePlace::nothing);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
 // Tables stored (unit, row) in column-major arrays: one unit's rows are

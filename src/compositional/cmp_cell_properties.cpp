@@ -1,5 +1,8 @@
 #include "compositional/cmp_cell_properties.hpp"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <span>
 
 #include "addons/com_steps.hpp"
@@ -17,6 +20,7 @@
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
+#include "linear/fdjr_assembly.hpp"
 #include "linear/fdjr_type.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
@@ -42,6 +46,35 @@ void copy_column(const Array<double, 2>& from, int cell, Array<double, 1>& to) {
   for (int i = 1; i <= n; ++i) to(i) = from(i, cell);
 }
 
+// The water viscosity at the water pressure p of one flow unit, kept for
+// the incremental assembly in progress (fdjr_type::incremental_assembly):
+// the perturbations of a block's component amounts read it again at the
+// same water pressure wherever the capillary pressure does not follow them.
+// The kept value is the result of the same lookup; none is kept outside an
+// incremental assembly or for a pressure that is not a number (whose lookup
+// reports it every time).
+struct KeptWaterViscosity {
+  std::uint64_t assembly = 0;
+  int unit = 0;
+  std::uint64_t p_bits = 0;
+  double visc = 0.0;
+};
+
+KeptWaterViscosity kept_water_viscosity;
+
+void water_viscosity(int unit, double p, double& visc) {
+  auto& kept = kept_water_viscosity;
+  const std::uint64_t assembly = fdjr_type::incremental_assembly();
+  const bool keep = assembly != 0 && !std::isnan(p);
+  const auto bits = std::bit_cast<std::uint64_t>(p);
+  if (keep && kept.assembly == assembly && kept.unit == unit && kept.p_bits == bits) {
+    visc = kept.visc;
+    return;
+  }
+  uw_int(unit, p, visc, "LINEAR");
+  if (keep) kept = KeptWaterViscosity{assembly, unit, bits, visc};
+}
+
 // On the pseudo-compositional route the oil and gas viscosities are read
 // from the unit's black-oil table (pcmp_table_entry says where), the water
 // viscosity at the water pressure.
@@ -49,7 +82,7 @@ void pcmp_table_viscosities(int unit) {
   auto& cmp = cmp_variables;
   const PcmpTableEntry entry = pcmp_table_entry(unit, cmp.pressure(1));
   pcmp_hydrocarbon_viscosities(unit, entry, cmp.phase_visc(1), cmp.phase_visc(2));
-  uw_int(unit, cmp.pressure(3), cmp.phase_visc(3), "LINEAR");
+  water_viscosity(unit, cmp.pressure(3), cmp.phase_visc(3));
 }
 
 }  // namespace

@@ -22,6 +22,52 @@ namespace {
 // Face of the neighbour that is face k of the block, seen from the other side.
 constexpr int invfaces[7] = {0, 2, 1, 4, 3, 6, 5};
 
+// The neighbours of one block as a perturbation of it reaches them.
+struct Neighbour {
+  const double* flux = nullptr;  // its flux at the iterate, (neq, 6)
+  int single = 0;                // the one face of the block it shares, 0 for several
+  int faces = 0;                 // bit k set for each face k of the block it shares
+};
+
+// The differences of one perturbation of a block, in the order of its
+// entries: the block's own rows (fp, sp, ap perturbed against fb, sb, ab at
+// the iterate, as Jacobian::own_change forms them), then each neighbour's
+// rows, which change only through the faces it shares with the block (its
+// flux there becomes the negative of the block's). `Fixed` is the number
+// of unknowns per block when known at compile time, else 0 and ne counts.
+// Returns the end of the differences written from v.
+template <int Fixed>
+double* perturbation_changes(int ne, const double* fp, const double* sp, const double* ap,
+                             const double* fb, const double* sb, const double* ab,
+                             const Neighbour* neighbours, int count, double* v) {
+  const int neq = Fixed > 0 ? Fixed : ne;
+  for (int e = 0; e < neq; ++e) {
+    double sum = 0.0;
+    for (int f = 0; f < 6; ++f) sum += fp[e + f * neq] - fb[e + f * neq];
+    *v++ = sum + (sp[e] - sb[e]) - (ap[e] - ab[e]);
+  }
+  for (int l = 0; l < count; ++l) {
+    const Neighbour& a = neighbours[l];
+    if (a.single != 0) {
+      // The usual case: the two blocks share one face.
+      const double* fpk = fp + (a.single - 1) * neq;
+      const double* fak = a.flux + (invfaces[a.single] - 1) * neq;
+      for (int e = 0; e < neq; ++e) v[e] = -fpk[e] - fak[e];
+      v += neq;
+      continue;
+    }
+    for (int e = 0; e < neq; ++e) {
+      double sum = 0.0;
+      for (int k = 1; k <= 6; ++k) {
+        if ((a.faces >> k & 1) != 0)
+          sum += -fp[e + (k - 1) * neq] - a.flux[e + (invfaces[k] - 1) * neq];
+      }
+      *v++ = sum;
+    }
+  }
+  return v;
+}
+
 [[noreturn]] void internal_stop(const std::string& what) {
   stop_run(exit_run_failed, " Jacobian assembly: " + what);
 }
@@ -241,24 +287,20 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
   // loop, so the divisions do not wait for one another.
   std::vector<double> change(static_cast<std::size_t>(7 * neq));
   std::vector<int> change_row(static_cast<std::size_t>(7 * neq));
-  // Per neighbour of the block (l = 2..nfaces): where its flux across the
-  // one face it shares with the block lies, and that face's place in the
-  // block's perturbed flux; nullptr where they share more than one face.
-  const double* shared_flux[7] = {};
-  int shared_face[7] = {};
+  // The neighbours of the block under perturbation, in stencil order.
+  Neighbour neighbours[6];
   for (int b = 1; b <= s.nb; ++b) {
     const int c = s.idv(b);
     const std::span<const double> x(&yk(ifirst(b)), static_cast<std::size_t>(neq));
     // Rows of the entries of one column: fixed by the stencil.
     int count = 0;
     for (int e = 1; e <= neq; ++e) change_row[count++] = ifirst(b) + e - 1;
+    const int nneighbours = s.nfaces(b) - 1;
     for (int l = 2; l <= s.nfaces(b); ++l) {
       const int a = s.ifaces(b, l);
       const int row = ifirst(a);
       for (int e = 0; e < neq; ++e) change_row[count++] = row + e;
-      const int single = s.stencilface(b, l);
-      shared_flux[l - 1] = single != 0 ? &flux(1, invfaces[single], a) : nullptr;
-      shared_face[l - 1] = single;
+      neighbours[l - 2] = Neighbour{&flux(1, 1, a), s.stencilface(b, l), s.stencilfaces(b, l)};
     }
     // The block's own terms at the iterate.
     const double* fb = &flux(1, 1, b);
@@ -276,33 +318,12 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
       fcnr(ijac, neq, 'R', c, s.idwb(b), x, fp, sp, ap);
       yk(j) = saved;
 
-      // The block's own rows (own_change, with the arrays' places taken
-      // once per block).
-      double* v = change.data();
-      for (int e = 0; e < neq; ++e) {
-        double sum = 0.0;
-        for (int f = 0; f < 6; ++f) sum += fp[e + f * neq] - fb[e + f * neq];
-        *v++ = sum + (sp[e] - sb[e]) - (ap[e] - ab[e]);
-      }
-      // A neighbour's rows change only through the faces it shares with the
-      // block: its flux there becomes the negative of the block's.
-      for (int l = 2; l <= s.nfaces(b); ++l) {
-        const double* fak = shared_flux[l - 1];
-        if (fak != nullptr) {
-          // The usual case: the two blocks share one face.
-          const double* fpk = fp.data() + (shared_face[l - 1] - 1) * neq;
-          for (int e = 0; e < neq; ++e) *v++ = -fpk[e] - fak[e];
-          continue;
-        }
-        const int a = s.ifaces(b, l);
-        const int faces = s.stencilfaces(b, l);
-        for (int e = 1; e <= neq; ++e) {
-          double sum = 0.0;
-          for (int k = 1; k <= 6; ++k) {
-            if ((faces >> k & 1) != 0) sum += -fluxp(e, k) - flux(e, invfaces[k], a);
-          }
-          *v++ = sum;
-        }
+      if (neq == 4) {
+        perturbation_changes<4>(neq, fp.data(), sp.data(), ap.data(), fb, sb, ab, neighbours,
+                                nneighbours, change.data());
+      } else {
+        perturbation_changes<0>(neq, fp.data(), sp.data(), ap.data(), fb, sb, ab, neighbours,
+                                nneighbours, change.data());
       }
       double* values = change.data();
       for (int k = 0; k < count; ++k) values[k] /= d;

@@ -140,6 +140,7 @@ struct System {
   bool block_format = false;
   PetscInt stride = 1;  // places per well unknown
   std::vector<PetscInt> block_place;  // a's local values (diagonal part, then off-diagonal) -> place in ab's
+  std::size_t diagonal_values = 0;    // of them in the diagonal part
 
   Mat a = nullptr;
   Mat ab = nullptr;
@@ -662,9 +663,9 @@ struct Rows {
     petsc_check(MatGetRowIJ(m, 0, PETSC_FALSE, block, &count, &start, &column, &done), "MatGetRowIJ");
     if (done != PETSC_TRUE) stop_run(exit_run_failed, " petscsolver: the rows of a matrix part are not available.");
   }
-  ~Rows() {
+  void release() {
     PetscBool done = PETSC_FALSE;
-    MatRestoreRowIJ(m, 0, PETSC_FALSE, block, &count, &start, &column, &done);
+    petsc_check(MatRestoreRowIJ(m, 0, PETSC_FALSE, block, &count, &start, &column, &done), "MatRestoreRowIJ");
   }
   Rows(const Rows&) = delete;
   Rows& operator=(const Rows&) = delete;
@@ -689,18 +690,20 @@ void make_block_matrix(System& s) {
   // Block columns (global) of every local block row.
   std::vector<std::vector<PetscInt>> blocks(static_cast<std::size_t>(block_rows));
   {
-    const Rows d(pa.diagonal, false);
+    Rows d(pa.diagonal, false);
     for (PetscInt r = 0; r < d.count; ++r) {
       auto& row = blocks[static_cast<std::size_t>(r / bs)];
       for (PetscInt k = d.start[r]; k < d.start[r + 1]; ++k) row.push_back(first_block + d.column[k] / bs);
     }
+    d.release();
   }
   if (pa.off_diagonal != nullptr) {
-    const Rows o(pa.off_diagonal, false);
+    Rows o(pa.off_diagonal, false);
     for (PetscInt r = 0; r < o.count; ++r) {
       auto& row = blocks[static_cast<std::size_t>(r / bs)];
       for (PetscInt k = o.start[r]; k < o.start[r + 1]; ++k) row.push_back(pa.columns[o.column[k]] / bs);
     }
+    o.release();
   }
   std::vector<PetscInt> inside(static_cast<std::size_t>(block_rows), 0);
   std::vector<PetscInt> outside(static_cast<std::size_t>(block_rows), 0);
@@ -754,15 +757,18 @@ void make_block_matrix(System& s) {
     }
   };
   {
-    const Rows a_rows(pa.diagonal, false);
-    const Rows b_rows(pb.diagonal, true);
+    Rows a_rows(pa.diagonal, false);
+    Rows b_rows(pb.diagonal, true);
     place(a_rows, b_rows, [&](PetscInt c) { return c / bs; }, [](PetscInt c) { return c; });
+    a_rows.release();
+    b_rows.release();
   }
+  s.diagonal_values = s.block_place.size();
   if (pa.off_diagonal != nullptr) {
     // The off-diagonal part's local block columns follow its global ones in
     // ascending order.
-    const Rows a_rows(pa.off_diagonal, false);
-    const Rows b_rows(pb.off_diagonal, true);
+    Rows a_rows(pa.off_diagonal, false);
+    Rows b_rows(pb.off_diagonal, true);
     PetscInt columns = 0;
     petsc_check(MatGetSize(pb.off_diagonal, nullptr, &columns), "MatGetSize");
     const PetscInt* global = pb.columns;
@@ -774,6 +780,8 @@ void make_block_matrix(System& s) {
           return static_cast<PetscInt>(std::lower_bound(global, global + count, g) - global);
         },
         [&](PetscInt c) { return pa.columns[c]; });
+    a_rows.release();
+    b_rows.release();
   }
 }
 
@@ -790,27 +798,19 @@ void copy_to_block_matrix(System& s) {
   const Parts pa = parts_of(s.a, false);
   const Parts pb = parts_of(s.ab, true);
   std::size_t next = 0;
-  auto copy = [&](Mat from, Mat to) {
-    PetscInt count = 0;
-    {
-      const Rows rows(from, false);
-      count = rows.start[rows.count];
-    }
+  auto copy = [&](Mat from, Mat to, std::size_t count) {
     const PetscScalar* values = nullptr;
     PetscScalar* target = nullptr;
     petsc_check(MatSeqAIJGetArrayRead(from, &values), "MatSeqAIJGetArrayRead");
     petsc_check(MatSeqBAIJGetArray(to, &target), "MatSeqBAIJGetArray");
     const PetscInt* place = s.block_place.data() + next;
-    for (PetscInt k = 0; k < count; ++k) target[place[k]] = values[k];
-    next += static_cast<std::size_t>(count);
+    for (std::size_t k = 0; k < count; ++k) target[place[k]] = values[k];
+    next += count;
     petsc_check(MatSeqBAIJRestoreArray(to, &target), "MatSeqBAIJRestoreArray");
     petsc_check(MatSeqAIJRestoreArrayRead(from, &values), "MatSeqAIJRestoreArrayRead");
   };
-  copy(pa.diagonal, pb.diagonal);
-  if (pa.off_diagonal != nullptr) copy(pa.off_diagonal, pb.off_diagonal);
-  if (next != s.block_place.size()) {
-    stop_run(exit_run_failed, " petscsolver: the matrix's entries do not match the block matrix's.");
-  }
+  copy(pa.diagonal, pb.diagonal, s.diagonal_values);
+  if (pa.off_diagonal != nullptr) copy(pa.off_diagonal, pb.off_diagonal, s.block_place.size() - s.diagonal_values);
   // The assembly marks the matrix (and its parts) as changed, so the
   // preconditioner is set up again for the new values.
   petsc_check(MatAssemblyBegin(s.ab, MAT_FINAL_ASSEMBLY), "MatAssemblyBegin");

@@ -616,12 +616,22 @@ std::string options_now() {
   return copy;
 }
 
-// The block format (see System) for systems of several unknowns per block,
-// unless the options name a matrix type of their own.
+// The block format (see System) for systems of several unknowns per block
+// under the two-stage preconditioner or block Jacobi (whose ILU and LU have
+// block kernels), unless the options name a matrix type, an outside solver
+// package or an incomplete Cholesky factorisation, which take the point
+// matrix.
 void choose_format(System& s) {
   PetscBool named = PETSC_FALSE;
   petsc_check(PetscOptionsHasName(nullptr, nullptr, "-mat_type", &named), "PetscOptionsHasName");
-  s.block_format = s.neq > 1 && named != PETSC_TRUE;
+  char pc_type[64] = "composite";
+  petsc_check(PetscOptionsGetString(nullptr, nullptr, "-pc_type", pc_type, sizeof pc_type, nullptr),
+              "PetscOptionsGetString");
+  const std::string type = pc_type;
+  const std::string options = options_now();
+  s.block_format = s.neq > 1 && named != PETSC_TRUE && (type == "composite" || type == "bjacobi") &&
+                   options.find("mat_solver_type") == std::string::npos &&
+                   options.find("icc") == std::string::npos;
   s.stride = s.block_format ? s.neq : 1;
 }
 
@@ -1071,20 +1081,19 @@ LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac) {
 }
 
 // The pressure stage's BoomerAMG settings (prefix cpr_) suit the pressure
-// systems of layered 3-D grids: HMIS coarsening with one level of aggressive
-// coarsening and extended+i interpolation (at most 4 weights per row) at a
-// strength threshold of 0.5 keep the hierarchy's operator complexity near 1.4
-// (about 2.3 with hypre's classical defaults in PETSc), and one forward
-// Gauss-Seidel sweep down and one backward sweep up (each hybrid with Jacobi
-// across processes) smooth half as much per cycle as the symmetric sweeps of
-// PETSc's default. On the 30x30x10 black-oil case the cycle costs about half
-// as much and the Krylov iterations do not grow (bench/README.md).
+// systems of layered 3-D grids: HMIS coarsening and extended+i interpolation
+// (at most 4 weights per row) at a strength threshold of 0.5 keep the
+// hierarchy small, and one forward Gauss-Seidel sweep down and one backward
+// sweep up (each hybrid with Jacobi across processes) smooth half as much per
+// cycle as the symmetric sweeps of PETSc's default. On the 30x30x10 black-oil
+// case the cycle costs about half as much and the Krylov iterations do not
+// grow (bench/README.md).
 const char* linear_solver_defaults() {
   return "-ksp_type gmres -ksp_pc_side right -ksp_norm_type unpreconditioned -ksp_gmres_restart 50 "
          "-ksp_gmres_cgs_refinement_type refine_ifneeded "
          "-ksp_rtol 1e-8 -ksp_max_it 300 "
          "-pc_type composite -pc_composite_type multiplicative -pc_composite_pcs shell,bjacobi "
-         "-cpr_pc_hypre_boomeramg_coarsen_type HMIS -cpr_pc_hypre_boomeramg_agg_nl 1 "
+         "-cpr_pc_hypre_boomeramg_coarsen_type HMIS "
          "-cpr_pc_hypre_boomeramg_interp_type ext+i -cpr_pc_hypre_boomeramg_P_max 4 "
          "-cpr_pc_hypre_boomeramg_strong_threshold 0.5 "
          "-cpr_pc_hypre_boomeramg_relax_type_down SOR/Jacobi "

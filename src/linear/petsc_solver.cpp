@@ -130,7 +130,20 @@ struct System {
   std::vector<int> pattern_kind;  // column scaling kind of each pattern position
   std::vector<double> kind_largest, diagonal_blocks;  // work space of scale_system
 
+  // Block format: with neq > 1 unknowns per block the Krylov solver and the
+  // preconditioner work on `ab`, a block matrix (BAIJ, block size neq) whose
+  // kernels (ILU factorisation and triangular solves, products) handle a
+  // whole neq x neq block at a time. Every well unknown then takes a whole
+  // block of the numbering (`stride` places; the places after its first hold
+  // an identity row and column, with 0 in every vector), and the values reach
+  // `ab` through `a` (the entry list's matrix), copied by `block_place`.
+  bool block_format = false;
+  PetscInt stride = 1;  // places per well unknown
+  std::vector<PetscInt> block_place;  // a's local values (diagonal part, then off-diagonal) -> place in ab's
+  std::size_t diagonal_values = 0;    // of them in the diagonal part
+
   Mat a = nullptr;
+  Mat ab = nullptr;
   Mat ap = nullptr;
   Vec x = nullptr;
   Vec b = nullptr;
@@ -157,6 +170,7 @@ void destroy(System& s) {
   petsc_check(VecScatterDestroy(&s.gather), "VecScatterDestroy");
   for (Vec* v : {&s.x, &s.b, &s.w, &s.xs, &s.rp, &s.yp}) petsc_check(VecDestroy(v), "VecDestroy");
   petsc_check(MatDestroy(&s.a), "MatDestroy");
+  petsc_check(MatDestroy(&s.ab), "MatDestroy");
   petsc_check(MatDestroy(&s.ap), "MatDestroy");
   s = System{};
 }
@@ -284,7 +298,8 @@ void number_unknowns(System& s, const Shape& shape, const Array<int, 1>& rowind,
     for (int j = 0; j < nwells; ++j) {
       if (std::max(well_owner[j], 0) != p) continue;
       const std::size_t u = static_cast<std::size_t>(block_rows + j);
-      s.position[u] = next++;
+      s.position[u] = next;
+      next += s.stride;
       s.pressure_row[u] = next_pressure;
       s.pressure_of[u] = next_pressure++;
       s.kind[u] = neq + j;
@@ -527,7 +542,8 @@ PetscErrorCode apply_pressure_stage(PC pc, Vec r, Vec y) {
     pr[i] = sum;
   }
   for (PetscInt j = 0; j < s.local_wells; ++j) {
-    pr[s.local_blocks + j] = ww[s.local_blocks * neq + j] * rr[s.local_blocks * neq + j];
+    const PetscInt at = s.local_blocks * neq + j * s.stride;
+    pr[s.local_blocks + j] = ww[at] * rr[at];
   }
   PetscCall(VecRestoreArray(s.rp, &pr));
   PetscCall(VecRestoreArrayRead(s.w, &ww));
@@ -541,7 +557,7 @@ PetscErrorCode apply_pressure_stage(PC pc, Vec r, Vec y) {
   PetscCall(VecGetArray(y, &yy));
   PetscCall(VecGetArrayRead(s.yp, &py));
   for (PetscInt i = 0; i < s.local_blocks; ++i) yy[i * neq] = py[i];
-  for (PetscInt j = 0; j < s.local_wells; ++j) yy[s.local_blocks * neq + j] = py[s.local_blocks + j];
+  for (PetscInt j = 0; j < s.local_wells; ++j) yy[s.local_blocks * neq + j * s.stride] = py[s.local_blocks + j];
   PetscCall(VecRestoreArrayRead(s.yp, &py));
   PetscCall(VecRestoreArray(y, &yy));
   PetscFunctionReturn(0);
@@ -600,16 +616,232 @@ std::string options_now() {
   return copy;
 }
 
+// The block format (see System) for systems of several unknowns per block
+// under the two-stage preconditioner or block Jacobi (whose ILU and LU have
+// block kernels), unless the options name a matrix type, an outside solver
+// package or an incomplete Cholesky factorisation, which take the point
+// matrix.
+void choose_format(System& s) {
+  PetscBool named = PETSC_FALSE;
+  petsc_check(PetscOptionsHasName(nullptr, nullptr, "-mat_type", &named), "PetscOptionsHasName");
+  char pc_type[64] = "composite";
+  petsc_check(PetscOptionsGetString(nullptr, nullptr, "-pc_type", pc_type, sizeof pc_type, nullptr),
+              "PetscOptionsGetString");
+  const std::string type = pc_type;
+  const std::string options = options_now();
+  s.block_format = s.neq > 1 && named != PETSC_TRUE && (type == "composite" || type == "bjacobi") &&
+                   options.find("mat_solver_type") == std::string::npos &&
+                   options.find("icc") == std::string::npos;
+  s.stride = s.block_format ? s.neq : 1;
+}
+
+// The sequential parts of a (sequential or distributed) AIJ or BAIJ matrix:
+// the diagonal part, the off-diagonal part (nullptr on one process) and the
+// global (block) column of each of the off-diagonal part's columns.
+struct Parts {
+  Mat diagonal = nullptr;
+  Mat off_diagonal = nullptr;
+  const PetscInt* columns = nullptr;
+};
+
+Parts parts_of(Mat m, bool block) {
+  Parts p;
+  PetscBool distributed = PETSC_FALSE;
+  petsc_check(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(m), block ? MATMPIBAIJ : MATMPIAIJ,
+                                     &distributed),
+              "PetscObjectTypeCompare");
+  if (distributed != PETSC_TRUE) {
+    p.diagonal = m;
+  } else if (block) {
+    petsc_check(MatMPIBAIJGetSeqBAIJ(m, &p.diagonal, &p.off_diagonal, &p.columns), "MatMPIBAIJGetSeqBAIJ");
+  } else {
+    petsc_check(MatMPIAIJGetSeqAIJ(m, &p.diagonal, &p.off_diagonal, &p.columns), "MatMPIAIJGetSeqAIJ");
+  }
+  return p;
+}
+
+// Compressed rows of a sequential part (block rows for a BAIJ part).
+struct Rows {
+  Mat m = nullptr;
+  PetscBool block = PETSC_FALSE;
+  PetscInt count = 0;
+  const PetscInt* start = nullptr;
+  const PetscInt* column = nullptr;
+
+  Rows(Mat part, bool blocks) : m(part), block(blocks ? PETSC_TRUE : PETSC_FALSE) {
+    PetscBool done = PETSC_FALSE;
+    petsc_check(MatGetRowIJ(m, 0, PETSC_FALSE, block, &count, &start, &column, &done), "MatGetRowIJ");
+    if (done != PETSC_TRUE) stop_run(exit_run_failed, " petscsolver: the rows of a matrix part are not available.");
+  }
+  void release() {
+    PetscBool done = PETSC_FALSE;
+    petsc_check(MatRestoreRowIJ(m, 0, PETSC_FALSE, block, &count, &start, &column, &done), "MatRestoreRowIJ");
+  }
+  Rows(const Rows&) = delete;
+  Rows& operator=(const Rows&) = delete;
+};
+
+// Every process: the block matrix with the pattern of `a` (every neq x neq
+// block `a` touches, filled with zeros, and the identity in the places after
+// each well unknown's first), and where each of a's local values goes in it.
+void make_block_matrix(System& s) {
+  const PetscInt bs = s.neq;
+  const PetscInt bs2 = bs * bs;
+  PetscInt first = 0;
+  PetscInt end = 0;
+  PetscInt order = 0;
+  petsc_check(MatGetOwnershipRange(s.a, &first, &end), "MatGetOwnershipRange");
+  petsc_check(MatGetSize(s.a, &order, nullptr), "MatGetSize");
+  const PetscInt block_rows = (end - first) / bs;
+  const PetscInt first_block = first / bs;
+  const PetscInt end_block = end / bs;
+  const Parts pa = parts_of(s.a, false);
+
+  // Block columns (global) of every local block row.
+  std::vector<std::vector<PetscInt>> blocks(static_cast<std::size_t>(block_rows));
+  {
+    Rows d(pa.diagonal, false);
+    for (PetscInt r = 0; r < d.count; ++r) {
+      auto& row = blocks[static_cast<std::size_t>(r / bs)];
+      for (PetscInt k = d.start[r]; k < d.start[r + 1]; ++k) row.push_back(first_block + d.column[k] / bs);
+    }
+    d.release();
+  }
+  if (pa.off_diagonal != nullptr) {
+    Rows o(pa.off_diagonal, false);
+    for (PetscInt r = 0; r < o.count; ++r) {
+      auto& row = blocks[static_cast<std::size_t>(r / bs)];
+      for (PetscInt k = o.start[r]; k < o.start[r + 1]; ++k) row.push_back(pa.columns[o.column[k]] / bs);
+    }
+    o.release();
+  }
+  std::vector<PetscInt> inside(static_cast<std::size_t>(block_rows), 0);
+  std::vector<PetscInt> outside(static_cast<std::size_t>(block_rows), 0);
+  for (PetscInt b = 0; b < block_rows; ++b) {
+    auto& row = blocks[static_cast<std::size_t>(b)];
+    row.push_back(first_block + b);
+    std::sort(row.begin(), row.end());
+    row.erase(std::unique(row.begin(), row.end()), row.end());
+    for (const PetscInt c : row) ++(c >= first_block && c < end_block ? inside : outside)[static_cast<std::size_t>(b)];
+  }
+
+  petsc_check(MatCreate(PETSC_COMM_WORLD, &s.ab), "MatCreate");
+  petsc_check(MatSetSizes(s.ab, end - first, end - first, order, order), "MatSetSizes");
+  petsc_check(MatSetType(s.ab, MATBAIJ), "MatSetType");
+  petsc_check(MatXAIJSetPreallocation(s.ab, bs, inside.data(), outside.data(), nullptr, nullptr),
+              "MatXAIJSetPreallocation");
+  const std::vector<PetscScalar> zeros(static_cast<std::size_t>(bs2), 0.0);
+  for (PetscInt b = 0; b < block_rows; ++b) {
+    const PetscInt row = first_block + b;
+    for (const PetscInt c : blocks[static_cast<std::size_t>(b)]) {
+      petsc_check(MatSetValuesBlocked(s.ab, 1, &row, 1, &c, zeros.data(), INSERT_VALUES), "MatSetValuesBlocked");
+    }
+  }
+  const PetscInt wells_from = first + s.local_blocks * bs;
+  for (PetscInt j = 0; j < s.local_wells; ++j) {
+    for (PetscInt e = 1; e < bs; ++e) {
+      const PetscInt r = wells_from + j * bs + e;
+      petsc_check(MatSetValue(s.ab, r, r, 1.0, INSERT_VALUES), "MatSetValue");
+    }
+  }
+  petsc_check(MatAssemblyBegin(s.ab, MAT_FINAL_ASSEMBLY), "MatAssemblyBegin");
+  petsc_check(MatAssemblyEnd(s.ab, MAT_FINAL_ASSEMBLY), "MatAssemblyEnd");
+  petsc_check(MatSetOption(s.ab, MAT_NEW_NONZERO_LOCATION_ERR, PETSC_TRUE), "MatSetOption");
+
+  // Where a's values go: within a block the values lie column by column.
+  const Parts pb = parts_of(s.ab, true);
+  s.block_place.clear();
+  auto place = [&](const Rows& a_rows, const Rows& b_rows, auto block_column, auto point_column) {
+    for (PetscInt r = 0; r < a_rows.count; ++r) {
+      const PetscInt br = r / bs;
+      const PetscInt* from = b_rows.column + b_rows.start[br];
+      const PetscInt* to = b_rows.column + b_rows.start[br + 1];
+      for (PetscInt k = a_rows.start[r]; k < a_rows.start[r + 1]; ++k) {
+        const PetscInt* at = std::lower_bound(from, to, block_column(a_rows.column[k]));
+        if (at == to || *at != block_column(a_rows.column[k])) {
+          stop_run(exit_run_failed, " petscsolver: an entry lies outside the block matrix's pattern.");
+        }
+        const PetscInt slot = static_cast<PetscInt>(at - b_rows.column);
+        s.block_place.push_back(slot * bs2 + (point_column(a_rows.column[k]) % bs) * bs + r % bs);
+      }
+    }
+  };
+  {
+    Rows a_rows(pa.diagonal, false);
+    Rows b_rows(pb.diagonal, true);
+    place(a_rows, b_rows, [&](PetscInt c) { return c / bs; }, [](PetscInt c) { return c; });
+    a_rows.release();
+    b_rows.release();
+  }
+  s.diagonal_values = s.block_place.size();
+  if (pa.off_diagonal != nullptr) {
+    // The off-diagonal part's local block columns follow its global ones in
+    // ascending order.
+    Rows a_rows(pa.off_diagonal, false);
+    Rows b_rows(pb.off_diagonal, true);
+    PetscInt columns = 0;
+    petsc_check(MatGetSize(pb.off_diagonal, nullptr, &columns), "MatGetSize");
+    const PetscInt* global = pb.columns;
+    const PetscInt count = columns / bs;
+    place(
+        a_rows, b_rows,
+        [&](PetscInt c) {
+          const PetscInt g = pa.columns[c] / bs;
+          return static_cast<PetscInt>(std::lower_bound(global, global + count, g) - global);
+        },
+        [&](PetscInt c) { return pa.columns[c]; });
+    a_rows.release();
+    b_rows.release();
+  }
+}
+
+// Every process: the values `a` has just received, into the block matrix
+// (logged as PETSc event "BlockMatCopy").
+void copy_to_block_matrix(System& s) {
+  if (!s.block_format) return;
+  static PetscLogEvent event = [] {
+    PetscLogEvent e = 0;
+    petsc_check(PetscLogEventRegister("BlockMatCopy", MAT_CLASSID, &e), "PetscLogEventRegister");
+    return e;
+  }();
+  petsc_check(PetscLogEventBegin(event, 0, 0, 0, 0), "PetscLogEventBegin");
+  const Parts pa = parts_of(s.a, false);
+  const Parts pb = parts_of(s.ab, true);
+  std::size_t next = 0;
+  auto copy = [&](Mat from, Mat to, std::size_t count) {
+    const PetscScalar* values = nullptr;
+    PetscScalar* target = nullptr;
+    petsc_check(MatSeqAIJGetArrayRead(from, &values), "MatSeqAIJGetArrayRead");
+    petsc_check(MatSeqBAIJGetArray(to, &target), "MatSeqBAIJGetArray");
+    const PetscInt* place = s.block_place.data() + next;
+    for (std::size_t k = 0; k < count; ++k) target[place[k]] = values[k];
+    next += count;
+    petsc_check(MatSeqBAIJRestoreArray(to, &target), "MatSeqBAIJRestoreArray");
+    petsc_check(MatSeqAIJRestoreArrayRead(from, &values), "MatSeqAIJRestoreArrayRead");
+  };
+  copy(pa.diagonal, pb.diagonal, s.diagonal_values);
+  if (pa.off_diagonal != nullptr) copy(pa.off_diagonal, pb.off_diagonal, s.block_place.size() - s.diagonal_values);
+  // The assembly marks the matrix (and its parts) as changed, so the
+  // preconditioner is set up again for the new values.
+  petsc_check(MatAssemblyBegin(s.ab, MAT_FINAL_ASSEMBLY), "MatAssemblyBegin");
+  petsc_check(MatAssemblyEnd(s.ab, MAT_FINAL_ASSEMBLY), "MatAssemblyEnd");
+  petsc_check(PetscLogEventEnd(event, 0, 0, 0, 0), "PetscLogEventEnd");
+}
+
 // Every process: creates the objects for the numbering rank 0 has made.
 // Returns the processor time of the preallocation.
 double build(System& s, const std::vector<int>& counts) {
   const int rank = comm::rank();
   s.local_blocks = counts[2 * rank];
   s.local_wells = counts[2 * rank + 1];
-  const PetscInt local_rows = s.local_blocks * s.neq + s.local_wells;
+  const PetscInt local_rows = s.local_blocks * s.neq + s.local_wells * s.stride;
   const PetscInt local_pressure = s.local_blocks + s.local_wells;
   PetscInt pressure_order = 0;
-  for (std::size_t p = 0; p < counts.size(); p += 2) pressure_order += counts[p] + counts[p + 1];
+  PetscInt order = 0;  // s.n and the places after each well unknown's first
+  for (std::size_t p = 0; p < counts.size(); p += 2) {
+    pressure_order += counts[p] + counts[p + 1];
+    order += counts[p] * s.neq + counts[p + 1] * s.stride;
+  }
 
   // The entry lists in the new numbering; all entries come from rank 0 and
   // reach their owners through the matrix's own communication.
@@ -631,7 +863,7 @@ double build(System& s, const std::vector<int>& counts) {
   }
   const double t1 = processor_seconds();
   petsc_check(MatCreate(PETSC_COMM_WORLD, &s.a), "MatCreate");
-  petsc_check(MatSetSizes(s.a, local_rows, local_rows, s.n, s.n), "MatSetSizes");
+  petsc_check(MatSetSizes(s.a, local_rows, local_rows, order, order), "MatSetSizes");
   petsc_check(MatSetType(s.a, MATAIJ), "MatSetType");
   petsc_check(MatSetFromOptions(s.a), "MatSetFromOptions");
   petsc_check(MatSetPreallocationCOO(s.a, static_cast<PetscCount>(ci.size()), ci.data(), cj.data()),
@@ -641,15 +873,17 @@ double build(System& s, const std::vector<int>& counts) {
   petsc_check(MatSetType(s.ap, MATAIJ), "MatSetType");
   petsc_check(MatSetPreallocationCOO(s.ap, static_cast<PetscCount>(pi.size()), pi.data(), pj.data()),
               "MatSetPreallocationCOO");
+  if (s.block_format) make_block_matrix(s);
   const double t2 = processor_seconds();
+  Mat op = s.block_format ? s.ab : s.a;
 
-  petsc_check(MatCreateVecs(s.a, &s.x, &s.b), "MatCreateVecs");
+  petsc_check(MatCreateVecs(op, &s.x, &s.b), "MatCreateVecs");
   petsc_check(VecDuplicate(s.x, &s.w), "VecDuplicate");
   petsc_check(MatCreateVecs(s.ap, &s.yp, &s.rp), "MatCreateVecs");
   petsc_check(VecScatterCreateToZero(s.x, &s.gather, &s.xs), "VecScatterCreateToZero");
 
   petsc_check(KSPCreate(PETSC_COMM_WORLD, &s.ksp), "KSPCreate");
-  petsc_check(KSPSetOperators(s.ksp, s.a, s.a), "KSPSetOperators");
+  petsc_check(KSPSetOperators(s.ksp, op, op), "KSPSetOperators");
   petsc_check(KSPSetFromOptions(s.ksp), "KSPSetFromOptions");
   install_pressure_stage(s.ksp, s);
   s.built = true;
@@ -761,6 +995,7 @@ LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const
     if (root) {
       const Shape shape = shape_in != nullptr ? *shape_in : plain_shape(n);
       s.neq = shape.neq;
+      choose_format(s);
       s.rowind.assign(rowind.data(), rowind.data() + nnz);
       s.colind.assign(colind.data(), colind.data() + nnz);
       make_pattern(s, shape, rowind, colind, old.pattern_row.empty() ? nullptr : &old);
@@ -770,6 +1005,7 @@ LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const
       number_unknowns(s, shape, rowind, colind, comm::size(), counts);
     }
     comm::broadcast(s.neq);
+    choose_format(s);
     broadcast_ints(counts);
     prealloc_seconds = build(s, counts);
   }
@@ -784,6 +1020,7 @@ LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const
   petsc_check(MatSetValuesCOO(s.ap, root && !s.pressure_values.empty() ? s.pressure_values.data() : &none,
                               INSERT_VALUES),
               "MatSetValuesCOO");
+  copy_to_block_matrix(s);
   petsc_check(VecSet(s.b, 0.0), "VecSet");
   petsc_check(VecSet(s.w, 0.0), "VecSet");
   if (root) {
@@ -843,11 +1080,24 @@ LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac) {
   return solve(number, nullptr, jac.n, jac.nnz, jac.rowind, jac.colind, jac.acoo, jac.rk, jac.dk);
 }
 
+// The pressure stage's BoomerAMG settings (prefix cpr_) suit the pressure
+// systems of layered 3-D grids: HMIS coarsening and extended+i interpolation
+// (at most 4 weights per row) at a strength threshold of 0.5 keep the
+// hierarchy small, and one forward Gauss-Seidel sweep down and one backward
+// sweep up (each hybrid with Jacobi across processes) smooth half as much per
+// cycle as the symmetric sweeps of PETSc's default. On the 30x30x10 black-oil
+// case the cycle costs about half as much and the Krylov iterations do not
+// grow (bench/README.md).
 const char* linear_solver_defaults() {
   return "-ksp_type gmres -ksp_pc_side right -ksp_norm_type unpreconditioned -ksp_gmres_restart 50 "
          "-ksp_gmres_cgs_refinement_type refine_ifneeded "
          "-ksp_rtol 1e-8 -ksp_max_it 300 "
-         "-pc_type composite -pc_composite_type multiplicative -pc_composite_pcs shell,bjacobi";
+         "-pc_type composite -pc_composite_type multiplicative -pc_composite_pcs shell,bjacobi "
+         "-cpr_pc_hypre_boomeramg_coarsen_type HMIS "
+         "-cpr_pc_hypre_boomeramg_interp_type ext+i -cpr_pc_hypre_boomeramg_P_max 4 "
+         "-cpr_pc_hypre_boomeramg_strong_threshold 0.5 "
+         "-cpr_pc_hypre_boomeramg_relax_type_down SOR/Jacobi "
+         "-cpr_pc_hypre_boomeramg_relax_type_up backward-SOR/Jacobi";
 }
 
 void correctionsolver(int n, int m, const Array<double, 2>& a, const Array<double, 2>& b,

@@ -295,6 +295,10 @@ const DirectCase direct_cases[] = {
     {"pressure_preconditioner", "CMP", false, default_options_and(very_tight)},
     {"pressure_preconditioner_skewed", "CMP", true, default_options_and(very_tight)},
     {"pressure_preconditioner_rate_unknowns", "BOM", true, default_options_and(very_tight)},
+    // The default block (BAIJ) matrix, every well padded to a block, against
+    // the point (AIJ) matrix a given -mat_type keeps.
+    {"pressure_preconditioner_point_matrix", "CMP", true,
+     default_options_and({{"-mat_type", "aij"}, {"-ksp_rtol", "1e-14"}, {"-ksp_atol", "1e-300"}})},
     {"block_jacobi_ilu_skewed", "CMP", true,
      default_options_and({{"-pc_type", "bjacobi"}, {"-sub_pc_type", "ilu"}, {"-ksp_rtol", "1e-14"},
                           {"-ksp_atol", "1e-300"}})},

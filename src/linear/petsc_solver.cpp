@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <ctime>
 #include <map>
 #include <string>
@@ -107,23 +106,6 @@ struct System {
   PetscInt local_wells = 0;
   std::string options;  // the options database the objects were set up with
 
-  // Rank 0: the reference list: every entry (row and column, 1-based, as
-  // one key) of the lists placed since the pattern was made, in the
-  // assembly's order, with its pattern position. The assembly makes its
-  // entries in a fixed order and drops the zeros, so each new list is the
-  // reference list with some entries left out, and placing it is one walk
-  // along the two lists (see place_entries).
-  std::vector<std::uint64_t> ref_key;
-  std::vector<int> ref_slot;
-  std::vector<int> ref_at;  // pattern position -> its last place in the reference list, −1 for none
-  std::vector<std::uint64_t> merge_key;  // work space of place_entries
-  std::vector<int> merge_slot;
-  struct Inserted {
-    std::size_t before;  // the reference entry it goes before
-    std::uint64_t key;
-    int slot;
-  };
-  std::vector<Inserted> inserted;
   // The pattern, old numbering (0-based), row by row with columns ascending:
   // every coupling of two blocks (or of a block and a well unknown) that the
   // entries name, filled to a whole neq × neq (neq × 1, 1 × neq) block with
@@ -380,17 +362,15 @@ void make_pattern(System& s, const Shape& shape, const Array<int, 1>& rowind, co
   for (int r = 0; r < n; ++r) s.row_start[r + 1] += s.row_start[r];
 }
 
-std::uint64_t entry_key(int row, int column) {
-  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(row)) << 32 | static_cast<std::uint32_t>(column);
+[[noreturn]] void entry_outside(int k, int row, int column, int n) {
+  stop_run(exit_run_failed, " petscsolver: entry " + std::to_string(k) + " at (" + std::to_string(row) + ", " +
+                                std::to_string(column) + ") lies outside the system of order " +
+                                std::to_string(n) + ".");
 }
 
 // Rank 0: an entry outside the system stops the run.
-void check_entry(int k, int row, int column, int n) {
-  if (row < 1 || row > n || column < 1 || column > n) {
-    stop_run(exit_run_failed, " petscsolver: entry " + std::to_string(k) + " at (" + std::to_string(row) +
-                                  ", " + std::to_string(column) + ") lies outside the system of order " +
-                                  std::to_string(n) + ".");
-  }
+inline void check_entry(int k, int row, int column, int n) {
+  if (row < 1 || row > n || column < 1 || column > n) entry_outside(k, row, column, n);
 }
 
 // Rank 0: pattern position of row r and column c (0-based), −1 for none.
@@ -407,123 +387,30 @@ int find_slot(const System& s, int r, int c, std::size_t at) {
   return static_cast<int>(at);
 }
 
-void index_reference(System& s) {
-  s.ref_at.assign(s.pattern_row.size(), -1);
-  for (std::size_t j = 0; j < s.ref_slot.size(); ++j) s.ref_at[s.ref_slot[j]] = static_cast<int>(j);
-}
-
 // Rank 0: finds each entry's pattern position and adds its value there
 // (s.values must be all 0 before); false when an entry lies outside the
-// pattern. An entry outside the system stops the run.
-//
-// Without a reference list (a new pattern) each entry is searched for in its
-// row: the assembly gives the entries of each row in ascending columns (block
-// by block, then the well columns), so the search goes on from where the
-// row's last entry was found. The list then becomes the reference list.
-//
-// With one, the list is walked along the reference list: an entry equal to
-// the reference entry at hand takes its position; one that is not is looked
-// for a few places ahead (entries dropped as zero this time), then searched
-// in the pattern and looked up in the reference list; an entry the
-// reference list lacks (a value that was zero so far) is inserted into it
-// where it stands. Whatever the order of the lists, an entry only ever takes
-// the position of an equal key or of the pattern's search, so the placement
-// is right; the order only decides how much is searched.
+// pattern. An entry outside the system stops the run. The assembly gives
+// the entries of each row in ascending columns (block by block, then the
+// well columns), so the search in a row goes on from where the row's last
+// entry was found (the same position again for two terms of one entry); an
+// entry out of that order is found by bisection. The entry list changes
+// from one Newton iteration to the next (the zeros the assembly drops), so
+// it is placed anew every time; placing it is one pass over the entries.
 bool place_entries(System& s, const Array<int, 1>& rowind, const Array<int, 1>& colind,
                    const Array<double, 1>& acoo, int nnz) {
   const int* rows = rowind.data();
   const int* cols = colind.data();
   const double* entries = acoo.data();
   double* values = s.values.data();
-  if (s.ref_key.empty()) {
-    s.ref_key.resize(static_cast<std::size_t>(nnz));
-    s.ref_slot.resize(static_cast<std::size_t>(nnz));
-    s.row_cursor.assign(s.row_start.begin(), s.row_start.end() - 1);
-    for (int k = 0; k < nnz; ++k) {
-      check_entry(k + 1, rows[k], cols[k], s.n);
-      const int r = rows[k] - 1;
-      const int m = find_slot(s, r, cols[k] - 1, s.row_cursor[static_cast<std::size_t>(r)]);
-      if (m < 0) {
-        s.ref_key.clear();
-        return false;
-      }
-      s.row_cursor[static_cast<std::size_t>(r)] = static_cast<std::size_t>(m);
-      s.ref_key[k] = entry_key(rows[k], cols[k]);
-      s.ref_slot[k] = m;
-      values[m] += entries[k];
-    }
-    index_reference(s);
-    return true;
-  }
-
-  constexpr std::size_t ahead = 32;
-  const std::uint64_t* ref = s.ref_key.data();
-  const int* ref_slot = s.ref_slot.data();
-  const int* ref_at = s.ref_at.data();
-  const std::size_t size = s.ref_key.size();
-  // Entries the reference list lacks.
-  std::vector<System::Inserted>& inserted = s.inserted;
-  inserted.clear();
-  std::size_t u = 0;  // the reference entry at hand
+  s.row_cursor.assign(s.row_start.begin(), s.row_start.end() - 1);
+  std::size_t* cursor = s.row_cursor.data();
   for (int k = 0; k < nnz; ++k) {
-    const std::uint64_t key = entry_key(rows[k], cols[k]);
-    int m = 0;
-    if (u < size && ref[u] == key) {
-      m = ref_slot[u++];
-    } else {
-      std::size_t j = std::min(u + 1, size);
-      const std::size_t stop = std::min(size, u + 1 + ahead);
-      while (j < stop && ref[j] != key) ++j;
-      if (j == stop) {
-        check_entry(k + 1, rows[k], cols[k], s.n);
-        const int r = rows[k] - 1;
-        m = find_slot(s, r, cols[k] - 1, s.row_start[static_cast<std::size_t>(r)]);
-        if (m < 0) {
-          s.ref_key.clear();
-          return false;
-        }
-        const int at = ref_at[m];
-        j = at >= 0 && static_cast<std::size_t>(at) > u && ref[at] == key ? static_cast<std::size_t>(at) : size;
-      }
-      if (j < size) {  // the reference entries from u to j are not in this list
-        m = ref_slot[j];
-        u = j + 1;
-      } else {  // not in the reference list from u on: it goes before u
-        inserted.push_back({u, key, m});
-      }
-    }
+    check_entry(k + 1, rows[k], cols[k], s.n);
+    const int r = rows[k] - 1;
+    const int m = find_slot(s, r, cols[k] - 1, cursor[r]);
+    if (m < 0) return false;
+    cursor[r] = static_cast<std::size_t>(m);
     values[m] += entries[k];
-  }
-  if (inserted.empty()) return true;
-
-  std::vector<std::uint64_t>& merged_key = s.merge_key;
-  std::vector<int>& merged_slot = s.merge_slot;
-  merged_key.resize(size + inserted.size());
-  merged_slot.resize(size + inserted.size());
-  std::size_t from = 0;
-  std::size_t to = 0;
-  for (const System::Inserted& entry : inserted) {
-    std::copy(ref + from, ref + entry.before, merged_key.begin() + static_cast<std::ptrdiff_t>(to));
-    std::copy(ref_slot + from, ref_slot + entry.before, merged_slot.begin() + static_cast<std::ptrdiff_t>(to));
-    to += entry.before - from;
-    from = entry.before;
-    merged_key[to] = entry.key;
-    merged_slot[to++] = entry.slot;
-  }
-  std::copy(ref + from, ref + size, merged_key.begin() + static_cast<std::ptrdiff_t>(to));
-  std::copy(ref_slot + from, ref_slot + size, merged_slot.begin() + static_cast<std::ptrdiff_t>(to));
-  std::swap(s.ref_key, merged_key);
-  std::swap(s.ref_slot, merged_slot);
-  // Lists in an order the reference list does not follow would make it
-  // grow; then it starts again from the next list.
-  if (s.ref_key.size() > 2 * s.pattern_row.size() + 64) {
-    s.ref_key.clear();
-    s.ref_slot.clear();
-  } else {
-    // Places before the first insertion are unchanged.
-    for (std::size_t j = inserted.front().before; j < s.ref_slot.size(); ++j) {
-      s.ref_at[static_cast<std::size_t>(s.ref_slot[j])] = static_cast<int>(j);
-    }
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/fortran_format.hpp"
@@ -105,10 +106,6 @@ struct System {
   PetscInt local_wells = 0;
   std::string options;  // the options database the objects were set up with
 
-  // Rank 0: the entry list of the last call, where each of its entries goes
-  // in the matrix pattern, the pattern and the maps.
-  std::vector<int> rowind, colind;
-  std::vector<int> slot;             // entry (0-based) -> pattern position
   // The pattern, old numbering (0-based), row by row with columns ascending:
   // every coupling of two blocks (or of a block and a well unknown) that the
   // entries name, filled to a whole neq × neq (neq × 1, 1 × neq) block with
@@ -124,11 +121,25 @@ struct System {
   std::vector<PetscInt> pressure_row;  // old row -> pressure-system row
   std::vector<int> pressure_entries;   // pattern positions in pressure columns
   std::vector<int> diagonal_entries;   // pattern positions in their block's diagonal block
-  std::vector<std::size_t> diagonal_at;  // (diagonal_entries) place of each in diagonal_blocks
-  std::vector<PetscScalar> values, pressure_values, rhs, weights;
+  std::vector<int> diagonal_at;  // (diagonal_entries) place of each in its block's neq × neq array
+  // The values of the pattern positions: the entries' sums after
+  // place_entries, scaled after scale_system. Between two calls they are all
+  // 0 when `values_clear` (scale_system clears them behind itself when
+  // nothing reads them later).
+  std::vector<PetscScalar> values;
+  bool values_clear = false;
+  std::vector<PetscScalar> pressure_values, rhs, weights;
   std::vector<double> kind_scale, row_scale;
   std::vector<int> pattern_kind;  // column scaling kind of each pattern position
-  std::vector<double> kind_largest, diagonal_blocks;  // work space of scale_system
+  std::vector<std::size_t> blocks_end;  // (n) first position of each row in a well column
+  std::vector<double> kind_largest;  // work space of scale_system
+  // One process: where each pattern position lies in the matrix's own value
+  // array (its rows and columns in the new numbering, as PETSc keeps them),
+  // so the scaled values are written there directly; empty when the values
+  // go through MatSetValuesCOO (several processes, another matrix type, and
+  // the first values after the matrix is made).
+  std::vector<PetscInt> direct_at;
+  bool filled = false;  // the matrices have had their first values
 
   // Block format: with neq > 1 unknowns per block the Krylov solver and the
   // preconditioner work on `ab`, a block matrix (BAIJ, block size neq) whose
@@ -312,15 +323,13 @@ void number_unknowns(System& s, const Shape& shape, const Array<int, 1>& rowind,
   s.pressure_entries.clear();
   s.diagonal_entries.clear();
   s.diagonal_at.clear();
-  const long long square = static_cast<long long>(neq) * neq;
   for (std::size_t m = 0; m < s.pattern_row.size(); ++m) {
     const long long r = s.pattern_row[m];
     const long long c = s.pattern_col[m];
     if (s.pressure_of[c] >= 0) s.pressure_entries.push_back(static_cast<int>(m));
     if (r < block_rows && c < block_rows && r / neq == c / neq) {
       s.diagonal_entries.push_back(static_cast<int>(m));
-      const long long at = (r / neq) * square + r % neq + (c % neq) * neq;
-      s.diagonal_at.push_back(static_cast<std::size_t>(at));
+      s.diagonal_at.push_back(static_cast<int>(r % neq + (c % neq) * neq));
     }
   }
 }
@@ -368,38 +377,55 @@ void make_pattern(System& s, const Shape& shape, const Array<int, 1>& rowind, co
   for (int r = 0; r < n; ++r) s.row_start[r + 1] += s.row_start[r];
 }
 
-// Rank 0: where each entry goes in the pattern; false when one lies outside.
-// The assembly gives the entries of each row in ascending columns (block by
-// block, then the well columns), so the search in a row goes on from where
-// the row's last entry was found (the same position again for two terms of
-// one entry); an entry out of that order is found by bisection. The first
-// `from` and the last `tail` entries are those at the start and at the end of
-// the last list, whose places s.slot holds (a place depends only on the row
-// and column).
-bool place_entries(System& s, const Array<int, 1>& rowind, const Array<int, 1>& colind, int nnz,
-                   int from = 0, int tail = 0) {
-  if (tail > 0) {
-    const std::vector<int> last(s.slot.end() - tail, s.slot.end());
-    s.slot.resize(static_cast<std::size_t>(nnz));
-    std::copy(last.begin(), last.end(), s.slot.end() - tail);
-  } else {
-    s.slot.resize(static_cast<std::size_t>(nnz));
-  }
-  s.row_cursor.assign(s.row_start.begin(), s.row_start.end() - 1);
+[[noreturn]] void entry_outside(int k, int row, int column, int n) {
+  stop_run(exit_run_failed, " petscsolver: entry " + std::to_string(k) + " at (" + std::to_string(row) + ", " +
+                                std::to_string(column) + ") lies outside the system of order " +
+                                std::to_string(n) + ".");
+}
+
+// Rank 0: an entry outside the system stops the run.
+inline void check_entry(int k, int row, int column, int n) {
+  if (row < 1 || row > n || column < 1 || column > n) entry_outside(k, row, column, n);
+}
+
+// Rank 0: pattern position of row r and column c (0-based), −1 for none.
+// The search goes on from `at` (a position of row r) when it lies before c.
+int find_slot(const System& s, int r, int c, std::size_t at) {
   const int* cols = s.pattern_col.data();
-  for (int k = from; k < nnz - tail; ++k) {
-    const int r = rowind(k + 1) - 1;
-    const int c = colind(k + 1) - 1;
-    const std::size_t end = s.row_start[static_cast<std::size_t>(r) + 1];
-    std::size_t at = s.row_cursor[static_cast<std::size_t>(r)];
-    while (at < end && cols[at] < c) ++at;
-    if (at == end || cols[at] != c) {
-      const std::size_t begin = s.row_start[static_cast<std::size_t>(r)];
-      at = static_cast<std::size_t>(std::lower_bound(cols + begin, cols + end, c) - cols);
-      if (at == end || cols[at] != c) return false;
-    }
-    s.row_cursor[static_cast<std::size_t>(r)] = at;
-    s.slot[k] = static_cast<int>(at);
+  const std::size_t end = s.row_start[static_cast<std::size_t>(r) + 1];
+  while (at < end && cols[at] < c) ++at;
+  if (at == end || cols[at] != c) {
+    const std::size_t begin = s.row_start[static_cast<std::size_t>(r)];
+    at = static_cast<std::size_t>(std::lower_bound(cols + begin, cols + end, c) - cols);
+    if (at == end || cols[at] != c) return -1;
+  }
+  return static_cast<int>(at);
+}
+
+// Rank 0: finds each entry's pattern position and adds its value there
+// (s.values must be all 0 before); false when an entry lies outside the
+// pattern. An entry outside the system stops the run. The assembly gives
+// the entries of each row in ascending columns (block by block, then the
+// well columns), so the search in a row goes on from where the row's last
+// entry was found (the same position again for two terms of one entry); an
+// entry out of that order is found by bisection. The entry list changes
+// from one Newton iteration to the next (the zeros the assembly drops), so
+// it is placed anew every time; placing it is one pass over the entries.
+bool place_entries(System& s, const Array<int, 1>& rowind, const Array<int, 1>& colind,
+                   const Array<double, 1>& acoo, int nnz) {
+  const int* rows = rowind.data();
+  const int* cols = colind.data();
+  const double* entries = acoo.data();
+  double* values = s.values.data();
+  s.row_cursor.assign(s.row_start.begin(), s.row_start.end() - 1);
+  std::size_t* cursor = s.row_cursor.data();
+  for (int k = 0; k < nnz; ++k) {
+    check_entry(k + 1, rows[k], cols[k], s.n);
+    const int r = rows[k] - 1;
+    const int m = find_slot(s, r, cols[k] - 1, cursor[r]);
+    if (m < 0) return false;
+    cursor[r] = static_cast<std::size_t>(m);
+    values[m] += entries[k];
   }
   return true;
 }
@@ -453,69 +479,152 @@ void quasi_impes_weights(int neq, const double* d, double* w, double* m, double*
   }
 }
 
+// Rank 0: where the well columns of each row begin (s.blocks_end). The
+// pattern fills every coupling to whole blocks, so a row holds whole blocks
+// of neq positions, kinds 0 .. neq−1 in turn, before its well columns.
+void find_row_blocks(System& s, long long block_rows) {
+  const int n = s.n;
+  s.blocks_end.resize(static_cast<std::size_t>(n));
+  for (int r = 0; r < n; ++r) {
+    const std::size_t begin = s.row_start[static_cast<std::size_t>(r)];
+    const std::size_t end = s.row_start[static_cast<std::size_t>(r) + 1];
+    std::size_t m = begin;
+    for (; m < end && s.pattern_col[m] < block_rows; ++m) {
+      if (s.pattern_kind[m] != static_cast<int>((m - begin) % static_cast<std::size_t>(s.neq))) {
+        stop_run(exit_run_failed, " petscsolver: row " + std::to_string(r + 1) +
+                                      " of the pattern does not hold whole blocks.");
+      }
+    }
+    s.blocks_end[static_cast<std::size_t>(r)] = m;
+  }
+}
+
 // Rank 0: scaled values, right-hand side, weights and pressure-system values
-// for this call's entries. The pattern runs row by row, so each row is
-// measured and scaled in one pass over its positions.
-void scale_system(System& s, const Array<double, 1>& acoo, const Array<double, 1>& rk) {
+// from the entries' sums in s.values. One pass over the pattern finds the
+// largest value of each column kind; a second goes block by block: it
+// scales the block's rows (each row measured and scaled while it is in the
+// cache), takes the block's diagonal block, its weights and the pressure
+// values of its rows. With `direct` (the matrix's own value array, see
+// System::direct_at) the scaled values go there and s.values is cleared
+// behind them for the next call.
+void scale_system(System& s, const Array<double, 1>& rk, PetscScalar* direct) {
   const int n = s.n;
   const int neq = s.neq;
   const std::size_t size = s.pattern_row.size();
-  if (s.pattern_kind.size() != size) {
+  const long long block_rows = static_cast<long long>(n) - static_cast<long long>(s.kind_scale.size()) + neq;
+  if (s.pattern_kind.size() != size || s.blocks_end.size() != static_cast<std::size_t>(n)) {
     s.pattern_kind.resize(size);
     for (std::size_t m = 0; m < size; ++m) s.pattern_kind[m] = s.kind[s.pattern_col[m]];
+    find_row_blocks(s, block_rows);
   }
   const int* kind = s.pattern_kind.data();
-  // Entries at one position add up.
-  s.values.assign(size, 0.0);
+  const std::size_t* row_start = s.row_start.data();
+  const std::size_t* blocks_end = s.blocks_end.data();
   double* values = s.values.data();
-  const double* entries = acoo.data();  // acoo(k + 1)
-  for (int k = 0; k < s.nnz; ++k) values[s.slot[k]] += entries[k];
+  const std::size_t step = static_cast<std::size_t>(neq);
+
   std::vector<double>& kind_largest = s.kind_largest;
   kind_largest.assign(s.kind_scale.size(), 0.0);
-  for (std::size_t m = 0; m < size; ++m) {
-    double& largest = kind_largest[static_cast<std::size_t>(kind[m])];
-    largest = std::max(largest, std::fabs(values[m]));
+  double* largest_of = kind_largest.data();
+  for (int r = 0; r < n; ++r) {
+    const std::size_t well_begin = blocks_end[r];
+    for (std::size_t m = row_start[r]; m < well_begin; m += step) {
+      for (int e = 0; e < neq; ++e) largest_of[e] = std::max(largest_of[e], std::fabs(values[m + e]));
+    }
+    for (std::size_t m = well_begin; m < row_start[r + 1]; ++m) {
+      largest_of[kind[m]] = std::max(largest_of[kind[m]], std::fabs(values[m]));
+    }
   }
   for (std::size_t t = 0; t < kind_largest.size(); ++t) {
     const double v = kind_largest[t];
     s.kind_scale[t] = (std::isfinite(v) && v > 0.0) ? 1.0 / v : 1.0;
   }
   const double* kind_scale = s.kind_scale.data();
-  for (int r = 0; r < n; ++r) {
-    const std::size_t begin = s.row_start[static_cast<std::size_t>(r)];
-    const std::size_t end = s.row_start[static_cast<std::size_t>(r) + 1];
-    double largest = 0.0;
-    for (std::size_t m = begin; m < end; ++m) {
-      largest = std::max(largest, std::fabs(values[m]) * kind_scale[kind[m]]);
-    }
-    const double row_scale = (std::isfinite(largest) && largest > 0.0) ? 1.0 / largest : 1.0;
-    s.row_scale[static_cast<std::size_t>(r)] = row_scale;
-    for (std::size_t m = begin; m < end; ++m) values[m] *= row_scale * kind_scale[kind[m]];
-  }
-  s.rhs.resize(static_cast<std::size_t>(n));
-  for (int r = 0; r < n; ++r) s.rhs[r] = -rk(r + 1) * s.row_scale[r];
 
-  // Weights: 1 for well rows, quasi-IMPES for the rows of a block.
-  s.weights.assign(static_cast<std::size_t>(n), 1.0);
-  const long long block_rows = static_cast<long long>(n) - static_cast<long long>(s.kind_scale.size()) + neq;
+  s.rhs.resize(static_cast<std::size_t>(n));
+  s.weights.resize(static_cast<std::size_t>(n));
+  s.pressure_values.resize(s.pressure_entries.size());
+  const int* diagonal = s.diagonal_entries.data();
+  const std::size_t diagonals = s.diagonal_entries.size();
+  const int* pressure = s.pressure_entries.data();
+  const std::size_t pressures = s.pressure_entries.size();
+  const PetscInt* direct_at = s.direct_at.data();
+  std::size_t next_diagonal = 0;
+  std::size_t next_pressure = 0;
   const int nb = static_cast<int>(block_rows / neq);
   const std::size_t square = static_cast<std::size_t>(neq) * neq;
-  std::vector<double>& diagonal = s.diagonal_blocks;
-  diagonal.assign(static_cast<std::size_t>(nb) * square, 0.0);
-  for (std::size_t d = 0; d < s.diagonal_entries.size(); ++d) {
-    diagonal[s.diagonal_at[d]] += values[s.diagonal_entries[d]];
+  // The block part of a row repeats the kinds 0 .. neq−1: `repeated` holds
+  // their scales and `factor` the row's scale times them, as long as the
+  // longest row.
+  std::size_t longest = 0;
+  for (int r = 0; r < n; ++r) longest = std::max(longest, row_start[r + 1] - row_start[r]);
+  std::vector<double> work(2 * square + step + 2 * longest);
+  double* block = work.data();  // the block's diagonal block, column-major
+  double* repeated = block + 2 * square + step;
+  double* factor = repeated + longest;
+  for (std::size_t i = 0; i < longest; ++i) repeated[i] = kind_scale[i % step];
+  // Rows first to last; block b's rows are b·neq .. b·neq + neq − 1, the well
+  // rows (weight 1) follow the blocks.
+  for (int first = 0; first < n;) {
+    const int last = first < nb * neq ? first + neq : first + 1;
+    for (int r = first; r < last; ++r) {
+      const std::size_t begin = row_start[r];
+      const std::size_t well_begin = blocks_end[r];
+      const std::size_t end = row_start[r + 1];
+      // The largest scaled value, in four partial maxima (the values are not
+      // negative, and a value that is not a number is passed over by every
+      // one of them, so the order does not matter).
+      const double* v = values + begin;
+      const std::size_t blocks = well_begin - begin;
+      double largest[4] = {0.0, 0.0, 0.0, 0.0};
+      std::size_t i = 0;
+      for (; i + 4 <= blocks; i += 4) {
+        for (int lane = 0; lane < 4; ++lane) {
+          largest[lane] = std::max(largest[lane], std::fabs(v[i + lane]) * repeated[i + lane]);
+        }
+      }
+      for (; i < blocks; ++i) largest[0] = std::max(largest[0], std::fabs(v[i]) * repeated[i]);
+      for (std::size_t m = well_begin; m < end; ++m) {
+        largest[0] = std::max(largest[0], std::fabs(values[m]) * kind_scale[kind[m]]);
+      }
+      const double row_largest = std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
+      const double row_scale = (std::isfinite(row_largest) && row_largest > 0.0) ? 1.0 / row_largest : 1.0;
+      s.row_scale[static_cast<std::size_t>(r)] = row_scale;
+      for (std::size_t j = 0; j < blocks; ++j) factor[j] = row_scale * repeated[j];
+      double* scaled = values + begin;
+      for (std::size_t j = 0; j < blocks; ++j) scaled[j] *= factor[j];
+      for (std::size_t m = well_begin; m < end; ++m) values[m] *= row_scale * kind_scale[kind[m]];
+      s.rhs[r] = -rk(r + 1) * row_scale;
+    }
+    const std::size_t end = row_start[last];
+    // Weights: quasi-IMPES for the rows of a block, 1 for a well row.
+    if (first < nb * neq) {
+      std::fill_n(block, square, 0.0);
+      for (; next_diagonal < diagonals && static_cast<std::size_t>(diagonal[next_diagonal]) < end;
+           ++next_diagonal) {
+        block[s.diagonal_at[next_diagonal]] += values[diagonal[next_diagonal]];
+      }
+      quasi_impes_weights(neq, block, &s.weights[static_cast<std::size_t>(first)], block + square,
+                          block + 2 * square);
+    } else {
+      s.weights[first] = 1.0;
+    }
+    for (int r = first; r < last; ++r) {
+      const double weight = s.weights[r];
+      const std::size_t row_end = row_start[r + 1];
+      for (; next_pressure < pressures && static_cast<std::size_t>(pressure[next_pressure]) < row_end;
+           ++next_pressure) {
+        s.pressure_values[next_pressure] = weight * values[pressure[next_pressure]];
+      }
+    }
+    if (direct != nullptr) {
+      // As MatSetValuesCOO stores a value (INSERT_VALUES adds it to 0).
+      for (std::size_t m = row_start[first]; m < end; ++m) direct[direct_at[m]] = 0.0 + values[m];
+      std::fill(values + row_start[first], values + end, 0.0);
+    }
+    first = last;
   }
-  std::vector<double> work(square + static_cast<std::size_t>(neq));
-  for (int block = 0; block < nb; ++block) {
-    quasi_impes_weights(neq, &diagonal[static_cast<std::size_t>(block) * square],
-                        &s.weights[static_cast<std::size_t>(block) * neq], work.data(),
-                        work.data() + square);
-  }
-  s.pressure_values.resize(s.pressure_entries.size());
-  for (std::size_t m = 0; m < s.pressure_entries.size(); ++m) {
-    const int k = s.pressure_entries[m];
-    s.pressure_values[m] = s.weights[s.pattern_row[k]] * values[k];
-  }
+  s.values_clear = direct != nullptr;
 }
 
 // The pressure stage of the two-stage preconditioner (a PCSHELL): combine
@@ -890,6 +999,42 @@ double build(System& s, const std::vector<int>& counts) {
   return t2 - t1;
 }
 
+// Rank 0 of a one-process run: where each pattern position lies in the value
+// array of s.a (rows and columns in the new numbering, as the matrix keeps
+// them); empty when the matrix is not a sequential AIJ matrix or its rows do
+// not hold exactly the pattern's positions.
+std::vector<PetscInt> direct_places(const System& s) {
+  std::vector<PetscInt> at;
+  if (comm::size() != 1) return at;
+  PetscBool sequential = PETSC_FALSE;
+  petsc_check(PetscObjectTypeCompare(reinterpret_cast<PetscObject>(s.a), MATSEQAIJ, &sequential),
+              "PetscObjectTypeCompare");
+  if (sequential != PETSC_TRUE) return at;
+  PetscInt rows = 0;
+  const PetscInt* ia = nullptr;
+  const PetscInt* ja = nullptr;
+  PetscBool done = PETSC_FALSE;
+  petsc_check(MatGetRowIJ(s.a, 0, PETSC_FALSE, PETSC_FALSE, &rows, &ia, &ja, &done), "MatGetRowIJ");
+  const std::size_t size = s.pattern_row.size();
+  if (done == PETSC_TRUE && rows == s.n && static_cast<std::size_t>(ia[rows]) == size) {
+    at.resize(size);
+    for (std::size_t m = 0; m < size; ++m) {
+      const PetscInt r = s.position[s.pattern_row[m]];
+      const PetscInt c = s.position[s.pattern_col[m]];
+      const PetscInt* found = std::lower_bound(ja + ia[r], ja + ia[r + 1], c);
+      if (found == ja + ia[r + 1] || *found != c) {
+        at.clear();
+        break;
+      }
+      at[m] = static_cast<PetscInt>(found - ja);
+    }
+  }
+  if (done == PETSC_TRUE) {
+    petsc_check(MatRestoreRowIJ(s.a, 0, PETSC_FALSE, PETSC_FALSE, &rows, &ia, &ja, &done), "MatRestoreRowIJ");
+  }
+  return at;
+}
+
 }  // namespace
 
 void release_linear_solvers() {
@@ -918,13 +1063,6 @@ LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const
     check_extent("acoo", acoo.size(), nnz);
     check_extent("rk", rk.size(), n);
     check_extent("dk", dk.size(), n);
-    for (int k = 1; k <= nnz; ++k) {
-      if (rowind(k) < 1 || rowind(k) > n || colind(k) < 1 || colind(k) > n) {
-        stop_run(exit_run_failed, " petscsolver: entry " + std::to_string(k) + " at (" +
-                                      std::to_string(rowind(k)) + ", " + std::to_string(colind(k)) +
-                                      ") lies outside the system of order " + std::to_string(n) + ".");
-      }
-    }
   }
 
   // The preallocation options are read as ever; the matrix is preallocated
@@ -940,39 +1078,23 @@ LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const
 
   System& s = systems()[key];
   const std::string options = options_now();
-  // Rank 0 decides: the same entry list as last time, a new list that fits
-  // the pattern (new slots, same objects), or a rebuild.
+  // Rank 0 decides: the entries fit the kept pattern (same objects, new
+  // values), or a rebuild. Placing the entries adds their values up in
+  // s.values; an entry outside the system stops the run.
   bool rebuild = false;
   if (root) {
     const bool kept = s.built && s.n == n && s.options == options;
-    // The entries the new list shares with the last one at its start and at
-    // its end keep their places: an entry the assembly dropped or took back
-    // moves only the entries between.
-    std::size_t shared = 0;
-    std::size_t tail = 0;
     if (kept) {
-      const std::size_t last = s.rowind.size();
-      const std::size_t common = std::min(last, static_cast<std::size_t>(nnz));
-      const int* rows = rowind.data();
-      const int* cols = colind.data();
-      while (shared < common && s.rowind[shared] == rows[shared] && s.colind[shared] == cols[shared]) {
-        ++shared;
-      }
-      while (tail < common - shared && s.rowind[last - 1 - tail] == rows[nnz - 1 - tail] &&
-             s.colind[last - 1 - tail] == cols[nnz - 1 - tail]) {
-        ++tail;
-      }
+      if (!s.values_clear) std::fill(s.values.begin(), s.values.end(), 0.0);
+      s.values_clear = false;
+      rebuild = !place_entries(s, rowind, colind, acoo, nnz);
+    } else {
+      rebuild = true;
     }
-    const bool same_list = kept && s.nnz == nnz && s.rowind.size() == static_cast<std::size_t>(nnz) &&
-                           shared == static_cast<std::size_t>(nnz);
-    if (!same_list) {
-      rebuild = !(kept && place_entries(s, rowind, colind, nnz, static_cast<int>(shared),
-                                        static_cast<int>(tail)));
-      if (!rebuild) {
-        s.nnz = nnz;
-        s.rowind.assign(rowind.data(), rowind.data() + nnz);
-        s.colind.assign(colind.data(), colind.data() + nnz);
-      }
+    if (rebuild) {
+      for (int k = 1; k <= nnz; ++k) check_entry(k, rowind(k), colind(k), n);
+    } else {
+      s.nnz = nnz;
     }
   }
   comm::broadcast(rebuild);
@@ -996,10 +1118,9 @@ LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const
       const Shape shape = shape_in != nullptr ? *shape_in : plain_shape(n);
       s.neq = shape.neq;
       choose_format(s);
-      s.rowind.assign(rowind.data(), rowind.data() + nnz);
-      s.colind.assign(colind.data(), colind.data() + nnz);
       make_pattern(s, shape, rowind, colind, old.pattern_row.empty() ? nullptr : &old);
-      if (!place_entries(s, rowind, colind, nnz)) {
+      s.values.assign(s.pattern_row.size(), 0.0);
+      if (!place_entries(s, rowind, colind, acoo, nnz)) {
         stop_run(exit_run_failed, " petscsolver: an entry lies outside the pattern made from the entries.");
       }
       number_unknowns(s, shape, rowind, colind, comm::size(), counts);
@@ -1008,28 +1129,49 @@ LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const
     choose_format(s);
     broadcast_ints(counts);
     prealloc_seconds = build(s, counts);
+    if (root) s.direct_at = direct_places(s);
   }
   const double prealloc_time = max_at_rank0(prealloc_seconds);
   if (option_flag("-prealloc_time") && root) {
     ff::print("(A,F10.5)", {"Pre-allocation time: ", prealloc_time});
   }
 
-  if (root) scale_system(s, acoo, rk);
+  // One process with the matrix's array at hand: the values go there and
+  // the vectors' arrays directly; otherwise through the COO and vector
+  // insertion calls, which carry rank 0's values to their owners.
+  const bool direct = root && s.filled && !s.direct_at.empty();
+  PetscScalar* matrix_values = nullptr;
+  if (direct) petsc_check(MatSeqAIJGetArrayWrite(s.a, &matrix_values), "MatSeqAIJGetArrayWrite");
+  if (root) scale_system(s, rk, matrix_values);
   PetscScalar none = 0.0;
-  petsc_check(MatSetValuesCOO(s.a, root ? s.values.data() : &none, INSERT_VALUES), "MatSetValuesCOO");
+  if (direct) {
+    petsc_check(MatSeqAIJRestoreArrayWrite(s.a, &matrix_values), "MatSeqAIJRestoreArrayWrite");
+  } else {
+    petsc_check(MatSetValuesCOO(s.a, root ? s.values.data() : &none, INSERT_VALUES), "MatSetValuesCOO");
+  }
   petsc_check(MatSetValuesCOO(s.ap, root && !s.pressure_values.empty() ? s.pressure_values.data() : &none,
                               INSERT_VALUES),
               "MatSetValuesCOO");
   copy_to_block_matrix(s);
-  petsc_check(VecSet(s.b, 0.0), "VecSet");
-  petsc_check(VecSet(s.w, 0.0), "VecSet");
-  if (root) {
-    petsc_check(VecSetValues(s.b, n, s.position.data(), s.rhs.data(), INSERT_VALUES), "VecSetValues");
-    petsc_check(VecSetValues(s.w, n, s.position.data(), s.weights.data(), INSERT_VALUES), "VecSetValues");
-  }
-  for (Vec v : {s.b, s.w}) {
-    petsc_check(VecAssemblyBegin(v), "VecAssemblyBegin");
-    petsc_check(VecAssemblyEnd(v), "VecAssemblyEnd");
+  s.filled = true;
+  if (direct) {
+    for (const auto& [v, source] : {std::pair{s.b, &s.rhs}, std::pair{s.w, &s.weights}}) {
+      PetscScalar* target = nullptr;
+      petsc_check(VecGetArrayWrite(v, &target), "VecGetArrayWrite");
+      for (int i = 0; i < n; ++i) target[s.position[i]] = (*source)[i];
+      petsc_check(VecRestoreArrayWrite(v, &target), "VecRestoreArrayWrite");
+    }
+  } else {
+    petsc_check(VecSet(s.b, 0.0), "VecSet");
+    petsc_check(VecSet(s.w, 0.0), "VecSet");
+    if (root) {
+      petsc_check(VecSetValues(s.b, n, s.position.data(), s.rhs.data(), INSERT_VALUES), "VecSetValues");
+      petsc_check(VecSetValues(s.w, n, s.position.data(), s.weights.data(), INSERT_VALUES), "VecSetValues");
+    }
+    for (Vec v : {s.b, s.w}) {
+      petsc_check(VecAssemblyBegin(v), "VecAssemblyBegin");
+      petsc_check(VecAssemblyEnd(v), "VecAssemblyEnd");
+    }
   }
   petsc_check(VecSet(s.x, 0.0), "VecSet");
 

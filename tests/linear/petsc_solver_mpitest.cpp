@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <ostream>
 #include <regex>
 #include <sstream>
@@ -359,7 +360,7 @@ TEST(PetscSolverReuse, ReusedMatrixGivesTheStepOfAFreshOne) {
   }
 
   // Drop an off-diagonal entry in the middle of the list, the entries after
-  // it moving up one place: those before and after it keep their places.
+  // it moving up one place.
   if (comm::rank() == 0) {
     int k = s.jac->nnz / 2;
     while (s.jac->rowind(k) == s.jac->colind(k)) --k;
@@ -373,6 +374,59 @@ TEST(PetscSolverReuse, ReusedMatrixGivesTheStepOfAFreshOne) {
   EXPECT_TRUE(petscsolver(*s.jac).converged());
   if (comm::rank() == 0) {
     EXPECT_LT(s.difference(s.direct_step()), 1e-8);
+  }
+  release_linear_solvers();
+}
+
+// The entry lists of successive Newton iterations differ in the zeros the
+// assembly drops. Entries missing from one list and back in the next (single
+// ones, a run longer than a few places, entries no list had before) are
+// placed in the kept pattern, and an exact solve with each list's values
+// gives the step of that system as given: nothing of an earlier list stays
+// in the matrix or the right-hand side.
+TEST(PetscSolverReuse, ListsThatDropAndTakeBackEntriesGiveExactSteps) {
+  const ScopedOptions scoped({{"-ksp_type", "preonly"}, {"-pc_type", "redundant"}, {"-redundant_pc_type", "lu"}});
+  release_linear_solvers();
+  MainSystem s("BOM", true);
+  std::vector<int> rows, cols;
+  std::vector<double> values;
+  if (comm::rank() == 0) {
+    rows.assign(s.jac->rowind.data(), s.jac->rowind.data() + s.jac->nnz);
+    cols.assign(s.jac->colind.data(), s.jac->colind.data() + s.jac->nnz);
+    values.assign(s.jac->acoo.data(), s.jac->acoo.data() + s.jac->nnz);
+  }
+  const int middle = static_cast<int>(rows.size()) / 2;
+  struct List {
+    const char* name;
+    std::function<bool(int)> keep;  // entry k (0-based) of the full list; the diagonal is always kept
+    double change;                  // the values move by up to this fraction
+  };
+  const List lists[] = {
+      {"a third left out", [](int k) { return k % 3 != 0; }, 0.0},
+      {"all", [](int) { return true; }, 0.2},
+      {"a run of 60 and every fifth left out",
+       [&](int k) { return (k < middle || k >= middle + 60) && k % 5 != 2; }, -0.3},
+      {"every other", [](int k) { return k % 2 == 0; }, 0.1},
+      {"all again", [](int) { return true; }, 0.05},
+  };
+  for (const List& list : lists) {
+    if (comm::rank() == 0) {
+      int nnz = 0;
+      for (int k = 0; k < static_cast<int>(rows.size()); ++k) {
+        if (rows[k] != cols[k] && !list.keep(k)) continue;
+        ++nnz;
+        s.jac->rowind(nnz) = rows[k];
+        s.jac->colind(nnz) = cols[k];
+        s.jac->acoo(nnz) = values[k] * (1.0 + list.change * std::sin(0.3 * k));
+      }
+      s.jac->nnz = nnz;
+      for (int r = 1; r <= s.jac->n; ++r) s.jac->rk(r) *= 1.0 + list.change * std::cos(r);
+    }
+    const LinearSolveOutcome outcome = petscsolver(*s.jac);
+    EXPECT_TRUE(outcome.converged()) << list.name << ": " << outcome.reason_name;
+    if (comm::rank() == 0) {
+      EXPECT_LT(s.difference(s.direct_step()), 1e-8) << list.name;
+    }
   }
   release_linear_solvers();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "addons/com_variables.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
@@ -340,7 +341,8 @@ void cmp_forget_face_base() {
 bool cmp_iterate_face_flows_usable() {
   const auto& cmp = cmp_variables;
   return !fdjr_type::state.reference_assembly && htm_variables.active_thermal == 0 &&
-         spc_variables.active_spc == 0 && cmp.n_faces <= 6 && cmp.numfluidphases <= 3;
+         spc_variables.active_spc == 0 && cmp.n_faces <= 6 && cmp.numfluidphases >= 1 &&
+         cmp.numfluidphases <= 3;
 }
 
 namespace {
@@ -436,17 +438,22 @@ void cmp_iterate_face_flows(Array<double, 2>& flux, bool share) {
         const double grad = pores > 0.0 ? (grad_pore[p] + own_grad_pore[p]) / pores : own_grad[p];
         delta[p] = pressure_m[p] - own_pressure[p] - dz * grad;
       }
-      for (int i = 0; i < ncomp; ++i) flow[i] = 0.0;
+      // Each component's sum over phases starts at 0 (the first phase's
+      // term is added to 0, as the sum over phases does).
       for (int p = 0; p < nfp; ++p) {
         const double d = delta[p];
+        double phase_flow = 0.0;
+        const double* x = nullptr;
         if (d <= 0.0) {
-          const double phase_flow = own_molden[p] * g * own_mobility[p] * d;
-          const double* x = &cmp.mol_frac(1, p + 1);
-          for (int i = 0; i < ncomp; ++i) flow[i] += phase_flow * x[i];
+          phase_flow = own_molden[p] * g * own_mobility[p] * d;
+          x = &cmp.mol_frac(1, p + 1);
         } else {
-          const double phase_flow =
-              cmp.phase_mol_den_k(p + 1, m) * g * cmp.phase_mobility_k(p + 1, m) * d;
-          const double* x = &cmp.mol_frac_k(1, p + 1, m);
+          phase_flow = cmp.phase_mol_den_k(p + 1, m) * g * cmp.phase_mobility_k(p + 1, m) * d;
+          x = &cmp.mol_frac_k(1, p + 1, m);
+        }
+        if (p == 0) {
+          for (int i = 0; i < ncomp; ++i) flow[i] = 0.0 + phase_flow * x[i];
+        } else {
           for (int i = 0; i < ncomp; ++i) flow[i] += phase_flow * x[i];
         }
       }
@@ -457,7 +464,9 @@ void cmp_iterate_face_flows(Array<double, 2>& flux, bool share) {
   base.valid(c) = 1;
   if (assembly != 0) base.shared[static_cast<std::size_t>(c)] = assembly;
 
-  // Stored flows and velocities, as cmp_velocities('N').
+  // Stored flows and velocities, as cmp_velocities('N'), for the foam model
+  // that reads them; on this path no other model is on.
+  if (com_variables.active_foam == 0) return;
   sync_neighbours(c);
   const bool cornerpoint = keyword_is(sha.meshtype, "CORNERPOINT");
   const int mesh_cell = cornerpoint ? nomesh::mapping(c) : 0;

@@ -99,9 +99,11 @@ void cmp_face_terms(char mode);
 bool cmp_iterate_face_flows_usable();
 
 // Mode 'N' on the incremental assembly: the component flows into the cell
-// through each face, flux(i + 1, f), the stored face flows and velocities
-// (as cmp_velocities('N')) and the cell's face data (as
-// cmp_store_face_base), g_face set. The numbers are those of
+// through each face, flux(i + 1, f), and the cell's face data (as
+// cmp_store_face_base), g_face set; with the foam model on, which reads
+// them, also the stored face flows and velocities (as cmp_velocities('N')).
+// No other model reads those on this path, so without foam they are not
+// stored. The numbers are those of
 // cmp_face_terms followed by the sum over phases. With `share` (the
 // properties of every block at the iterate are its stored iterate, so the
 // two sides of a face compute the same flows with opposite signs) a face

@@ -132,6 +132,7 @@ bool cmp_iterate_properties_block() {
     cmp.saturation(p) = cmp.saturation_k(p, id);
     cmp.relative_perm(p) = cmp.relative_perm_k(p, id);
     cmp.phase_visc(p) = cmp.phase_visc_k(p, id);
+    cmp.mobility(p) = cmp.phase_mobility_k(p, id);
   }
   for (int p = 1; p <= cmp.n_phases; ++p) {
     cmp.phase_mol(p) = cmp.phase_mol_k(p, id);
@@ -143,8 +144,6 @@ bool cmp_iterate_properties_block() {
   bom.kz = bom.kzk(id);
   cmp.pressure(2) = cmp.press_phase_k(2, id);
   cmp.pressure(3) = cmp.press_phase_k(3, id);
-  uw_int(sha.funit(id), cmp.pressure(3), cmp.phase_visc(3), "LINEAR");
-  for (int p = 1; p <= nfp; ++p) cmp.mobility(p) = cmp.relative_perm(p) / cmp.phase_visc(p);
   return true;
 }
 

@@ -24,9 +24,8 @@ void cmp_properties_block();
 // assembly) on the pseudo-compositional route, taken from the sweep over the
 // iterate (cmp_time_k) that precedes every assembly instead of being
 // evaluated again: that sweep flashed the same amounts at the same pressure
-// and temperature by the same operations. Only the water viscosity (and with
-// it the water mobility) is read again, at the current water pressure: the
-// sweep reads it at the previous iterate's, as the sweep is described.
+// and temperature by the same operations, and read the table values at the
+// phase pressures it stored, so they are the same numbers.
 // Returns false and does nothing on the other routes, with the thermal or
 // species model on, and in the straightforward assembly
 // (fdjr_type::state.reference_assembly), which evaluates everything.

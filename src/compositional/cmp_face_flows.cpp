@@ -2,8 +2,10 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
+#include "addons/com_variables.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
@@ -11,6 +13,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
+#include "linear/fdjr_assembly.hpp"
 #include "linear/fdjr_type.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
@@ -282,6 +285,32 @@ void cmp_face_terms(char mode) {
   velocities(mode, true);
 }
 
+namespace {
+
+// The face data of every padded cell, sized for the model.
+void size_face_base() {
+  const auto& cmp = cmp_variables;
+  auto& base = cmp_face_base;
+  const int nfp = cmp.numfluidphases;
+  const int ncomp = cmp.nnoc + 1;
+  const int nf = sha_variables.nf;
+  if (base.valid.allocated() && base.valid.size(1) == nf && base.grad_pore.size(1) == nfp &&
+      base.flow.size(1) == ncomp) {
+    return;
+  }
+  base.valid.allocate(nf);
+  base.kxyz.allocate(3, nf);
+  base.g_face.allocate(6, nf);
+  base.pore.allocate(6, nf);
+  base.dz.allocate(6, nf);
+  base.grad_pore.allocate(nfp, 6, nf);
+  base.delta.allocate(nfp, 6, nf);
+  base.flow.allocate(ncomp, 6, nf);
+  base.shared.assign(static_cast<std::size_t>(nf) + 1, 0);
+}
+
+}  // namespace
+
 void cmp_store_face_base() {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
@@ -289,15 +318,7 @@ void cmp_store_face_base() {
   auto& base = cmp_face_base;
   const int c = sha.id;
   const int nfp = cmp.numfluidphases;
-  const int nf = sha.nf;
-  if (!base.valid.allocated() || base.valid.size(1) != nf || base.grad_pore.size(1) != nfp) {
-    base.valid.allocate(nf);
-    base.kxyz.allocate(3, nf);
-    base.g_face.allocate(6, nf);
-    base.pore.allocate(6, nf);
-    base.dz.allocate(6, nf);
-    base.grad_pore.allocate(nfp, 6, nf);
-  }
+  size_face_base();
   base.kxyz(1, c) = bom.kx;
   base.kxyz(2, c) = bom.ky;
   base.kxyz(3, c) = bom.kz;
@@ -316,6 +337,176 @@ void cmp_store_face_base() {
 
 void cmp_forget_face_base() {
   if (cmp_face_base.valid.allocated()) cmp_face_base.valid.fill(0);
+}
+
+bool cmp_iterate_face_flows_usable() {
+  const auto& cmp = cmp_variables;
+  return !fdjr_type::state.reference_assembly && htm_variables.active_thermal == 0 &&
+         spc_variables.active_spc == 0 && cmp.n_faces <= 6 && cmp.numfluidphases >= 1 &&
+         cmp.numfluidphases <= 3;
+}
+
+namespace {
+
+// The face of a cell that is face f of its neighbour, seen from the cell.
+constexpr int opposite_face[7] = {0, 2, 1, 4, 3, 6, 5};
+
+// The neighbour of cell m across its face f.
+int neighbour_across(int m, int f) {
+  const auto& sha = sha_variables;
+  switch (f) {
+    case 1: return sha.le(m);
+    case 2: return sha.lw(m);
+    case 3: return sha.ln(m);
+    case 4: return sha.ls(m);
+    case 5: return sha.lt(m);
+    default: return sha.lb(m);
+  }
+}
+
+// A flow or potential difference seen from the other side of its face: the
+// same number with the sign turned. A difference of two equal numbers is +0
+// from either side, and so is a sum that starts at +0 and cancels, so a zero
+// stays +0.
+double seen_from_across(double v) {
+  return v == 0.0 ? 0.0 : -v;
+}
+
+}  // namespace
+
+void cmp_iterate_face_flows(Array<double, 2>& flux, bool share) {
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  auto& base = cmp_face_base;
+  const int c = sha.id;
+  const int ncomp = cmp.nnoc + 1;
+  const int nfp = cmp.numfluidphases;
+  const int nfaces = cmp.n_faces;
+  const int nf = sha.nf;
+  size_face_base();
+  const std::uint64_t assembly = share ? fdjr_type::incremental_assembly() : 0;
+
+  // The cell's own terms, grouped as cmp_properties_faces groups them.
+  constexpr int kept_phases = 3;
+  const double vb_c = sha.vb(c);
+  const double pore_c = vb_c * bom.fi;
+  const double z_c = sha.z(c);
+  double own_grad_pore[kept_phases] = {};
+  const double* own_grad = &cmp.phase_gradient(1);
+  const double* own_pressure = &cmp.pressure(1);
+  const double* own_mobility = &cmp.mobility(1);
+  const double* own_molden = &cmp.phase_mol_den(1);
+  const double* own_saturation = &cmp.saturation(1);
+  for (int p = 0; p < nfp; ++p) own_grad_pore[p] = own_grad[p] * vb_c * bom.fi;
+
+  base.kxyz(1, c) = bom.kx;
+  base.kxyz(2, c) = bom.ky;
+  base.kxyz(3, c) = bom.kz;
+  // The upstream block of each phase and face: the cell itself, or not.
+  bool own_upstream[6][kept_phases];
+  for (int f = 1; f <= nfaces; ++f) {
+    const int m = sha.idface(f);
+    const double g = sha.g_face(f);
+    const double vb_m = sha.vb(m);
+    const double fi_m = bom.fik(m);
+    const double* grad_m = &cmp.phase_gradient_k(1, m);
+    double* grad_pore = &base.grad_pore(1, f, c);
+    base.g_face(f, c) = g;
+    base.pore(f, c) = fi_m * vb_m;
+    base.dz(f, c) = sha.z(m) - z_c;
+    for (int p = 0; p < nfp; ++p) grad_pore[p] = grad_m[p] * vb_m * fi_m;
+
+    const double pores = base.pore(f, c) + pore_c;
+    double* delta = &base.delta(1, f, c);
+    double* flow = &base.flow(1, f, c);
+    const int back = opposite_face[f];
+    const bool across = assembly != 0 && m != c && m >= 1 && m <= nf && pores > 0.0 &&
+                        base.shared[static_cast<std::size_t>(m)] == assembly &&
+                        neighbour_across(m, back) == c && base.g_face(back, m) == g;
+    if (across) {
+      // The block across has computed this face: the same numbers, turned.
+      const double* delta_m = &base.delta(1, back, m);
+      const double* flow_m = &base.flow(1, back, m);
+      for (int p = 0; p < nfp; ++p) delta[p] = seen_from_across(delta_m[p]);
+      for (int i = 0; i < ncomp; ++i) flow[i] = seen_from_across(flow_m[i]);
+    } else {
+      // Gravity term, potential difference and upwinding as
+      // cmp_properties_faces, flows as cmp_flow_faces summed over phases.
+      const double* pressure_m = &cmp.press_phase_k(1, m);
+      const double dz = base.dz(f, c);
+      for (int p = 0; p < nfp; ++p) {
+        const double grad = pores > 0.0 ? (grad_pore[p] + own_grad_pore[p]) / pores : own_grad[p];
+        delta[p] = pressure_m[p] - own_pressure[p] - dz * grad;
+      }
+      // Each component's sum over phases starts at 0 (the first phase's
+      // term is added to 0, as the sum over phases does).
+      for (int p = 0; p < nfp; ++p) {
+        const double d = delta[p];
+        double phase_flow = 0.0;
+        const double* x = nullptr;
+        if (d <= 0.0) {
+          phase_flow = own_molden[p] * g * own_mobility[p] * d;
+          x = &cmp.mol_frac(1, p + 1);
+        } else {
+          phase_flow = cmp.phase_mol_den_k(p + 1, m) * g * cmp.phase_mobility_k(p + 1, m) * d;
+          x = &cmp.mol_frac_k(1, p + 1, m);
+        }
+        if (p == 0) {
+          for (int i = 0; i < ncomp; ++i) flow[i] = 0.0 + phase_flow * x[i];
+        } else {
+          for (int i = 0; i < ncomp; ++i) flow[i] += phase_flow * x[i];
+        }
+      }
+    }
+    for (int p = 0; p < nfp; ++p) own_upstream[f - 1][p] = delta[p] <= 0.0;
+    for (int i = 0; i < ncomp; ++i) flux(i + 2, f) = flow[i];
+  }
+  base.valid(c) = 1;
+  if (assembly != 0) base.shared[static_cast<std::size_t>(c)] = assembly;
+
+  // Stored flows and velocities, as cmp_velocities('N'), for the foam model
+  // that reads them; on this path no other model is on.
+  if (com_variables.active_foam == 0) return;
+  sync_neighbours(c);
+  const bool cornerpoint = keyword_is(sha.meshtype, "CORNERPOINT");
+  const int mesh_cell = cornerpoint ? nomesh::mapping(c) : 0;
+  const double fi_c = bom.fik(c);
+  for (int f = 1; f <= nfaces; ++f) {
+    const int m = sha.idface(f);
+    const double g = sha.g_face(f);
+    const double area =
+        cornerpoint ? nomesh::face_area()(mesh_face(mesh_cell, f)) : sha.area(f, c);
+    const double* delta = &base.delta(1, f, c);
+    double* vflow = &cmp.ph_vflow_face_k(1, f, c);
+    double* darcy_k = &cmp.cmp_darcy_velocity_k(1, f, c);
+    double* velocity = &cmp.cmp_velocity(1, f, c);
+    double* molar_flow = &cmp.ph_flow_face_k(1, f, c);
+    for (int p = 0; p < nfp; ++p) {
+      const bool own = own_upstream[f - 1][p];
+      const double mobility = own ? own_mobility[p] : cmp.phase_mobility_k(p + 1, m);
+      const double molden = own ? own_molden[p] : cmp.phase_mol_den_k(p + 1, m);
+      const double sat = own ? own_saturation[p] : cmp.saturation_k(p + 1, m);
+      const double face_flow = delta[p] * mobility * g;  // m3/s
+      const double darcy = area > 0.0 ? face_flow / area : 0.0;
+      vflow[p] = face_flow;
+      darcy_k[p] = darcy;
+      velocity[p] = sat != 0.0 ? darcy / (sat * fi_c) : 0.0;
+      molar_flow[p] = molden * face_flow;
+    }
+  }
+  for (int p = 1; p <= nfp; ++p) {
+    double squares = 0.0;
+    bool moving = false;
+    for (int f = 1; f <= nfaces; ++f) {
+      double& v = cmp.cmp_velocity(p, f, c);
+      if (std::isnan(v)) v = 0.0;
+      moving = moving || v != 0.0;
+      squares += v * v;
+    }
+    cmp.mean_velocity(p, c) = moving ? std::sqrt(squares) : 0.0;
+    cmp.darcy_velocity(p, c) = cmp.mean_velocity(p, c) * fi_c;
+  }
 }
 
 bool cmp_face_base_usable() {

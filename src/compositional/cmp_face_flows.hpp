@@ -19,6 +19,9 @@
 // procedures below give.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "common/array.hpp"
 
 namespace fimres {
@@ -34,6 +37,10 @@ struct cmp_face_base_t {
   Array<double, 2> pore;       // (6, nf) neighbour's porosity × bulk volume (m3)
   Array<double, 2> dz;         // (6, nf) neighbour's depth less the cell's (m)
   Array<double, 3> grad_pore;  // (nfp, 6, nf) neighbour's phase gradient × bulk volume × porosity (bar m2)
+  // Taken by cmp_iterate_face_flows, for the block across each face:
+  Array<double, 3> delta;  // (nfp, 6, nf) phase potential difference across each face (bar)
+  Array<double, 3> flow;   // (nnoc+1, 6, nf) component flow into the cell through each face (mol/s)
+  std::vector<std::uint64_t> shared;  // (nf + 1) assembly whose block evaluation wrote delta, flow
 };
 
 inline cmp_face_base_t cmp_face_base;
@@ -84,6 +91,29 @@ void cmp_velocities(char mode);
 // the same numbers. The straightforward assembly
 // (fdjr_type::state.reference_assembly) calls the three.
 void cmp_face_terms(char mode);
+
+// True when the cell under evaluation at the iterate (mode 'N') may take its
+// face terms from cmp_iterate_face_flows: the incremental assembly is on and
+// no thermal or species model reads the per-face working arrays, which that
+// path leaves unwritten.
+bool cmp_iterate_face_flows_usable();
+
+// Mode 'N' on the incremental assembly: the component flows into the cell
+// through each face, flux(i + 1, f), and the cell's face data (as
+// cmp_store_face_base), g_face set; with the foam model on, which reads
+// them, also the stored face flows and velocities (as cmp_velocities('N')).
+// No other model reads those on this path, so without foam they are not
+// stored. The numbers are those of
+// cmp_face_terms followed by the sum over phases. With `share` (the
+// properties of every block at the iterate are its stored iterate, so the
+// two sides of a face compute the same flows with opposite signs) a face
+// towards a block evaluated before in the same assembly takes that block's
+// potential differences and component flows with their signs turned
+// instead of computing them again.
+// reads: sha.id, sha.idface, sha.le .. sha.lb, sha.vb, sha.z, sha.area, the
+// working properties of the cell, the neighbours' stored iterate
+// writes: sha.ide .. sha.idb, the velocity arrays of the cell, cmp_face_base
+void cmp_iterate_face_flows(Array<double, 2>& flux, bool share);
 
 // Face flows and velocities of every active block at the current iterate.
 void cmp_recalculate_velocities();

@@ -128,11 +128,19 @@ void generation_source(std::span<double> src) {
 void cmp_fcnr(char mode, Array<double, 2>& flux, std::span<double> src, std::span<double> acc) {
   // At the stored iterate the pseudo-compositional properties are those the
   // sweep over the iterate has just computed.
-  if (mode != 'N' || !cmp_iterate_properties_block()) cmp_properties_block();
-  // A perturbed cell recomputes only its own side of its faces.
+  const bool from_sweep = mode == 'N' && cmp_iterate_properties_block();
+  if (!from_sweep) cmp_properties_block();
+  // A perturbed cell recomputes only its own side of its faces. At the
+  // iterate, a face whose other block was evaluated before takes that
+  // block's flows when every block's properties are its stored iterate
+  // (both sides then compute the same numbers).
   const bool own_side_only = mode == 'R' && cmp_face_base_usable();
+  const bool iterate_faces = mode == 'N' && cmp_iterate_face_flows_usable();
   if (own_side_only) {
     cmp_perturbed_face_flows(flux);
+  } else if (iterate_faces) {
+    cmp_geometric_factors();
+    cmp_iterate_face_flows(flux, from_sweep);
   } else {
     cmp_geometric_factors();
     cmp_face_terms(mode);
@@ -141,7 +149,7 @@ void cmp_fcnr(char mode, Array<double, 2>& flux, std::span<double> src, std::spa
 
   volume_balance(flux, src, acc);
   component_accumulation(acc);
-  if (!own_side_only) component_face_flows(flux);
+  if (!own_side_only && !iterate_faces) component_face_flows(flux);
   well_source(src);
   generation_source(src);
 }

@@ -120,7 +120,11 @@ void store_flash_data(int c) {
 
 // Pseudo-compositional route: viscosities and formation-volume values of
 // cell c from the black-oil table of its flow unit, entered where
-// pcmp_table_entry says.
+// pcmp_table_entry says. Read after the cell's gas and water pressures are
+// updated, so the water viscosity is the one the cell's own evaluation
+// reads at the same iterate (cmp_properties_block): the mobility stored
+// here is then the one the cell's residual uses, and a face's water flow is
+// the same number seen from either of its blocks.
 void pseudo_table_values(int c, int unit) {
   const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
@@ -188,6 +192,7 @@ void store_iterate_properties(int c, int unit, double total) {
                             cell_column(cmp.relative_perm_k, c), all(cmp.capillarypressures));
   cmp.press_phase_k(2, c) = p_oil + cmp.capillarypressures(1);  // gas
   cmp.press_phase_k(3, c) = p_oil - cmp.capillarypressures(2);  // water
+  if (pseudo) pseudo_table_values(c, unit);
 
   // Chemical species (and foam riding on them) may change the rock, the
   // relative permeabilities and the viscosities.
@@ -290,7 +295,6 @@ void cmp_time_k() {
       for (int i = 1; i <= ncomp; ++i) cmp.mol_frac_k(i, p, c) = cmp.molar_fractions(i, p);
     }
     if (cmp.saveflashdata) store_flash_data(c);
-    if (keyword_is(cmp.eosmodel, "PCMP")) pseudo_table_values(c, unit);
     if (thermal && keyword_is(sha.model_form, "ISTH")) {
       htm.total_molar_enth_k(c) = htm.total_enthalpy;
     }

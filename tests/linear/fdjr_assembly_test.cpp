@@ -12,14 +12,25 @@
 // block to block), where flow crosses every face and upwinding turns both
 // ways. The black-oil example runs on its pseudo-compositional route; each
 // example has a rate-controlled injector (a bottom-hole pressure unknown)
-// and a producer at given bottom-hole pressure.
+// and a producer at given bottom-hole pressure. The black-oil example runs
+// a second time with a water viscosity that varies with pressure (the
+// example's is constant), so that a block whose stored water viscosity
+// were read at another water pressure than its own evaluation's would show.
+//
+// On the pseudo-compositional route the stored iterate of every block is
+// what its own evaluation at the iterate gives, so what leaves a block
+// through a face enters the block across it: the face flows of the two
+// sides are the same numbers with opposite signs, in both assemblies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <fstream>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "../reset_all_state.hpp"
 #include "../test_cases.hpp"
@@ -27,6 +38,7 @@
 #include "addons/com_variables.hpp"
 #include "addons/sur_variables.hpp"
 #include "blackoil/bom_variables.hpp"
+#include "common/text.hpp"
 #include "compositional/cmp_face_flows.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
@@ -104,17 +116,68 @@ void expect_same(const Assembly& ref, const Assembly& inc, const std::string& wh
   EXPECT_EQ(bad, 0) << what;
 }
 
-class ExampleAssembly : public ::testing::TestWithParam<const char*> {
+// Every face between two blocks carries, in each equation, the same flow
+// out of one as into the other: the Jacobian's face flows at the iterate
+// (fdjr_type::Jacobian::flux) of the two sides add up to exactly 0.
+// Returns how many face flows are not 0.
+int expect_conservative_faces(const std::string& what) {
+  const auto& s = fdjr_type::state;
+  const auto& jac = s.mymain;
+  constexpr int opposite[7] = {0, 2, 1, 4, 3, 6, 5};
+  int faces = 0;
+  int moving = 0;
+  int bad = 0;
+  for (int b = 1; b <= s.nb; ++b) {
+    for (int k = 1; k <= 6; ++k) {
+      const int a = s.nbface(k, b);
+      if (a == 0) continue;
+      EXPECT_EQ(s.nbface(opposite[k], a), b) << what << ": face " << k << " of block " << b;
+      ++faces;
+      for (int e = 1; e <= jac.neq; ++e) {
+        const double here = jac.flux(e, k, b);
+        const double there = jac.flux(e, opposite[k], a);
+        if (here != 0.0) ++moving;
+        if (here != -there && ++bad <= 5) {
+          ADD_FAILURE() << what << ": equation " << e << ", face " << k << " of block " << b
+                        << " carries " << here << ", the block across " << there;
+        }
+      }
+    }
+  }
+  EXPECT_GT(faces, 0) << what;
+  EXPECT_EQ(bad, 0) << what;
+  return moving;
+}
+
+// The examples as they are, and the black-oil example with a water
+// viscosity that rises with pressure.
+struct AssemblyCase {
+  const char* name;
+  const char* example;
+  double water_viscosibility;  // cvw, cp/psi
+};
+
+class ExampleAssembly : public ::testing::TestWithParam<AssemblyCase> {
  protected:
   void SetUp() override {
     previous_ = fs::current_path();
     work_ = fs::temp_directory_path() /
-            ("fimres_fdjr_assembly_" + std::string(GetParam()) + "_" +
+            ("fimres_fdjr_assembly_" + std::string(GetParam().name) + "_" +
              std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     fs::remove_all(work_);
     fs::create_directories(work_ / "Data/Input");
     fs::create_directories(work_ / "Data/Results");
-    fs::copy_file(test_cases::reference_case(GetParam()), work_ / "Data/Input/Solver.json");
+    const fs::path input = work_ / "Data/Input/Solver.json";
+    fs::copy_file(test_cases::reference_case(GetParam().example), input);
+    if (GetParam().water_viscosibility != 0.0) {
+      std::ifstream in(input);
+      auto json = nlohmann::ordered_json::parse(in);
+      in.close();
+      for (auto& [unit, data] : json["pvtmodel"]["flowunits"].items()) {
+        data["watprop"]["cvw"] = GetParam().water_viscosibility;
+      }
+      std::ofstream(input) << json.dump(1);
+    }
     fs::current_path(work_);
     test_support::reset_all_state();
     models() = ModelSteps{};
@@ -167,9 +230,13 @@ TEST_P(ExampleAssembly, IncrementalEqualsStraightforward) {
   const int neq = jac.neq;
   ASSERT_GT(jac.n, nb * neq) << "the example's rate-controlled injector owns an unknown";
 
+  const std::string name = GetParam().name;
+  const bool pseudo = keyword_is(cmp_variables.eosmodel, "PCMP");
   const Assembly ref = assemble(true);
+  if (pseudo) expect_conservative_faces(name + ", straightforward, at the first iterate");
   const Assembly inc = assemble(false);
-  expect_same(ref, inc, std::string(GetParam()) + " at the first iterate");
+  if (pseudo) expect_conservative_faces(name + ", incremental, at the first iterate");
+  expect_same(ref, inc, name + " at the first iterate");
   // What the incremental assembly keeps (face data of the iterate, table
   // values read by pressure alone) are the very numbers the straightforward
   // one computes again, so the two agree bit for bit.
@@ -197,21 +264,31 @@ TEST_P(ExampleAssembly, IncrementalEqualsStraightforward) {
   time_k(0);
   corrected_fluxes();
   const Assembly ref2 = assemble(true);
+  if (pseudo) {
+    EXPECT_GT(expect_conservative_faces(name + ", straightforward, at a moved iterate"), 0)
+        << "flow crosses the faces";
+  }
   const Assembly inc2 = assemble(false);
-  expect_same(ref2, inc2, std::string(GetParam()) + " at a moved iterate");
+  if (pseudo) expect_conservative_faces(name + ", incremental, at a moved iterate");
+  expect_same(ref2, inc2, name + " at a moved iterate");
   EXPECT_EQ(ref2.rk, inc2.rk);
   EXPECT_EQ(ref2.values, inc2.values);
   // The moved iterate is a different state, so the check is not vacuous.
   EXPECT_NE(ref.values, ref2.values);
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExampleAssembly,
-                         ::testing::Values("blackoil-waterflood", "compositional-gas-injection"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ExampleAssembly,
+    ::testing::Values(AssemblyCase{"blackoil-waterflood", "blackoil-waterflood", 0.0},
+                      AssemblyCase{"compositional-gas-injection", "compositional-gas-injection", 0.0},
+                      // 5e-5 cp/psi: 0.31 cp at 4014.7 psia, 5 % more 300 psi higher.
+                      AssemblyCase{"blackoil-pressure-dependent-water-viscosity",
+                                   "blackoil-waterflood", 5e-5}),
+    [](const auto& info) {
+      std::string name = info.param.name;
+      std::replace(name.begin(), name.end(), '-', '_');
+      return name;
+    });
 
 }  // namespace
 }  // namespace fimres

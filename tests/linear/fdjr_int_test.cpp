@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -322,7 +324,11 @@ class ModuleJacobianDumps : public ModuleJacobian {
   void SetUp() override {
     ModuleJacobian::SetUp();
     old_ = fs::current_path();
-    folder_ = fs::temp_directory_path() / "fimres_fdjr_int_dumps";
+    // One folder per test and process: ctest runs the tests of this suite
+    // side by side, and a shared folder let one test remove another's dumps.
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    folder_ = fs::temp_directory_path() / ("fimres_fdjr_int_dumps_" + std::string(test->name()) + "_" +
+                                           std::to_string(::getpid()));
     fs::remove_all(folder_);
     fs::create_directories(folder_);
     fs::current_path(folder_);

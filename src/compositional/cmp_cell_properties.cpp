@@ -1,8 +1,6 @@
 #include "compositional/cmp_cell_properties.hpp"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <span>
 
 #include "addons/com_steps.hpp"
@@ -54,9 +52,7 @@ void copy_column(const Array<double, 2>& from, int cell, Array<double, 1>& to) {
 // incremental assembly or for a pressure that is not a number (whose lookup
 // reports it every time).
 struct KeptWaterViscosity {
-  std::uint64_t assembly = 0;
-  int unit = 0;
-  std::uint64_t p_bits = 0;
+  fdjr_type::KeptKey key;
   double visc = 0.0;
 };
 
@@ -64,15 +60,13 @@ KeptWaterViscosity kept_water_viscosity;
 
 void water_viscosity(int unit, double p, double& visc) {
   auto& kept = kept_water_viscosity;
-  const std::uint64_t assembly = fdjr_type::incremental_assembly();
-  const bool keep = assembly != 0 && !std::isnan(p);
-  const auto bits = std::bit_cast<std::uint64_t>(p);
-  if (keep && kept.assembly == assembly && kept.unit == unit && kept.p_bits == bits) {
+  const auto key = fdjr_type::kept_key(unit, p);
+  if (key && kept.key == *key) {
     visc = kept.visc;
     return;
   }
   uw_int(unit, p, visc, "LINEAR");
-  if (keep) kept = KeptWaterViscosity{assembly, unit, bits, visc};
+  if (key) kept = KeptWaterViscosity{*key, visc};
 }
 
 // On the pseudo-compositional route the oil and gas viscosities are read

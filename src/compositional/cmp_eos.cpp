@@ -1,8 +1,6 @@
 #include "compositional/cmp_eos.hpp"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <string_view>
 
 #include "common/stop.hpp"
@@ -44,24 +42,18 @@ void shape_compositions(Array<double, 2>& mol_frac, int rows, int phases) {
 // the same number; none is kept outside an incremental assembly or for a
 // pressure that is not a number (whose lookup reports it every time).
 struct KeptWaterFactor {
-  std::uint64_t assembly = 0;
-  int unit = 0;
-  std::uint64_t p_bits = 0;  // the pressure, bit for bit
+  fdjr_type::KeptKey key;
   double bw = 0.0;
 };
 
 KeptWaterFactor kept_bw;
 
 double water_factor(int unit, double p, std::string_view method) {
-  const std::uint64_t assembly = fdjr_type::incremental_assembly();
-  const bool keep = assembly != 0 && !std::isnan(p) && keyword_is(method, "LINEAR");
-  const auto bits = std::bit_cast<std::uint64_t>(p);
-  if (keep && kept_bw.assembly == assembly && kept_bw.unit == unit && kept_bw.p_bits == bits) {
-    return kept_bw.bw;
-  }
+  const auto key = keyword_is(method, "LINEAR") ? fdjr_type::kept_key(unit, p) : std::nullopt;
+  if (key && kept_bw.key == *key) return kept_bw.bw;
   double bw = 0.0;
   cmp_bw_int(unit, p, bw, method);
-  if (keep) kept_bw = KeptWaterFactor{assembly, unit, bits, bw};
+  if (key) kept_bw = KeptWaterFactor{*key, bw};
   return bw;
 }
 

@@ -1,8 +1,6 @@
 #include "compositional/pcmp_viscosity.hpp"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "compositional/cmp_variables.hpp"
 #include "compositional/pseudo_compositional.hpp"
@@ -19,9 +17,7 @@ namespace {
 // block's component amounts read them again at the same pressure. They are
 // the numbers the two lookups give.
 struct KeptViscosities {
-  std::uint64_t assembly = 0;
-  int unit = 0;
-  std::uint64_t p_bits = 0;
+  fdjr_type::KeptKey key;
   double oil = 0.0;
   double gas = 0.0;
 };
@@ -53,10 +49,8 @@ PcmpTableEntry pcmp_table_entry(int unit, double p_oil) {
 void pcmp_hydrocarbon_viscosities(int unit, const PcmpTableEntry& entry, double& visc_oil,
                                   double& visc_gas) {
   const auto& sha = sha_variables;
-  const std::uint64_t assembly = fdjr_type::incremental_assembly();
-  const bool keep = assembly != 0 && entry.by_pressure && !std::isnan(entry.abscissa);
-  const auto bits = std::bit_cast<std::uint64_t>(entry.abscissa);
-  if (keep && kept.assembly == assembly && kept.unit == unit && kept.p_bits == bits) {
+  const auto key = entry.by_pressure ? fdjr_type::kept_key(unit, entry.abscissa) : std::nullopt;
+  if (key && kept.key == *key) {
     visc_oil = kept.oil;
     visc_gas = kept.gas;
     return;
@@ -73,7 +67,7 @@ void pcmp_hydrocarbon_viscosities(int unit, const PcmpTableEntry& entry, double&
   int idx = 0;
   linear_interpolation(entry.abscissa, rows, column, table_row(sha.vuo, unit), 0, idx, visc_oil);
   linear_interpolation(entry.abscissa, rows, column, table_row(sha.vug, unit), 0, idx, visc_gas);
-  if (keep) kept = {assembly, unit, bits, visc_oil, visc_gas};
+  if (key) kept = {*key, visc_oil, visc_gas};
 }
 
 }  // namespace fimres

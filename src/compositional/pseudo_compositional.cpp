@@ -1,9 +1,7 @@
 #include "compositional/pseudo_compositional.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "common/allocate.hpp"
 #include "compositional/cmp_variables.hpp"
@@ -52,9 +50,7 @@ Saturated saturated_phases(int unit, double p) {
 // and the saturation pressure read the same saturated split. Each value is
 // made by the same calls as without the store, so it is the same number.
 struct PressureValues {
-  std::uint64_t assembly = 0;
-  int unit = 0;
-  std::uint64_t p_bits = 0;  // the pressure, bit for bit
+  fdjr_type::KeptKey key;
   bool saturated_known = false;
   Saturated saturated{};
   bool factors_known = false;
@@ -68,15 +64,9 @@ PressureValues kept;
 // assembly; none outside an incremental assembly, and none for a pressure
 // that is not a number (whose lookups report it every time).
 PressureValues* kept_at(int unit, double p) {
-  const std::uint64_t assembly = fdjr_type::incremental_assembly();
-  if (assembly == 0 || std::isnan(p)) return nullptr;
-  const auto bits = std::bit_cast<std::uint64_t>(p);
-  if (kept.assembly != assembly || kept.unit != unit || kept.p_bits != bits) {
-    kept = PressureValues{};
-    kept.assembly = assembly;
-    kept.unit = unit;
-    kept.p_bits = bits;
-  }
+  const auto key = fdjr_type::kept_key(unit, p);
+  if (!key) return nullptr;
+  if (kept.key != *key) kept = PressureValues{.key = *key};
   return &kept;
 }
 
@@ -110,10 +100,8 @@ void two_phase_factors(int unit, double p, double& z_oil, double& z_gas) {
 
 // The place of the last composition looked up in an incremental assembly.
 struct KeptPlace {
-  std::uint64_t assembly = 0;
-  int unit = 0;
+  fdjr_type::KeptKey key;
   const Array<double, 2>* column = nullptr;
-  std::uint64_t x_bits = 0;
   TablePlace place{};
 };
 
@@ -132,14 +120,10 @@ double composition_lookup(double x, int unit, const Array<double, 2>& column,
 }  // namespace
 
 TablePlace pcmp_composition_place(int unit, double x, const Array<double, 2>& column) {
-  const std::uint64_t assembly = fdjr_type::incremental_assembly();
-  const auto bits = std::bit_cast<std::uint64_t>(x);
-  if (assembly != 0 && kept_place.assembly == assembly && kept_place.unit == unit &&
-      kept_place.column == &column && kept_place.x_bits == bits) {
-    return kept_place.place;
-  }
+  const auto key = fdjr_type::kept_key(unit, x);
+  if (key && kept_place.key == *key && kept_place.column == &column) return kept_place.place;
   const TablePlace place = table_place(x, sha_variables.npvt(unit), table_row(column, unit), 0);
-  if (assembly != 0) kept_place = KeptPlace{assembly, unit, &column, bits, place};
+  if (key) kept_place = KeptPlace{*key, &column, place};
   return place;
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string_view>
 
 #include "common/text.hpp"
 #include "compositional/blackoil_tables.hpp"  // stone_second_model
@@ -69,8 +68,7 @@ bool table_system(int u, int k, std::span<const double> S, double& krocw, double
   const double sw = S[water];
   const double sg = S[gas];
   if (std::isnan(sw) || std::isnan(sg)) return false;
-  const std::string_view type = trim_right(c.kr_type(k));  // is_corey, is_table
-  if (type == "COREY" || type != "TAB") return false;
+  if (!is_table(k)) return false;
   const StridedView satw = table_row(c.rf_satw_ow, u, k);
   const TablePlace at_sw = table_place(sw, c.rf_points_ow(u, k), satw, 0);
   krw = place_value(at_sw, sw, satw, table_row(c.rf_krw_ow, u, k));

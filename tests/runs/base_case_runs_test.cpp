@@ -231,14 +231,7 @@ TEST(BaseCaseRuns, BlackOilWaterfloodOnTwoRanksEqualsItsSingleRuns) {
 // pass did not have.
 TEST(BaseCaseRuns, BlackOilResumedInItsEquationsStartsBothPassesFromTheRestartFile) {
   Json single = blackoil_waterflood();
-  auto& mesh = single["reservoir"]["mesh"];
-  mesh["i"] = 5;
-  mesh["j"] = 1;
-  mesh["k"] = 1;
-  mesh["dk"] = {{"type", "CONS"}, {"value", {20.0}}};
-  for (const char* key : {"permi", "permj", "permk"}) {
-    mesh[key] = {{"type", "CONS"}, {"value", {100.0}}};
-  }
+  uniform_box(single, 5, 1, 1, 20.0, 100.0);
   single["initialset"]["restart"] = "YES";
   single["initialset"]["outres"] = {"PRES", "SO", "SG", "SW"};
   single["initialset"]["outwell"] = {"BHFP", "QOSC", "QGSC", "QWSC", "QOAC", "QGAC", "QWAC"};

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -24,6 +27,36 @@ inline const std::string tight_linear_solver =
 inline nlohmann::ordered_json blackoil_waterflood() {
   std::ifstream in(test_cases::reference_case("blackoil-waterflood"));
   return nlohmann::ordered_json::parse(in);
+}
+
+// The reference case on an ni x nj x nk box of uniform layers `dk` ft thick
+// and a uniform permeability `perm` mD in every direction.
+inline void uniform_box(nlohmann::ordered_json& doc, int ni, int nj, int nk, double dk, double perm) {
+  auto& mesh = doc["reservoir"]["mesh"];
+  mesh["i"] = ni;
+  mesh["j"] = nj;
+  mesh["k"] = nk;
+  mesh["dk"] = {{"type", "CONS"}, {"value", {dk}}};
+  for (const char* key : {"permi", "permj", "permk"}) {
+    mesh[key] = {{"type", "CONS"}, {"value", {perm}}};
+  }
+}
+
+// Every value of two result tables to `relative` of the larger of the two
+// (values at rounding level, below 1e-14, count as 0).
+inline void expect_tables_within(const ResultTable& a, const ResultTable& b, double relative,
+                                 const std::string& what) {
+  ASSERT_EQ(a.heads, b.heads) << what;
+  ASSERT_EQ(a.rows.size(), b.rows.size()) << what;
+  ASSERT_FALSE(a.rows.empty()) << what;
+  for (std::size_t r = 0; r < a.rows.size(); ++r) {
+    ASSERT_EQ(a.rows[r].size(), b.rows[r].size()) << what;
+    for (std::size_t c = 0; c < a.rows[r].size(); ++c) {
+      const double scale = std::max({std::abs(a.rows[r][c]), std::abs(b.rows[r][c]), 1e-14});
+      EXPECT_NEAR(a.rows[r][c], b.rows[r][c], relative * scale)
+          << what << " row " << r << " column " << c;
+    }
+  }
 }
 
 // Newton tolerances far below the reference case's (0.1 psi), so that two

@@ -88,14 +88,7 @@ void black_oil_outputs(Json& doc) {
 // reported.
 Json column_case() {
   Json doc = blackoil_waterflood();
-  auto& mesh = doc["reservoir"]["mesh"];
-  mesh["i"] = 1;
-  mesh["j"] = 1;
-  mesh["k"] = 20;
-  mesh["dk"] = {{"type", "CONS"}, {"value", {10.0}}};
-  for (const char* key : {"permi", "permj", "permk"}) {
-    mesh[key] = {{"type", "CONS"}, {"value", {100.0}}};
-  }
+  uniform_box(doc, 1, 1, 20, 10.0, 100.0);
   auto& unit = doc["initcond"]["flowunits"]["1"];
   unit["dgoc"] = 8365.0;  // between layers 4 and 5 (tops from 8325 ft)
   unit["dwoc"] = 8465.0;  // between layers 14 and 15
@@ -365,13 +358,7 @@ TEST(BlackOilRoute, ResumedAtAnIntervalStartMatchesTheUninterruptedRun) {
 // message naming the file and a non-zero status.
 Json slab_case() {
   Json doc = blackoil_waterflood();
-  doc["reservoir"]["mesh"]["i"] = 5;
-  doc["reservoir"]["mesh"]["j"] = 1;
-  doc["reservoir"]["mesh"]["k"] = 1;
-  doc["reservoir"]["mesh"]["dk"] = {{"type", "CONS"}, {"value", {20.0}}};
-  for (const char* key : {"permi", "permj", "permk"}) {
-    doc["reservoir"]["mesh"][key] = {{"type", "CONS"}, {"value", {100.0}}};
-  }
+  uniform_box(doc, 5, 1, 1, 20.0, 100.0);
   doc["initialset"]["restart"] = "YES";
   doc["initialset"]["outres"] = {"PRES", "SW"};
   doc["initialset"]["outwell"] = Json::array();

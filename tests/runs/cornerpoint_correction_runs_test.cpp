@@ -143,19 +143,8 @@ TEST(CornerPointCorrectionRuns, BoxOnTheBlackOilRouteRunsAsWithoutTheCorrection)
     ASSERT_EQ(result.status, 0) << correction << "\n" << result.output;
   }
   for (const char* name : {"PRES.txt", "SO.txt", "SG.txt", "SW.txt", "Well_1.txt", "Well_2.txt"}) {
-    const ResultTable none = read_result_table(folders[0] + "/Data/Results/" + name);
-    const ResultTable first = read_result_table(folders[1] + "/Data/Results/" + name);
-    ASSERT_EQ(first.heads, none.heads) << name;
-    ASSERT_EQ(first.rows.size(), none.rows.size()) << name;
-    ASSERT_FALSE(none.rows.empty()) << name;
-    for (std::size_t r = 0; r < none.rows.size(); ++r) {
-      ASSERT_EQ(first.rows[r].size(), none.rows[r].size()) << name;
-      for (std::size_t c = 0; c < none.rows[r].size(); ++c) {
-        const double x = first.rows[r][c], y = none.rows[r][c];
-        EXPECT_NEAR(x, y, 1e-8 * std::max({std::fabs(x), std::fabs(y), 1e-14}))
-            << name << " row " << r << " column " << c;
-      }
-    }
+    expect_tables_within(read_result_table(folders[1] + "/Data/Results/" + name),
+                         read_result_table(folders[0] + "/Data/Results/" + name), 1e-8, name);
   }
   // The start and the four report times of the schedule (the black-oil
   // field tables hold one line of block values per report).

@@ -73,23 +73,6 @@ std::string file_text(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Every value of two result tables to `relative` of the larger of the two
-// (values at rounding level, below 1e-14, count as 0).
-void expect_tables_close(const ResultTable& a, const ResultTable& b, double relative,
-                         const std::string& what) {
-  ASSERT_EQ(a.heads, b.heads) << what;
-  ASSERT_EQ(a.rows.size(), b.rows.size()) << what;
-  ASSERT_FALSE(a.rows.empty()) << what;
-  for (std::size_t r = 0; r < a.rows.size(); ++r) {
-    ASSERT_EQ(a.rows[r].size(), b.rows[r].size()) << what;
-    for (std::size_t c = 0; c < a.rows[r].size(); ++c) {
-      const double scale = std::max({std::abs(a.rows[r][c]), std::abs(b.rows[r][c]), 1e-14});
-      EXPECT_NEAR(a.rows[r][c], b.rows[r][c], relative * scale)
-          << what << " row " << r << " column " << c;
-    }
-  }
-}
-
 // Newton far tighter than tighten_newton, so that two runs of the same
 // equations end every step within rounding of each other.
 void tighten_newton_further(nlohmann::ordered_json& doc) {
@@ -123,7 +106,7 @@ TEST(CornerPointRuns, BoxRunsAsTheCartesianCase) {
 
   for (const char* file : {"PRES.txt", "SATOIL.txt", "SATGAS.txt", "SATWAT.txt", "Well_1.txt",
                            "Well_2.txt"}) {
-    expect_tables_close(read_result_table(cp.results() + file),
+    expect_tables_within(read_result_table(cp.results() + file),
                         read_result_table(cart.results() + file), 1e-8, file);
   }
   // Every report time is there: the start and the four of the schedule.

@@ -177,14 +177,7 @@ Json well(int n, const std::string& type, const std::string& injf, const std::st
 TEST(EclipseExportRun, EachBaseCasePassLeavesItsOwnCase) {
   if (!opm_available()) GTEST_SKIP() << "python3-opm-common is not installed";
   nlohmann::ordered_json doc = blackoil_waterflood();
-  auto& mesh = doc["reservoir"]["mesh"];
-  mesh["i"] = 5;
-  mesh["j"] = 1;
-  mesh["k"] = 1;
-  mesh["dk"] = {{"type", "CONS"}, {"value", {20.0}}};
-  for (const char* key : {"permi", "permj", "permk"}) {
-    mesh[key] = {{"type", "CONS"}, {"value", {100.0}}};
-  }
+  uniform_box(doc, 5, 1, 1, 20.0, 100.0);
   doc["initialset"]["simulation"] = "BASECASE";
   doc["initialset"]["restart"] = "YES";
   doc["initialset"]["outres"] = {"PRES", "SO", "SG", "SW"};

@@ -19,6 +19,7 @@
 #include "common/text.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/message.hpp"
+#include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "linear/fdjr_type.hpp"
@@ -120,8 +121,40 @@ void bom_fcnw(std::span<double> q1, std::span<double> q2) {
 
 // ---- Step control and convergence ------------------------------------------
 
+namespace {
+
+// The bottom-hole pressure unknown of every rate well (a well in a rate mode
+// carries one; "BHFP" wells carry rates, a shut well's pressure is not
+// limited) is held at min_pwf where the step would take it to min_pwf or
+// below; no well changes mode here.
+// reads: sha.nw, sha.wsop, sha.nbpw, mymain.yk   writes: mymain.dk, sha.pwf_held
+void limit_bottom_hole_pressures() {
+  const auto& sha = sha_variables;
+  auto& main = fdjr_type::state.mymain;
+  int t = sha.nb * sha.neq;
+  for (int w = 1; w <= sha.nw; ++w) {
+    switch (bom_well_unknowns(w)) {
+      case BomWellUnknowns::three_rates_per_perforation:
+        t += 3 * sha.nbpw(w);
+        break;
+      case BomWellUnknowns::injected_rate_per_perforation:
+        t += sha.nbpw(w);
+        break;
+      case BomWellUnknowns::bottom_hole_pressure:
+        ++t;
+        if (!keyword_is(sha.wsop(w), "SHUT")) main.dk(t) = limited_pwf_step(w, main.yk(t), main.dk(t));
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+// An accepted step has the bottom-hole pressures of its rate wells held at
+// min_pwf (limit_bottom_hole_pressures).
 // reads: mymain.dk, sha.nb/neq/iter/itmax/maxpre/maxsat/dt/dtmin/cuts/ncuts
-// writes: sha.t, and on a rejection sha.dt, sha.cuts, bom.pok/sgk/swk, bom.repeat_dt
+// writes: sha.t, and on a rejection sha.dt, sha.cuts, bom.pok/sgk/swk, bom.repeat_dt;
+//         otherwise the well entries of mymain.dk, sha.pwf_held
 void bom_timestep_control() {
   auto& sha = sha_variables;
   auto& bom = bom_variables;
@@ -152,7 +185,10 @@ void bom_timestep_control() {
       }
     }
   }
-  if (failed == 0) return;
+  if (failed == 0) {
+    limit_bottom_hole_pressures();
+    return;
+  }
 
   sha.t = (failed - 1) * neq;
   sha.dt = sha.dt / 3.0;
@@ -200,31 +236,47 @@ void bom_errorbyvariable(bool& converged) {
 
 // ---- Material balance ------------------------------------------------------
 
+namespace {
+
+// Surface volume per bulk volume of oil, gas and water in block c at level
+// k (`level_k`) or n: the accumulation of the three conservation equations.
+std::array<double, 3> surface_volumes(int c, bool level_k) {
+  const auto& bom = bom_variables;
+  if (level_k) {
+    return {(bom.rvk(c) * bom.bgk(c) * bom.sgk(c) + bom.bok(c) * bom.sok(c)) * bom.fik(c),
+            (bom.rsk(c) * bom.bok(c) * bom.sok(c) + bom.bgk(c) * bom.sgk(c)) * bom.fik(c),
+            bom.bwk(c) * bom.swk(c) * bom.fik(c)};
+  }
+  return {(bom.rvn(c) * bom.bgn(c) * bom.sgn(c) + bom.bon(c) * bom.son(c)) * bom.fin(c),
+          (bom.rsn(c) * bom.bon(c) * bom.son(c) + bom.bgn(c) * bom.sgn(c)) * bom.fin(c),
+          bom.bwn(c) * bom.swn(c) * bom.fin(c)};
+}
+
+// Below this many surface m3 an amount counts as none.
+constexpr double no_volume = 1e-10;
+
+}  // namespace
+
 // reads: level k and level n of every active block, bom.qok/qgk/qwk, sha.vb, sha.dt
 // writes: bom.ebmo/ebmg/ebmw
 void bom_material_balance() {
   const auto& sha = sha_variables;
   auto& bom = bom_variables;
-  double eo = 0.0;
-  double eg = 0.0;
-  double ew = 0.0;
+  std::array<double, 3> e{};
   for (int b = 1; b <= sha.nb; ++b) {
     const int c = sha.idv(b);
     const double v = sha.vb(c) / sha.dt;
-    eo += bom.qok(c) - ((bom.rvk(c) * bom.bgk(c) * bom.sgk(c) + bom.bok(c) * bom.sok(c)) * bom.fik(c) -
-                        (bom.rvn(c) * bom.bgn(c) * bom.sgn(c) + bom.bon(c) * bom.son(c)) * bom.fin(c)) *
-                           v;
-    eo += block_tangential_flux(c, 1);
-    eg += bom.qgk(c) - ((bom.rsk(c) * bom.bok(c) * bom.sok(c) + bom.bgk(c) * bom.sgk(c)) * bom.fik(c) -
-                        (bom.rsn(c) * bom.bon(c) * bom.son(c) + bom.bgn(c) * bom.sgn(c)) * bom.fin(c)) *
-                           v;
-    eg += block_tangential_flux(c, 2);
-    ew += bom.qwk(c) - (bom.bwk(c) * bom.swk(c) * bom.fik(c) - bom.bwn(c) * bom.swn(c) * bom.fin(c)) * v;
-    ew += block_tangential_flux(c, 3);
+    const std::array<double, 3> q{bom.qok(c), bom.qgk(c), bom.qwk(c)};
+    const auto now = surface_volumes(c, true);
+    const auto before = surface_volumes(c, false);
+    for (int p = 0; p < 3; ++p) {
+      e[p] += q[p] - (now[p] - before[p]) * v;
+      e[p] += block_tangential_flux(c, p + 1);
+    }
   }
-  bom.ebmo = std::fabs(eo);
-  bom.ebmg = std::fabs(eg);
-  bom.ebmw = std::fabs(ew);
+  bom.ebmo = std::fabs(e[0]);
+  bom.ebmg = std::fabs(e[1]);
+  bom.ebmw = std::fabs(e[2]);
   if (bom.ebmo > 1e-3 || bom.ebmg > 1e-3 || bom.ebmw > 1e-3) {
     ff::print_list({""});
     ff::print_list({"    ================================ ERROR ==============================="});
@@ -235,6 +287,47 @@ void bom_material_balance() {
     ff::print_list({""});
     ff::print_list({"    ======================================================================"});
   }
+}
+
+// The same accounts over the step in surface m3: perforation rates times dt
+// (in > 0, out < 0), the net of the flux correction's tangential fluxes
+// (which cancel between the blocks of a face, so they add to the net flow
+// but not to the throughput), the change in place summed block by block.
+// reads: as bom_material_balance
+BalanceVerdict bom_balance_test() {
+  const auto& sha = sha_variables;
+  const auto& bom = bom_variables;
+  std::array<StepBalance, 3> phase{};
+  std::array<double, 3> tangential{};
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    const std::array<double, 3> q{bom.qok(c), bom.qgk(c), bom.qwk(c)};
+    const auto now = surface_volumes(c, true);
+    const auto before = surface_volumes(c, false);
+    for (int p = 0; p < 3; ++p) {
+      const double moved = q[p] * sha.dt;
+      if (moved > 0.0) {
+        phase[p].in += moved;
+      } else {
+        phase[p].out += moved;
+      }
+      phase[p].change += (now[p] - before[p]) * sha.vb(c);
+      phase[p].in_place += now[p] * sha.vb(c);
+      tangential[p] += block_tangential_flux(c, p + 1) * sha.dt;
+    }
+  }
+  BalanceVerdict verdict;
+  constexpr std::array<const char*, 3> names{"oil", "gas", "water"};
+  for (int p = 0; p < 3; ++p) {
+    if (tangential[p] > 0.0) {
+      phase[p].in += tangential[p];
+    } else {
+      phase[p].out += tangential[p];
+    }
+    phase[p].floor = no_volume;
+    judge_balance(verdict, names[p], phase[p]);
+  }
+  return verdict;
 }
 
 // ---- Restart record ----------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string_view>
 
+#include "core/convergence_measures.hpp"
 #include "core/restart_record.hpp"
 
 namespace fimres {
@@ -25,6 +26,9 @@ void bom_errorbyvariable(bool& converged);  // pressures and saturations; may cl
 void bom_timestep_control();
 void bom_update_solution();
 void bom_material_balance();
+// The balance test of a converged iterate: oil, gas and water each close
+// (StepBalance::closes, in surface m3); otherwise the phase of largest miss.
+BalanceVerdict bom_balance_test();
 void bom_total_well_rate();
 void bom_gradient();  // oil-pressure differences across every active block (gradp)
 void bom_variable_selection(std::span<const double> x, int iw, int id, char mode);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "compositional/cmp_variables.hpp"
+#include "common/text.hpp"
 #include "core/sha_variables.hpp"
 
 namespace fimres {
@@ -15,22 +16,13 @@ constexpr double no_moles = 1e-10;
 // as it is; a larger one relative to the net inflow.
 constexpr double small_mismatch = 0.001;
 
-// Moles of one component over the step, summed over the active blocks.
-struct ComponentSums {
-  double in = 0.0;   // mol entering (positive rates and sources)
-  double out = 0.0;  // mol leaving (negative rates and sinks), <= 0
-  double mk = 0.0;   // mol in place at the converged iterate
-  double mn = 0.0;   // mol in place at the old level
-  // mk - mn, summed cell by cell: the change of a large amount in place is
-  // taken where it happens, before the totals' rounding (about 1e-16 of
-  // everything in place) can swamp a balance that closes to much less.
-  double change = 0.0;
-};
+}  // namespace
 
-ComponentSums component_sums(int k) {
+StepBalance cmp_component_balance(int k) {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
-  ComponentSums s;
+  StepBalance s;
+  s.floor = no_moles;
   auto add_flow = [&s](double moles) {
     if (moles > 0.0) {
       s.in += moles;
@@ -42,17 +34,33 @@ ComponentSums component_sums(int k) {
     const int c = sha.idv(b);
     add_flow(cmp.mol_comp_rate_k(k, c) * sha.dt);
     add_flow(sha.vb(c) * cmp.gen_comp_rate_k(k, c) * sha.dt);
-    s.mk += cmp.mol_i_k(k, c) * sha.vb(c);
-    s.mn += cmp.mol_i_n(k, c) * sha.vb(c);
+    s.in_place += cmp.mol_i_k(k, c) * sha.vb(c);
+    // The change of a large amount in place is taken cell by cell, where it
+    // happens, before the totals' rounding (about 1e-16 of everything in
+    // place) can swamp a balance that closes to much less.
     s.change += (cmp.mol_i_k(k, c) - cmp.mol_i_n(k, c)) * sha.vb(c);
   }
   return s;
 }
 
-double imbalance(const ComponentSums& s) {
+BalanceVerdict cmp_balance_test() {
+  const auto& cmp = cmp_variables;
+  BalanceVerdict verdict;
+  for (int k = 1; k <= cmp.nnoc + 1; ++k) {
+    judge_balance(verdict, "component " + std::string(trim_right(cmp.cm_name(k))),
+                  cmp_component_balance(k));
+  }
+  return verdict;
+}
+
+namespace {
+
+double imbalance(const StepBalance& s) {
   const double change = s.change;
   const double net_inflow = s.in + s.out;
-  if (std::abs(net_inflow) < no_moles) return s.mn >= no_moles ? change / s.mn : s.mk;
+  // Moles in place at the start of the step.
+  const double mn = s.in_place - change;
+  if (std::abs(net_inflow) < no_moles) return mn >= no_moles ? change / mn : s.in_place;
   if (std::abs(change) < no_moles) return std::abs(s.out) < no_moles ? s.in : net_inflow / s.out;
   const double mismatch = change - net_inflow;
   if (std::abs(mismatch) < small_mismatch) return mismatch;
@@ -67,7 +75,7 @@ double imbalance(const ComponentSums& s) {
 void cmp_material_balance() {
   auto& cmp = cmp_variables;
   cmp.imb.fill(0.0);
-  for (int k = 1; k <= cmp.nnoc + 1; ++k) cmp.imb(k) = std::abs(imbalance(component_sums(k)));
+  for (int k = 1; k <= cmp.nnoc + 1; ++k) cmp.imb(k) = std::abs(imbalance(cmp_component_balance(k)));
 }
 
 }  // namespace fimres

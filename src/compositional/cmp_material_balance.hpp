@@ -3,7 +3,22 @@
 // moved during the step. Rank 0, once per converged step.
 #pragma once
 
+#include "core/convergence_measures.hpp"
+
 namespace fimres {
+
+// The account of component k over the step just solved, in mol: perforation
+// rates and generation terms of level k times dt (in > 0, out < 0), the
+// change of the moles in place summed cell by cell, the moles in place at
+// level k. What every component residual of the iterate sums to, times dt.
+// reads: sha.nb, sha.idv, sha.vb, sha.dt, cmp.mol_comp_rate_k, cmp.gen_comp_rate_k,
+//        cmp.mol_i_k, cmp.mol_i_n
+StepBalance cmp_component_balance(int k);
+
+// The balance test of a converged iterate: every component's account closes
+// (StepBalance::closes); otherwise the component of the largest miss.
+// reads: as cmp_component_balance, cmp.nnoc, cmp.cm_name
+BalanceVerdict cmp_balance_test();
 
 // Fills cmp_variables.imb(k), k = 1..nnoc+1, with a non-negative imbalance
 // (0 = perfect balance). With A = Mk - Mn the change of the moles in place

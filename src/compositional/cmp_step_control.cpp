@@ -15,6 +15,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/message.hpp"
+#include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
 #include "core/step_changes.hpp"
 #include "linear/fdjr_type.hpp"
@@ -126,15 +127,13 @@ CmpStepCheck negative_pressure_check() {
 }
 
 // Rate wells whose bottom-hole pressure the step drives to min_pwf or below
-// change mode: a producer holds min_pwf for the rest of the control
-// interval, an injector is shut. All wells are read before the Jacobian's
-// well set is rebuilt, because the rebuild resizes and zeroes yk and dk.
-// The step must be repeated when a well switched (the check names the first)
-// or a bottom-hole pressure step is not finite.
-CmpStepCheck switch_wells_at_min_pwf() {
-  auto& sha = sha_variables;
-  const auto& jac = fdjr_type::state.mymain;
-  CmpStepCheck switched, not_finite;
+// are held at min_pwf: their step is cut back, their mode stays (the driver
+// switches a well only when a converged step still holds it). The step must
+// be repeated when a bottom-hole pressure step is not finite.
+CmpStepCheck limit_bottom_hole_pressures() {
+  const auto& sha = sha_variables;
+  auto& jac = fdjr_type::state.mymain;
+  CmpStepCheck not_finite;
   int position = sha.nb * jac.neq;
   for (int i = 1; i <= sha.nw; ++i) {
     if (!cmp_well_has_unknown(i)) continue;
@@ -148,30 +147,7 @@ CmpStepCheck switch_wells_at_min_pwf() {
       }
       continue;
     }
-    if (sha.min_pwf < updated) continue;
-    // The message names the well by its number in the schedule.
-    const std::array<double, 4> record{static_cast<double>(sha.well(i)), updated, 0.0, 0.0};
-    if (keyword_is(sha.typew(i), "PRODUCER")) {
-      message("NEGATIVE_PWF_PROD", record, "");
-      sha.wsop(i) = fixed_text("BHFP", 4);
-      sha.vsop1(i) = sha.min_pwf;
-      sha.vsop2(i) = sha.min_pwf;
-      sha.vsop(i) = sha.min_pwf;
-    } else {
-      message("INSUFFICIENT_PWF_INJ", record, "");
-      sha.wsop(i) = fixed_text("SHUT", 4);
-    }
-    if (!switched.rejected()) {
-      switched.fault = CmpStepFault::well_switched;
-      switched.well = sha.well(i);
-      switched.value = updated;
-      switched.limit = sha.min_pwf;
-    }
-    ++switched.wells_switched;
-  }
-  if (switched.rejected()) {
-    fdjr_type::fdjr_well(sha.nw, sha.typew, sha.wsop, sha.nbpw, sha.idbw);
-    return switched;
+    jac.dk(position) = limited_pwf_step(i, jac.yk(position), jac.dk(position));
   }
   return not_finite;
 }
@@ -237,7 +213,7 @@ CmpStepCheck cmp_timestep_control(std::string& /*report*/) {
   if (!check.rejected()) check = pressure_change_check();
   if (!check.rejected()) check = composition_change_check();
   if (!check.rejected()) check = negative_pressure_check();
-  if (!check.rejected()) check = switch_wells_at_min_pwf();
+  if (!check.rejected()) check = limit_bottom_hole_pressures();
   repeat = check.rejected();
   return check;
 }
@@ -286,11 +262,13 @@ void cmp_errorbyvariable(bool& converged, std::string& report) {
   }
 
   // Bottom-hole pressure of each rate well; the text names the well by its
-  // number in the schedule.
+  // number in the schedule. A well held at min_pwf is not tested: its
+  // pressure is set, not solved for, while it is held.
   int position = nb * neq;
   for (int i = 1; i <= sha.nw; ++i) {
     if (!cmp_well_has_unknown(i)) continue;
     ++position;
+    if (pwf_is_held(i)) continue;
     const double rw = group_measure(sha.pwferror, "pwferror", group_views(position, 1, 1));
     if (fails(rw, sha.pwferror)) {
       converged = false;

@@ -21,7 +21,6 @@ enum class CmpStepFault {
   pressure_change,     // value: the largest |dP| (bar) at `block`; limit: maxpre (bar)
   composition_change,  // value: the largest mole-fraction change at `block`; limit: maxmol
   negative_pressure,   // value: the updated pressure (bar) at `block`
-  well_switched,       // value: the updated bottom-hole pressure (bar) of `well`; limit: min_pwf
   not_finite,          // a step or unknown at `block` (or of `well`) that is not finite
 };
 
@@ -29,7 +28,6 @@ struct CmpStepCheck {
   CmpStepFault fault = CmpStepFault::none;
   int block = 0;  // active block number, 0 when the check is not about a block
   int well = 0;   // well number in the schedule, 0 when the check is not about a well
-  int wells_switched = 0;
   double value = 0.0;
   double limit = 0.0;
   bool rejected() const { return fault != CmpStepFault::none; }
@@ -43,24 +41,24 @@ struct CmpStepCheck {
 //   an overall mole fraction of some block changing by more than maxmol
 //     (amounts that the step drives to zero or below count as 1e-20);
 //   a block pressure that the step drives below zero;
-//   a rate well whose bottom-hole pressure the step drives to min_pwf or
-//     below: a producer then holds min_pwf ("BHFP", "NEGATIVE_PWF_PROD"), an
-//     injector is shut ("INSUFFICIENT_PWF_INJ"); every well is judged before
-//     the Jacobian's well set is rebuilt once for all the switches.
+//   a bottom-hole pressure step that is not finite.
+// When the step passes, a rate well whose bottom-hole pressure the step would
+// take to min_pwf or below has its step cut back to hold it at min_pwf
+// (core/pwf_limit.hpp); no well changes mode here.
 // A step or unknown that is not finite fails its check. A repeat_dt already
 // set on entry is left as it is, with no check made. `report` is not read:
 // the step checks write no failure text. Returns the first failing check
 // (fault none when the step is accepted or repeat_dt was set on entry), with
-// the block of the largest violation or the first switched well.
-// reads: sha.iter, sha.itmax, sha.maxpre, sha.nb, sha.nw, sha.min_pwf, sha.typew,
+// the block of the largest violation.
+// reads: sha.iter, sha.itmax, sha.maxpre, sha.nb, sha.nw, sha.min_pwf,
 //        cmp.maxmol, cmp.nnoc, mymain.yk, mymain.dk
-// writes: bom.repeat_dt; on a switch sha.wsop, sha.vsop, sha.vsop1, sha.vsop2, mymain's well set
+// writes: bom.repeat_dt, sha.pwf_held, the well entries of mymain.dk
 CmpStepCheck cmp_timestep_control(std::string& report);
 
 // Tests the compositional variable groups after the update: the block
 // pressures (poerror), the moles of each component whose reservoir-wide mole
 // fraction is above errorthreshold (cmerror) and each rate well's bottom-hole
-// pressure (pwferror). A group fails when its measure is above the group's
+// pressure (pwferror; not for a well held at min_pwf). A group fails when its measure is above the group's
 // tolerance or is not finite; a failing group clears `converged`, and from
 // iter = itmax on appends its name and measure to `report` (the caller has
 // put the report header there). Before itmin iterations `converged` is

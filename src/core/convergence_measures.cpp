@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/fortran_format.hpp"
 #include "common/text.hpp"
 
 namespace fimres {
@@ -124,6 +125,33 @@ Measure measure_of_kind(std::string_view kind) {
 Measure reported_measure(std::string_view typetol) {
   const Measure m = measure_of_kind(typetol);
   return m != nullptr ? m : dxtol;
+}
+
+void judge_balance(BalanceVerdict& verdict, std::string_view quantity, const StepBalance& balance) {
+  if (balance.closes()) return;
+  const double share = balance.share();
+  const double worst = verdict.closes ? -1.0 : verdict.balance.share();
+  // A share that is not a number counts as the worst.
+  if (std::isnan(worst) || (!std::isnan(share) && share <= worst)) return;
+  verdict.closes = false;
+  verdict.quantity = std::string(quantity);
+  verdict.balance = balance;
+}
+
+std::string balance_text(const BalanceVerdict& verdict) {
+  if (verdict.closes) return {};
+  const StepBalance& b = verdict.balance;
+  auto number = [](double v) { return std::string(trim(ff::edit_es(v, 12, 2))); };
+  const bool by_throughput = !b.judged_in_place();
+  if (b.throughput() == 0.0 && b.in_place == 0.0) {
+    return "the balance of " + verdict.quantity + " misses by " + number(b.miss()) +
+           " with nothing in place and nothing moved";
+  }
+  const std::string share = by_throughput
+                                ? number(b.miss() / b.throughput()) + " of the step's throughput"
+                                : number(b.miss() / std::abs(b.in_place)) + " of the amount in place";
+  return "the balance of " + verdict.quantity + " misses by " + share + " (" + number(b.miss()) +
+         " against " + number(b.allowed()) + " allowed)";
 }
 
 }  // namespace fimres

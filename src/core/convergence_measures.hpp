@@ -7,6 +7,7 @@
 // bottom-hole pressures, heat, species) with a Tolvariable.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -63,5 +64,57 @@ struct Tolvariable {
   double value = 0.0;        // threshold of the group
   Measure measure = nullptr; // measure bound to `kind`
 };
+
+// One conserved quantity's account over a time step, in the model's own
+// units (mol, J, surface m3): what the wells and sources brought in and took
+// out, and the change of the amount in place. A step is accepted only when
+// the change equals the net inflow within a small share of what moved: the
+// miss |change - (in + out)| may be at most 1e-3 of the throughput in + |out|;
+// a step whose throughput is below 1e-9 of the amount in place (one that
+// moves almost nothing) may miss by 1e-9 of the amount in place instead; and
+// a miss below `floor` (the model's "none", rounding) always closes. A miss
+// that is not a number never closes.
+struct StepBalance {
+  double in = 0.0;        // entered during the step, >= 0
+  double out = 0.0;       // left during the step, <= 0
+  double change = 0.0;    // in place at the end of the step minus at its start
+  double in_place = 0.0;  // in place at the end of the step
+  double floor = 0.0;     // an amount below this is rounding
+
+  static constexpr double throughput_share = 1e-3;
+  static constexpr double in_place_share = 1e-9;
+
+  double miss() const { return std::abs(change - (in + out)); }
+  double throughput() const { return in - out; }
+  // True when the amount in place, not the throughput, sets the bound.
+  bool judged_in_place() const { return throughput() < in_place_share * std::abs(in_place); }
+  double allowed() const {
+    const double bound = judged_in_place() ? in_place_share * std::abs(in_place)
+                                           : throughput_share * throughput();
+    return std::fmax(bound, floor);
+  }
+  bool closes() const { return miss() <= allowed(); }
+  // The miss as a share of its bound: at most 1 when it closes (the floor
+  // aside).
+  double share() const {
+    const double bound = allowed();
+    return bound > 0.0 ? miss() / bound : miss();
+  }
+};
+
+// The verdict of a model's balance test: the quantity that does not close
+// (the one of largest share when several do not), with its account.
+struct BalanceVerdict {
+  bool closes = true;
+  std::string quantity;  // e.g. "component C1", "energy", "oil"
+  StepBalance balance;
+};
+
+// Keeps in `verdict` the worse of itself and the account of `quantity`.
+void judge_balance(BalanceVerdict& verdict, std::string_view quantity, const StepBalance& balance);
+
+// The verdict in words for a cut line or a failure text: "the balance of
+// component C1 misses by 2.9E-02 of the step's throughput".
+std::string balance_text(const BalanceVerdict& verdict);
 
 }  // namespace fimres

@@ -386,6 +386,10 @@ struct sha_variables_t {
   Array<double, 1> vsop;        // (nw) operating value at the current time
   Array<double, 1> vsop1;       // (nw) operating value at the interval start
   Array<double, 1> vsop2;       // (nw) operating value at the interval end
+  // (nw) whether the Newton update limit holds the well's bottom-hole
+  // pressure at min_pwf: 0 free, 1 held, 2 released by the last assembly
+  // (core/pwf_limit.hpp)
+  Array<int, 1> pwf_held;
   Array<double, 1> qlty;        // (nw) steam quality at the current time (thermal)
   Array<double, 1> qlty1;       // (nw) steam quality at the interval start
   Array<double, 1> qlty2;       // (nw) steam quality at the interval end

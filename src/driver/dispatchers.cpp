@@ -206,4 +206,24 @@ bool refresh_converged_state() {
   return flow_model() != FlowModel::compositional || cmp_unconverged_flashes_k == 0;
 }
 
+BalanceVerdict balance_test() {
+  auto& m = models();
+  BalanceVerdict verdict;
+  auto keep = [&verdict](const BalanceVerdict& model) {
+    if (!model.closes) judge_balance(verdict, model.quantity, model.balance);
+  };
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      keep(m.bom.balance_test());
+      break;
+    case FlowModel::compositional:
+      keep(m.cmp.balance_test());
+      if (thermal_on()) keep(m.htm.balance_test());
+      break;
+    case FlowModel::none:
+      break;
+  }
+  return verdict;
+}
+
 }  // namespace fimres

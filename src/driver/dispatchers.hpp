@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "core/convergence_measures.hpp"
+
 namespace fimres {
 
 enum class FlowModel { black_oil, compositional, none };
@@ -32,6 +34,11 @@ void update_solution();   // the accepted level k becomes level n
 // Properties of the accepted state, before the balances; false when a flash
 // of that state did not converge.
 bool refresh_converged_state();
+// The balance test of a converged iterate, after refresh_converged_state:
+// every quantity the active flow model conserves (the components, or oil,
+// gas and water), and energy with the thermal model, closes over the step;
+// otherwise the quantity of the largest miss.
+BalanceVerdict balance_test();
 void material_balance();  // balance errors of the converged step
 void total_well_rate();   // well rates and cumulatives of the converged step
 void fdjr_init_seq();     // Jacobians of the sequentially solved systems

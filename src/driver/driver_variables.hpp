@@ -2,6 +2,8 @@
 // so that the loops allocate nothing once the sizes are known.
 #pragma once
 
+#include <string>
+
 #include "common/array.hpp"
 
 namespace fimres {
@@ -15,6 +17,14 @@ struct driver_variables_t {
   // second pass of a base case the first pass's report count, so the
   // counter runs on and the first pass's VTK files are kept.
   int vtk_report_offset = 0;
+  // The last balance test of the step's Newton iteration in words ("the
+  // balance of component C1 misses by ..."), empty while none failed: a step
+  // cut at the iteration limit names it as the reason.
+  std::string balance_miss;
+  // Wells that the update limit held at min_pwf and that the last assembly
+  // found able to deliver their target above it: they follow their rate
+  // equation again, and the iterate solved with them pinned is no solution.
+  int wells_released = 0;
 };
 
 inline driver_variables_t driver_variables;

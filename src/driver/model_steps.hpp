@@ -23,12 +23,14 @@
 #include "addons/com_steps.hpp"
 #include "blackoil/bom_steps.hpp"
 #include "common/array.hpp"
+#include "compositional/cmp_material_balance.hpp"
 #include "compositional/cmp_step_control.hpp"
 #include "compositional/cmp_steps.hpp"
 #include "core/restart_record.hpp"
 #include "driver/output_dispatch.hpp"
 #include "output/output_steps.hpp"
 #include "species/spc_steps.hpp"
+#include "thermal/htm_energy_balance.hpp"
 #include "thermal/htm_steps.hpp"
 
 namespace fimres {
@@ -56,6 +58,7 @@ struct CmpSteps {
   Step step_growth = cmp_step_growth;
   Step update_solution = cmp_update_solution;
   Step material_balance = cmp_material_balance;
+  std::function<BalanceVerdict()> balance_test = cmp_balance_test;
   Step total_well_rate = cmp_total_well_rate;
   Selection variable_selection = cmp_variable_selection;
   std::function<void(char mode, Array<double, 2>& flux, std::span<double> src,
@@ -80,6 +83,7 @@ struct BomSteps {
   Step timestep_control = bom_timestep_control;
   Step update_solution = bom_update_solution;
   Step material_balance = bom_material_balance;
+  std::function<BalanceVerdict()> balance_test = bom_balance_test;
   Step total_well_rate = bom_total_well_rate;
   Step gradient = bom_gradient;
   Selection variable_selection = bom_variable_selection;
@@ -99,6 +103,7 @@ struct HtmSteps {
   Step timestep_control = htm_timestep_control;
   Step update_solution = htm_update_solution;
   Step energy_balance = htm_energy_balance;
+  std::function<BalanceVerdict()> balance_test = htm_balance_test;
   Selection variable_selection = htm_variable_selection;
   Terms fcnr = htm_fcnr;
   RestartRecord restart_data = htm_restart_data;

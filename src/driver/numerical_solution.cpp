@@ -7,12 +7,15 @@
 #include "blackoil/bom_variables.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
+#include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/dispatchers.hpp"
+#include "driver/driver_variables.hpp"
 #include "driver/model_steps.hpp"
 #include "driver/rank0_work.hpp"
 #include "driver/residual_callbacks.hpp"
 #include "driver/timestep_control.hpp"
+#include "driver/well_schedule.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "linear/comm.hpp"
 #include "linear/fdjr_type.hpp"
@@ -98,8 +101,28 @@ void load_unknowns() {
     define_variables(0);
     if (fdjr_type::state.definedjacobians > 1) define_variables(1);
     sha_variables.iter = 0;
+    release_held_pwfs();
+    driver_variables.balance_miss.clear();
+    driver_variables.wells_released = 0;
   });
   sha_variables.itersol = 0;
+}
+
+// Rank 0, after an assembly: a well held at min_pwf whose own rate equation
+// asks for a higher bottom-hole pressure (it delivers its target above the
+// limit) is no longer held; its rate equation returns with the next
+// assembly.
+// reads: sha.pwf_held, the wells' rate equations   writes: sha.pwf_held, driver.wells_released
+void release_wells_that_can_rise() {
+  auto& sha = sha_variables;
+  driver_variables.wells_released = 0;
+  for (int w = 1; w <= sha.nw; ++w) {
+    if (!pwf_is_held(w)) continue;
+    if (held_well_rate_residual(w) < 0.0) {
+      sha.pwf_held(w) = pwf_released;
+      ++driver_variables.wells_released;
+    }
+  }
 }
 
 // Rank 0: the next iteration's properties, flux corrections, residual and
@@ -113,6 +136,7 @@ void assemble_main_system() {
     time_k(0);
     corrected_fluxes();
     fdjr_type::fdjr(fcnr, fcnw);
+    release_wells_that_can_rise();
     if (keyword_is(sha.matprint, "YES")) main.print_matrix();
     // Only rank 0 holds the correction switch; elsewhere it does nothing.
     correct_residual(main.neq * sha.nb, main.neq, main.rk);
@@ -179,6 +203,8 @@ void accept_main_update(Measure measure, bool& converged, std::string& report) {
   converged = true;
   if (sha.iter == sha.itmax) report = convergence_report_header;
   errorbyvariable(converged, 0, report);
+  // This update was solved with a well pinned at min_pwf that can do better.
+  if (driver_variables.wells_released > 0) converged = false;
 }
 
 // Applies the accepted main update and runs its tests; every process learns
@@ -270,6 +296,60 @@ StepVerdict sequential_systems(bool& converged, std::string& report,
   return verdict;
 }
 
+// Length of the failure text that "ERROR_NCUTS" prints.
+constexpr std::size_t failure_text_width = 2000;
+
+// How a Newton iterate that passed every tolerance ends the step.
+enum class ConvergedEnd : int {
+  goes_on = 0,   // not yet a solution: the iteration goes on
+  accepted = 1,  // the step is done
+  repeated = 2,  // wells changed mode: the step is repeated at its length
+};
+
+// Rank 0, for an iterate that passed every tolerance: the properties of the
+// state itself (a flash of it that does not converge sends the iteration on),
+// the balance of every conserved quantity over the step (a miss sends it on,
+// and from itmax on names itself in the failure text), then the wells that
+// the update limit still holds at min_pwf: they switch mode and the step is
+// repeated.
+// writes: driver.balance_miss, the report; on a switch the wells' modes, level k
+ConvergedEnd judge_converged_iterate(std::string& report, StepVerdict& verdict) {
+  const auto& sha = sha_variables;
+  if (!refresh_converged_state()) return ConvergedEnd::goes_on;
+  const BalanceVerdict balance = balance_test();
+  if (!balance.closes) {
+    driver_variables.balance_miss = balance_text(balance);
+    if (sha.iter >= sha.itmax) {
+      std::string text(trim_right(report));
+      text += ", " + driver_variables.balance_miss;
+      report = fixed_text(text, failure_text_width);
+    }
+    return ConvergedEnd::goes_on;
+  }
+  const int switched = switch_wells_held_at_min_pwf();
+  if (switched == 0) return ConvergedEnd::accepted;
+  verdict = StepVerdict{true, CutReason::well_switched,
+                        std::to_string(switched) +
+                            (switched == 1 ? " well" : " wells") +
+                            " held at the lowest bottom-hole pressure by the converged step "
+                            "changed operating mode"};
+  repeat_step();
+  return ConvergedEnd::repeated;
+}
+
+// Rank 0, when consoleprint is "YES": a converged step that switched wells
+// is taken again at the same length.
+void announce_repeat(const StepVerdict& verdict) {
+  on_rank0([&] {
+    const auto& sha = sha_variables;
+    if (!console()) return;
+    ff::print("(A30)", {"Time step will be repeated!"});
+    ff::print("(A20,F18.10,A1,F18.10,A1)", {"Same sim. interval [", sha.time / sha.timeconv, "-",
+                                            (sha.time + sha.dt) / sha.timeconv, "]"});
+    ff::print("(A)", {"   Repeated because: " + verdict.why});
+  });
+}
+
 // Rank 0, when consoleprint is "YES": the step will be repeated, its new
 // interval (with the cut dt) and the test that failed.
 void announce_cut(const StepVerdict& verdict) {
@@ -304,14 +384,19 @@ void numerical_solution(Measure measure) {
       verdict = sequential_systems(converged, report, remote_system);
       if (verdict.repeat) break;
       if (converged && sha.iter >= sha.itmin) {
-        // The accepted state's own properties; a flash of it that does not
-        // converge sends the step on to another iteration (or a cut).
-        on_rank0([&] { step_done = refresh_converged_state(); });
-        comm::broadcast(step_done);
-        if (step_done) break;
+        int end = static_cast<int>(ConvergedEnd::goes_on);
+        on_rank0([&] { end = static_cast<int>(judge_converged_iterate(report, verdict)); });
+        comm::broadcast(end);
+        step_done = end == static_cast<int>(ConvergedEnd::accepted);
+        if (end != static_cast<int>(ConvergedEnd::goes_on)) break;
       }
     }
-    if (!step_done) announce_cut(verdict);
+    if (step_done) break;
+    if (verdict.reason == CutReason::well_switched) {
+      announce_repeat(verdict);
+    } else {
+      announce_cut(verdict);
+    }
   }
 
   on_rank0([] {

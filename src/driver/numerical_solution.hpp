@@ -8,9 +8,13 @@ namespace fimres {
 // Solves the step of length dt from `time` by Newton iteration on the main
 // system (blocks and wells), then, when species or foam are solved
 // sequentially, on each sequential system in the same iteration. Returns
-// when the models' tests pass, at least itmin iterations were made and the
-// accepted state's properties, evaluated again, come from converged flashes; a
-// rejected update cuts dt and starts the step again inside. A Krylov solve
+// when the models' tests pass, at least itmin iterations were made, the
+// accepted state's properties, evaluated again, come from converged flashes,
+// and the balance of every conserved quantity over the step closes
+// (StepBalance); a rejected update cuts dt and starts the step again inside.
+// A Newton update never takes a rate well's bottom-hole pressure below
+// min_pwf (core/pwf_limit.hpp); a converged state that still holds a well
+// there switches the well's mode and takes the step again at its length. A Krylov solve
 // that does not converge, and a Newton step or residual that is not finite,
 // reject the update too; a failed solve prints one warning line naming
 // PETSc's reason and the iteration count. Every repeated step prints, after
@@ -23,8 +27,7 @@ namespace fimres {
 // decisions reach the other processes by broadcast (the step-repeat flag
 // after each main solve; error, iter, itmin and the converged flag after the
 // tests; the number of sequential systems; the repeat and converged flags
-// again after the sequential systems; whether the accepted state's flashes
-// converged).
+// again after the sequential systems; how a converged iterate ends the step).
 void numerical_solution(Measure measure);
 
 // The header of the failure report written at the last allowed iteration;

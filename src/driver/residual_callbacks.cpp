@@ -1,6 +1,7 @@
 #include "driver/residual_callbacks.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "addons/com_steps.hpp"
@@ -13,6 +14,7 @@
 #include "driver/dispatchers.hpp"
 #include "driver/driver_variables.hpp"
 #include "driver/model_steps.hpp"
+#include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
@@ -169,10 +171,13 @@ void fcnr_seq(int ijac, int neq_j, char mode, int id, int iw, std::span<const do
   }
 }
 
+namespace {
+
+// The well's own equation at one perforation, as its model writes it.
 // reads: sha.flowmodel, sha.wsop, sha.typew, sha.injf, bom.pok/sgk/swk/qok/qgk/qwk, cmp.pwfk
 // writes: sha.id, sha.iw, bom.po/sg/sw/pwf/qwo/qwg/qww, the models' working values
-void fcnw(char mode, int id, int iw, std::span<const double> x, std::span<double> out1,
-          std::span<double> out2) {
+void well_terms(char mode, int id, int iw, std::span<const double> x, std::span<double> out1,
+                std::span<double> out2) {
   auto& sha = sha_variables;
   auto& m = models();
   sha.id = id;
@@ -236,6 +241,37 @@ void fcnw(char mode, int id, int iw, std::span<const double> x, std::span<double
     case FlowModel::none:
       break;
   }
+}
+
+}  // namespace
+
+// reads: as well_terms, sha.pwf_held, sha.min_pwf, sha.nbpw
+// writes: as well_terms
+void fcnw(char mode, int id, int iw, std::span<const double> x, std::span<double> out1,
+          std::span<double> out2) {
+  well_terms(mode, id, iw, x, out1, out2);
+  if (!pwf_is_held(iw)) return;
+  // A well held at min_pwf by the update limit: its row pins the bottom-hole
+  // pressure (the sum over the perforations is pwf - min_pwf), so that the
+  // blocks are solved with the well at the limit instead of with a rate it
+  // cannot deliver there.
+  const auto& sha = sha_variables;
+  out1[0] = 0.0;
+  out2[0] = (bom_variables.pwf - sha.min_pwf) / std::max(1, sha.nbpw(iw));
+}
+
+double held_well_rate_residual(int iw) {
+  const auto& sha = sha_variables;
+  std::array<double, 3> out1{}, out2{};
+  const std::array<double, 1> pwf{cmp_variables.pwfk(iw)};
+  double sum = 0.0;
+  for (int j = 1; j <= sha.nbpw(iw); ++j) {
+    out1.fill(0.0);
+    out2.fill(0.0);
+    well_terms('W', sha.idbp(iw, j), iw, pwf, out1, out2);
+    sum += out2[0] - out1[0];
+  }
+  return sum;
 }
 
 }  // namespace fimres

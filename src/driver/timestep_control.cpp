@@ -10,6 +10,7 @@
 #include "core/message.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/dispatchers.hpp"
+#include "driver/driver_variables.hpp"
 #include "driver/model_steps.hpp"
 #include "driver/well_schedule.hpp"
 #include "species/spc_variables.hpp"
@@ -71,20 +72,19 @@ StepVerdict verdict_of(const CmpStepCheck& check) {
     case CmpStepFault::negative_pressure:
       return cut(CutReason::negative_pressure,
                  "pressure driven below zero (" + pressure_text(check.value) + ") in " + where);
-    case CmpStepFault::well_switched: {
-      std::string why = "bottom-hole pressure of " + where + " driven to " +
-                        pressure_text(check.value) + ", at or below the lowest " +
-                        pressure_text(check.limit) + ": its operating mode changed";
-      if (check.wells_switched > 1) {
-        why += " (" + std::to_string(check.wells_switched) + " wells switched)";
-      }
-      return cut(CutReason::well_switched, why);
-    }
     case CmpStepFault::not_finite:
       return cut(CutReason::not_finite, "a Newton step or unknown that is not a number (" +
                                             number_text(check.value) + ") in " + where);
   }
   return {};
+}
+
+// A step at the iteration limit whose last converged iterate failed the
+// balance test names that miss too.
+StepVerdict with_balance_miss(StepVerdict verdict) {
+  const std::string& miss = driver_variables.balance_miss;
+  if (!miss.empty()) verdict.why += "; at the last iterate that passed the tolerances " + miss;
+  return verdict;
 }
 
 // One cut: a third of the step, the limit test first (the cut that reaches
@@ -141,7 +141,15 @@ StepVerdict timestep_control(std::string& report) {
       // The black-oil check cuts and restores by itself.
       m.bom.timestep_control();
       if (com_variables.active_com != 0) m.com.timestep_control();
-      if (repeat) verdict = cut(CutReason::model_check, "the black-oil step check");
+      if (repeat) {
+        verdict = sha_variables.iter > sha_variables.itmax
+                      ? with_balance_miss(cut(CutReason::iteration_limit,
+                                              "Newton iteration limit: iteration " +
+                                                  std::to_string(sha_variables.iter) +
+                                                  " is above itmax = " +
+                                                  std::to_string(sha_variables.itmax)))
+                      : cut(CutReason::model_check, "the black-oil step check");
+      }
       break;
     case FlowModel::compositional: {
       const CmpStepCheck check = m.cmp.timestep_control(report);
@@ -149,6 +157,7 @@ StepVerdict timestep_control(std::string& report) {
       if (thermal) m.htm.timestep_control();
       if (check.rejected()) {
         verdict = verdict_of(check);
+        if (verdict.reason == CutReason::iteration_limit) verdict = with_balance_miss(verdict);
       } else if (repeat) {
         verdict = cut(CutReason::model_check,
                       thermal ? "the compositional or thermal step check"
@@ -167,13 +176,16 @@ StepVerdict timestep_control(std::string& report) {
   return verdict;
 }
 
-void reject_step(std::string& report, const StepVerdict& verdict) {
+namespace {
+
+// The iterate starts again from the old time level, with the wells' first
+// bottom-hole pressures; repeat_dt is set for the models' procedures.
+void restore_step_start() {
   auto& m = models();
   auto& bo = bom_variables;
   switch (flow_model()) {
     case FlowModel::black_oil:
       bo.repeat_dt = true;
-      cut_dt(report, verdict);
       bo.pok = bo.pon;
       bo.sgk = bo.sgn;
       bo.swk = bo.swn;
@@ -183,13 +195,24 @@ void reject_step(std::string& report, const StepVerdict& verdict) {
       break;
     case FlowModel::compositional:
       bo.repeat_dt = true;
-      cut_dt(report, verdict);
       restart_compositional_step();
       if (spc_variables.active_spc != 0) m.spc.timestep_control();
       break;
     case FlowModel::none:
       break;
   }
+}
+
+}  // namespace
+
+void reject_step(std::string& report, const StepVerdict& verdict) {
+  if (flow_model() == FlowModel::none) return;
+  cut_dt(report, verdict);
+  restore_step_start();
+}
+
+void repeat_step() {
+  restore_step_start();
 }
 
 }  // namespace fimres

@@ -18,7 +18,7 @@ enum class CutReason {
   pressure_change,     // a block pressure update above maxpre
   composition_change,  // a block's mole fractions changing by more than maxmol
   negative_pressure,   // a block pressure driven below zero
-  well_switched,       // a rate well reached the lowest bottom-hole pressure
+  well_switched,       // a converged step held a rate well at the lowest bottom-hole pressure
   not_finite,          // a Newton step, residual or unknown that is not finite
   model_check,         // another model's own step check (black oil, thermal)
 };
@@ -48,6 +48,12 @@ StepVerdict timestep_control(std::string& report);
 // "ERROR_NCUTS" report when this cut reaches the limit.
 // writes: bom.repeat_dt, sha.dt, sha.cuts, the models' level k
 void reject_step(std::string& report, const StepVerdict& verdict);
+
+// Repeats the step at the same length: the current level is restored from
+// the old one and re-evaluated, as for a cut, but dt and the cut count stay.
+// For a converged step whose wells changed mode (a well held at min_pwf).
+// writes: bom.repeat_dt, the models' level k
+void repeat_step();
 
 // The console line of a cut: three blanks, "Cut because: " and the reason.
 std::string cut_line(const StepVerdict& verdict);

@@ -1,6 +1,7 @@
 #include "driver/well_schedule.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "addons/com_variables.hpp"
@@ -9,6 +10,8 @@
 #include "compositional/cmp_variables.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/model_steps.hpp"
+#include "core/message.hpp"
+#include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
 #include "species/spc_variables.hpp"
@@ -39,6 +42,8 @@ void copy_records(int a, int nw) {
   sha.vsop.allocate(nw);
   sha.vsop1.allocate(nw);
   sha.vsop2.allocate(nw);
+  sha.pwf_held.allocate(nw);
+  sha.pwf_held.fill(0);
   cmp_variables.pwfk.allocate(nw);
   for (int w = 1; w <= nw; ++w) {
     const int r = a + w - 1;
@@ -204,6 +209,31 @@ void int_well_constrains() {
     case FlowModel::none:
       break;
   }
+}
+
+int switch_wells_held_at_min_pwf() {
+  auto& sha = sha_variables;
+  int switched = 0;
+  for (int w = 1; w <= sha.nw; ++w) {
+    if (!pwf_is_held(w)) continue;
+    // The message names the well by its number in the schedule.
+    const std::array<double, 4> record{static_cast<double>(sha.well(w)), sha.min_pwf, 0.0, 0.0};
+    if (keyword_is(sha.typew(w), "PRODUCER")) {
+      message("NEGATIVE_PWF_PROD", record, "");
+      sha.wsop(w) = fixed_text("BHFP", 4);
+      sha.vsop1(w) = sha.min_pwf;
+      sha.vsop2(w) = sha.min_pwf;
+      sha.vsop(w) = sha.min_pwf;
+    } else {
+      message("INSUFFICIENT_PWF_INJ", record, "");
+      sha.wsop(w) = fixed_text("SHUT", 4);
+    }
+    ++switched;
+  }
+  release_held_pwfs();
+  // One rebuild of the Jacobian's well set for all the switches.
+  if (switched > 0) fdjr_type::fdjr_well(sha.nw, sha.typew, sha.wsop, sha.nbpw, sha.idbw);
+  return switched;
 }
 
 }  // namespace fimres

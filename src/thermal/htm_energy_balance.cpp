@@ -103,6 +103,9 @@ EnergyBalance htm_step_energy_balance() {
 
   balance.change = e1 - e0;
   balance.sources = in + out;
+  balance.in = in;
+  balance.out = out;
+  balance.in_place = e1;
   const double de = balance.change;
   const double s = balance.sources;
   using Label = EnergyBalance::Label;
@@ -134,6 +137,19 @@ EnergyBalance htm_step_energy_balance() {
                          ? balance.error
                          : std::abs(de - s) / std::max({std::abs(de), std::abs(s), 1.0});
   return balance;
+}
+
+BalanceVerdict htm_balance_test() {
+  const EnergyBalance energy = htm_step_energy_balance();
+  StepBalance balance;
+  balance.in = energy.in;
+  balance.out = energy.out;
+  balance.change = energy.change;
+  balance.in_place = energy.in_place;
+  balance.floor = 1e-3;  // J: the energy balance's own "none"
+  BalanceVerdict verdict;
+  judge_balance(verdict, "energy", balance);
+  return verdict;
 }
 
 void htm_energy_balance() {

@@ -3,6 +3,8 @@
 // table when the error is large).
 #pragma once
 
+#include "core/convergence_measures.hpp"
+
 namespace fimres {
 
 // The balance of one step, internal units (J).
@@ -14,6 +16,9 @@ struct EnergyBalance {
   double change = 0.0;     // energy in place at the end minus at the start of the step
   double sources = 0.0;    // energy in (wells, heat gained, reactions) plus energy out (<= 0)
   double heat_loss = 0.0;  // heat exchanged with the rock around the reservoir (< 0 lost)
+  double in = 0.0;         // the sources' share that entered (>= 0)
+  double out = 0.0;        // the sources' share that left (<= 0)
+  double in_place = 0.0;   // energy in place at the end of the step
   // The error as a fraction whatever the label: the step log's IEB [%]
   // column. An "Energy" error (joules) is divided by the larger of |dE|,
   // |S| and 1 J, so a mismatch of a fraction of a joule in a step that moves
@@ -35,5 +40,9 @@ struct EnergyBalance {
 // reads: cmp.phase_mol_k/_n, htm.mol_ph_u_k/_n, sha.mol_rock, sha.vb, sha.dt,
 //        cmp.phase_mol_rate_k, htm.phase_enthalpy_rate_k, htm.heat_loss_ob_k, htm.htm_rxn_heat_k
 EnergyBalance htm_step_energy_balance();
+
+// The energy part of the balance test of a converged iterate: the account
+// above as a StepBalance (rounding floor 1e-3 J).
+BalanceVerdict htm_balance_test();
 
 }  // namespace fimres

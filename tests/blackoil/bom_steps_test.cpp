@@ -22,6 +22,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/restart_record.hpp"
+#include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/residual_callbacks.hpp"
 #include "linear/fdjr_type.hpp"
@@ -468,6 +469,25 @@ TEST_F(BomStepControl, NotANumberCutsTheStepBlockOrWell) {
   }
 }
 
+// A rate well's bottom-hole pressure update stops at min_pwf: the step is
+// not cut, the well is marked held and keeps its mode.
+TEST_F(BomStepControl, BottomHolePressureHeldAtMinPwf) {
+  auto& sha = sha_variables;
+  sha.min_pwf = 1.0132499933242798;  // bar
+  auto& m = fdjr_type::state.mymain;
+  const int well = m.n;
+  m.yk(well) = 50.0;  // bar
+  m.dk(well) = -10.0;
+  EXPECT_FALSE(rejected());
+  EXPECT_EQ(m.dk(well), -10.0);
+  EXPECT_FALSE(pwf_is_held(1));
+  m.dk(well) = -60.0;
+  EXPECT_FALSE(rejected());
+  EXPECT_NEAR(m.yk(well) + m.dk(well), sha.min_pwf, 1e-14);
+  EXPECT_TRUE(pwf_is_held(1));
+  EXPECT_EQ(trim_right(sha.wsop(1)), "QOSC");
+}
+
 TEST_F(BomStepControl, CutLimitEndsTheRun) {
   auto& sha = sha_variables;
   sha.ncuts = 1;
@@ -553,6 +573,28 @@ TEST_F(BomSteps, MaterialBalanceReportsOnlyAboveItsLimit) {
             "         EBMW =   0.0000000000000000     \n"
             " \n"
             "     ======================================================================\n");
+}
+
+// The balance test of a converged state: what the perforations moved over
+// the step must show in place. A rate with nothing changed in place misses
+// by all of it; with no rate the balance closes.
+TEST_F(BomSteps, BalanceTestNeedsTheRatesInPlace) {
+  bom_case::make_grid({});
+  bom_case::set_tables();
+  bom_case::set_state(250.0, 0.2, 0.4);
+  sha_variables.dt = 86400.0;  // s
+  bom_time_n();
+  bom_time_k();
+  auto& bom = bom_variables;
+  bom.qok.fill(0.0);
+  bom.qgk.fill(0.0);
+  bom.qwk.fill(0.0);
+  EXPECT_TRUE(bom_balance_test().closes);
+  bom.qgk(cell(2, 2, 2)) = -1e-3;  // surface m3/s produced
+  const BalanceVerdict verdict = bom_balance_test();
+  ASSERT_FALSE(verdict.closes);
+  EXPECT_EQ(verdict.quantity, "gas");
+  EXPECT_NEAR(verdict.balance.miss(), 86.4, 1e-9);
 }
 
 // ---- Restart record and VTK fields ----------------------------------------------

@@ -1,8 +1,9 @@
 // The compositional Newton step checks and convergence test: which steps are
-// repeated shorter, how rate wells are switched at the lowest bottom-hole
-// pressure (each well judged on its own values, the Jacobian's well set
-// rebuilt once), which variable groups fail their tolerances, and the exact
-// failure text written at the last allowed iteration.
+// repeated shorter, how rate wells are held at the lowest bottom-hole
+// pressure during the iteration and switched only from a converged state
+// (each well judged on its own values, the Jacobian's well set rebuilt once),
+// which variable groups fail their tolerances, and the exact failure text
+// written at the last allowed iteration.
 #include "compositional/cmp_step_control.hpp"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,9 @@
 #include "compositional/cmp_time_levels.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/convergence_measures.hpp"
+#include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/well_schedule.hpp"
 #include "linear/fdjr_type.hpp"
 
 namespace fimres {
@@ -175,71 +178,54 @@ TEST(CmpStepControl, RepeatSetOnEntryIsKept) {
 // ---------------------------------------------------------------------------
 // Step control: rate wells at the lowest bottom-hole pressure
 
-struct WellSwitchCase {
+// The update of a rate well's bottom-hole pressure never goes below min_pwf:
+// it is cut back to hold the well there, the well is marked held, and no well
+// changes mode during the iteration.
+struct WellLimitCase {
   const char* name;
   std::vector<WellSpec> wells;
   std::vector<double> steps;  // dk of the rate wells' unknowns, in order
-  std::vector<const char*> modes_after;
+  std::vector<int> held;      // expected held flag of each current well
   bool repeat;
   double first_pwf = 50.0;  // bar, yk of the first rate well (the others 50)
 };
 
-void PrintTo(const WellSwitchCase& c, std::ostream* os) {
+void PrintTo(const WellLimitCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-const WellSwitchCase well_switch_cases[] = {
-    {"producer_above_min_pwf_kept", {{"PRODUCER", "QOSC", 1}}, {-48.9}, {"QOSC"}, false},
-    {"producer_at_min_pwf_exactly_switches",
+const WellLimitCase well_limit_cases[] = {
+    {"producer_above_min_pwf_free", {{"PRODUCER", "QOSC", 1}}, {-48.9}, {0}, false},
+    {"producer_at_min_pwf_exactly_held", {{"PRODUCER", "QOSC", 1}}, {0.0}, {1}, false, min_pwf},
+    {"producer_just_above_min_pwf_free",
      {{"PRODUCER", "QOSC", 1}},
      {0.0},
-     {"BHFP"},
-     true,
-     min_pwf},
-    {"producer_just_above_min_pwf_kept",
-     {{"PRODUCER", "QOSC", 1}},
-     {0.0},
-     {"QOSC"},
+     {0},
      false,
      std::nextafter(min_pwf, 2.0)},
-    {"producer_below_min_pwf_switches", {{"PRODUCER", "QGSC", 1}}, {-60.0}, {"BHFP"}, true},
-    {"injector_below_min_pwf_shut", {{"INJECTOR", "QGSC", 1}}, {-49.5}, {"SHUT"}, true},
-    // The rebuild after a switch zeroes the unknowns: the second well must be
-    // judged on its own values, not on zeros.
-    {"only_the_first_of_two_switches",
-     {{"PRODUCER", "QOSC", 1}, {"PRODUCER", "QOSC", 2}},
-     {-60.0, -10.0},
-     {"BHFP", "QOSC"},
-     true},
-    {"only_the_last_of_three_switches",
+    {"producer_below_min_pwf_held", {{"PRODUCER", "QGSC", 1}}, {-60.0}, {1}, false},
+    {"injector_below_min_pwf_held", {{"INJECTOR", "QGSC", 1}}, {-49.5}, {1}, false},
+    {"each_well_judged_on_its_own_values",
      {{"PRODUCER", "QOSC", 1}, {"INJECTOR", "QWSC", 2}, {"PRODUCER", "QLSC", 3}},
-     {-10.0, 5.0, -50.0},
-     {"QOSC", "QWSC", "BHFP"},
-     true},
-    {"every_failing_well_switches_in_one_call",
-     {{"PRODUCER", "QOSC", 1}, {"INJECTOR", "QWSC", 2}, {"PRODUCER", "QLSC", 3}},
-     {-60.0, -10.0, -70.0},
-     {"BHFP", "QWSC", "BHFP"},
-     true},
+     {-10.0, -60.0, -70.0},
+     {0, 1, 1},
+     false},
     {"pressure_and_shut_wells_are_not_judged",
      {{"PRODUCER", "BHFP", 1}, {"INJECTOR", "SHUT", 2}, {"PRODUCER", "QOSC", 3}},
-     {-10.0},
-     {"BHFP", "SHUT", "QOSC"},
+     {-60.0},
+     {0, 0, 1},
      false},
-    {"well_step_not_a_number_repeats_without_switch",
-     {{"PRODUCER", "QOSC", 1}},
-     {nan},
-     {"QOSC"},
-     true},
+    {"well_step_not_a_number_repeats", {{"PRODUCER", "QOSC", 1}}, {nan}, {0}, true},
 };
 
-class CmpStepControlWells : public testing::TestWithParam<WellSwitchCase> {};
+class CmpStepControlWells : public testing::TestWithParam<WellLimitCase> {};
 
-TEST_P(CmpStepControlWells, SwitchesEachFailingWellOnly) {
-  const WellSwitchCase& c = GetParam();
+TEST_P(CmpStepControlWells, HoldsWellsAtMinPwfWithoutSwitching) {
+  const WellLimitCase& c = GetParam();
   set_up(c.wells);
   const auto& sha = sha_variables;
   auto& jac = fdjr_type::state.mymain;
+  const int unknowns = jac.n;
   if (!c.steps.empty()) jac.yk(well_row(1)) = c.first_pwf;
   for (std::size_t j = 0; j < c.steps.size(); ++j) {
     jac.dk(well_row(static_cast<int>(j) + 1)) = c.steps[j];
@@ -249,32 +235,76 @@ TEST_P(CmpStepControlWells, SwitchesEachFailingWellOnly) {
   cmp_timestep_control(report);
 
   EXPECT_EQ(bom_variables.repeat_dt, c.repeat);
-  int rate_wells = 0;
+  EXPECT_EQ(jac.n, unknowns) << "the well set was rebuilt";
+  int j = 0;
   for (int i = 1; i <= sha.nw; ++i) {
-    const char* mode = c.modes_after[static_cast<std::size_t>(i - 1)];
-    EXPECT_EQ(trim_right(sha.wsop(i)), mode) << "well " << i;
-    // The Jacobian holds the same well set.
-    EXPECT_EQ(trim_right(fdjr_type::state.wsop(i)), mode) << "well " << i;
-    if (!keyword_is(mode, "BHFP") && !keyword_is(mode, "SHUT")) ++rate_wells;
-    const bool became_bhfp = keyword_is(mode, "BHFP") &&
-                             !keyword_is(c.wells[static_cast<std::size_t>(i - 1)].mode, "BHFP");
-    if (became_bhfp) {
-      EXPECT_EQ(sha.vsop(i), min_pwf) << "well " << i;
-      EXPECT_EQ(sha.vsop1(i), min_pwf) << "well " << i;
-      EXPECT_EQ(sha.vsop2(i), min_pwf) << "well " << i;
-    } else {
-      EXPECT_EQ(sha.vsop(i), 1e-3) << "well " << i;
-      EXPECT_EQ(sha.vsop2(i), 2e-3) << "well " << i;
+    const auto& spec = c.wells[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(trim_right(sha.wsop(i)), spec.mode) << "well " << i;
+    EXPECT_EQ(pwf_is_held(i), c.held[static_cast<std::size_t>(i - 1)] != 0) << "well " << i;
+    if (keyword_is(spec.mode, "BHFP") || keyword_is(spec.mode, "SHUT")) continue;
+    ++j;
+    const double updated = jac.yk(well_row(j)) + jac.dk(well_row(j));
+    if (pwf_is_held(i)) {
+      EXPECT_NEAR(updated, min_pwf, 1e-14) << "well " << i;
+    } else if (!c.repeat) {
+      EXPECT_EQ(jac.dk(well_row(j)), c.steps[static_cast<std::size_t>(j - 1)]) << "well " << i;
     }
   }
-  EXPECT_EQ(jac.n, sha.nb * neq + rate_wells);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CmpStepControlWells, testing::ValuesIn(well_switch_cases),
+INSTANTIATE_TEST_SUITE_P(Cases, CmpStepControlWells, testing::ValuesIn(well_limit_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The warnings name the well by its number in the schedule, not by its
-// position among the current wells, and show only with console output on.
+// A converged state that still holds wells at min_pwf switches them, each on
+// its own flag: a producer to "BHFP" at min_pwf for the rest of the interval,
+// an injector shut; the Jacobian's well set follows, and no well stays held.
+TEST(CmpStepControl, ConvergedStateSwitchesTheHeldWellsOnly) {
+  set_up({{"PRODUCER", "QOSC", 1}, {"INJECTOR", "QWSC", 2}, {"PRODUCER", "QLSC", 3},
+          {"INJECTOR", "QGSC", 4}});
+  auto& sha = sha_variables;
+  auto& jac = fdjr_type::state.mymain;
+  for (int j = 1; j <= 4; ++j) jac.dk(well_row(j)) = j == 1 || j == 4 ? -60.0 : -10.0;
+  std::string report;
+  cmp_timestep_control(report);
+  ASSERT_FALSE(bom_variables.repeat_dt);
+
+  EXPECT_EQ(switch_wells_held_at_min_pwf(), 2);
+
+  const char* modes[] = {"BHFP", "QWSC", "QLSC", "SHUT"};
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(trim_right(sha.wsop(i)), modes[i - 1]) << "well " << i;
+    EXPECT_EQ(trim_right(fdjr_type::state.wsop(i)), modes[i - 1]) << "well " << i;
+    EXPECT_FALSE(pwf_is_held(i)) << "well " << i;
+  }
+  EXPECT_EQ(sha.vsop(1), min_pwf);
+  EXPECT_EQ(sha.vsop1(1), min_pwf);
+  EXPECT_EQ(sha.vsop2(1), min_pwf);
+  EXPECT_EQ(sha.vsop(3), 1e-3);
+  EXPECT_EQ(jac.n, sha.nb * neq + 2);
+  // Nothing held: nothing switches.
+  EXPECT_EQ(switch_wells_held_at_min_pwf(), 0);
+}
+
+// An iterate that holds a well at min_pwf and lets it go again in the next
+// iteration leaves the well free: only the last update counts.
+TEST(CmpStepControl, WellReleasedByALaterUpdateIsNotSwitched) {
+  set_up({{"PRODUCER", "QOSC", 1}});
+  auto& jac = fdjr_type::state.mymain;
+  std::string report;
+  jac.dk(well_row(1)) = -60.0;
+  cmp_timestep_control(report);
+  ASSERT_TRUE(pwf_is_held(1));
+  jac.yk(well_row(1)) += jac.dk(well_row(1));
+  jac.dk(well_row(1)) = 5.0;
+  cmp_timestep_control(report);
+  EXPECT_FALSE(pwf_is_held(1));
+  EXPECT_EQ(switch_wells_held_at_min_pwf(), 0);
+  EXPECT_EQ(trim_right(sha_variables.wsop(1)), "QOSC");
+}
+
+// The warnings of a switch name the well by its number in the schedule, not
+// by its position among the current wells, and show only with console output
+// on.
 struct WellMessageCase {
   const char* name;
   const char* type;
@@ -313,9 +343,12 @@ TEST_P(CmpStepControlMessages, NameTheWellByItsNumber) {
 
   testing::internal::CaptureStdout();
   cmp_timestep_control(report);
+  const std::string quiet = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(quiet, "") << "a held well is not reported while the iteration goes on";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(switch_wells_held_at_min_pwf(), 1);
   const std::string out = testing::internal::GetCapturedStdout();
 
-  EXPECT_TRUE(bom_variables.repeat_dt);
   if (c.lines.empty()) {
     EXPECT_EQ(out, "");
     return;
@@ -497,6 +530,27 @@ TEST_P(CmpErrorByVariable, FailingGroupsAndTheirText) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CmpErrorByVariable, testing::ValuesIn(convergence_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A well held at min_pwf is not tested: its pressure is set, not solved for,
+// so its own row need not balance while it is held.
+TEST(CmpErrorByVariableLimits, WellHeldAtMinPwfIsNotTested) {
+  set_up({{"PRODUCER", "QOSC", 7}});
+  set_tolerances(1.0, 1.0, 1.0);
+  auto& jac = fdjr_type::state.mymain;
+  jac.rk(well_row(1)) = 3.0;
+  bool converged = true;
+  std::string report;
+  cmp_errorbyvariable(converged, report);
+  ASSERT_FALSE(converged);
+
+  jac.dk(well_row(1)) = -60.0;
+  cmp_timestep_control(report);
+  ASSERT_TRUE(pwf_is_held(1));
+  jac.yk(well_row(1)) += jac.dk(well_row(1));
+  jac.dk(well_row(1)) = 0.0;
+  cmp_errorbyvariable(converged = true, report);
+  EXPECT_TRUE(converged);
+}
 
 // Before itmin iterations nothing is measured: the flag is cleared even for a
 // zero step, and the reservoir-wide composition is not computed.

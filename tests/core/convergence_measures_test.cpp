@@ -216,5 +216,65 @@ TEST(ConvergenceMeasures, PaddedRecordKindBindsItsMeasure) {
   EXPECT_EQ(copy.measure, inftol);
 }
 
+// The balance a converged step must close: the miss |change - (in + out)|
+// within 1e-3 of the throughput; within 1e-9 of the amount in place for a
+// step whose throughput is below that; or below the model's rounding floor.
+TEST(StepBalance, ClosesWithinItsShareOfWhatMoved) {
+  struct Case {
+    const char* name;
+    StepBalance balance;  // in, out, change, in_place, floor
+    bool closes;
+  };
+  const double nan = std::nan("");
+  const Case cases[] = {
+      // 1000 in, 400 out: net 600, throughput 1400, allowed 1.4.
+      {"exact", {1000.0, -400.0, 600.0, 1e6, 1e-10}, true},
+      {"within_a_tenth_of_a_per_mille", {1000.0, -400.0, 601.3, 1e6, 1e-10}, true},
+      {"one_percent_of_the_throughput", {1000.0, -400.0, 614.0, 1e6, 1e-10}, false},
+      // Injection balanced by production: the net is 0, the throughput 2000.
+      {"balanced_wells_judged_by_throughput", {1000.0, -1000.0, 1.9, 1e6, 1e-10}, true},
+      {"balanced_wells_missing_too_much", {1000.0, -1000.0, 2.1, 1e6, 1e-10}, false},
+      // Nothing moved: 1e-9 of 1e12 in place, 1000.
+      {"closed_reservoir_rounding", {0.0, 0.0, 900.0, 1e12, 1e-10}, true},
+      {"closed_reservoir_losing_fluid", {0.0, 0.0, -1100.0, 1e12, 1e-10}, false},
+      // A trickle of 500 (below 1e-9 of 1e12) is judged by the amount in
+      // place; a flow of 2000 by itself: 2 allowed, not 1000.
+      {"trickle_judged_by_the_amount_in_place", {0.0, -500.0, 400.0, 1e12, 1e-10}, true},
+      {"small_flow_judged_by_itself", {0.0, -2000.0, -1990.0, 1e12, 1e-10}, false},
+      {"nothing_anywhere", {0.0, 0.0, 0.0, 0.0, 1e-10}, true},
+      {"rounding_below_the_floor", {0.0, 0.0, 5e-11, 0.0, 1e-10}, true},
+      {"change_not_a_number", {1000.0, -400.0, nan, 1e6, 1e-10}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.balance.closes(), c.closes) << c.name;
+  }
+}
+
+// The verdict keeps the quantity of the largest share and says it in words;
+// a miss that is not a number is the worst.
+TEST(StepBalance, VerdictNamesTheWorstQuantity) {
+  BalanceVerdict verdict;
+  judge_balance(verdict, "component C1", {1000.0, -400.0, 600.0, 1e6, 1e-10});
+  EXPECT_TRUE(verdict.closes);
+  EXPECT_EQ(balance_text(verdict), "");
+  judge_balance(verdict, "component C1", {1000.0, -1000.0, 20.0, 1e6, 1e-10});
+  judge_balance(verdict, "component C3", {1000.0, -1000.0, 40.0, 1e6, 1e-10});
+  judge_balance(verdict, "water", {1000.0, -1000.0, 30.0, 1e6, 1e-10});
+  ASSERT_FALSE(verdict.closes);
+  EXPECT_EQ(verdict.quantity, "component C3");
+  EXPECT_EQ(balance_text(verdict),
+            "the balance of component C3 misses by 2.00E-02 of the step's throughput "
+            "(4.00E+01 against 2.00E+00 allowed)");
+  judge_balance(verdict, "energy", {1000.0, -1000.0, std::nan(""), 1e6, 1e-10});
+  EXPECT_EQ(verdict.quantity, "energy");
+  judge_balance(verdict, "gas", {1000.0, -1000.0, 900.0, 1e6, 1e-10});
+  EXPECT_EQ(verdict.quantity, "energy");
+  BalanceVerdict closed;
+  judge_balance(closed, "oil", {0.0, 0.0, -1100.0, 1e12, 1e-10});
+  EXPECT_EQ(balance_text(closed),
+            "the balance of oil misses by 1.10E-09 of the amount in place "
+            "(1.10E+03 against 1.00E+03 allowed)");
+}
+
 }  // namespace
 }  // namespace fimres

@@ -65,6 +65,7 @@ const std::map<std::string, std::function<void()>> steps = {
      }},
     {"update_solution", [] { update_solution(); }},
     {"material_balance", [] { material_balance(); }},
+    {"balance_test", [] { balance_test(); }},
     {"total_well_rate", [] { total_well_rate(); }},
     {"fdjr_init_seq", [] { fdjr_init_seq(); }},
 };
@@ -85,6 +86,7 @@ const DispatchCase cases[] = {
        "cmp_update_solution htm_update_solution spc_update_solution com_update_solution"},
       {"material_balance",
        "cmp_material_balance htm_energy_balance spc_material_balance com_material_balance"},
+      {"balance_test", "cmp_balance_test htm_balance_test"},
       {"total_well_rate", "cmp_total_well_rate spc_total_well_rate com_total_well_rate"},
       {"fdjr_init_seq", "spc_fdjr_init_seq foam_fdjr_init_seq"}}},
     // Foam without species does nothing: foam rides on the species model.
@@ -100,6 +102,7 @@ const DispatchCase cases[] = {
       {"errorbyvariable(1)", ""},
       {"update_solution", "cmp_update_solution"},
       {"material_balance", "cmp_material_balance"},
+      {"balance_test", "cmp_balance_test"},
       {"total_well_rate", "cmp_total_well_rate"},
       {"fdjr_init_seq", ""}}},
     // Species without foam; the add-on switch alone reaches only time_n.
@@ -115,6 +118,7 @@ const DispatchCase cases[] = {
       {"errorbyvariable(1)", "spc_errorbyvariable(1)"},
       {"update_solution", "cmp_update_solution spc_update_solution"},
       {"material_balance", "cmp_material_balance spc_material_balance"},
+      {"balance_test", "cmp_balance_test"},
       {"total_well_rate", "cmp_total_well_rate spc_total_well_rate"},
       {"fdjr_init_seq", "spc_fdjr_init_seq"}}},
     // Black oil reads no level argument and no thermal switch.
@@ -130,6 +134,7 @@ const DispatchCase cases[] = {
       {"errorbyvariable(1)", "bom_errorbyvariable"},
       {"update_solution", "bom_update_solution com_update_solution"},
       {"material_balance", "bom_material_balance com_material_balance"},
+      {"balance_test", "bom_balance_test"},
       {"total_well_rate", "bom_total_well_rate com_total_well_rate"},
       {"fdjr_init_seq", "spc_fdjr_init_seq foam_fdjr_init_seq"}}},
     {{"BOM", 0, 0, 0, 0},
@@ -144,6 +149,7 @@ const DispatchCase cases[] = {
       {"errorbyvariable(1)", "bom_errorbyvariable"},
       {"update_solution", "bom_update_solution"},
       {"material_balance", "bom_material_balance"},
+      {"balance_test", "bom_balance_test"},
       {"total_well_rate", "bom_total_well_rate"},
       {"fdjr_init_seq", ""}}},
     // No flow model (a process other than 0): only the species' old level.
@@ -159,6 +165,7 @@ const DispatchCase cases[] = {
       {"errorbyvariable(1)", ""},
       {"update_solution", ""},
       {"material_balance", ""},
+      {"balance_test", ""},
       {"total_well_rate", ""},
       {"fdjr_init_seq", "spc_fdjr_init_seq foam_fdjr_init_seq"}}},
 };

@@ -71,12 +71,18 @@ class FakeDiffusion {
   int rejections = 0;
   bool reject_always = false;
   int nan_step = 0;
+  // The balance test of step `miss_step` finds the account missing by 1 % of
+  // the throughput at every iteration below `miss_until_iter` (every
+  // iteration when it is past itmax), in its first attempt only.
+  int miss_step = 0;
+  int miss_until_iter = 0;
 
   // What the run did (rank 0).
   std::vector<StepRecord> steps;
   std::vector<int> reports;  // cimp of each report written
   std::vector<double> restarts;  // time (s) of each restart file written
   int json_prints = 0;
+  std::vector<int> accepted_iterations;  // Newton iterations of each accepted step
 
   // Sets up the shared state, the Jacobian and the registry (rank 0; the
   // other processes only learn the schedule length by broadcast).
@@ -210,6 +216,15 @@ class FakeDiffusion {
     };
     m.cmp.timestep_control = [this](std::string&) {
       CmpStepCheck check;
+      const auto& s = sha_variables;
+      if (s.iter > s.itmax) {
+        // The Newton limit, as the model's own step control has it.
+        bom_variables.repeat_dt = true;
+        check.fault = CmpStepFault::iteration_limit;
+        check.value = s.iter;
+        check.limit = s.itmax;
+        return check;
+      }
       if (reject_always || (sha_variables.it == reject_step && pending_rejections_ > 0)) {
         --pending_rejections_;
         bom_variables.repeat_dt = true;
@@ -225,8 +240,31 @@ class FakeDiffusion {
       steps.push_back({s.time, s.dt, 0.0, 0.0, 0});
       pending_rejections_ = s.it == reject_step ? rejections : 0;
     };
+    // The real account of the diffusion over the step: what the storage
+    // gained against the injection and the outflow.
+    m.cmp.balance_test = [this] {
+      const auto& s = sha_variables;
+      const auto& cmp = cmp_variables;
+      StepBalance b;
+      b.floor = 1e-10;
+      for (int k = 1; k <= s.nb; ++k) {
+        const int c = s.idv(k);
+        b.change += storage * (cmp.press_phase_k(1, c) - cmp.press_phase_n(1, c));
+        b.in_place += storage * cmp.press_phase_k(1, c);
+      }
+      b.in = injection * s.dt;
+      const double outflow = productivity * (cmp.press_phase_k(1, s.idv(s.nb)) - p_out) * s.dt;
+      if (outflow > 0.0) b.out = -outflow; else b.in += -outflow;
+      if (s.it == miss_step && s.cuts == 0 && s.iter < miss_until_iter) {
+        b.change += 0.01 * b.throughput();
+      }
+      BalanceVerdict verdict;
+      judge_balance(verdict, "component P", b);
+      return verdict;
+    };
     m.cmp.print_summary = [this] {
       const auto& s = sha_variables;
+      accepted_iterations.push_back(s.iter);
       steps.back().end = s.time;
       steps.back().dt = s.dt;
       steps.back().cuts = s.cuts;

@@ -54,6 +54,12 @@ class RecordingModels : public ModelsGuard {
     auto well_data = [this](const char* name) {
       return [this, name](int, int, int) { calls.emplace_back(name); };
     };
+    auto balance = [this](const char* name) {
+      return [this, name] {
+        calls.emplace_back(name);
+        return BalanceVerdict{};
+      };
+    };
     auto test = [this](const char* name) {
       return [this, name](bool&, std::string&) { calls.emplace_back(name); };
     };
@@ -71,6 +77,7 @@ class RecordingModels : public ModelsGuard {
     };
     c.update_solution = step("cmp_update_solution");
     c.material_balance = step("cmp_material_balance");
+    c.balance_test = balance("cmp_balance_test");
     c.total_well_rate = step("cmp_total_well_rate");
     c.variable_selection = selection("cmp_variable_selection");
     c.fcnr = [this](char, Array<double, 2>&, std::span<double>, std::span<double>) {
@@ -93,6 +100,7 @@ class RecordingModels : public ModelsGuard {
     b.timestep_control = step("bom_timestep_control");
     b.update_solution = step("bom_update_solution");
     b.material_balance = step("bom_material_balance");
+    b.balance_test = balance("bom_balance_test");
     b.total_well_rate = step("bom_total_well_rate");
     b.gradient = step("bom_gradient");
     b.variable_selection = selection("bom_variable_selection");
@@ -110,6 +118,7 @@ class RecordingModels : public ModelsGuard {
     h.timestep_control = step("htm_timestep_control");
     h.update_solution = step("htm_update_solution");
     h.energy_balance = step("htm_energy_balance");
+    h.balance_test = balance("htm_balance_test");
     h.variable_selection = selection("htm_variable_selection");
     h.fcnr = terms("htm_fcnr");
     h.restart_data = record("htm_restart_data");

@@ -318,6 +318,41 @@ TEST_F(TimeLoop, TwoRejectionsCutTheStepToANinthOrTheFloor) {
   }
 }
 
+// A converged iterate whose balance does not close is not accepted: the
+// Newton iteration goes on until it closes, and a step that never closes
+// within itmax iterations is cut with the quantity and its miss named.
+TEST_F(TimeLoop, StepIsAcceptedOnlyOnceItsBalanceCloses) {
+  FakeDiffusion model;
+  model.report_days = {0.0, 10.0};
+  model.change_days = {0.0};
+  model.miss_step = 2;
+  model.miss_until_iter = 5;
+  ASSERT_EQ(run(model), 0);
+  if (comm::rank() == 0) {
+    // The linear model converges at its second iteration; step 2 needs 5.
+    EXPECT_EQ(model.accepted_iterations.at(0), 2);
+    EXPECT_EQ(model.accepted_iterations.at(1), 5);
+    EXPECT_EQ(model.steps.at(1).cuts, 0);
+    EXPECT_TRUE(lines_starting("   Time step will be repeated!").empty()) << output_;
+  }
+
+  FakeDiffusion never;
+  never.report_days = {0.0, 10.0};
+  never.change_days = {0.0};
+  never.miss_step = 2;
+  never.miss_until_iter = 1000;
+  ASSERT_EQ(run(never), 0);
+  if (comm::rank() != 0) return;
+  const auto& step = never.steps.at(1);
+  EXPECT_EQ(step.cuts, 1);
+  EXPECT_DOUBLE_EQ(step.dt, step.planned_dt / 3.0);
+  const auto cut = lines_starting("   Cut because: Newton iteration limit");
+  ASSERT_EQ(cut.size(), 1u) << output_;
+  EXPECT_NE(cut[0].find("the balance of component P misses by 1.00E-02 of the step's throughput"),
+            std::string::npos)
+      << cut[0];
+}
+
 TEST_F(TimeLoop, NonFiniteResidualCutsTheStep) {
   FakeDiffusion model;
   model.report_days = {0.0, 10.0};

@@ -175,9 +175,6 @@ TEST(TimestepControl, RejectionVerdictNamesTheFailedCheck) {
        "mole-fraction change of 0.250000 above maxmol = 0.200000 in block 1 (i=1, j=1, k=1)"},
       {check(CmpStepFault::negative_pressure, 1, 0, -2.0, 0.0), CutReason::negative_pressure,
        "pressure driven below zero (-29.000 psi) in block 1 (i=1, j=1, k=1)"},
-      {check(CmpStepFault::well_switched, 0, 7, 0.5, 1.0), CutReason::well_switched,
-       "bottom-hole pressure of well 7 driven to 7.250 psi, at or below the lowest 14.500 psi: its "
-       "operating mode changed"},
       {check(CmpStepFault::not_finite, 2, 0, std::nan(""), 0.0), CutReason::not_finite,
        "a Newton step or unknown that is not a number (NaN) in block 2 (i=2, j=1, k=1)"},
   };

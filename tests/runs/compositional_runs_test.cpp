@@ -12,7 +12,8 @@
 // while a lost or created component would show as a visible percentage.
 //
 // Gas injection as shipped (its tolerances, report times and the default
-// linear solver, as a user runs it): the injector is rate-controlled at 5
+// linear solver, as a user runs it, on 1 and on 2 processes, which once
+// shut the injector on an intermediate iterate): the injector is rate-controlled at 5
 // MMscf/d, so its cumulative gas must be 5e6 scf/d times the elapsed days at
 // every report; 0.1 % is far above the rounding of the reported shares and
 // far below a lost step (one 30-day step at zero rate is 8 % of a year). The
@@ -161,11 +162,25 @@ TEST(CompositionalRuns, ClosedBoxWithoutWellsKeepsItsState) {
   fs::remove_all(work);
 }
 
+void expect_target_and_balance(const std::string& work);
+
 TEST(CompositionalRuns, GasInjectionAsShippedMeetsItsTargetAndBalances) {
-  const std::string work = write_case(load_reference(), "cmp_as_shipped");
-  const RunResult run = run_fimres(work, 1, 120);
-  ASSERT_FALSE(run.timed_out) << run.output;
-  ASSERT_EQ(run.status, 0) << run.output;
+  for (const int processes : {1, 2}) {
+    SCOPED_TRACE(std::to_string(processes) + " process(es)");
+    const std::string work =
+        write_case(load_reference(), "cmp_as_shipped_np" + std::to_string(processes));
+    const RunResult run = run_fimres(work, processes, 240);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    ASSERT_EQ(run.status, 0) << run.output;
+    expect_target_and_balance(work);
+    fs::remove_all(work);
+  }
+}
+
+// The injector of the shipped case keeps 5 MMscf/d, its cumulative is the
+// rate times the elapsed time, and every step's balance column stays below
+// 0.1.
+void expect_target_and_balance(const std::string& work) {
 
   const std::string results = work + "/Data/Results/";
   const ResultTable injector = read_result_table(results + "Well_1.txt");
@@ -183,7 +198,6 @@ TEST(CompositionalRuns, GasInjectionAsShippedMeetsItsTargetAndBalances) {
   for (std::size_t s = 0; s < imbalance.size(); ++s) {
     EXPECT_LT(std::abs(imbalance[s]), 0.1) << "step " << s + 1 << " (percent)";
   }
-  fs::remove_all(work);
 }
 
 TEST(CompositionalRuns, ProducerCumulativesAddUpItsStepRates) {
@@ -224,6 +238,67 @@ TEST(CompositionalRuns, ProducerCumulativesAddUpItsStepRates) {
   }
   EXPECT_GE(single_steps, 8) << "report intervals that hold a single step";
   fs::remove_all(work);
+}
+
+// A producer asked for more oil than it can deliver: 50 000 stb/d, met for
+// the first 30 days while the reservoir pressure falls, then out of reach.
+// The Newton update never takes its bottom-hole pressure below the lowest
+// allowed (1 atm) and no iterate switches it; once a converged step holds it
+// there, it switches to that pressure for the rest of the interval and
+// produces less than its target. The injector keeps its 5 MMscf/d
+// throughout, and 1 and 2 processes switch the same well at the same time
+// (their results differ only by the linear solver's rounding).
+TEST(CompositionalRuns, ProducerOutOfReachHoldsTheLowestPressureAndInjectorItsTarget) {
+  constexpr double target = 50000.0;             // stb/d
+  constexpr double min_pwf_psi = 14.695948775;  // 1.0132499933242798 bar
+  nlohmann::ordered_json doc = load_reference();
+  auto& wells = doc["wellcons"];
+  wells["timeimp"] = {0.0, 10.0, 30.0, 60.0};  // days
+  wells["schedule"][1]["wsop"] = "QOSC";
+  wells["schedule"][1]["vlsp"] = target;
+  std::vector<ResultTable> producers;
+  for (const int processes : {1, 2}) {
+    SCOPED_TRACE(std::to_string(processes) + " process(es)");
+    const std::string work = write_case(doc, "cmp_out_of_reach_np" + std::to_string(processes));
+    const RunResult run = run_fimres(work, processes, 240);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("is not enough"), std::string::npos) << "no injector was shut";
+    EXPECT_NE(run.output.find("The pwf of the well   2.0 has reached"), std::string::npos)
+        << run.output;
+
+    const std::string results = work + "/Data/Results/";
+    const ResultTable producer = read_result_table(results + "Well_2.txt");
+    const auto days = producer.column("TIME");
+    const auto pwf = producer.column("BHFP");
+    const auto oil = producer.column("RATE_Sc_OIL");
+    ASSERT_EQ(days.size(), 3u);
+    EXPECT_NEAR(oil[0], target, 1e-6 * target) << "day 10";
+    EXPECT_NEAR(oil[1], target, 1e-6 * target) << "day 30";
+    EXPECT_GT(pwf[1], 100.0) << "day 30: the target still within reach";
+    EXPECT_NEAR(pwf[2], min_pwf_psi, 1e-6) << "day 60";
+    EXPECT_LT(oil[2], 0.95 * target) << "day 60";
+    for (const double p : pwf) EXPECT_GE(p, min_pwf_psi - 1e-6);
+
+    const ResultTable injector = read_result_table(results + "Well_1.txt");
+    const auto gas = injector.column("RATE_Sc_GAS");              // scf/d
+    const auto injected = injector.column("CUM_Sc_GAS");          // scf
+    for (std::size_t r = 0; r < days.size(); ++r) {
+      EXPECT_NEAR(gas[r], 5e6, 1e-6 * 5e6) << "day " << days[r];
+      EXPECT_NEAR(injected[r], 5e6 * days[r], 1e-3 * 5e6 * days[r]) << "day " << days[r];
+    }
+    producers.push_back(producer);
+    fs::remove_all(work);
+  }
+  ASSERT_EQ(producers.size(), 2u);
+  for (const char* column : {"BHFP", "RATE_Sc_OIL", "CUM_Sc_OIL", "CUM_Sc_GAS"}) {
+    const auto one = producers[0].column(column);
+    const auto two = producers[1].column(column);
+    ASSERT_EQ(one.size(), two.size()) << column;
+    for (std::size_t r = 0; r < one.size(); ++r) {
+      EXPECT_NEAR(two[r], one[r], 1e-6 * std::abs(one[r])) << column << ", report " << r;
+    }
+  }
 }
 
 // The reference case with tight Newton tolerances (pressure changes of

@@ -2,7 +2,11 @@
 # Runs fimres and the open peer simulator OPM Flow (`flow`, Debian package
 # libopm-simulators-bin) on the same black-oil grids, one process each, and
 # prints their figures side by side: wall and CPU time, peak memory, time
-# steps, step cuts, Newton and linear iterations.
+# steps, step cuts, Newton and linear iterations. Then it compares what the
+# runs produce: the black-oil example as shipped on its two routes
+# (cases/blackoil-waterflood, pseudo-compositional, and
+# cases/blackoil-route-waterflood, the black-oil equations) against the
+# peer's 10x10x3 run, report by report (bench/production_compare.py).
 #
 #   bench/peer_compare.sh [--no-build] [--large] [--fimres PATH] [--petsc "OPTIONS"]
 #
@@ -112,3 +116,21 @@ for row in "${rows[@]}"; do
   printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' \
     "$name" "$prog" "$status" "$wall" "$cpu" "$rss" "$steps" "$cuts" "$newton" "$linear"
 done
+
+# Production and pressures: the example on its two routes, as a user runs
+# them, against the peer's run of the same grid.
+production="$runs/production"
+rm -rf "$production"; mkdir -p "$production"
+for name in blackoil-waterflood blackoil-route-waterflood; do
+  cp -r "$root/cases/$name" "$production/$name"
+  mkdir -p "$production/$name/Data/Results"
+  echo "bench: fimres on cases/$name" >&2
+  (cd "$production/$name" && "$fimres" "${petsc[@]}" >stdout.txt 2>stderr.txt) ||
+    echo "bench: fimres failed on cases/$name" >&2
+done
+peer_output=()
+[ "$have_flow" -eq 1 ] && [ -d "$runs/10x10x3/flow/out" ] && peer_output=("$runs/10x10x3/flow/out")
+/usr/bin/python3 "$root/bench/production_compare.py" "$src" \
+  "$production/blackoil-waterflood/Data/Results" \
+  "$production/blackoil-route-waterflood/Data/Results" "${peer_output[@]}" ||
+  echo "bench: the production comparison failed" >&2

@@ -6,6 +6,19 @@
 
 namespace fimres {
 
+// ---- The oil of a block (bom_oil.cpp) --------------------------------------
+// Oil of block c at oil pressure po, gas-saturation unknown sg and water
+// saturation sw, with bg the gas b factor at the block's gas pressure:
+// saturated oil at po where sg >= 0; where sg < 0, undersaturated oil that
+// fills 1 - sw and lacks the gas -bg * sg per pore volume.
+struct BomOil {
+  double so = 0.0;  // oil saturation: pore volume and relative permeability
+  double bo = 0.0;  // b factor, surface per reservoir volume
+  double uo = 0.0;  // bar*s, viscosity
+  double rs = 0.0;  // dissolved gas ratio, surface gas per surface oil
+};
+BomOil bom_oil(int c, double po, double sg, double sw, double bg);
+
 // ---- Block and face properties (bom_properties.cpp) -----------------------
 // Water b factor (surface per reservoir volume) of flow unit u at water
 // pressure pw.

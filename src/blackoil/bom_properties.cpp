@@ -5,7 +5,9 @@
 // Every table lookup is linear ("LINEAR"); b factors are reciprocal
 // formation-volume factors, the water one the reciprocal of what bw_int
 // returns. Gravity gradients are density * gama * g (bar/m), depth growing
-// downwards.
+// downwards. A negative gas saturation is undersaturated oil without free
+// gas (bom_oil.cpp): the capillary pressure and relative permeabilities are
+// those of no free gas, the oil that of its own dissolved gas.
 #include <array>
 #include <cmath>
 #include <string>
@@ -238,21 +240,23 @@ double bom_water_b(int u, double pw) {
 
 // reads: sha.nb, sha.idv, sha.funit, bom.pon/sgn/swn
 // writes: bom.son/pgn/pwn/fin/bon/rsn/bgn/rvn/bwn, bom.pcgo/pcow
+// The oil (son, bon, rsn) is that of bom_oil: undersaturated where sgn < 0.
 void bom_time_n() {
   const auto& sha = sha_variables;
   auto& bom = bom_variables;
   for (int b = 1; b <= sha.nb; ++b) {
     const int c = sha.idv(b);
-    bom.son(c) = 1.0 - (bom.swn(c) + bom.sgn(c));
-    pcgo_int(c, bom.sgn(c), bom.pcgo, linear);
+    pcgo_int(c, bom_free_gas(bom.sgn(c)), bom.pcgo, linear);
     pcow_int(c, bom.swn(c), bom.pcow, linear);
     bom.pgn(c) = bom.pon(c) + bom.pcgo;
     bom.pwn(c) = bom.pon(c) - bom.pcow;
     phi_int(c, bom.pon(c), bom.fin(c));
-    bo_int(c, bom.pon(c), bom.bon(c), linear);
-    rs_int(c, bom.pon(c), bom.rsn(c), linear);
     bg_int(c, bom.pgn(c), bom.bgn(c), linear);
     rv_int(c, bom.pgn(c), bom.rvn(c), linear);
+    const BomOil oil = bom_oil(c, bom.pon(c), bom.sgn(c), bom.swn(c), bom.bgn(c));
+    bom.son(c) = oil.so;
+    bom.bon(c) = oil.bo;
+    bom.rsn(c) = oil.rs;
     bom.bwn(c) = bom_water_b(sha.funit(c), bom.pwn(c));
   }
 }
@@ -274,19 +278,21 @@ void bom_time_k() {
     const int c = sha.idv(b);
     sha.id = c;
     const int u = sha.funit(c);
-    bom.sok(c) = 1.0 - (bom.swk(c) + bom.sgk(c));
-    pcgo_int(c, bom.sgk(c), bom.pcgo, linear);
+    pcgo_int(c, bom_free_gas(bom.sgk(c)), bom.pcgo, linear);
     pcow_int(c, bom.swk(c), bom.pcow, linear);
     bom.pgk(c) = bom.pok(c) + bom.pcgo;
     bom.pwk(c) = bom.pok(c) - bom.pcow;
     phi_int(c, bom.pok(c), bom.fik(c));
     kab_int(c, bom.kxk(c), bom.kyk(c), bom.kzk(c));
-    bo_int(c, bom.pok(c), bom.bok(c), linear);
-    uo_int(c, bom.pok(c), bom.uok(c), linear);
-    rs_int(c, bom.pok(c), bom.rsk(c), linear);
     bg_int(c, bom.pgk(c), bom.bgk(c), linear);
     ug_int(c, bom.pgk(c), bom.ugk(c), linear);
     rv_int(c, bom.pgk(c), bom.rvk(c), linear);
+    // Saturated oil at pok, or the undersaturated oil a negative sgk holds.
+    const BomOil oil = bom_oil(c, bom.pok(c), bom.sgk(c), bom.swk(c), bom.bgk(c));
+    bom.sok(c) = oil.so;
+    bom.bok(c) = oil.bo;
+    bom.uok(c) = oil.uo;
+    bom.rsk(c) = oil.rs;
     bom.bwk(c) = bom_water_b(u, bom.pwk(c));
     uw_int(u, bom.pwk(c), bom.uwk(c), linear);
 
@@ -303,7 +309,7 @@ void bom_time_k() {
     // the water-oil lookup below blends with what they store.
     if (addons) models().com.properties(c);
 
-    kgo_int(c, bom.sgk(c), bom.krgk(c), bom.krogk(c), linear);
+    kgo_int(c, bom_free_gas(bom.sgk(c)), bom.krgk(c), bom.krogk(c), linear);
     kow_int(c, bom.swk(c), bom.krwk(c), bom.krowk(c), bom.krowc, linear);
     kro_int(bom.krowc, bom.krgk(c), bom.krogk(c), bom.krwk(c), bom.krowk(c), bom.krok(c));
   }
@@ -358,25 +364,26 @@ void bom_properties_block() {
   auto& bom = bom_variables;
   const int c = sha.id;
   const int u = sha.funit(c);
-  bom.so = 1.0 - (bom.sg + bom.sw);
-  pcgo_int(c, bom.sg, bom.pcgo, linear);
+  pcgo_int(c, bom_free_gas(bom.sg), bom.pcgo, linear);
   pcow_int(c, bom.sw, bom.pcow, linear);
   bom.pg = bom.po + bom.pcgo;
   bom.pw = bom.po - bom.pcow;
   phi_int(c, bom.po, bom.fi);
   kab_int(c, bom.kx, bom.ky, bom.kz);
-  bo_int(c, bom.po, bom.bo, linear);
-  uo_int(c, bom.po, bom.uo, linear);
-  rs_int(c, bom.po, bom.rs, linear);
   bg_int(c, bom.pg, bom.bg, linear);
   ug_int(c, bom.pg, bom.ug, linear);
   rv_int(c, bom.pg, bom.rv, linear);
+  const BomOil oil = bom_oil(c, bom.po, bom.sg, bom.sw, bom.bg);
+  bom.so = oil.so;
+  bom.bo = oil.bo;
+  bom.uo = oil.uo;
+  bom.rs = oil.rs;
   bom.bw = bom_water_b(u, bom.pw);
   uw_int(u, bom.pw, bom.uw, linear);
   bom.dno = (sha.dosc(u) + bom.rs * sha.dgsc(u)) * bom.bo;
   bom.dng = (sha.dosc(u) * bom.rv + sha.dgsc(u)) * bom.bg;
   bom.dnw = sha.dwsc(u) * bom.bw;
-  kgo_int(c, bom.sg, bom.krg, bom.krog, linear);
+  kgo_int(c, bom_free_gas(bom.sg), bom.krg, bom.krog, linear);
   kow_int(c, bom.sw, bom.krw, bom.krow, bom.krowc, linear);
   kro_int(bom.krowc, bom.krg, bom.krog, bom.krw, bom.krow, bom.kro);
   bom.mo = mobility(bom.kro, bom.uo);

@@ -173,14 +173,16 @@ void bom_flow_faces() {
                         (bom.mw_face(f) * g * bom.bw_face(f));
   }
 
-  // Accumulation: the evaluated state against the level-n state of the block.
+  // Accumulation: the evaluated state against the level-n state of the
+  // block. Only free gas is gas in place; undersaturated oil (a negative gas
+  // saturation) holds its gas dissolved, in rs * aok.
   const double u = sha.vb(c) / sha.dt;  // m3/s
   bom.aok(c) = u * bom.fi * bom.bo * bom.so;
-  bom.agk(c) = u * bom.fi * bom.bg * bom.sg;
+  bom.agk(c) = u * bom.fi * bom.bg * bom_free_gas(bom.sg);
   bom.awk(c) = u * bom.fi * bom.bw * bom.sw;
   bom.amk(c) = (1.0 - bom.fi) * sha.denm * u;
   bom.aon(c) = bom.bon(c) * u * bom.fin(c) * bom.son(c);
-  bom.agn(c) = u * bom.fin(c) * bom.bgn(c) * bom.sgn(c);
+  bom.agn(c) = u * bom.fin(c) * bom.bgn(c) * bom_free_gas(bom.sgn(c));
   bom.awn(c) = u * bom.fin(c) * bom.bwn(c) * bom.swn(c);
   bom.amn(c) = sha.denm * u * (1.0 - bom.fin(c));
 
@@ -256,7 +258,7 @@ void bom_velocities() {
     out = space > 0.0 ? speed / space : 0.0;
   };
   mean(vo_f, bom.sok(c), bom.velok(c));
-  mean(vg_f, bom.sgk(c), bom.velgk(c));
+  mean(vg_f, bom_free_gas(bom.sgk(c)), bom.velgk(c));
   mean(vw_f, bom.swk(c), bom.velwk(c));
 }
 

@@ -142,4 +142,12 @@ struct bom_variables_t {
 
 inline bom_variables_t bom_variables;
 
+// Free-gas saturation of a gas-saturation unknown. A negative unknown is
+// undersaturated oil (the gas its oil lacks, bom_oil.cpp), which holds no
+// free gas: the accumulation, the balance and the reported saturations read
+// this. A value that is not a number stays one.
+inline double bom_free_gas(double sg) {
+  return sg < 0.0 ? 0.0 : sg;
+}
+
 }  // namespace fimres

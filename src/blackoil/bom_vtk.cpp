@@ -10,16 +10,21 @@
 namespace fimres {
 
 // reads: sha.voutres/noutr, bom.pok/sgk/swk, sha.presconv
+// The gas saturation shown is free gas (0 in undersaturated oil).
 void bom_vtk(const BomFieldWriter& write_scalar) {
   const auto& sha = sha_variables;
   const auto& bom = bom_variables;
   Array<double, 1> oil(bom.sgk.size());
-  for (int c = 1; c <= static_cast<int>(bom.sgk.size()); ++c) oil(c) = 1.0 - bom.sgk(c) - bom.swk(c);
+  Array<double, 1> gas(bom.sgk.size());
+  for (int c = 1; c <= static_cast<int>(bom.sgk.size()); ++c) {
+    gas(c) = bom_free_gas(bom.sgk(c));
+    oil(c) = 1.0 - gas(c) - bom.swk(c);
+  }
   for (int r = 1; r <= sha.noutr; ++r) {
     const std::string& keyword = sha.voutres(r);
     if (keyword_is(keyword, "PRES")) write_scalar("Pressure", bom.pok, sha.presconv);
     if (keyword_is(keyword, "SO")) write_scalar("Sat_Oil", oil, 1.0);
-    if (keyword_is(keyword, "SG")) write_scalar("Sat_Gas", bom.sgk, 1.0);
+    if (keyword_is(keyword, "SG")) write_scalar("Sat_Gas", gas, 1.0);
     if (keyword_is(keyword, "SW")) write_scalar("Sat_Wat", bom.swk, 1.0);
   }
 }

@@ -51,12 +51,18 @@ std::string well_type(int well) {
 }
 
 // The black-oil reservoir results: each of "PRES", "SO", "SG" and "SW" to
-// its own file (unit growing by one per file) and to `output`.
+// its own file (unit growing by one per file) and to `output`. The gas
+// saturation reported is free gas: a block whose unknown is negative holds
+// undersaturated oil, gas saturation 0 and oil saturation 1 - SW.
 void black_oil_fields(std::ostream& output, int& unit) {
   const auto& sha = sha_variables;
   const auto& bo = bom_variables;
   Array<double, 1> so(static_cast<int>(bo.sgk.size()));
-  for (int c = 1; c <= so.size(1); ++c) so(c) = 1.0 - (bo.swk(c) + bo.sgk(c));
+  Array<double, 1> sg(static_cast<int>(bo.sgk.size()));
+  for (int c = 1; c <= so.size(1); ++c) {
+    sg(c) = bom_free_gas(bo.sgk(c));
+    so(c) = 1.0 - (bo.swk(c) + sg(c));
+  }
   for (int n = 1; n <= sha.noutr; ++n) {
     const std::string_view keyword = sha.voutres(n);
     const Array<double, 1>* values = nullptr;
@@ -67,7 +73,7 @@ void black_oil_fields(std::ostream& output, int& unit) {
     } else if (keyword_is(keyword, "SO")) {
       values = &so;
     } else if (keyword_is(keyword, "SG")) {
-      values = &bo.sgk;
+      values = &sg;
     } else if (keyword_is(keyword, "SW")) {
       values = &bo.swk;
     } else {

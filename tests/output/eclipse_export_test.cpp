@@ -5,6 +5,7 @@
 // two-well fixture written at the initial state and at two report times.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -424,11 +425,13 @@ struct WellFixture {
   }
 
   // The black-oil state of report `r`: pressures, saturations, well values.
+  // The gas-saturation unknown is negative (undersaturated oil, no free gas)
+  // in the upper layer's blocks.
   static void state_at(int r) {
     auto& bo = bom_variables;
     for (int c = 1; c <= sha_variables.nf; ++c) {
       bo.pok(c) = 200.0 + c + 10.0 * r;
-      bo.sgk(c) = 0.001 * c;
+      bo.sgk(c) = 0.001 * c - 0.035;
       bo.swk(c) = 0.2 + 0.01 * r;
       bo.sok(c) = 1.0 - bo.sgk(c) - bo.swk(c);
     }
@@ -498,9 +501,9 @@ TEST(EclipseRestart, StepsHeadersWellsAndSolutions) {
       const int c = WellFixture::cell(order[b][0], order[b][1], order[b][2]);
       const auto& bo = bom_variables;
       EXPECT_FLOAT_EQ(step["PRESSURE"][b].get<float>(), static_cast<float>(bo.pok(c) * psi));
-      EXPECT_FLOAT_EQ(step["SOIL"][b].get<float>(),
-                      static_cast<float>(1.0 - bo.swk(c) - bo.sgk(c)));
-      EXPECT_FLOAT_EQ(step["SGAS"][b].get<float>(), static_cast<float>(bo.sgk(c)));
+      const double free_gas = std::max(bo.sgk(c), 0.0);
+      EXPECT_FLOAT_EQ(step["SOIL"][b].get<float>(), static_cast<float>(1.0 - bo.swk(c) - free_gas));
+      EXPECT_FLOAT_EQ(step["SGAS"][b].get<float>(), static_cast<float>(free_gas));
       EXPECT_FLOAT_EQ(step["SWAT"][b].get<float>(), static_cast<float>(bo.swk(c)));
     }
   }
@@ -558,6 +561,10 @@ TEST(EclipseSummary, VectorsByWellNumberAndBlock) {
     EXPECT_FLOAT_EQ(v["BPO:3,2,2"][r].get<float>(), static_cast<float>(bo.pok(c322) * psi));
     EXPECT_FLOAT_EQ(v["BSO:3,2,2"][r].get<float>(),
                     static_cast<float>(1.0 - bo.sgk(c322) - bo.swk(c322)));
+    // Undersaturated oil in (3, 1, 1): no free gas, oil filling 1 - Sw.
+    ASSERT_LT(bo.sgk(c311), 0.0);
+    EXPECT_EQ(v["BSG:3,1,1"][r].get<float>(), 0.0f);
+    EXPECT_FLOAT_EQ(v["BSO:3,1,1"][r].get<float>(), static_cast<float>(1.0 - bo.swk(c311)));
   }
   // Well 2 is shut at 0 and 30 days; listed and producing at 60 days.
   EXPECT_EQ(v["WQGSC:WELL2"], json({0.0, 0.0, static_cast<float>(0.25 * day_s / mmscf)}));

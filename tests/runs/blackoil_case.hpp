@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "../test_cases.hpp"
 #include "results_reader.hpp"
@@ -74,6 +76,21 @@ constexpr int grid_ni = 10;
 constexpr int grid_nj = 10;
 constexpr int grid_nk = 3;
 constexpr int block_of(int i, int j, int k) { return i + grid_ni * (j - 1) + grid_ni * grid_nj * (k - 1); }
+
+// The block records of a black-oil field table (PRES.txt, SG.txt, ...): one
+// line of nb values per recorded time; other lines (heads, blank records)
+// are passed over.
+inline std::vector<std::vector<double>> field_records(const std::string& path, std::size_t nb) {
+  std::vector<std::vector<double>> records;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<double> values;
+    for (double v; words >> v;) values.push_back(v);
+    if (values.size() == nb) records.push_back(values);
+  }
+  return records;
+}
 
 // A finished run: its folder and where its results are.
 struct FinishedRun {

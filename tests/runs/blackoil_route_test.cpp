@@ -55,20 +55,6 @@ std::vector<std::string> lines_of(const std::string& path) {
   return lines;
 }
 
-// The block records of a black-oil field table (PRES.txt, SG.txt, ...): one
-// line of nb values per report time.
-std::vector<std::vector<double>> field_records(const std::string& path, std::size_t nb) {
-  std::vector<std::vector<double>> records;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::vector<double> values;
-    for (double v; words >> v;) values.push_back(v);
-    if (values.size() == nb) records.push_back(values);
-  }
-  return records;
-}
-
 // The black-oil keywords of the text, VTK and ECLIPSE results.
 void black_oil_outputs(Json& doc) {
   doc["initialset"]["outres"] = {"PRES", "SO", "SG", "SW"};

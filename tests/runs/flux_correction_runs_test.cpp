@@ -113,15 +113,7 @@ std::string prepared_folder(const Json& doc, const std::string& mesh, const std:
 
 // The block records of a field table: one line of nb values per report.
 std::vector<std::vector<double>> field_records(const std::string& path) {
-  std::vector<std::vector<double>> records;
-  std::ifstream in(path);
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::vector<double> values;
-    for (double v; words >> v;) values.push_back(v);
-    if (values.size() == nb) records.push_back(values);
-  }
-  return records;
+  return testing_runs::field_records(path, nb);
 }
 
 // Every report of the fields of two runs, to `relative` of each value (a

@@ -95,8 +95,10 @@ void fill_solution_rows() {
         const int cell = sha.idm(i, j, k);
         c += 1;
         ecl.eclipse_outputs(1, c) = static_cast<float>(bo.pok(cell) * sha.presconv);
-        ecl.eclipse_outputs(2, c) = static_cast<float>(1.0 - bo.swk(cell) - bo.sgk(cell));
-        ecl.eclipse_outputs(3, c) = static_cast<float>(bo.sgk(cell));
+        // Free gas: undersaturated oil (a negative unknown) shows none.
+        const double gas = bom_free_gas(bo.sgk(cell));
+        ecl.eclipse_outputs(2, c) = static_cast<float>(1.0 - bo.swk(cell) - gas);
+        ecl.eclipse_outputs(3, c) = static_cast<float>(gas);
         ecl.eclipse_outputs(4, c) = static_cast<float>(bo.swk(cell));
       }
     }

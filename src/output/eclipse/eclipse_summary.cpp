@@ -108,7 +108,10 @@ void block_values(int cell, float* out) {
     out[v] = static_cast<float>(sized(columns[v].array, nf, columns[v].name)(cell) *
                                 columns[v].factor);
   }
-  out[21] = static_cast<float>(1.0 - bo.sgk(cell) - bo.swk(cell));
+  // Free gas: undersaturated oil (a negative unknown) shows none.
+  const double gas = bom_free_gas(bo.sgk(cell));
+  out[21] = static_cast<float>(1.0 - gas - bo.swk(cell));
+  out[22] = static_cast<float>(gas);
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ void add_black_oil_reservoir(JsonNode& level) {
     } else if (named(name, "SO")) {
       level["SO"] = position_array([&](int c) { return bom.sok(c); });
     } else if (named(name, "SG")) {
-      level["SG"] = position_array([&](int c) { return bom.sgk(c); });
+      level["SG"] = position_array([&](int c) { return bom_free_gas(bom.sgk(c)); });
     } else if (named(name, "SW")) {
       level["SW"] = position_array([&](int c) { return bom.swk(c); });
     }

@@ -6,6 +6,8 @@
 // block b, (b-1)*neq + 1 is the oil pressure (oil row), + 2 the gas
 // saturation (gas row), + 3 the water saturation (water row); the well
 // unknowns follow all blocks.
+#include "blackoil/bom_steps.hpp"
+
 #include <array>
 #include <cmath>
 #include <limits>
@@ -13,7 +15,6 @@
 #include <string_view>
 
 #include "blackoil/bom_model.hpp"
-#include "blackoil/bom_steps.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
@@ -142,7 +143,8 @@ void limit_bottom_hole_pressures() {
         break;
       case BomWellUnknowns::bottom_hole_pressure:
         ++t;
-        if (!keyword_is(sha.wsop(w), "SHUT")) main.dk(t) = limited_pwf_step(w, main.yk(t), main.dk(t));
+        if (!keyword_is(sha.wsop(w), "SHUT"))
+          main.dk(t) = limited_pwf_step(w, main.yk(t), main.dk(t));
         break;
     }
   }
@@ -243,13 +245,15 @@ namespace {
 std::array<double, 3> surface_volumes(int c, bool level_k) {
   const auto& bom = bom_variables;
   if (level_k) {
-    return {(bom.rvk(c) * bom.bgk(c) * bom.sgk(c) + bom.bok(c) * bom.sok(c)) * bom.fik(c),
-            (bom.rsk(c) * bom.bok(c) * bom.sok(c) + bom.bgk(c) * bom.sgk(c)) * bom.fik(c),
-            bom.bwk(c) * bom.swk(c) * bom.fik(c)};
+    return {
+        (bom.rvk(c) * bom.bgk(c) * bom_free_gas(bom.sgk(c)) + bom.bok(c) * bom.sok(c)) * bom.fik(c),
+        (bom.rsk(c) * bom.bok(c) * bom.sok(c) + bom.bgk(c) * bom_free_gas(bom.sgk(c))) * bom.fik(c),
+        bom.bwk(c) * bom.swk(c) * bom.fik(c)};
   }
-  return {(bom.rvn(c) * bom.bgn(c) * bom.sgn(c) + bom.bon(c) * bom.son(c)) * bom.fin(c),
-          (bom.rsn(c) * bom.bon(c) * bom.son(c) + bom.bgn(c) * bom.sgn(c)) * bom.fin(c),
-          bom.bwn(c) * bom.swn(c) * bom.fin(c)};
+  return {
+      (bom.rvn(c) * bom.bgn(c) * bom_free_gas(bom.sgn(c)) + bom.bon(c) * bom.son(c)) * bom.fin(c),
+      (bom.rsn(c) * bom.bon(c) * bom.son(c) + bom.bgn(c) * bom_free_gas(bom.sgn(c))) * bom.fin(c),
+      bom.bwn(c) * bom.swn(c) * bom.fin(c)};
 }
 
 // Below this many surface m3 an amount counts as none.

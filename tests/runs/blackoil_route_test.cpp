@@ -120,7 +120,13 @@ TEST(BlackOilRoute, ColumnInEquilibriumStaysAtRest) {
 
   const ResultTable log = read_solver_log(results + "Solver.log");
   ASSERT_FALSE(log.rows.empty());
-  for (const double it : log.column("Newt It")) EXPECT_EQ(it, 1.0);
+  // The first step settles the equilibrium file's rounding until the
+  // balances close (a few iterations, the oil below the contact crossing
+  // between its saturated and undersaturated forms); after it the column is
+  // a solution and every step takes one iteration.
+  const auto iterations = log.column("Newt It");
+  EXPECT_LE(iterations.front(), 3.0);
+  for (std::size_t s = 1; s < iterations.size(); ++s) EXPECT_EQ(iterations[s], 1.0) << "step " << s + 1;
   fs::remove_all(folder);
 }
 

@@ -16,6 +16,7 @@
 #include "driver/dispatchers.hpp"
 #include "driver/driver_variables.hpp"
 #include "driver/model_steps.hpp"
+#include "driver/well_record.hpp"
 #include "fluxcorr/cell_diagnostics.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "output/eclipse/eclipse_export.hpp"
@@ -192,7 +193,7 @@ void print_restart() {
       if (thermal_on()) htm_print_restart(file);
       if (addons_on()) com_print_restart(file);
       if (species_on()) spc_print_restart(file);
-      cmp_print_well_record(file);
+      print_well_record(file);
       break;
     case FlowModel::none:
       break;

@@ -12,11 +12,11 @@
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
-#include "compositional/cmp_restart.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/model_steps.hpp"
+#include "driver/well_record.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
@@ -257,7 +257,7 @@ void restart_data() {
   // so does the step length, except where an uninterrupted run would start a
   // control interval afresh.
   if (opened.tag.well_record && flow_model() == FlowModel::compositional) {
-    cmp_read_well_record(unit);
+    read_well_record(unit);
     if (!starts_interval(sha.time)) restart_continuation.dt = opened.tag.dt_days * 86400.0;
   } else {
     ff::print_list({"    The restart file has no well record: well cumulatives start at zero."});

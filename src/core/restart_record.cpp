@@ -19,8 +19,10 @@ constexpr int value_width = 23;
 
 namespace restart_record {
 
+// The values a message quotes come from the file, which may hold any byte.
 [[noreturn]] void fail(const std::string& what) {
-  stop_run(exit_case_error, " Restart file " + std::string(restart_input_file) + ": " + what);
+  stop_run(exit_case_error,
+           " Restart file " + std::string(restart_input_file) + ": " + printable(what));
 }
 
 bool parse_real(std::string_view field, double& value) {

@@ -107,7 +107,7 @@ void open_restart(OpenedRestart& opened, RestartUnit& unit) {
   if (!next_record(unit)) restart_stop("the file is empty; line 1 must hold the time.");
   const auto first = trim(unit.record);
   if (!parse_real(first.substr(0, first.find(' ')), opened.time)) {
-    restart_stop("line 1 must hold the time in seconds, not \"" + std::string(first) + "\".");
+    restart_stop("line 1 must hold the time in seconds, not \"" + excerpt(first) + "\".");
   }
   check_restart_time(opened.time);
   if (!next_record(unit)) restart_stop("line 2, the layout tag, is missing.");
@@ -138,7 +138,8 @@ RestartTag parse_restart_tag(const std::string& line) {
   std::map<std::string, std::string> values;
   while (words >> word) {
     const auto eq = word.find('=');
-    if (eq == std::string::npos) restart_stop("layout tag item \"" + word + "\" has no value.");
+    if (eq == std::string::npos)
+      restart_stop("layout tag item \"" + excerpt(word) + "\" has no value.");
     values[word.substr(0, eq)] = word.substr(eq + 1);
   }
   auto text = [&](const char* name) {
@@ -158,7 +159,8 @@ RestartTag parse_restart_tag(const std::string& line) {
   tag.tagged = true;
   tag.flowmodel = text("flowmodel");
   if (tag.flowmodel != "CMP" && tag.flowmodel != "BOM") {
-    restart_stop("the layout tag's flowmodel must be CMP or BOM, not \"" + tag.flowmodel + "\".");
+    restart_stop("the layout tag's flowmodel must be CMP or BOM, not \"" + excerpt(tag.flowmodel) +
+                 "\".");
   }
   tag.eosmodel = text("eosmodel");
   tag.nb = number("nb");
@@ -172,7 +174,7 @@ RestartTag parse_restart_tag(const std::string& line) {
     if (!parse_real(values["dt"], tag.dt_days) || !(tag.dt_days >= 0.0) ||
         !std::isfinite(tag.dt_days)) {
       restart_stop("the layout tag's dt must be a step length in days (0 or more), not \"" +
-                   values["dt"] + "\".");
+                   excerpt(values["dt"]) + "\".");
     }
     tag.well_record = true;
   }

@@ -86,6 +86,14 @@ void json_read() {
   {
     JsonDocument json;
     json.load_file(case_file);
+    // A file that cannot be opened or parsed is reported once and read no
+    // further: the sections a partial document still holds would be read
+    // without those the fault cut off, and every line they added would only
+    // follow from the fault.
+    if (json.failed()) {
+      json.print_error();
+      stop_run(exit_case_error, "");
+    }
 
     // "initialset" first: it sets flowmodel, simulation, consoleprint and
     // workunits, which later sections read. "reservoir" next: it sets the

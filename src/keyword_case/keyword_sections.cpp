@@ -83,7 +83,7 @@ void read_sections(Reading& reading) {
     if (result.status == ReadStatus::end_of_file) {
       const int last = file.line_count();
       throw ReadError(case_file + std::string(" ends without the record EOF; its last line is ") +
-                      (last > 0 ? std::to_string(last) + ": \"" + file.line_text(last) + "\""
+                      (last > 0 ? std::to_string(last) + ": \"" + file.line_excerpt(last) + "\""
                                 : "none (the file is empty)"));
     }
     if (!result.ok()) throw ReadError(result.message);
@@ -124,8 +124,10 @@ std::string at_line(const Reading& reading, int line) {
   return line > 0 ? reading.file.where(line) : reading.file.file_name();
 }
 
+// Every fault line goes out through printable(): the values a message
+// quotes come from the file, and a damaged file may hold any byte.
 void fault(Reading& reading, int line, std::string_view text) {
-  ff::print_list({at_line(reading, line) + ": " + std::string(text)});
+  ff::print_list({printable(at_line(reading, line) + ": " + std::string(text))});
   reading.err = 1;
 }
 
@@ -204,7 +206,7 @@ void read_keyword_file(RecordReader& file) {
     read_sections(reading);
   } catch (const ReadError& error) {
     // An empty message: the faults that end the reading are printed already.
-    if (*error.what() != '\0') ff::print_list({error.what()});
+    if (*error.what() != '\0') ff::print_list({printable(error.what())});
     stop_run(exit_case_error, "");
   }
   if (reading.err != 0) stop_run(exit_case_error, "");

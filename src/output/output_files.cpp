@@ -208,6 +208,7 @@ void output_files() {
   auto& sha = sha_variables;
   std::error_code ignored;
   std::filesystem::create_directories("Data/Results", ignored);
+  remove_stale_parts();
 
   sha.unlog = 1001;
   sha.uncon = 1002;

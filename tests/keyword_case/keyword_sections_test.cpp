@@ -126,6 +126,25 @@ TEST(KeywordSections, FaultsOfTheFileStopWithTheirLine) {
   }
 }
 
+// A damaged file (binary bytes where a value stands, a line far longer than
+// a record) is reported with its line quoted as text: every byte outside
+// printable ASCII as \xNN and the quote cut at 80 characters.
+TEST(KeywordSections, DamagedFileIsQuotedWithoutRawBytes) {
+  const std::string binary = std::string("GRID CART \x01\xFE\xFF") + "\t" + std::string(200, 'x');
+  const KeywordRun run = read_keyword_text(initialset() + "RESERVOIR\n" + binary + "\nEOF\n");
+  EXPECT_TRUE(run.stopped);
+  EXPECT_EQ(run.code, exit_case_error);
+  for (const char c : run.output) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte < 0x7F)) << "raw byte " << int(byte);
+  }
+  EXPECT_TRUE(run.printed("line 11: \"GRID CART \\x01\\xFE\\xFF\\x09xxx")) << run.output;
+  // The quoted line is cut after 80 characters.
+  const auto quote = run.output.find("\"GRID");
+  ASSERT_NE(quote, std::string::npos);
+  EXPECT_EQ(run.output.substr(quote + 81, 4), "...\"") << run.output;
+}
+
 // ---- INITIALSET ---------------------------------------------------------------
 
 TEST(KeywordInitialset, SwitchesPhasesAndResultLists) {

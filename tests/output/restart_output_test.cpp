@@ -374,6 +374,21 @@ TEST(RestartOutput, OtherFlowModelWritesOnlyTheFrame) {
   EXPECT_EQ(lines[2], " ");
 }
 
+// A run killed between writing a replaced file and renaming it leaves
+// "<name>.part"; the next run removes those of the names it replaces, and
+// nothing else.
+TEST(RestartOutput, StalePartFilesOfReplacedNamesAreRemoved) {
+  WorkDir dir;
+  const std::vector<std::string> stale = {"Restart.rst.part", "wells.json.part",
+                                          "outputBase.json.part"};
+  const std::vector<std::string> kept = {"Restart.rst", "notes.txt.part", "Well_1.txt"};
+  for (const auto& name : stale) std::ofstream("Data/Results/" + name) << "half";
+  for (const auto& name : kept) std::ofstream("Data/Results/" + name) << "kept";
+  remove_stale_parts();
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists("Data/Results/" + name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists("Data/Results/" + name)) << name;
+}
+
 TEST(RestartOutput, TwoCallsWithoutAStepWriteTheSameFile) {
   WorkDir dir;
   set_up();

@@ -59,10 +59,10 @@ std::string word_list(std::initializer_list<std::string_view> words);
 // Every fault is printed; then the run stops with exit status 1.
 void read_keyword_file(RecordReader& file);
 
-// The rows of a table, one per record, `columns` reals each (a row may run
-// over several lines). The rows end at the first record that is not a
-// complete row, which is consumed with the lines a partial row reached; the
-// end of the file inside the rows ends the reading.
+// The rows of a table, one per record, `columns` reals each. The rows end at
+// the first record whose first value is not a number, which is consumed. A
+// record that begins with a number but holds fewer than `columns` of them,
+// and the end of the file inside the rows, end the reading naming the line.
 struct TableRows {
   std::vector<std::vector<double>> rows;
   std::vector<int> lines;  // line of each row's last value

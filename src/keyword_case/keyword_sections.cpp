@@ -187,7 +187,22 @@ TableRows read_table_rows(Reading& reading, int columns, const std::string& what
     }
     const ReadResult r = reading.file.try_read(items);
     if (r.status == ReadStatus::end_of_file) throw ReadError(r.message);
-    if (r.status == ReadStatus::bad_value) return table;
+    // A record whose first value is not a number ends the rows. Once a row
+    // has begun with a number, every column must come from that record: a
+    // value missing (a short line, a "/" or a null) would otherwise be taken
+    // from the next row or left at 0.
+    const bool none = std::all_of(r.lines.begin(), r.lines.end(), [](int l) { return l == 0; });
+    if (none && r.status == ReadStatus::bad_value) return table;
+    const int line =
+        none ? r.first_line
+             : *std::find_if(r.lines.begin(), r.lines.end(), [](int l) { return l != 0; });
+    const auto found = std::count(r.lines.begin(), r.lines.end(), line);
+    if (found < columns) {
+      fatal(reading, line,
+            "a row of " + what + " holds " + std::to_string(found) + " value" +
+                (found == 1 ? "" : "s") + " where " + std::to_string(columns) +
+                " are expected: \"" + reading.file.line_excerpt(line) + "\"");
+    }
     table.rows.push_back(std::move(row));
     table.lines.push_back(r.last_line);
   }

@@ -34,7 +34,8 @@ void read_perm(JsonDocument& json, std::string_view name, int& err, Array<double
   if (!check_keyword(object + ".type", type, {"CONS", "IVAR", "JVAR", "KVAR", "ALL"}, err)) return;
 
   if (keyword_is(type, "CONS")) {
-    const double v = reservoir::first_value(json, object);
+    double v = 0.0;
+    if (!reservoir::constant_value(json, object, v, err)) return;
     for (int k = 2; k <= nk - 1; ++k) {
       for (int j = 2; j <= nj - 1; ++j) {
         for (int i = 2; i <= ni - 1; ++i) values(i, j, k) = v;

@@ -165,7 +165,7 @@ void read_rock_constants(JsonDocument& json, int& err) {
                  "found (reservoir.cpor, reservoir.prpor, reservoir.denmat, reservoir.mwrock)",
                  err);
   if (found_cp) check_range("reservoir.cpor", sha.cp, value_range::non_negative, err);
-  if (found_prp) check_range("reservoir.prpor", sha.prp, value_range::finite, err);
+  if (found_prp) check_range("reservoir.prpor", sha.prp, value_range::positive, err);
   if (found_denm) check_range("reservoir.denmat", sha.denm, value_range::positive, err);
   if (found_mw) check_range("reservoir.mwrock", sha.mw_rock, value_range::positive, err);
 }
@@ -186,10 +186,10 @@ void check_cells(std::string_view key, const Array<double, 3>& values, const Val
       for (int i = 2; i <= sha.ni - 1; ++i) {
         if (!applies(i, j, k) || range.holds(values(i, j, k))) continue;
         if (bad++ > 0) continue;
-        first = std::string(key) + " at block (" + std::to_string(i - 1) +
-                ", " + std::to_string(j - 1) + ", " + std::to_string(k - 1) + ") is " +
-                case_number_text(values(i, j, k)) + ": " + std::string(range.rule) +
-                std::string(where);
+        first = std::string(key) + " at block (" + std::to_string(i - 1) + ", " +
+                std::to_string(j - 1) + ", " + std::to_string(k - 1) + ") is " +
+                case_number_text(values(i, j, k)) + ": " +
+                std::string(range.broken_rule(values(i, j, k))) + std::string(where);
       }
     }
   }

@@ -88,7 +88,8 @@ void check_values(Reading& reading, const FormTarget& target, const Values& valu
   }
   if (bad == 0) return;
   std::string text = "value " + std::to_string(first + 1) + " of the " + target.name + " is " +
-                     case_number_text(values.v[first]) + ": " + std::string(range.rule);
+                     case_number_text(values.v[first]) + ": " +
+                     std::string(range.broken_rule(values.v[first]));
   if (bad > 1) text += " (" + std::to_string(bad) + " such values)";
   fault(reading, values.lines[first], text);
 }

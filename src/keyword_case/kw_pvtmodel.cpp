@@ -123,7 +123,7 @@ void read_blackoil_unit(Reading& reading, int u, PvtColumns& table) {
     ValueRange range;
   };
   for (const Value& v :
-       {Value{"rpw", &sha.rpw(u), finite}, Value{"bwo", &sha.bwo(u), positive},
+       {Value{"rpw", &sha.rpw(u), positive}, Value{"bwo", &sha.bwo(u), positive},
         Value{"vwo", &sha.vwo(u), positive}, Value{"cbw", &sha.cbw(u), non_negative},
         Value{"cvw", &sha.cvw(u), finite}, Value{"dgsc", &sha.dgsc(u), positive},
         Value{"dosc", &sha.dosc(u), positive}, Value{"dwsc", &sha.dwsc(u), positive}}) {

@@ -92,8 +92,11 @@ void read_components(Reading& reading, int u, CmpUnitData& unit) {
     for (int k = 0; k < 12; ++k) {
       (*columns[k])(c) = row.v[k];
       // Critical pressures, temperatures and volumes and molecular weights
-      // divide the equation of state's terms.
-      const ValueRange& range = k >= 1 && k <= 5 ? value_range::positive : value_range::finite;
+      // divide the equation of state's terms; boiling points are absolute
+      // temperatures.
+      const ValueRange& range = k >= 1 && k <= 5 ? value_range::positive
+                                : k == 6         ? value_range::absolute_temperature
+                                                 : value_range::finite;
       check_value(
           reading, row.line,
           "PVTMODEL unit " + std::to_string(u) + " component " + std::to_string(c) + " " + heads[k],
@@ -138,7 +141,7 @@ void read_water(Reading& reading, int u, CmpUnitData& unit) {
     ValueRange range;
   };
   for (const Value& v :
-       {Value{"rpw", &sha.rpw(u), finite}, Value{"bwo", &sha.bwo(u), positive},
+       {Value{"rpw", &sha.rpw(u), positive}, Value{"bwo", &sha.bwo(u), positive},
         Value{"vwo", &sha.vwo(u), positive}, Value{"cbw", &sha.cbw(u), non_negative},
         Value{"cvw", &sha.cvw(u), finite}, Value{"dwsc", &sha.dwsc(u), positive},
         Value{"water acentric factor", &unit.wc_water, finite},

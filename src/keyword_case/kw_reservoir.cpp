@@ -205,7 +205,7 @@ void read_reservoir(Reading& reading) {
   const int denm_line = read_labelled_real(reading, sha.denm, "denm, the rock density");
   int err = 0;
   check_range(at_line(reading, cp_line) + ": cp", sha.cp, value_range::non_negative, err);
-  check_range(at_line(reading, prp_line) + ": prp", sha.prp, value_range::finite, err);
+  check_range(at_line(reading, prp_line) + ": prp", sha.prp, value_range::positive, err);
   check_range(at_line(reading, denm_line) + ": denm", sha.denm, value_range::positive, err);
 
   if (corner_point) {

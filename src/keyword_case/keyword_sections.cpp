@@ -135,26 +135,43 @@ void fatal(const Reading& reading, int line, std::string_view text) {
   throw ReadError(at_line(reading, line) + ": " + std::string(text));
 }
 
+void check_label(const Reading& reading, int line, std::string_view found,
+                 std::string_view expected, std::string_view what) {
+  const std::string expected_field = fixed_text(expected, label_width);
+  if (upper_case(trim_right(found)) == upper_case(trim_right(expected_field))) return;
+  ff::print_list(
+      {printable(at_line(reading, line) + ": warning: the label \"" + excerpt(trim_right(found)) +
+                 "\" is not the expected \"" + std::string(expected) +
+                 "\"; the record is read as " + std::string(what))});
+}
+
+namespace {
+
+// A label and one value item; the label is checked, the value's line returned.
+int read_labelled(Reading& reading, const Item& value, const std::string& what,
+                  std::string_view expected) {
+  std::string label;
+  const ReadResult r =
+      reading.file.read({Item::text(label, label_width, "the label of " + what), value});
+  check_label(reading, r.lines[0] != 0 ? r.lines[0] : r.first_line, label, expected, what);
+  return r.lines[1] != 0 ? r.lines[1] : r.last_line;
+}
+
+}  // namespace
+
 int read_labelled_text(Reading& reading, std::string& value, std::size_t width,
-                       const std::string& what) {
-  std::string label;
-  const ReadResult r = reading.file.read(
-      {Item::text(label, label_width, "the label of " + what), Item::text(value, width, what)});
-  return r.lines[1] != 0 ? r.lines[1] : r.last_line;
+                       const std::string& what, std::string_view label) {
+  return read_labelled(reading, Item::text(value, width, what), what, label);
 }
 
-int read_labelled_real(Reading& reading, double& value, const std::string& what) {
-  std::string label;
-  const ReadResult r = reading.file.read(
-      {Item::text(label, label_width, "the label of " + what), Item::real(value, what)});
-  return r.lines[1] != 0 ? r.lines[1] : r.last_line;
+int read_labelled_real(Reading& reading, double& value, const std::string& what,
+                       std::string_view label) {
+  return read_labelled(reading, Item::real(value, what), what, label);
 }
 
-int read_labelled_integer(Reading& reading, int& value, const std::string& what) {
-  std::string label;
-  const ReadResult r = reading.file.read(
-      {Item::text(label, label_width, "the label of " + what), Item::integer(value, what)});
-  return r.lines[1] != 0 ? r.lines[1] : r.last_line;
+int read_labelled_integer(Reading& reading, int& value, const std::string& what,
+                          std::string_view label) {
+  return read_labelled(reading, Item::integer(value, what), what, label);
 }
 
 std::string word_list(std::initializer_list<std::string_view> words) {

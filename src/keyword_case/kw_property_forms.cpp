@@ -34,6 +34,8 @@ std::string read_form(Reading& reading, FormTarget& target,
       reading.file.read({Item::text(label, label_width, "the label of the " + target.name),
                          Item::text(form, label_width, "the form of the " + target.name)});
   target.line = r.lines[1] != 0 ? r.lines[1] : r.last_line;
+  check_label(reading, r.lines[0] != 0 ? r.lines[0] : r.first_line, label, target.label,
+              "the " + target.name);
   for (std::string_view a : allowed) {
     if (keyword_is(form, a)) return std::string(trim_right(form));
   }

@@ -145,6 +145,25 @@ TEST(KeywordSections, DamagedFileIsQuotedWithoutRawBytes) {
   EXPECT_EQ(run.output.substr(quote + 81, 4), "...\"") << run.output;
 }
 
+// Labels only document their records: one that differs from the label the
+// reader expects (case and trailing blanks aside) is one warning naming the
+// file, the line and both labels, and the record is read by its place.
+TEST(KeywordSections, UnexpectedLabelsAreWarnedAndReadByPlace) {
+  std::string text = initialset();
+  text.replace(text.find("CONSOLE NOT"), 11, "CONSOLEX YES");
+  text.replace(text.find("RESTART NOT"), 11, "restart NOT");
+  const KeywordRun run = read_keyword_text(text + "EOF\n");
+  EXPECT_FALSE(run.stopped) << run.output;
+  EXPECT_EQ(sha_variables.consoleprint, fixed_text("YES", 20));
+  EXPECT_TRUE(
+      run.printed("Data/Input/Solver.dat, line 6: warning: the label \"CONSOLEX\" is not "
+                  "the expected \"CONSOLE\"; the record is read as consoleprint"))
+      << run.output;
+  // A label in another case is the expected one.
+  EXPECT_EQ(run.output.find("\"restart\""), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("warning"), run.output.rfind("warning")) << run.output;
+}
+
 // ---- INITIALSET ---------------------------------------------------------------
 
 TEST(KeywordInitialset, SwitchesPhasesAndResultLists) {

@@ -16,10 +16,6 @@ namespace {
 
 constexpr const char* case_file = "Data/Input/Solver.json";
 
-// Sections met in the current reading whose readers this build lacks. Lives
-// only while json_read runs; it goes away with the last of those readers.
-std::vector<std::string> unbuilt;
-
 // An optional section: a found one is read (after any pending document error
 // is reported); an absent one is left to the caller and prints nothing, and a
 // pending error stays for the next check. Returns whether it was found.
@@ -72,16 +68,7 @@ void generic_call(JsonDocument& json, std::string_view keyword, SectionReader re
   }
 }
 
-void note_unbuilt_section(std::string_view name) {
-  unbuilt.emplace_back(name);
-}
-
-const std::vector<std::string>& unbuilt_sections() {
-  return unbuilt;
-}
-
 void json_read() {
-  unbuilt.clear();
   int err = 0;
   {
     JsonDocument json;
@@ -131,14 +118,6 @@ void json_read() {
   }
 
   if (err != 0) stop_run(exit_case_error, "");
-  if (!unbuilt.empty()) {
-    std::string names;
-    for (const std::string& name : unbuilt) {
-      if (!names.empty()) names += ", ";
-      names += name;
-    }
-    not_built("reading of the case sections " + names);
-  }
 }
 
 }  // namespace fimres

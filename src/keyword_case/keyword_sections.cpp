@@ -33,7 +33,7 @@ using SectionReader = void (*)(Reading&);
 
 struct Section {
   std::string_view keyword;
-  SectionReader reader;  // nullptr: this build cannot read the section yet
+  SectionReader reader;
   bool needs_reservoir;  // reads the grid, the flow units or the unit factors
 };
 
@@ -107,10 +107,6 @@ void read_sections(Reading& reading) {
     }
     seen.emplace(name, line);
 
-    if (section->reader == nullptr) {
-      if (reading.err != 0) return;
-      not_built("reading of the keyword section " + name + " (" + at_line(reading, line) + ")");
-    }
     section->reader(reading);
     // The later sections read what these two set: after a fault in either
     // they would only add faults that follow from it.

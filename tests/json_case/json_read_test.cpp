@@ -47,10 +47,6 @@ std::size_t count_containing(const Lines& lines, std::string_view part) {
   }));
 }
 
-bool contains(const std::vector<std::string>& names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
 // A complete "initialset" section; `simulation` chooses the run mode.
 std::string initialset(std::string_view simulation = "SINGLE") {
   return R"("initialset": {"flowmodel": "CMP", "simulation": ")" + std::string(simulation) +
@@ -119,7 +115,6 @@ TEST_F(JsonRead, MissingSectionsAreReportedInOrderAndTheRestIsStillRead) {
   // The sections after the missing ones were still handed to their readers:
   // the foam reader and the species reader reported their missing
   // sub-objects.
-  EXPECT_TRUE(unbuilt_sections().empty());
   EXPECT_TRUE(position(out.lines, " Foam Initial settings object not found").has_value());
   EXPECT_TRUE(position(out.lines, " Species Config Object not found").has_value());
 }
@@ -136,9 +131,6 @@ TEST_F(JsonRead, AbsentOptionalSectionsLeaveTheirModelsOff) {
   EXPECT_EQ(com_variables.active_com, 0);
   EXPECT_EQ(spc_variables.active_spc, 0);
   EXPECT_EQ(sha_variables.model_form, fixed_text("IST", 20));
-  EXPECT_FALSE(contains(unbuilt_sections(), "thermal"));
-  EXPECT_FALSE(contains(unbuilt_sections(), "com"));
-  EXPECT_FALSE(contains(unbuilt_sections(), "species"));
   EXPECT_NE(out.code, -1) << "a case this build cannot read must not pass as read";
 }
 
@@ -146,7 +138,6 @@ TEST_F(JsonRead, PresentThermalSectionIsReadAndItsFaultsStopTheRun) {
   const Outcome out = run("{" + initialset() + R"(,
     "reservoir": {}, "pvtmodel": {}, "rockfluid": {}, "thermal": {}, "initcond": {},
     "numcont": {}, "wellcons": {}})");
-  EXPECT_FALSE(contains(unbuilt_sections(), "thermal"));
   EXPECT_EQ(htm_variables.active_thermal, 1);
   EXPECT_TRUE(
       position(out.lines, " Model Formulation keyword not found (thermal.model_form)").has_value());
@@ -193,7 +184,6 @@ TEST_F(JsonRead, RockFluidKeyInOtherLetterCaseIsNotTheSection) {
   EXPECT_EQ(out.code, exit_case_error);
   EXPECT_TRUE(position(out.lines, " rockfluid keyword not found").has_value());
   EXPECT_EQ(count_containing(out.lines, "keyword not found"), 1u);
-  EXPECT_FALSE(contains(unbuilt_sections(), "rockfluid"));
 }
 
 // A file that cannot be parsed is reported once, by the parser's message

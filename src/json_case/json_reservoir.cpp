@@ -15,12 +15,14 @@
 
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
 #include "json_case/sections.hpp"
 #include "output/vtk/vtk_writer.hpp"
+#include "thermal/htm_input.hpp"
 
 namespace fimres {
 
@@ -265,6 +267,8 @@ void json_reservoir(JsonDocument& json, int& err) {
 
   // The unit factors exist from here on; lengconvy depends on the mesh kind.
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   check_work_units(err);
 
   bool mesh_read = false;

@@ -13,6 +13,7 @@
 
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
@@ -20,6 +21,7 @@
 #include "json_case/json_reservoir_internal.hpp"
 #include "keyword_case/keyword_reading.hpp"
 #include "output/vtk/vtk_writer.hpp"
+#include "thermal/htm_input.hpp"
 
 namespace fimres::keyword {
 
@@ -159,6 +161,8 @@ void read_reservoir(Reading& reading) {
 
   // The unit factors exist from here on; lengconvy depends on the mesh kind.
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   sha.mw_rock = rock_molecular_weight;
 
   FormTarget permi{"permeability along i (lkx)", "PERMI"};

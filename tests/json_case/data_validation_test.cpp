@@ -17,6 +17,7 @@
 #include "addons/com_variables.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
@@ -28,6 +29,7 @@
 #include "output/vtk/vtk_writer.hpp"
 #include "reservoir_case.hpp"
 #include "species/spc_variables.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -101,6 +103,8 @@ void black_oil_state(int nfunit, const std::string& consoleprint = "YES") {
   sha.workunits = fixed_text("FIELD", 20);
   sha.meshtype = fixed_text("CART", 20);
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   sha.nfunit = nfunit;
 }
 

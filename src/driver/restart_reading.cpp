@@ -1,5 +1,7 @@
 #include "driver/restart_reading.hpp"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -123,7 +125,36 @@ bool starts_interval(double time) {
   return false;
 }
 
+// A step length in days, shortest text that reads back to the same double.
+std::string days(double seconds) {
+  std::array<char, 32> text{};
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), seconds / 86400.0).ptr;
+  return std::string(text.data(), end);
+}
+
+int flag(int value) {
+  return value != 0 ? 1 : 0;
+}
+
 }  // namespace
+
+std::string restart_layout_tag() {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const bool black_oil = flow_model() == FlowModel::black_oil;
+  const int thermal = flag(htm_variables.active_thermal);
+  std::string eosmodel(trim(cmp.eosmodel));
+  if (black_oil || eosmodel.empty()) eosmodel = "NONE";
+  const std::string flowmodel = black_oil ? "BOM" : "CMP";
+  return " fimres-restart flowmodel=" + flowmodel + " eosmodel=" + eosmodel +
+         " nb=" + std::to_string(sha.nb) +
+         " ncomp=" + std::to_string(black_oil ? 3 : cmp.nnoc + 1) +
+         " thermal=" + std::to_string(thermal) +
+         " heatloss=" + std::to_string(thermal != 0 ? flag(htm_variables.heat_losses) : 0) +
+         " addons=" + std::to_string(flag(com_variables.active_com)) +
+         " species=" + std::to_string(spc_variables.active_spc != 0 ? numerical_control.n_spc : 0) +
+         " phases=" + std::to_string(cmp.n_phases) + " dt=" + days(sha.dt);
+}
 
 RestartTag parse_restart_tag(const std::string& line) {
   RestartTag tag;

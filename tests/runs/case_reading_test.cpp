@@ -146,7 +146,9 @@ TEST(CaseReadingFaults, SilentFaultsEndWithStatusOneNamingTheKey) {
         "where 4 are expected"}},
       {"CONS permeability without a value",
        "blackoil-waterflood",
-       [](Json& d) { d["reservoir"]["mesh"]["permi"]["value"] = Json::array(); },
+       [](Json& d) {
+         d["reservoir"]["mesh"]["permi"] = Json{{"type", "CONS"}, {"value", Json::array()}};
+       },
        0,
        "",
        {"reservoir.mesh.permi.value: 1 number expected, 0 found"}},

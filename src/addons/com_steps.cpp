@@ -155,6 +155,11 @@ void com_restart_data(RestartUnit& unit) {
   if (foam_on()) foam_restart_data(unit);
 }
 
+void com_well_record_values(int w, WellRecordValues& values) {
+  if (sur_on()) sur_well_record_values(w, values);
+  if (foam_on()) foam_well_record_values(w, values);
+}
+
 void com_well_data(int first, int last, int nw) {
   if (sur_on()) sur_well_data(first, last, nw);
 }

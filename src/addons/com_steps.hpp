@@ -44,6 +44,8 @@ void com_properties(int cell);
 // (vo) accumulations.
 void com_volume_to_bom(double& vw, double& vo);
 void com_restart_data(RestartUnit& unit);
+// The add-ons' values of well w in the restart file's well record.
+void com_well_record_values(int w, WellRecordValues& values);
 void com_well_data(int first, int last, int nw);
 void com_int_well_constrains();
 void com_initial_conditions();

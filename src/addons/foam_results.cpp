@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "addons/foam_steps.hpp"
 #include "addons/foam_variables.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/fortran_format.hpp"
@@ -147,6 +148,12 @@ void foam_print_wells(int well, std::ostream& out, std::string_view advance) {
 
 // reads: foam.ftextk   writes: one block-array record
 void foam_print_restart(std::ostream& out) { print_data(out, foam_variables.ftextk, 1.0); }
+
+// reads and writes (through the references): foam.qfg, foam.qfgac
+void foam_well_record_values(int w, WellRecordValues& values) {
+  values.push_back(&foam_variables.qfg(w));
+  values.push_back(&foam_variables.qfgac(w));
+}
 
 // reads: sha.idm, foam.foamoutres and the fields   writes: json.time_level
 void json_foam_add_reservoir() {

@@ -34,6 +34,9 @@ void foamer_variables();      // foamer concentration from the species "FOAMER"
 void foam_update_solution();  // old level = iterate
 void foam_timestep_control(); // iterate = old level after a cut
 void foam_restart_data(RestartUnit& unit);
+// Appends well w's foam values of the restart file's well record: the foam
+// rate qfg and the cumulative qfgac.
+void foam_well_record_values(int w, WellRecordValues& values);
 void foam_initial_conditions();
 void foam_int_well_constrains();
 void foam_properties();

@@ -188,6 +188,14 @@ void sur_print_restart(std::ostream& out) {
   print_data(out, sur.xsmk, 1.0);
 }
 
+// reads and writes (through the references): sur.qso/qsg/qsw, sur.qsoac/qsgac/qswac
+void sur_well_record_values(int w, WellRecordValues& values) {
+  auto& sur = sur_variables;
+  for (Array<double, 1>* a : {&sur.qso, &sur.qsg, &sur.qsw, &sur.qsoac, &sur.qsgac, &sur.qswac}) {
+    values.push_back(&(*a)(w));
+  }
+}
+
 // reads: levels k and n, sur.qsok/qsgk/qswk, the level-k exchange rates, the
 //        black-oil porosities, b factors and saturations, sha.vb, sha.dt
 // writes: sur.ebmso/ebmsg/ebmsw; the console when one exceeds 0.001

@@ -88,6 +88,9 @@ void sur_int_well_constrains();
 void sur_total_well_rate();
 // The four surfactant records of the restart file into level n and k.
 void sur_restart_data(RestartUnit& unit);
+// Appends well w's surfactant values of the restart file's well record: the
+// rates qso, qsg, qsw and the cumulatives qsoac, qsgac, qswac.
+void sur_well_record_values(int w, WellRecordValues& values);
 // Treatment and emulsion radii of every sector and layer of a radial grid.
 void sur_treatment_radius();
 

@@ -22,7 +22,6 @@
 #include "compositional/blackoil_tables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
-#include "driver/model_steps.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "grid/cpmesh/nomesh.hpp"
 
@@ -307,7 +306,7 @@ void bom_time_k() {
 
     // The add-ons read the saturations, b factors and porosity above, and
     // the water-oil lookup below blends with what they store.
-    if (addons) models().com.properties(c);
+    if (addons) bom_add_on_steps.properties(c);
 
     kgo_int(c, bom_free_gas(bom.sgk(c)), bom.krgk(c), bom.krogk(c), linear);
     kow_int(c, bom.swk(c), bom.krwk(c), bom.krowk(c), bom.krowc, linear);

@@ -23,7 +23,6 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
-#include "driver/model_steps.hpp"
 #include "grid/cpmesh/nomesh.hpp"
 
 namespace fimres {
@@ -277,7 +276,7 @@ void bom_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> a
   // Add-on volume terms of the water and oil accumulations.
   double vw = 0.0;
   double vo = 0.0;
-  if (com_variables.active_com != 0) models().com.volume_to_bom(vw, vo);
+  if (com_variables.active_com != 0) bom_add_on_steps.volume_to_bom(vw, vo);
   bom_velocities();
 
   // Face terms: each component in its own phase and carried in the other.

@@ -11,10 +11,22 @@
 #include <functional>
 #include <string_view>
 
+#include "addons/com_steps.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/restart_record.hpp"
 
 namespace fimres {
+
+// The add-on steps the black-oil equations call while the add-ons are on:
+// their properties of a block, between its PVT values and its relative
+// permeabilities, and their volume terms of the block's water (vw) and oil
+// (vo) accumulations. They are the add-on switchboard's steps; a test may put
+// its own in place and restore them with bom_add_on_steps = BomAddOnSteps{}.
+struct BomAddOnSteps {
+  std::function<void(int cell)> properties = com_properties;
+  std::function<void(double& vw, double& vo)> volume_to_bom = com_volume_to_bom;
+};
+inline BomAddOnSteps bom_add_on_steps;
 
 void bom_time_n();            // properties of every block at level n
 void bom_time_k();            // properties, potentials and well constraints at level k

@@ -20,7 +20,6 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/message.hpp"
 #include "core/sha_variables.hpp"
-#include "driver/model_steps.hpp"
 #include "linear/fdjr_type.hpp"
 
 namespace fimres {
@@ -45,7 +44,7 @@ void evaluate_perforated_block(int w, int c) {
   bom.pwk(c) = bom.pok(c) - bom.pcow;
   phi_int(c, bom.pok(c), bom.fik(c));
   kab_int(c, bom.kxk(c), bom.kyk(c), bom.kzk(c));
-  if (com_variables.active_com != 0) models().com.properties(c);
+  if (com_variables.active_com != 0) bom_add_on_steps.properties(c);
   kgo_int(c, bom_free_gas(bom.sgk(c)), bom.krgk(c), bom.krogk(c), linear);
   kow_int(c, bom.swk(c), bom.krwk(c), bom.krowk(c), bom.krowc, linear);
   kro_int(bom.krowc, bom.krgk(c), bom.krogk(c), bom.krwk(c), bom.krowk(c), bom.krok(c));

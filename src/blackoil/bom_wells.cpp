@@ -45,10 +45,12 @@ double radial_inflow(int iw, int id, double kx, double ky, double radius) {
   const double skin = sha.skin(iw);
   const double log_term = std::log(radius / rw) + skin;
   if (!(log_term > 0.0)) {
-    stop_run(exit_case_error,
-             well_and_block(iw, id) + ": the well index needs ln(req/rw) + skin > 0, but it is " +
-                 real_text(log_term) + " (req = " + real_text(radius) +
-                 " m, rw = " + real_text(rw) + " m, skin = " + real_text(skin) + ")");
+    stop_run(exit_case_error, well_and_block(iw, id) +
+                                  ": the well index needs ln(req/rw) + skin > 0, but it is " +
+                                  real_text(log_term) + " (req = " + real_text(radius) +
+                                  " m, rw = " + real_text(rw) + " m, skin = " + real_text(skin) +
+                                  "): the well's radius radw must be below req exp(skin) = " +
+                                  real_text(radius * std::exp(skin)) + " m, or its skin higher");
   }
   return 2.0 * sha.pi * std::sqrt(kx * ky) * sha.dz(id) / log_term;
 }

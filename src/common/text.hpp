@@ -5,6 +5,8 @@
 // blanks, and cut or padded where a field keeps a fixed width.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -36,7 +38,49 @@ inline std::string fixed_text(std::string_view value, std::size_t width) {
   return out;
 }
 
+// The text with its ASCII letters in upper case.
+inline std::string upper_case(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
 // True when the text holds nothing but blanks (or nothing).
 inline bool is_blank(std::string_view s) { return trim_right(s).empty(); }
+
+// Text read from a file as a message may show it: every byte outside
+// printable ASCII (a tab, a control character, a byte of a binary or
+// non-ASCII file) written as \xNN, so a damaged file puts no raw byte on the
+// console.
+inline std::string printable(std::string_view text) {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += digits[byte >> 4];
+      out += digits[byte & 0x0F];
+    }
+  }
+  return out;
+}
+
+// An excerpt of read text for a message: printable() cut after `limit`
+// characters (an escape is never split), "..." marking the cut.
+inline std::string excerpt(std::string_view text, std::size_t limit = 80) {
+  std::string out;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const std::string piece = printable(text.substr(k, 1));
+    if (out.size() + piece.size() > limit) return out + "...";
+    out += piece;
+  }
+  return out;
+}
 
 }  // namespace fimres

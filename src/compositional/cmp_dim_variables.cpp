@@ -4,6 +4,7 @@
 #include "common/allocate.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
+#include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -181,6 +182,16 @@ void cmp_dim_variables() {
   allocate_cell_flows(nc, nfp, cmp.n_faces, nf);
   allocate_totals(nc, nfp, sha_variables.nwells);
   allocate_working_values(nc, nfp, nph, cmp.n_faces);
+}
+
+void cmp_conversion_factors() {
+  const UnitFactors* f = unit_factors(sha_variables.workunits);
+  if (f == nullptr) return;  // unknown system: the factors keep their values
+  auto& cmp = cmp_variables;
+  cmp.temperconv = f->temperconv;
+  cmp.mwconv = f->mwconv;
+  cmp.crivolconv = f->crivolconv;
+  cmp.iftconv = f->iftconv;
 }
 
 void cmp_update_solution() {

@@ -1,7 +1,14 @@
-// Sizing of the compositional state and its time-level copy.
+// Sizing of the compositional state and its time-level copy, and the unit
+// factors of compositional quantities.
 #pragma once
 
 namespace fimres {
+
+// The factors of compositional quantities of cmp_variables (temperconv,
+// mwconv, crivolconv, iftconv) for the work unit system of
+// sha_variables.workunits; another name leaves them as they were. The case
+// readers call it right after conversion_factors.
+void cmp_conversion_factors();
 
 // Sets neqcmp = nnoc + 2 and the gas constant and standard conditions, and
 // creates every array of the compositional state, zeroed, together with the

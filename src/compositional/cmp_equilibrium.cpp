@@ -293,6 +293,7 @@ void cmp_initial_conditions_gravcapequ_wog() {
             continue;  // a depth that is not a number
           }
           cmp.press_phase_n(1, c) = p_o;
+          if (sha.lib(i, j, k) != 0) check_equilibrium_block(h, i, j, k, p_o, t);
 
           phi_int_t(h, c, p_o, t, bom.fin(c));
           // Every phase at the oil pressure, with the reference factors.
@@ -369,6 +370,7 @@ void cmp_initial_conditions_compdepth() {
             continue;
           }
           cmp.press_phase_n(1, c) = p_o;
+          check_equilibrium_block(h, i, j, k, p_o, t);
           phi_int_t(h, c, p_o, t, bom.fin(c));
 
           // The reference hydrocarbon and water in the proportion the water

@@ -1,9 +1,5 @@
 #include "compositional/cmp_restart.hpp"
 
-#include <string>
-#include <vector>
-
-#include "common/fortran_format.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
 #include "core/sha_variables.hpp"
@@ -22,56 +18,28 @@ void cmp_print_restart(std::ostream& out) {
   print_data(out, cmp.temperature_k, 1.0);
 }
 
-namespace {
-
-// Visits the well record's values of well `w` in their order; `value` gets a
-// reference to each, so one walk writes and the same walk reads.
-template <typename Visit>
-void walk_well_record(int w, Visit value) {
+// reads and writes (through the references): cmp.bhfp, cmp.bhft, the
+// per-well rates, cumulatives, streams and standard-condition properties
+void cmp_well_record_values(int w, WellRecordValues& values) {
   auto& cmp = cmp_variables;
   const int nfp = cmp.numfluidphases;
   const int nc = cmp.nnoc + 1;
-  value(cmp.bhfp(w));
-  value(cmp.bhft(w));
+  values.push_back(&cmp.bhfp(w));
+  values.push_back(&cmp.bhft(w));
   for (Array<double, 2>* a : {&cmp.ph_sc_well_rate, &cmp.ph_rc_well_rate, &cmp.ph_sc_well_ac,
                               &cmp.ph_rc_well_ac}) {
-    for (int p = 1; p <= nfp; ++p) value((*a)(w, p));
+    for (int p = 1; p <= nfp; ++p) values.push_back(&(*a)(w, p));
   }
   for (Array<double, 2>* a : {&cmp.cm_well_rate, &cmp.cm_well_ac}) {
-    for (int c = 1; c <= nc; ++c) value((*a)(w, c));
+    for (int c = 1; c <= nc; ++c) values.push_back(&(*a)(w, c));
   }
   for (Array<double, 3>* a : {&cmp.cmperph_well_rate, &cmp.stream_comp}) {
     for (int p = 1; p <= nfp; ++p) {
-      for (int c = 1; c <= nc; ++c) value((*a)(w, c, p));
+      for (int c = 1; c <= nc; ++c) values.push_back(&(*a)(w, c, p));
     }
   }
   for (Array<double, 2>* a : {&cmp.api, &cmp.ph_visc_sc, &cmp.ph_massden_sc}) {
-    for (int p = 1; p <= nfp; ++p) value((*a)(w, p));
-  }
-}
-
-}  // namespace
-
-int cmp_well_record_size() {
-  const int nfp = cmp_variables.numfluidphases;
-  const int nc = cmp_variables.nnoc + 1;
-  return 2 + 7 * nfp + 2 * nc + 2 * nc * nfp;
-}
-
-void cmp_print_well_record(std::ostream& out) {
-  for (int w = 1; w <= sha_variables.nwells; ++w) {
-    std::string line;
-    walk_well_record(w, [&line](double& v) { line += "  " + ff::edit_es(v, 23, 15, 3); });
-    out << line << '\n';
-  }
-}
-
-void cmp_read_well_record(RestartUnit& unit) {
-  for (int w = 1; w <= sha_variables.nwells; ++w) {
-    const std::vector<double> values =
-        read_record_values(unit, cmp_well_record_size(), "the well record of well " + std::to_string(w));
-    std::size_t next = 0;
-    walk_well_record(w, [&](double& v) { v = values[next++]; });
+    for (int p = 1; p <= nfp; ++p) values.push_back(&(*a)(w, p));
   }
 }
 

@@ -7,10 +7,10 @@
 // Only these primary values are kept; the property updates that follow the
 // reading rebuild every other quantity from them.
 //
-// The well record that ends the file on the compositional route: one line
-// per well number w = 1..nwells in the same field form, holding what the
-// well tables and the JSON well series carry, so a resumed run goes on with
-// them (internal units):
+// The compositional part of the well record that ends the file on the
+// compositional route (the driver's well record puts the species and add-on
+// parts after it): what the well tables and the JSON well series carry, so a
+// resumed run goes on with them (internal units):
 //   bhfp(w) bar, bhft(w) K,
 //   per fluid phase p: ph_sc_well_rate, ph_rc_well_rate (m3/s),
 //                      ph_sc_well_ac, ph_rc_well_ac (m3),
@@ -33,15 +33,8 @@ void cmp_print_restart(std::ostream& out);
 // initial conditions would have prepared, and copies level n onto level k.
 void cmp_restart_data(RestartUnit& unit);
 
-// Values of the well record per well: 2 + 7 * fluid phases + 2 * components
-// + 2 * components * fluid phases.
-int cmp_well_record_size();
-
-// Writes the well record (one line per well number).
-void cmp_print_well_record(std::ostream& out);
-
-// Reads the well record back into the per-well report values; a line missing
-// or of another length stops the run naming the line.
-void cmp_read_well_record(RestartUnit& unit);
+// Appends well w's values of the well record, in the order listed above
+// (2 + 7 * fluid phases + 2 * components + 2 * components * fluid phases).
+void cmp_well_record_values(int w, WellRecordValues& values);
 
 }  // namespace fimres

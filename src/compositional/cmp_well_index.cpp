@@ -75,7 +75,9 @@ double radial_inflow(int iw, int id, double kx, double ky, double radius) {
     stop_run(exit_case_error, well_and_block(iw, id) +
                                   ": the well index needs ln(ro/rw) + skin > 0, but it is " +
                                   real_text(log_term) + " (ro = " + real_text(radius) +
-                                  " m, rw = " + real_text(rw) + " m, skin = " + real_text(s) + ")");
+                                  " m, rw = " + real_text(rw) + " m, skin = " + real_text(s) +
+                                  "): the well's radius radw must be below ro exp(skin) = " +
+                                  real_text(radius * std::exp(s)) + " m, or its skin higher");
   }
   return 2.0 * sha.pi * std::pow(kx * ky, 0.5) * sha.dz(id) / log_term;
 }

@@ -184,6 +184,10 @@ void black_oil_equilibrium() {
             sha.lsg(i, j, k) = 0.0;
             sha.lsw(i, j, k) = 1.0 - e.sorw;
           }
+          if (sha.lib(i, j, k) != 0) {
+            check_equilibrium_block(u, i, j, k, sha.lpo(i, j, k),
+                                    cmp_variables.ltemperature(i, j, k));
+          }
         }
       }
     }

@@ -1,34 +1,11 @@
 #include "core/conversion_factors.hpp"
 
 #include "common/text.hpp"
-#include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
-#include "thermal/htm_variables.hpp"
 
 namespace fimres {
 
 namespace {
-
-// Factors of one work unit system. Several are single-precision literals of
-// the original widened to double; the values are stored exactly as widened
-// (for example 0.30480000376701355 is 0.3048f).
-struct UnitFactors {
-  double lengconv;
-  double presconv;
-  double qlscconv;
-  double qgscconv;
-  double densconv;
-  double timeconv;
-  double fvfgconv;
-  double ogrconv;
-  double gorconv;
-  double temperconv;
-  double mwconv;
-  double crivolconv;
-  double iftconv;
-  double energyconv;
-  double enthconv;
-};
 
 // ft, psi, bbl, million ft3, lb/ft3, day.
 constexpr UnitFactors field_factors{
@@ -106,16 +83,15 @@ constexpr UnitFactors labun_factors{
     .enthconv = 1.0,
 };
 
-// The factors of a work unit system, or nullptr for an unknown one.
-const UnitFactors* factors_of(std::string_view workunits) {
+}  // namespace
+
+const UnitFactors* unit_factors(std::string_view workunits) {
   if (keyword_is(workunits, "FIELD")) return &field_factors;
   if (keyword_is(workunits, "SI")) return &si_factors;
   if (keyword_is(workunits, "LAB")) return &lab_factors;
   if (keyword_is(workunits, "LABUN")) return &labun_factors;
   return nullptr;
 }
-
-}  // namespace
 
 void conversion_factors() {
   auto& sha = sha_variables;
@@ -127,7 +103,7 @@ void conversion_factors() {
   sha.min_pwf = 1.0132499933242798;  // bar, 1.01325f
   sha.max_pwf = 690.0;               // bar
 
-  const UnitFactors* f = factors_of(sha.workunits);
+  const UnitFactors* f = unit_factors(sha.workunits);
   if (f == nullptr) return;  // unknown system: every factor keeps its value
 
   sha.lengconv = f->lengconv;
@@ -144,14 +120,6 @@ void conversion_factors() {
   sha.fvfgconv = f->fvfgconv;
   sha.ogrconv = f->ogrconv;
   sha.gorconv = f->gorconv;
-
-  cmp_variables.temperconv = f->temperconv;
-  cmp_variables.mwconv = f->mwconv;
-  cmp_variables.crivolconv = f->crivolconv;
-  cmp_variables.iftconv = f->iftconv;
-
-  htm_variables.energyconv = f->energyconv;
-  htm_variables.enthconv = f->enthconv;
 }
 
 }  // namespace fimres

@@ -19,8 +19,10 @@ constexpr int value_width = 23;
 
 namespace restart_record {
 
+// The values a message quotes come from the file, which may hold any byte.
 [[noreturn]] void fail(const std::string& what) {
-  stop_run(exit_case_error, " Restart file " + std::string(restart_input_file) + ": " + what);
+  stop_run(exit_case_error,
+           " Restart file " + std::string(restart_input_file) + ": " + printable(what));
 }
 
 bool parse_real(std::string_view field, double& value) {
@@ -92,18 +94,28 @@ void read_restart(RestartUnit& unit, Array<double, 1>& array) {
 }
 
 std::vector<double> read_record_values(RestartUnit& unit, int count, const std::string& what) {
+  return read_record_values(unit, {count}, what);
+}
+
+std::vector<double> read_record_values(RestartUnit& unit, std::initializer_list<int> counts,
+                                       const std::string& what) {
   if (!next_record(unit)) {
     fail("the file ends before " + what + " (after line " + std::to_string(unit.record_number) +
          ").");
   }
   const std::string_view record = trim_right(unit.record);
-  const std::size_t held = (record.size() + field_width - 1) / field_width;
-  if (held != static_cast<std::size_t>(count)) {
+  const int held = static_cast<int>((record.size() + field_width - 1) / field_width);
+  if (std::find(counts.begin(), counts.end(), held) == counts.end()) {
+    std::string expected;
+    for (const int count : counts) {
+      if (!expected.empty()) expected += " or ";
+      expected += std::to_string(count);
+    }
     fail("line " + std::to_string(unit.record_number) + ", " + what + ", holds " +
-         std::to_string(held) + " values instead of " + std::to_string(count) + ".");
+         std::to_string(held) + " values instead of " + expected + ".");
   }
-  std::vector<double> values(static_cast<std::size_t>(count));
-  for (int v = 0; v < count; ++v) {
+  std::vector<double> values(static_cast<std::size_t>(held));
+  for (int v = 0; v < held; ++v) {
     const std::size_t start = static_cast<std::size_t>(v) * field_width + (field_width - value_width);
     const std::string_view field = record.substr(std::min(start, record.size()), value_width);
     if (!parse_real(field, values[static_cast<std::size_t>(v)])) {

@@ -4,6 +4,7 @@
 // opens the file, checks its layout tag and calls the models in order.
 #pragma once
 
+#include <initializer_list>
 #include <istream>
 #include <string>
 #include <string_view>
@@ -41,6 +42,17 @@ void read_restart(RestartUnit& unit, Array<double, 1>& array);
 // message that stops the run (exit status 1) when the file ends, the line
 // holds another number of values, or a field is not a number.
 std::vector<double> read_record_values(RestartUnit& unit, int count, const std::string& what);
+
+// The same for a record that may hold one of several counts of values (the
+// layout of this build first, then that of older files); the values are
+// returned as many as the line holds.
+std::vector<double> read_record_values(RestartUnit& unit, std::initializer_list<int> counts,
+                                       const std::string& what);
+
+// The values one well contributes to the well record that ends the file:
+// each model appends references to its own, in a fixed order, so that one
+// list writes the record and the same list reads it back.
+using WellRecordValues = std::vector<double*>;
 
 namespace restart_record {
 

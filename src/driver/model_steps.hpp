@@ -154,8 +154,6 @@ struct ComSteps {
   Selection variable_selection_2 = com_variable_selection_2;
   Terms fcnr = com_fcnr;
   Terms fcnr_2 = com_fcnr_2;
-  std::function<void(int cell)> properties = com_properties;
-  std::function<void(double& vw, double& vo)> volume_to_bom = com_volume_to_bom;
   RestartRecord restart_data = com_restart_data;
   WellData well_data = com_well_data;
   Step int_well_constrains = com_int_well_constrains;

@@ -16,6 +16,8 @@
 #include "driver/dispatchers.hpp"
 #include "driver/driver_variables.hpp"
 #include "driver/model_steps.hpp"
+#include "driver/restart_reading.hpp"
+#include "driver/well_record.hpp"
 #include "fluxcorr/cell_diagnostics.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "output/eclipse/eclipse_export.hpp"
@@ -23,6 +25,7 @@
 #include "output/output_steps.hpp"
 #include "output/print_data.hpp"
 #include "output/report_tables.hpp"
+#include "output/step_logs.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_steps.hpp"
@@ -58,6 +61,32 @@ void compositional_reservoir(std::ostream& output, int& unit) {
 }
 
 }  // namespace
+
+ModelResultFiles model_result_files() {
+  ModelResultFiles files;
+  files.initial_report = print_reservoir;
+  const bool compositional = flow_model() == FlowModel::compositional;
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      files.solver_heads = write_black_oil_heads;
+      files.well_heads = black_oil_well_heads;
+      files.field_files = black_oil_field_files;
+      break;
+    case FlowModel::compositional:
+      files.solver_heads = write_compositional_heads;
+      files.well_heads = compositional_well_heads;
+      files.well_summary = true;
+      files.field_files = compositional_field_files;
+      break;
+    case FlowModel::none:
+      break;
+  }
+  files.model_files = [compositional](int& unit, std::span<std::ofstream> well_files) {
+    if (compositional && species_on()) spc_output_files(unit, well_files);
+    if (addons_on()) com_output_files(unit, well_files);
+  };
+  return files;
+}
 
 void print_vtk(double time) {
   const auto& sha = sha_variables;
@@ -181,7 +210,7 @@ void print_reservoir(int& unit) {
 
 void print_restart() {
   std::ostringstream file;
-  write_restart_head(file);
+  write_restart_head(file, restart_layout_tag());
   switch (flow_model()) {
     case FlowModel::black_oil:
       bom_print_restart(file);
@@ -192,7 +221,7 @@ void print_restart() {
       if (thermal_on()) htm_print_restart(file);
       if (addons_on()) com_print_restart(file);
       if (species_on()) spc_print_restart(file);
-      cmp_print_well_record(file);
+      print_well_record(file);
       break;
     case FlowModel::none:
       break;

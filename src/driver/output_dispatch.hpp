@@ -5,9 +5,17 @@
 // a Newton iteration. Rank 0 only.
 #pragma once
 
+#include "output/output_files.hpp"    // ModelResultFiles
 #include "output/vtk/vtk_writer.hpp"  // WellValueWriter
 
 namespace fimres {
+
+// The result files of the run's flow model and models, for output_files:
+// the Solver log's column heads, the Well files' heads and the summary file,
+// the per-keyword files (black oil or compositional; none for another flow
+// model), the species files (compositional route) and the add-ons' files,
+// and print_reservoir as the initial report.
+ModelResultFiles model_result_files();
 
 // VTK files of one print when `time` (s) has reached the next report time
 // timp(cimp): the reservoir file with the active models' fields, then the

@@ -1,5 +1,7 @@
 #include "driver/restart_reading.hpp"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,11 +14,11 @@
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
-#include "compositional/cmp_restart.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/model_steps.hpp"
+#include "driver/well_record.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
@@ -107,7 +109,7 @@ void open_restart(OpenedRestart& opened, RestartUnit& unit) {
   if (!next_record(unit)) restart_stop("the file is empty; line 1 must hold the time.");
   const auto first = trim(unit.record);
   if (!parse_real(first.substr(0, first.find(' ')), opened.time)) {
-    restart_stop("line 1 must hold the time in seconds, not \"" + std::string(first) + "\".");
+    restart_stop("line 1 must hold the time in seconds, not \"" + excerpt(first) + "\".");
   }
   check_restart_time(opened.time);
   if (!next_record(unit)) restart_stop("line 2, the layout tag, is missing.");
@@ -123,7 +125,36 @@ bool starts_interval(double time) {
   return false;
 }
 
+// A step length in days, shortest text that reads back to the same double.
+std::string days(double seconds) {
+  std::array<char, 32> text{};
+  const auto end = std::to_chars(text.data(), text.data() + text.size(), seconds / 86400.0).ptr;
+  return std::string(text.data(), end);
+}
+
+int flag(int value) {
+  return value != 0 ? 1 : 0;
+}
+
 }  // namespace
+
+std::string restart_layout_tag() {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const bool black_oil = flow_model() == FlowModel::black_oil;
+  const int thermal = flag(htm_variables.active_thermal);
+  std::string eosmodel(trim(cmp.eosmodel));
+  if (black_oil || eosmodel.empty()) eosmodel = "NONE";
+  const std::string flowmodel = black_oil ? "BOM" : "CMP";
+  return " fimres-restart flowmodel=" + flowmodel + " eosmodel=" + eosmodel +
+         " nb=" + std::to_string(sha.nb) +
+         " ncomp=" + std::to_string(black_oil ? 3 : cmp.nnoc + 1) +
+         " thermal=" + std::to_string(thermal) +
+         " heatloss=" + std::to_string(thermal != 0 ? flag(htm_variables.heat_losses) : 0) +
+         " addons=" + std::to_string(flag(com_variables.active_com)) +
+         " species=" + std::to_string(spc_variables.active_spc != 0 ? numerical_control.n_spc : 0) +
+         " phases=" + std::to_string(cmp.n_phases) + " dt=" + days(sha.dt);
+}
 
 RestartTag parse_restart_tag(const std::string& line) {
   RestartTag tag;
@@ -138,7 +169,8 @@ RestartTag parse_restart_tag(const std::string& line) {
   std::map<std::string, std::string> values;
   while (words >> word) {
     const auto eq = word.find('=');
-    if (eq == std::string::npos) restart_stop("layout tag item \"" + word + "\" has no value.");
+    if (eq == std::string::npos)
+      restart_stop("layout tag item \"" + excerpt(word) + "\" has no value.");
     values[word.substr(0, eq)] = word.substr(eq + 1);
   }
   auto text = [&](const char* name) {
@@ -158,7 +190,8 @@ RestartTag parse_restart_tag(const std::string& line) {
   tag.tagged = true;
   tag.flowmodel = text("flowmodel");
   if (tag.flowmodel != "CMP" && tag.flowmodel != "BOM") {
-    restart_stop("the layout tag's flowmodel must be CMP or BOM, not \"" + tag.flowmodel + "\".");
+    restart_stop("the layout tag's flowmodel must be CMP or BOM, not \"" + excerpt(tag.flowmodel) +
+                 "\".");
   }
   tag.eosmodel = text("eosmodel");
   tag.nb = number("nb");
@@ -172,7 +205,7 @@ RestartTag parse_restart_tag(const std::string& line) {
     if (!parse_real(values["dt"], tag.dt_days) || !(tag.dt_days >= 0.0) ||
         !std::isfinite(tag.dt_days)) {
       restart_stop("the layout tag's dt must be a step length in days (0 or more), not \"" +
-                   values["dt"] + "\".");
+                   excerpt(values["dt"]) + "\".");
     }
     tag.well_record = true;
   }
@@ -257,7 +290,7 @@ void restart_data() {
   // so does the step length, except where an uninterrupted run would start a
   // control interval afresh.
   if (opened.tag.well_record && flow_model() == FlowModel::compositional) {
-    cmp_read_well_record(unit);
+    read_well_record(unit);
     if (!starts_interval(sha.time)) restart_continuation.dt = opened.tag.dt_days * 86400.0;
   } else {
     ff::print_list({"    The restart file has no well record: well cumulatives start at zero."});

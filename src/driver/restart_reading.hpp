@@ -55,6 +55,12 @@ struct restart_continuation_t {
 };
 inline restart_continuation_t restart_continuation;
 
+// The layout tag of the restart file's second line as this run writes it
+// (one leading blank), ending with " dt=" and the step length in days that
+// the run takes next: flowmodel=BOM (eosmodel=NONE, ncomp=3) in the black-oil
+// equations, flowmodel=CMP otherwise.
+std::string restart_layout_tag();
+
 // Reads the tag from the text of line 2; a line that is neither blank nor a
 // complete tag stops the run (exit status 1).
 RestartTag parse_restart_tag(const std::string& line);

@@ -42,6 +42,7 @@
 #include "driver/dispatchers.hpp"
 #include "driver/driver_variables.hpp"
 #include "driver/main_program.hpp"
+#include "driver/output_dispatch.hpp"
 #include "driver/rank0_work.hpp"
 #include "driver/restart_reading.hpp"
 #include "flash/cubic_eos.hpp"
@@ -217,7 +218,7 @@ void prepare_second_pass(InitialState& initial) {
   // pass's files would lose the wells only the base schedule has and run
   // the summary's TIME back to 0.
   if (keyword_is(sha.flowmodel, "BOM")) eclipse_initial_files();
-  output_files();
+  output_files(model_result_files());
 }
 
 }  // namespace

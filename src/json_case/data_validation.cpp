@@ -1,7 +1,8 @@
 // Checks of the black-oil data once the case is read, by either case reader:
 // the PVT table and the two relative-permeability tables of every flow unit,
 // and the initial conditions. Each problem is a warning on the console (when
-// it prints); nothing stops the run and no value is changed.
+// it prints); nothing stops the run and no value is changed. Whatever the
+// flow model, a foam case without a foaming species is told so.
 //
 // The PVT checks are stated on the table as the case gives it (Bo, Bg, Rs and
 // Rv in the case's units), while the reader stores 1/Bo, 1/(Bg fvfgconv),
@@ -14,11 +15,13 @@
 #include <string>
 #include <string_view>
 
+#include "addons/com_variables.hpp"
 #include "common/array.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_read.hpp"
+#include "species/spc_variables.hpp"
 
 namespace fimres {
 
@@ -327,6 +330,29 @@ void check_initial_conditions() {
   }
 }
 
+// The foam model acts through the concentration of the species named FOAMER
+// (species names are their type keywords and compared case-sensitively):
+// without one it generates no foam, and the case runs as if it were off.
+// Printed whatever the console switch says, since nothing else shows it.
+void check_foam_has_foamer() {
+  if (com_variables.active_foam == 0) return;
+  const auto& spc = spc_variables;
+  const int n = spc.active_spc != 0 && spc.x_spc_name.allocated()
+                    ? std::min(numerical_control.n_spc, spc.x_spc_name.size(1))
+                    : 0;
+  std::string near;  // a name that differs from FOAMER in case only
+  for (int s = 1; s <= n; ++s) {
+    if (keyword_is(spc.x_spc_name(s), "FOAMER")) return;
+    if (near.empty() && upper_case(trim_right(spc.x_spc_name(s))) == "FOAMER") {
+      near = " (species " + std::to_string(s) + " is named \"" +
+             excerpt(trim_right(spc.x_spc_name(s))) + "\")";
+    }
+  }
+  ff::print_list({"Warning: the foam model is on, but no species is named FOAMER" + near +
+                  ": species names are compared case-sensitively, and without a FOAMER the "
+                  "foam model has nothing to act on"});
+}
+
 }  // namespace
 
 void data_validation() {
@@ -338,6 +364,7 @@ void data_validation() {
     print_a74(fixed_text("        Validating Input Data", line_width));
     print_a74(std::string(line_width, ' '));
   }
+  check_foam_has_foamer();
   if (!keyword_is(sha.flowmodel, "BOM")) return;
 
   const bool pvt = pvt_factors_usable();

@@ -60,13 +60,26 @@ std::string strip_comments(std::string_view text) {
 }
 
 // The library's exception text without its "[json.exception.<kind>.<id>] " tag.
+// The text it quotes from the file ("last read: '...'") is cut to an excerpt,
+// and no raw byte of the file is passed on.
 std::string untagged(const char* what) {
   std::string_view text(what);
   if (!text.empty() && text.front() == '[') {
     const auto close = text.find("] ");
     if (close != std::string_view::npos) text.remove_prefix(close + 2);
   }
-  return std::string(text);
+  constexpr std::string_view quoted = "last read: '";
+  const auto open = text.find(quoted);
+  if (open != std::string_view::npos) {
+    const std::size_t from = open + quoted.size();
+    // The quote closes before "; expected ..." or at the end of the message.
+    auto end = text.find("'; ", from);
+    if (end == std::string_view::npos) end = text.rfind('\'');
+    if (end == std::string_view::npos || end < from) return printable(text);
+    return printable(text.substr(0, from)) + excerpt(text.substr(from, end - from)) +
+           printable(text.substr(end));
+  }
+  return printable(text);
 }
 
 // Builds the document tree from the parser's events. Keys lose their trailing

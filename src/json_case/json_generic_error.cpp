@@ -28,11 +28,28 @@ void report_missing_key(JsonDocument& json, std::string_view message, std::strin
   report_absent(json, std::string(message) + " (" + std::string(path) + ")", err);
 }
 
-bool ValueRange::holds(double value) const {
+namespace {
+
+// The range itself, without the bound on the magnitude.
+bool within(const ValueRange& range, double value) {
   if (!std::isfinite(value)) return false;
-  if (low_open ? !(value > low) : !(value >= low)) return false;
-  if (high_open ? !(value < high) : !(value <= high)) return false;
+  if (range.low_open ? !(value > range.low) : !(value >= range.low)) return false;
+  if (range.high_open ? !(value < range.high) : !(value <= range.high)) return false;
   return true;
+}
+
+}  // namespace
+
+bool ValueRange::holds(double value) const {
+  return broken_rule(value).empty();
+}
+
+std::string_view ValueRange::broken_rule(double value) const {
+  if (!within(*this, value)) return rule;
+  if (std::abs(value) > largest_case_value) {
+    return "must not exceed 1e+30 in magnitude (larger values overflow the arithmetic)";
+  }
+  return {};
 }
 
 std::string case_number_text(double value) {
@@ -42,9 +59,10 @@ std::string case_number_text(double value) {
 }
 
 bool check_range(std::string_view path, double value, const ValueRange& range, int& err) {
-  if (range.holds(value)) return true;
-  report_fault(
-      std::string(path) + " is " + case_number_text(value) + ": " + std::string(range.rule), err);
+  const std::string_view broken = range.broken_rule(value);
+  if (broken.empty()) return true;
+  report_fault(std::string(path) + " is " + case_number_text(value) + ": " + std::string(broken),
+               err);
   return false;
 }
 
@@ -59,7 +77,8 @@ bool check_list_range(std::string_view path, const Array<double, 1>& values,
   }
   if (bad == 0) return true;
   std::string line = std::string(path) + "(" + std::to_string(first) + ") is " +
-                     case_number_text(values(first)) + ": " + std::string(range.rule);
+                     case_number_text(values(first)) + ": " +
+                     std::string(range.broken_rule(values(first)));
   if (bad > 1) line += " (" + std::to_string(bad) + " such values)";
   report_fault(line, err);
   return false;

@@ -21,8 +21,15 @@ void report_fault(std::string_view line, int& err);
 void report_missing_key(JsonDocument& json, std::string_view message, std::string_view path,
                         int& err);
 
+// The largest magnitude a checked case value may have. Values are converted
+// to internal units by factors below 1e5 and then multiplied and squared in
+// the equations; above this bound they would overflow the arithmetic (or come
+// back as infinities) long before any result is written.
+inline constexpr double largest_case_value = 1e30;
+
 // The interval a case value must lie in; `rule` says it in words for the
-// fault line. Every range also requires a finite value.
+// fault line. Every range also requires a finite value of magnitude at most
+// largest_case_value.
 struct ValueRange {
   double low = -std::numeric_limits<double>::infinity();
   bool low_open = false;  // the lower end itself is excluded
@@ -31,6 +38,8 @@ struct ValueRange {
   std::string_view rule;
 
   bool holds(double value) const;
+  // The rule `value` breaks, in words; empty when it holds.
+  std::string_view broken_rule(double value) const;
 };
 
 namespace value_range {

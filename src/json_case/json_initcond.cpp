@@ -192,8 +192,11 @@ void read_cond(JsonDocument& json, std::string_view name, int& err, Array<double
   if (!check_keyword(object + ".type", type, {"CONS", "KVAR", "ALL"}, err)) return;
 
   if (keyword_is(type, "CONS")) {
-    double v = 0.0;
-    json.get(object + ".value(1)", v);
+    // One number for every position: an empty or longer list is refused.
+    const Array<double, 1> list =
+        initcond_input::read_numbers(json, object + ".value", 1, /*exact=*/true, err);
+    if (initcond_input::list_size(list) != 1) return;
+    const double v = list(1);
     if (!check_range(object + ".value(1)", v, range, err)) return;
     for (int k = 2; k <= nk - 1; ++k) {
       for (int j = 2; j <= nj - 1; ++j) {

@@ -71,7 +71,8 @@ void read_unit_values(JsonDocument& json, const std::string& prefix, int i, int&
     check_range(prefix + "watprop.bwo", sha.bwo(i), value_range::positive, err);
     check_range(prefix + "watprop.vwo", sha.vwo(i), value_range::positive, err);
     check_range(prefix + "watprop.cbw", sha.cbw(i), value_range::non_negative, err);
-    check_range(prefix + "watprop.rpw", sha.rpw(i), value_range::finite, err);
+    // An absolute pressure; the water table is built around it.
+    check_range(prefix + "watprop.rpw", sha.rpw(i), value_range::positive, err);
     check_range(prefix + "watprop.cvw", sha.cvw(i), value_range::finite, err);
   }
 

@@ -244,6 +244,11 @@ void read_components(JsonDocument& json, const std::string& prefix, int i, UnitD
   if (!has_teb) report_fault(group + "teb not found", err);
   if (!has_zra) report_fault(group + "ZRA not found", err);
   full = has_teb && covers_components(prefix, "teb", unit.teb, components, err) && full;
+  // Boiling points are absolute temperatures (degrees Rankine or kelvin).
+  if (has_teb) {
+    full =
+        check_list_range(group + "teb", unit.teb, value_range::absolute_temperature, err) && full;
+  }
   full = has_zra && covers_components(prefix, "ZRA", unit.zra, components, err) && full;
   if (unit.has_parachor) {
     full = covers_components(prefix, "parachor", unit.parachor, components, err) && full;
@@ -289,7 +294,7 @@ void read_water(JsonDocument& json, const std::string& prefix, int i, UnitData& 
     const char* key;
     double* value;
     const ValueRange& range;
-  } values[] = {{"rpw", &sha.rpw(i), finite},     {"bwo", &sha.bwo(i), positive},
+  } values[] = {{"rpw", &sha.rpw(i), positive},   {"bwo", &sha.bwo(i), positive},
                 {"vwo", &sha.vwo(i), positive},   {"cbw", &sha.cbw(i), non_negative},
                 {"cvw", &sha.cvw(i), finite},     {"denwat", &sha.dwsc(i), positive},
                 {"wc", &unit.wc_water, finite},   {"pc", &unit.pc_water, positive},

@@ -16,10 +16,6 @@ namespace {
 
 constexpr const char* case_file = "Data/Input/Solver.json";
 
-// Sections met in the current reading whose readers this build lacks. Lives
-// only while json_read runs; it goes away with the last of those readers.
-std::vector<std::string> unbuilt;
-
 // An optional section: a found one is read (after any pending document error
 // is reported); an absent one is left to the caller and prints nothing, and a
 // pending error stays for the next check. Returns whether it was found.
@@ -72,20 +68,19 @@ void generic_call(JsonDocument& json, std::string_view keyword, SectionReader re
   }
 }
 
-void note_unbuilt_section(std::string_view name) {
-  unbuilt.emplace_back(name);
-}
-
-const std::vector<std::string>& unbuilt_sections() {
-  return unbuilt;
-}
-
 void json_read() {
-  unbuilt.clear();
   int err = 0;
   {
     JsonDocument json;
     json.load_file(case_file);
+    // A file that cannot be opened or parsed is reported once and read no
+    // further: the sections a partial document still holds would be read
+    // without those the fault cut off, and every line they added would only
+    // follow from the fault.
+    if (json.failed()) {
+      json.print_error();
+      stop_run(exit_case_error, "");
+    }
 
     // "initialset" first: it sets flowmodel, simulation, consoleprint and
     // workunits, which later sections read. "reservoir" next: it sets the
@@ -123,14 +118,6 @@ void json_read() {
   }
 
   if (err != 0) stop_run(exit_case_error, "");
-  if (!unbuilt.empty()) {
-    std::string names;
-    for (const std::string& name : unbuilt) {
-      if (!names.empty()) names += ", ";
-      names += name;
-    }
-    not_built("reading of the case sections " + names);
-  }
 }
 
 }  // namespace fimres

@@ -1,9 +1,7 @@
 // JSON case-file reader and the input check that follows either case reader.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace fimres {
 
@@ -24,12 +22,5 @@ using SectionReader = void (*)(JsonDocument& json, int& err);
 // one prints "<keyword> keyword not found" and sets `err`.
 void generic_call(JsonDocument& json, std::string_view keyword, SectionReader reader, bool found,
                   int& err);
-
-// Called by the readers of the sections that this build cannot read yet: the
-// reading goes on, so that every fault of the case is still reported, and the
-// run stops once all sections are through.
-void note_unbuilt_section(std::string_view name);
-// The sections noted so far in the current reading, in the order met.
-const std::vector<std::string>& unbuilt_sections();
 
 }  // namespace fimres

@@ -15,12 +15,14 @@
 
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
 #include "json_case/sections.hpp"
 #include "output/vtk/vtk_writer.hpp"
+#include "thermal/htm_input.hpp"
 
 namespace fimres {
 
@@ -48,10 +50,11 @@ std::string object_type(JsonDocument& json, const std::string& object) {
   return type;
 }
 
-double first_value(JsonDocument& json, const std::string& object) {
-  double value = 0.0;
-  json.read(object + ".value(1)", value);
-  return value;
+bool constant_value(JsonDocument& json, const std::string& object, double& value, int& err) {
+  const Array<double, 1> list = read_list(json, object + ".value", 1, err);
+  if (list_size(list) != 1) return false;
+  value = list(1);
+  return true;
 }
 
 Array<double, 1> read_list(JsonDocument& json, const std::string& path, int expected, int& err) {
@@ -65,8 +68,8 @@ Array<double, 1> read_list(JsonDocument& json, const std::string& path, int expe
   // A grid of no blocks in a direction was reported with its size.
   const int found = list_size(values);
   if (expected > 0 && found != expected) {
-    report_fault(path + ": " + std::to_string(expected) + " numbers expected, " +
-                     std::to_string(found) + " found",
+    report_fault(path + ": " + std::to_string(expected) + (expected == 1 ? " number" : " numbers") +
+                     " expected, " + std::to_string(found) + " found",
                  err);
   }
   return values;
@@ -151,7 +154,8 @@ void read_block_sizes(JsonDocument& json, std::string_view key, std::string_view
   if (!check_keyword(object + ".type", type, {"CONS", list_type}, err)) return;
   // Sizes of 0 or below give blocks without volume or turned inside out.
   if (keyword_is(type, "CONS")) {
-    const double v = first_value(json, object);
+    double v = 0.0;
+    if (!constant_value(json, object, v, err)) return;
     if (!check_range(object + ".value(1)", v, value_range::positive, err)) return;
     for (int m = 2; m <= n + 1; ++m) sizes(m) = v;
   } else {
@@ -171,7 +175,8 @@ void read_tops(JsonDocument& json, int& err) {
   const std::string type = object_type(json, object);
   if (!check_keyword(object + ".type", type, {"CONS", "VAR"}, err)) return;
   if (keyword_is(type, "CONS")) {
-    const double v = first_value(json, object);
+    double v = 0.0;
+    if (!constant_value(json, object, v, err)) return;
     if (!check_range(object + ".value(1)", v, value_range::finite, err)) return;
     for (int j = 2; j <= sha.nj - 1; ++j) {
       for (int i = 2; i <= sha.ni - 1; ++i) sha.ltop(i, j, 2) = v;
@@ -262,6 +267,8 @@ void json_reservoir(JsonDocument& json, int& err) {
 
   // The unit factors exist from here on; lengconvy depends on the mesh kind.
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   check_work_units(err);
 
   bool mesh_read = false;

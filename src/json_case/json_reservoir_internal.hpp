@@ -42,13 +42,14 @@ bool find_object(JsonDocument& json, const std::string& object, std::string_view
 // missing type is empty).
 std::string object_type(JsonDocument& json, const std::string& object);
 
-// The first number of a constant-form object, read without a check of its
-// own (a missing number is 0).
-double first_value(JsonDocument& json, const std::string& object);
+// The number of a constant-form ("CONS") object: its `value` list must hold
+// exactly one number; another count is a case error naming the key and the
+// count, and the answer is false (value unchanged).
+bool constant_value(JsonDocument& json, const std::string& object, double& value, int& err);
 
 // Reads the number list at `path` (".value" of a block-data object) when
-// the document holds no pending error. A list shorter than `expected` is a
-// case error naming the path and both counts. The list is returned as read
+// the document holds no pending error. A list of another length than
+// `expected` is a case error naming the path and both counts. The list is returned as read
 // (absent: unallocated); callers use at most its first `expected` numbers.
 Array<double, 1> read_list(JsonDocument& json, const std::string& path, int expected, int& err);
 

@@ -34,7 +34,8 @@ void read_perm(JsonDocument& json, std::string_view name, int& err, Array<double
   if (!check_keyword(object + ".type", type, {"CONS", "IVAR", "JVAR", "KVAR", "ALL"}, err)) return;
 
   if (keyword_is(type, "CONS")) {
-    const double v = reservoir::first_value(json, object);
+    double v = 0.0;
+    if (!reservoir::constant_value(json, object, v, err)) return;
     for (int k = 2; k <= nk - 1; ++k) {
       for (int j = 2; j <= nj - 1; ++j) {
         for (int i = 2; i <= ni - 1; ++i) values(i, j, k) = v;
@@ -164,7 +165,7 @@ void read_rock_constants(JsonDocument& json, int& err) {
                  "found (reservoir.cpor, reservoir.prpor, reservoir.denmat, reservoir.mwrock)",
                  err);
   if (found_cp) check_range("reservoir.cpor", sha.cp, value_range::non_negative, err);
-  if (found_prp) check_range("reservoir.prpor", sha.prp, value_range::finite, err);
+  if (found_prp) check_range("reservoir.prpor", sha.prp, value_range::positive, err);
   if (found_denm) check_range("reservoir.denmat", sha.denm, value_range::positive, err);
   if (found_mw) check_range("reservoir.mwrock", sha.mw_rock, value_range::positive, err);
 }
@@ -185,10 +186,10 @@ void check_cells(std::string_view key, const Array<double, 3>& values, const Val
       for (int i = 2; i <= sha.ni - 1; ++i) {
         if (!applies(i, j, k) || range.holds(values(i, j, k))) continue;
         if (bad++ > 0) continue;
-        first = std::string(key) + " at block (" + std::to_string(i - 1) +
-                ", " + std::to_string(j - 1) + ", " + std::to_string(k - 1) + ") is " +
-                case_number_text(values(i, j, k)) + ": " + std::string(range.rule) +
-                std::string(where);
+        first = std::string(key) + " at block (" + std::to_string(i - 1) + ", " +
+                std::to_string(j - 1) + ", " + std::to_string(k - 1) + ") is " +
+                case_number_text(values(i, j, k)) + ": " +
+                std::string(range.broken_rule(values(i, j, k))) + std::string(where);
       }
     }
   }

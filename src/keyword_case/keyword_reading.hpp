@@ -41,11 +41,23 @@ void fault(Reading& reading, int line, std::string_view text);
 // Prints "<file>, line <n>: <text>" and ends the reading (throws ReadError).
 [[noreturn]] void fatal(const Reading& reading, int line, std::string_view text);
 
-// A record of a label and one value; returns the line of the value.
+// A label read at `line` against the label the reader expects there
+// (`expected`, the one our example files use): compared ignoring case and
+// trailing blanks, within the 10 characters a label keeps. Another label is
+// one warning line naming the file, the line, both labels and `what` the
+// record is read as; the reading goes on, since labels only document their
+// records and stored files may rely on loose ones.
+void check_label(const Reading& reading, int line, std::string_view found,
+                 std::string_view expected, std::string_view what);
+
+// A record of a label (checked against `label`) and one value; returns the
+// line of the value.
 int read_labelled_text(Reading& reading, std::string& value, std::size_t width,
-                       const std::string& what);
-int read_labelled_real(Reading& reading, double& value, const std::string& what);
-int read_labelled_integer(Reading& reading, int& value, const std::string& what);
+                       const std::string& what, std::string_view label);
+int read_labelled_real(Reading& reading, double& value, const std::string& what,
+                       std::string_view label);
+int read_labelled_integer(Reading& reading, int& value, const std::string& what,
+                          std::string_view label);
 
 // `value` is one of `allowed` (trailing blanks not counting, case
 // significant); otherwise a fault "<what> \"<value>\" is not one of ...".
@@ -59,10 +71,10 @@ std::string word_list(std::initializer_list<std::string_view> words);
 // Every fault is printed; then the run stops with exit status 1.
 void read_keyword_file(RecordReader& file);
 
-// The rows of a table, one per record, `columns` reals each (a row may run
-// over several lines). The rows end at the first record that is not a
-// complete row, which is consumed with the lines a partial row reached; the
-// end of the file inside the rows ends the reading.
+// The rows of a table, one per record, `columns` reals each. The rows end at
+// the first record whose first value is not a number, which is consumed. A
+// record that begins with a number but holds fewer than `columns` of them,
+// and the end of the file inside the rows, end the reading naming the line.
 struct TableRows {
   std::vector<std::vector<double>> rows;
   std::vector<int> lines;  // line of each row's last value
@@ -111,9 +123,11 @@ std::vector<std::string> split_name_list(std::string_view list);
 
 // ---- Property-array forms of the RESERVOIR section ------------------------
 
-// One array of the section: its name in messages ("lkx, permeability along i").
+// One array of the section: its name in messages ("lkx, permeability along i")
+// and the label of its form record.
 struct FormTarget {
   std::string name;
+  std::string label;
   int line = 0;  // line of its form record, once read
 };
 

@@ -33,7 +33,7 @@ using SectionReader = void (*)(Reading&);
 
 struct Section {
   std::string_view keyword;
-  SectionReader reader;  // nullptr: this build cannot read the section yet
+  SectionReader reader;
   bool needs_reservoir;  // reads the grid, the flow units or the unit factors
 };
 
@@ -83,7 +83,7 @@ void read_sections(Reading& reading) {
     if (result.status == ReadStatus::end_of_file) {
       const int last = file.line_count();
       throw ReadError(case_file + std::string(" ends without the record EOF; its last line is ") +
-                      (last > 0 ? std::to_string(last) + ": \"" + file.line_text(last) + "\""
+                      (last > 0 ? std::to_string(last) + ": \"" + file.line_excerpt(last) + "\""
                                 : "none (the file is empty)"));
     }
     if (!result.ok()) throw ReadError(result.message);
@@ -107,10 +107,6 @@ void read_sections(Reading& reading) {
     }
     seen.emplace(name, line);
 
-    if (section->reader == nullptr) {
-      if (reading.err != 0) return;
-      not_built("reading of the keyword section " + name + " (" + at_line(reading, line) + ")");
-    }
     section->reader(reading);
     // The later sections read what these two set: after a fault in either
     // they would only add faults that follow from it.
@@ -124,8 +120,10 @@ std::string at_line(const Reading& reading, int line) {
   return line > 0 ? reading.file.where(line) : reading.file.file_name();
 }
 
+// Every fault line goes out through printable(): the values a message
+// quotes come from the file, and a damaged file may hold any byte.
 void fault(Reading& reading, int line, std::string_view text) {
-  ff::print_list({at_line(reading, line) + ": " + std::string(text)});
+  ff::print_list({printable(at_line(reading, line) + ": " + std::string(text))});
   reading.err = 1;
 }
 
@@ -133,26 +131,43 @@ void fatal(const Reading& reading, int line, std::string_view text) {
   throw ReadError(at_line(reading, line) + ": " + std::string(text));
 }
 
+void check_label(const Reading& reading, int line, std::string_view found,
+                 std::string_view expected, std::string_view what) {
+  const std::string expected_field = fixed_text(expected, label_width);
+  if (upper_case(trim_right(found)) == upper_case(trim_right(expected_field))) return;
+  ff::print_list(
+      {printable(at_line(reading, line) + ": warning: the label \"" + excerpt(trim_right(found)) +
+                 "\" is not the expected \"" + std::string(expected) +
+                 "\"; the record is read as " + std::string(what))});
+}
+
+namespace {
+
+// A label and one value item; the label is checked, the value's line returned.
+int read_labelled(Reading& reading, const Item& value, const std::string& what,
+                  std::string_view expected) {
+  std::string label;
+  const ReadResult r =
+      reading.file.read({Item::text(label, label_width, "the label of " + what), value});
+  check_label(reading, r.lines[0] != 0 ? r.lines[0] : r.first_line, label, expected, what);
+  return r.lines[1] != 0 ? r.lines[1] : r.last_line;
+}
+
+}  // namespace
+
 int read_labelled_text(Reading& reading, std::string& value, std::size_t width,
-                       const std::string& what) {
-  std::string label;
-  const ReadResult r = reading.file.read(
-      {Item::text(label, label_width, "the label of " + what), Item::text(value, width, what)});
-  return r.lines[1] != 0 ? r.lines[1] : r.last_line;
+                       const std::string& what, std::string_view label) {
+  return read_labelled(reading, Item::text(value, width, what), what, label);
 }
 
-int read_labelled_real(Reading& reading, double& value, const std::string& what) {
-  std::string label;
-  const ReadResult r = reading.file.read(
-      {Item::text(label, label_width, "the label of " + what), Item::real(value, what)});
-  return r.lines[1] != 0 ? r.lines[1] : r.last_line;
+int read_labelled_real(Reading& reading, double& value, const std::string& what,
+                       std::string_view label) {
+  return read_labelled(reading, Item::real(value, what), what, label);
 }
 
-int read_labelled_integer(Reading& reading, int& value, const std::string& what) {
-  std::string label;
-  const ReadResult r = reading.file.read(
-      {Item::text(label, label_width, "the label of " + what), Item::integer(value, what)});
-  return r.lines[1] != 0 ? r.lines[1] : r.last_line;
+int read_labelled_integer(Reading& reading, int& value, const std::string& what,
+                          std::string_view label) {
+  return read_labelled(reading, Item::integer(value, what), what, label);
 }
 
 std::string word_list(std::initializer_list<std::string_view> words) {
@@ -185,7 +200,22 @@ TableRows read_table_rows(Reading& reading, int columns, const std::string& what
     }
     const ReadResult r = reading.file.try_read(items);
     if (r.status == ReadStatus::end_of_file) throw ReadError(r.message);
-    if (r.status == ReadStatus::bad_value) return table;
+    // A record whose first value is not a number ends the rows. Once a row
+    // has begun with a number, every column must come from that record: a
+    // value missing (a short line, a "/" or a null) would otherwise be taken
+    // from the next row or left at 0.
+    const bool none = std::all_of(r.lines.begin(), r.lines.end(), [](int l) { return l == 0; });
+    if (none && r.status == ReadStatus::bad_value) return table;
+    const int line =
+        none ? r.first_line
+             : *std::find_if(r.lines.begin(), r.lines.end(), [](int l) { return l != 0; });
+    const auto found = std::count(r.lines.begin(), r.lines.end(), line);
+    if (found < columns) {
+      fatal(reading, line,
+            "a row of " + what + " holds " + std::to_string(found) + " value" +
+                (found == 1 ? "" : "s") + " where " + std::to_string(columns) +
+                " are expected: \"" + reading.file.line_excerpt(line) + "\"");
+    }
     table.rows.push_back(std::move(row));
     table.lines.push_back(r.last_line);
   }
@@ -204,7 +234,7 @@ void read_keyword_file(RecordReader& file) {
     read_sections(reading);
   } catch (const ReadError& error) {
     // An empty message: the faults that end the reading are printed already.
-    if (*error.what() != '\0') ff::print_list({error.what()});
+    if (*error.what() != '\0') ff::print_list({printable(error.what())});
     stop_run(exit_case_error, "");
   }
   if (reading.err != 0) stop_run(exit_case_error, "");

@@ -101,7 +101,7 @@ void read_composition(Reading& reading, const std::string& form, FormTarget& tar
   std::vector<Values> compositions;
   for (int l = 1; l <= lists; ++l) {
     FormTarget layer{target.name + (form == "KVAR" ? " of layer " + std::to_string(l) : ""),
-                     target.line};
+                     target.label, target.line};
     compositions.push_back(read_reals(reading, layer, nnoc));
     check_values(reading, layer, compositions.back(), value_range::fraction);
   }
@@ -148,7 +148,7 @@ void read_property_arrays(Reading& reading) {
 
     FormTarget target{"initial " + std::string(property.name) + " (" +
                           std::string(property.keyword) + " " + form_name + ")",
-                      line};
+                      std::string(property.keyword), line};
     if (zi) {
       read_composition(reading, form_name, target);
     } else {
@@ -188,14 +188,14 @@ void read_black_oil_equilibrium(Reading& reading) {
     for (const auto& number : numbers) {
       double& value = (*number.values)(u);
       const std::string what = std::string(number.key) + of_unit;
-      const int line = read_labelled_real(reading, value, what);
+      const int line = read_labelled_real(reading, value, what, upper_case(number.key));
       int err = 0;
       check_range(at_line(reading, line) + ": " + what, value, number.range, err);
       if (err != 0) reading.err = 1;
     }
     for (auto [key, option] : {std::pair{"gzso", &sha.gzso(u)}, std::pair{"wzso", &sha.wzso(u)}}) {
       const std::string what = std::string(key) + of_unit;
-      const int line = read_labelled_text(reading, *option, method_width, what);
+      const int line = read_labelled_text(reading, *option, method_width, what, upper_case(key));
       check_word(reading, line, what, *option,
                  {initcond_input::zone_options[0], initcond_input::zone_options[1]});
     }

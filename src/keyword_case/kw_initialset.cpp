@@ -2,6 +2,7 @@
 // the run clock and the start banner, and the lists of reservoir and well
 // result names. The phases, which the format does not name, are the three
 // fluid phases and the rock.
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,9 +33,9 @@ void print_heading() {
 
 // One run switch: a label and a text of 20. `allowed` (when given) are the
 // values that some branch of the run takes.
-void read_switch(Reading& reading, std::string& field, std::string_view key,
+void read_switch(Reading& reading, std::string& field, std::string_view key, std::string_view label,
                  std::initializer_list<std::string_view> allowed = {}) {
-  const int line = read_labelled_text(reading, field, switch_width, std::string(key));
+  const int line = read_labelled_text(reading, field, switch_width, std::string(key), label);
   if (allowed.size() > 0) check_word(reading, line, key, field, allowed);
 }
 
@@ -63,6 +64,8 @@ void read_result_list(Reading& reading, std::string_view key, int& count,
                     std::to_string(reading.file.line_count()) + " where the " + std::string(key) +
                     " list is expected");
   }
+  check_label(reading, number, line.substr(0, std::min(line.size(), list_label_width)), key,
+              "the " + std::string(key) + " list");
   const std::string list =
       line.size() > list_label_width ? line.substr(list_label_width, list_width) : std::string();
   const std::vector<std::string> split = split_name_list(list);
@@ -119,12 +122,12 @@ void read_initialset(Reading& reading) {
   // choose their modes, any other text a single run. Every later section is
   // read by flowmodel and converted by workunits; a value outside them would
   // reach no reader (or leave every unit factor at 0).
-  read_switch(reading, sha.flowmodel, "flowmodel", {"BOM", "CMP"});
-  read_switch(reading, sha.simulation, "simulation");
-  read_switch(reading, sha.workunits, "workunits", {"FIELD", "SI", "LAB", "LABUN"});
-  read_switch(reading, sha.matprint, "matprint", yes_not);
-  read_switch(reading, sha.consoleprint, "consoleprint", yes_not);
-  read_switch(reading, sha.restart, "restart", yes_not);
+  read_switch(reading, sha.flowmodel, "flowmodel", "FLOWMODEL", {"BOM", "CMP"});
+  read_switch(reading, sha.simulation, "simulation", "SIMULATION");
+  read_switch(reading, sha.workunits, "workunits", "WORKUNITS", {"FIELD", "SI", "LAB", "LABUN"});
+  read_switch(reading, sha.matprint, "matprint", "MATPRINT", yes_not);
+  read_switch(reading, sha.consoleprint, "consoleprint", "CONSOLE", yes_not);
+  read_switch(reading, sha.restart, "restart", "RESTART", yes_not);
 
   // The clock starts and the banner is printed whatever the console switch says.
   start_clock();

@@ -86,22 +86,22 @@ void read_numcont(Reading& reading) {
   Value dtmax;
   Value dtmin;
   Value dtstart;
-  dtmax.line = read_labelled_real(reading, dtmax.v, "dtmax");
-  dtmin.line = read_labelled_real(reading, dtmin.v, "dtmin");
-  dtstart.line = read_labelled_real(reading, dtstart.v, "dtstart");
-  const int maxpre_line = read_labelled_real(reading, sha.maxpre, "maxpre");
+  dtmax.line = read_labelled_real(reading, dtmax.v, "dtmax", "DTMAX");
+  dtmin.line = read_labelled_real(reading, dtmin.v, "dtmin", "DTMIN");
+  dtstart.line = read_labelled_real(reading, dtstart.v, "dtstart", "DTSTART");
+  const int maxpre_line = read_labelled_real(reading, sha.maxpre, "maxpre", "MAXPRE");
   const bool compositional = keyword_is(sha.flowmodel, "CMP");
   int maxmol_line = 0;
-  if (compositional) maxmol_line = read_labelled_real(reading, cmp.maxmol, "maxmol");
-  const int maxsat_line = read_labelled_real(reading, sha.maxsat, "maxsat");
-  const int fdt_line = read_labelled_real(reading, sha.fdt, "fdt");
+  if (compositional) maxmol_line = read_labelled_real(reading, cmp.maxmol, "maxmol", "MAXMOL");
+  const int maxsat_line = read_labelled_real(reading, sha.maxsat, "maxsat", "MAXSAT");
+  const int fdt_line = read_labelled_real(reading, sha.fdt, "fdt", "FDT");
   Value itmax;
   Value itmin;
-  itmax.line = read_labelled_integer(reading, sha.itmax, "itmax");
-  itmin.line = read_labelled_integer(reading, sha.itmin, "itmin");
+  itmax.line = read_labelled_integer(reading, sha.itmax, "itmax", "ITMAX");
+  itmin.line = read_labelled_integer(reading, sha.itmin, "itmin", "ITMIN");
   itmax.v = sha.itmax;
   itmin.v = sha.itmin;
-  const int ncuts_line = read_labelled_integer(reading, sha.ncuts, "ncuts");
+  const int ncuts_line = read_labelled_integer(reading, sha.ncuts, "ncuts", "NCUTS");
 
   // Iteration limits, 1 <= itmin <= itmax, and step lengths,
   // 0 < dtmin <= dtstart <= dtmax: a step outside them could never be taken

@@ -34,6 +34,8 @@ std::string read_form(Reading& reading, FormTarget& target,
       reading.file.read({Item::text(label, label_width, "the label of the " + target.name),
                          Item::text(form, label_width, "the form of the " + target.name)});
   target.line = r.lines[1] != 0 ? r.lines[1] : r.last_line;
+  check_label(reading, r.lines[0] != 0 ? r.lines[0] : r.first_line, label, target.label,
+              "the " + target.name);
   for (std::string_view a : allowed) {
     if (keyword_is(form, a)) return std::string(trim_right(form));
   }
@@ -88,7 +90,8 @@ void check_values(Reading& reading, const FormTarget& target, const Values& valu
   }
   if (bad == 0) return;
   std::string text = "value " + std::to_string(first + 1) + " of the " + target.name + " is " +
-                     case_number_text(values.v[first]) + ": " + std::string(range.rule);
+                     case_number_text(values.v[first]) + ": " +
+                     std::string(range.broken_rule(values.v[first]));
   if (bad > 1) text += " (" + std::to_string(bad) + " such values)";
   fault(reading, values.lines[first], text);
 }

@@ -113,8 +113,8 @@ void read_blackoil_unit(Reading& reading, int u, PvtColumns& table) {
 
   double cb = 0.0;
   double cv = 0.0;
-  read_labelled_real(reading, cb, "cb of " + unit);
-  read_labelled_real(reading, cv, "cv of " + unit);
+  read_labelled_real(reading, cb, "cb of " + unit, "CB");
+  read_labelled_real(reading, cv, "cv of " + unit, "CV");
   skip_words(reading, 1, "the water heading of " + unit);
   using namespace value_range;
   struct Value {
@@ -123,11 +123,12 @@ void read_blackoil_unit(Reading& reading, int u, PvtColumns& table) {
     ValueRange range;
   };
   for (const Value& v :
-       {Value{"rpw", &sha.rpw(u), finite}, Value{"bwo", &sha.bwo(u), positive},
+       {Value{"rpw", &sha.rpw(u), positive}, Value{"bwo", &sha.bwo(u), positive},
         Value{"vwo", &sha.vwo(u), positive}, Value{"cbw", &sha.cbw(u), non_negative},
         Value{"cvw", &sha.cvw(u), finite}, Value{"dgsc", &sha.dgsc(u), positive},
         Value{"dosc", &sha.dosc(u), positive}, Value{"dwsc", &sha.dwsc(u), positive}}) {
-    const int line = read_labelled_real(reading, *v.value, std::string(v.name) + " of " + unit);
+    const int line = read_labelled_real(reading, *v.value, std::string(v.name) + " of " + unit,
+                                        upper_case(v.name));
     check_table_value(reading, line, "PVTMODEL unit " + std::to_string(u), v.name, *v.value,
                       v.range);
   }

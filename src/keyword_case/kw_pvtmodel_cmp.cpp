@@ -92,8 +92,11 @@ void read_components(Reading& reading, int u, CmpUnitData& unit) {
     for (int k = 0; k < 12; ++k) {
       (*columns[k])(c) = row.v[k];
       // Critical pressures, temperatures and volumes and molecular weights
-      // divide the equation of state's terms.
-      const ValueRange& range = k >= 1 && k <= 5 ? value_range::positive : value_range::finite;
+      // divide the equation of state's terms; boiling points are absolute
+      // temperatures.
+      const ValueRange& range = k >= 1 && k <= 5 ? value_range::positive
+                                : k == 6         ? value_range::absolute_temperature
+                                                 : value_range::finite;
       check_value(
           reading, row.line,
           "PVTMODEL unit " + std::to_string(u) + " component " + std::to_string(c) + " " + heads[k],
@@ -136,25 +139,26 @@ void read_water(Reading& reading, int u, CmpUnitData& unit) {
     const char* key;
     double* value;
     ValueRange range;
+    const char* label;
   };
   for (const Value& v :
-       {Value{"rpw", &sha.rpw(u), finite}, Value{"bwo", &sha.bwo(u), positive},
-        Value{"vwo", &sha.vwo(u), positive}, Value{"cbw", &sha.cbw(u), non_negative},
-        Value{"cvw", &sha.cvw(u), finite}, Value{"dwsc", &sha.dwsc(u), positive},
-        Value{"water acentric factor", &unit.wc_water, finite},
-        Value{"water critical pressure", &unit.pc_water, positive},
-        Value{"water critical temperature", &unit.tc_water, positive},
-        Value{"water molecular weight", &unit.mw_water, positive},
-        Value{"water critical volume", &unit.vc_water, positive}}) {
-    const int line = read_labelled_real(reading, *v.value,
-                                        std::string(v.key) + " of flow unit " + std::to_string(u));
+       {Value{"rpw", &sha.rpw(u), positive, "RPW"}, Value{"bwo", &sha.bwo(u), positive, "BWO"},
+        Value{"vwo", &sha.vwo(u), positive, "VWO"}, Value{"cbw", &sha.cbw(u), non_negative, "CBW"},
+        Value{"cvw", &sha.cvw(u), finite, "CVW"}, Value{"dwsc", &sha.dwsc(u), positive, "DWSC"},
+        Value{"water acentric factor", &unit.wc_water, finite, "WC"},
+        Value{"water critical pressure", &unit.pc_water, positive, "PC"},
+        Value{"water critical temperature", &unit.tc_water, positive, "TC"},
+        Value{"water molecular weight", &unit.mw_water, positive, "MW"},
+        Value{"water critical volume", &unit.vc_water, positive, "VC"}}) {
+    const int line = read_labelled_real(
+        reading, *v.value, std::string(v.key) + " of flow unit " + std::to_string(u), v.label);
     check_value(reading, line, name + " " + v.key, *v.value, v.range);
   }
   // The water tables run evenly from 14.7 to maxpress: two points and a span.
   const int points_line = read_labelled_integer(
-      reading, unit.ppoints, "the grid points of flow unit " + std::to_string(u));
-  const int max_line =
-      read_labelled_real(reading, unit.maxpress, "maxpress of flow unit " + std::to_string(u));
+      reading, unit.ppoints, "the grid points of flow unit " + std::to_string(u), "POINTS");
+  const int max_line = read_labelled_real(reading, unit.maxpress,
+                                          "maxpress of flow unit " + std::to_string(u), "MAXPRESS");
   bool usable = true;
   if (unit.ppoints < 2) {
     fault(reading, points_line,

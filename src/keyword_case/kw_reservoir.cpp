@@ -13,6 +13,7 @@
 
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
@@ -20,6 +21,7 @@
 #include "json_case/json_reservoir_internal.hpp"
 #include "keyword_case/keyword_reading.hpp"
 #include "output/vtk/vtk_writer.hpp"
+#include "thermal/htm_input.hpp"
 
 namespace fimres::keyword {
 
@@ -29,9 +31,9 @@ constexpr double rock_molecular_weight = 60.08;  // g/mol in every work unit sys
 constexpr std::size_t correction_width = 12;     // flux-correction switch
 
 // A path or name of up to 2000 characters, without its trailing blanks.
-std::string read_path(Reading& reading, const std::string& what) {
+std::string read_path(Reading& reading, const std::string& what, std::string_view label) {
   std::string value;
-  read_labelled_text(reading, value, path_width, what);
+  read_labelled_text(reading, value, path_width, what, label);
   return std::string(trim_right(value));
 }
 
@@ -40,7 +42,8 @@ std::string read_path(Reading& reading, const std::string& what) {
 // grid, so it is refused like any other model.
 void read_radial_data(Reading& reading) {
   auto& sha = sha_variables;
-  const int line = read_labelled_text(reading, sha.radialmodel, switch_width, "the radial model");
+  const int line =
+      read_labelled_text(reading, sha.radialmodel, switch_width, "the radial model", "MODEL");
   if (!keyword_is(sha.radialmodel, "LOG")) {
     fatal(reading, line,
           "the radial model \"" + std::string(trim_right(sha.radialmodel)) +
@@ -52,6 +55,8 @@ void read_radial_data(Reading& reading) {
                                           Item::real(sha.ri, "ri, the well radius"),
                                           Item::text(label_re, label_width, "the label of re"),
                                           Item::real(sha.re, "re, the outer radius")});
+  check_label(reading, r.lines[0] != 0 ? r.lines[0] : r.first_line, label_ri, "RI", "ri");
+  check_label(reading, r.lines[2] != 0 ? r.lines[2] : r.last_line, label_re, "RE", "re");
   int err = 0;
   if (check_range(at_line(reading, r.last_line) + ": ri", sha.ri, value_range::positive, err) &&
       !(sha.re > sha.ri)) {
@@ -68,9 +73,9 @@ void read_radial_data(Reading& reading) {
 void read_corner_point_mesh(Reading& reading) {
   auto& sha = sha_variables;
   const int file_line = reading.file.lines_read() + 1;
-  const std::string mesh_file = read_path(reading, "the corner-point mesh file");
-  const std::string print_location = read_path(reading, "the VTK folder");
-  const std::string vtkfile = read_path(reading, "the VTK file name");
+  const std::string mesh_file = read_path(reading, "the corner-point mesh file", "MESH");
+  const std::string print_location = read_path(reading, "the VTK folder", "VTKDIR");
+  const std::string vtkfile = read_path(reading, "the VTK file name", "VTKNAME");
 
   CornerPointMesh& mesh_layer = nomesh::layer();
   Mesh_int mesh = 0;
@@ -88,8 +93,8 @@ void read_corner_point_mesh(Reading& reading) {
   // Any other word would turn the correction off while the mesh keeps the
   // face arrays of the word it was given.
   std::string correction;
-  const int line =
-      read_labelled_text(reading, correction, correction_width, "the flux-correction switch");
+  const int line = read_labelled_text(reading, correction, correction_width,
+                                      "the flux-correction switch", "CORRECTION");
   if (!check_word(reading, line, "the flux-correction switch", correction,
                   {"FIRST_ORDER", "SECOND_ORDER", "NONE"})) {
     correction = fixed_text("NONE", correction_width);
@@ -135,6 +140,8 @@ void read_reservoir(Reading& reading) {
        Item::text(sha.meshtype, switch_width, "the mesh type"), Item::integer(sha.nx, "nx"),
        Item::integer(sha.ny, "ny"), Item::integer(sha.nz, "nz")});
   const int header_line = header.last_line;
+  check_label(reading, header.lines[0] != 0 ? header.lines[0] : header.first_line, label, "GRID",
+              "the grid record");
   if (!check_word(reading, header_line, "the mesh type", sha.meshtype,
                   {"CART", "CORE", "RADIAL", "CORNERPOINT"})) {
     throw ReadError("");
@@ -154,14 +161,16 @@ void read_reservoir(Reading& reading) {
 
   // The unit factors exist from here on; lengconvy depends on the mesh kind.
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   sha.mw_rock = rock_molecular_weight;
 
-  FormTarget permi{"permeability along i (lkx)"};
-  FormTarget permj{"permeability along j (lky)"};
-  FormTarget permk{"permeability along k (lkz)"};
-  FormTarget porosity{"porosity (lfi)"};
-  FormTarget active{"active blocks (lib)"};
-  FormTarget units{"flow units (lunit)"};
+  FormTarget permi{"permeability along i (lkx)", "PERMI"};
+  FormTarget permj{"permeability along j (lky)", "PERMJ"};
+  FormTarget permk{"permeability along k (lkz)", "PERMK"};
+  FormTarget porosity{"porosity (lfi)", "POROSITY"};
+  FormTarget active{"active blocks (lib)", "ACTIVE"};
+  FormTarget units{"flow units (lunit)", "UNITS"};
 
   if (corner_point) {
     read_corner_point_mesh(reading);
@@ -172,20 +181,21 @@ void read_reservoir(Reading& reading) {
     sha.nf = sha.ni * sha.nj * sha.nk;
     set_mesh_conf(sha.meshtype, sha.nx, sha.ny, sha.nz);
     reservoir::allocate_structured_arrays();
-    const std::string print_location = read_path(reading, "the VTK folder");
-    const std::string vtkfile = read_path(reading, "the VTK file name");
+    const std::string print_location = read_path(reading, "the VTK folder", "VTKDIR");
+    const std::string vtkfile = read_path(reading, "the VTK file name", "VTKNAME");
     set_file_loc_name(print_location, vtkfile);
 
     if (keyword_is(sha.meshtype, "CART") || keyword_is(sha.meshtype, "CORE")) {
-      FormTarget sizes{"block sizes along i (ldx)"};
+      FormTarget sizes{"block sizes along i (ldx)", "DX"};
       read_axis_sizes(reading, sizes, sha.ldx, sha.nx, "IVAR");
     } else {
       read_radial_data(reading);
     }
     FormTarget sizes_j{keyword_is(sha.meshtype, "RADIAL") ? "block angles along j (ldy)"
-                                                          : "block sizes along j (ldy)"};
-    FormTarget sizes_k{"layer thicknesses (ldz)"};
-    FormTarget tops{"tops of the first layer (ltop)"};
+                                                          : "block sizes along j (ldy)",
+                       "DY"};
+    FormTarget sizes_k{"layer thicknesses (ldz)", "DZ"};
+    FormTarget tops{"tops of the first layer (ltop)", "TOPS"};
     read_axis_sizes(reading, sizes_j, sha.ldy, sha.ny, "JVAR");
     read_axis_sizes(reading, sizes_k, sha.ldz, sha.nz, "KVAR");
     read_first_layer_tops(reading, tops);
@@ -200,12 +210,12 @@ void read_reservoir(Reading& reading) {
   if (!corner_point) read_active_flags(reading, active);
   read_flow_unit_numbers(reading, units);
 
-  const int cp_line = read_labelled_real(reading, sha.cp, "cp, the rock compressibility");
-  const int prp_line = read_labelled_real(reading, sha.prp, "prp, the reference pressure");
-  const int denm_line = read_labelled_real(reading, sha.denm, "denm, the rock density");
+  const int cp_line = read_labelled_real(reading, sha.cp, "cp, the rock compressibility", "CPOR");
+  const int prp_line = read_labelled_real(reading, sha.prp, "prp, the reference pressure", "PRPOR");
+  const int denm_line = read_labelled_real(reading, sha.denm, "denm, the rock density", "DENMAT");
   int err = 0;
   check_range(at_line(reading, cp_line) + ": cp", sha.cp, value_range::non_negative, err);
-  check_range(at_line(reading, prp_line) + ": prp", sha.prp, value_range::finite, err);
+  check_range(at_line(reading, prp_line) + ": prp", sha.prp, value_range::positive, err);
   check_range(at_line(reading, denm_line) + ": denm", sha.denm, value_range::positive, err);
 
   if (corner_point) {

@@ -7,6 +7,7 @@
 // format gives no other, the one rock-fluid system of kind "TAB" of the
 // compositional model, with the end points the JSON reader derives from
 // tables: the relative permeabilities of every case come from there.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -113,7 +114,10 @@ Parameters read_parameters(Reading& reading, int u, const Side& side, bool let) 
   }
   int first_line = 0;
   for (const Entry& e : entries) {
-    const int line = read_labelled_real(reading, *e.value, std::string(e.name) + of);
+    // The labels our files use: the parameter's name without underscores.
+    std::string label = upper_case(e.name);
+    label.erase(std::remove(label.begin(), label.end(), '_'), label.end());
+    const int line = read_labelled_real(reading, *e.value, std::string(e.name) + of, label);
     if (first_line == 0) first_line = line;
     int err = 0;
     const std::string name = at_line(reading, line) + ": ROCKFLUID unit " + std::to_string(u) +

@@ -38,7 +38,7 @@ void check_value(Reading& reading, int line, const std::string& key, double valu
 
 // A record of a label and one value per flow unit, checked entry by entry.
 void read_unit_list(Reading& reading, Array<double, 1>& values, const std::string& key,
-                    const std::string& what, const ValueRange& range) {
+                    const std::string& what, const ValueRange& range, std::string_view expected) {
   const int n = sha_variables.nfunit;
   std::string label;
   std::vector<double> read(static_cast<std::size_t>(n), 0.0);
@@ -47,6 +47,7 @@ void read_unit_list(Reading& reading, Array<double, 1>& values, const std::strin
     items.push_back(Item::real(read[u - 1], what + " of flow unit " + std::to_string(u)));
   }
   const ReadResult r = reading.file.read(items);
+  check_label(reading, r.lines[0] != 0 ? r.lines[0] : r.first_line, label, expected, what);
   for (int u = 1; u <= n; ++u) {
     values(u) = read[u - 1];
     const int line = r.lines[u] != 0 ? r.lines[u] : r.last_line;
@@ -78,7 +79,7 @@ void htm_read_data(Reading& reading) {
 
   std::string form;
   const int form_line =
-      read_labelled_text(reading, form, form_width, "model_form, the thermal formulation");
+      read_labelled_text(reading, form, form_width, "model_form, the thermal formulation", "FORM");
   // Stored as given: a word other than "ISTH" and "ISH" leaves the energy
   // unknown untouched by every formulation step.
   sha.model_form = fixed_text(form, form_width);
@@ -89,18 +90,22 @@ void htm_read_data(Reading& reading) {
     const char* key;
     const char* what;
     const ValueRange* range;
+    const char* label;
   };
   const Surrounding surroundings[] = {
-      {&htm.heat_cap_ob, "heat_cap_ob", "heat_cap_ob, the overburden heat capacity", &non_negative},
-      {&htm.conduct_ob, "conduct_ob", "conduct_ob, the overburden conductivity", &non_negative},
-      {&htm.heat_cap_ub, "heat_cap_ub", "heat_cap_ub, the underburden heat capacity",
-       &non_negative},
-      {&htm.conduct_ub, "conduct_ub", "conduct_ub, the underburden conductivity", &non_negative},
+      {&htm.heat_cap_ob, "heat_cap_ob", "heat_cap_ob, the overburden heat capacity", &non_negative,
+       "HCOB"},
+      {&htm.conduct_ob, "conduct_ob", "conduct_ob, the overburden conductivity", &non_negative,
+       "KOB"},
+      {&htm.heat_cap_ub, "heat_cap_ub", "heat_cap_ub, the underburden heat capacity", &non_negative,
+       "HCUB"},
+      {&htm.conduct_ub, "conduct_ub", "conduct_ub, the underburden conductivity", &non_negative,
+       "KUB"},
       {&htm.ob_min_grad, "ob_min_grad", "ob_min_grad, the temperature rise starting the loss",
-       &finite},
+       &finite, "GRADOB"},
   };
   for (const Surrounding& s : surroundings) {
-    const int line = read_labelled_real(reading, *s.value, s.what);
+    const int line = read_labelled_real(reading, *s.value, s.what, s.label);
     check_value(reading, line, s.key, *s.value, *s.range);
   }
 
@@ -109,27 +114,29 @@ void htm_read_data(Reading& reading) {
     const char* key;
     const char* what;
     const ValueRange* range;
+    const char* label;
   };
   const UnitList properties[] = {
-      {&htm.conduct_o, "conduct_o", "conduct_o, the oil conductivity", &non_negative},
-      {&htm.conduct_g, "conduct_g", "conduct_g, the gas conductivity", &non_negative},
-      {&htm.conduct_w, "conduct_w", "conduct_w, the water conductivity", &non_negative},
-      {&htm.conduct_r, "conduct_r", "conduct_r, the rock conductivity", &non_negative},
-      {&htm.heat_cap_r, "heat_cap_r", "heat_cap_r, the rock heat capacity", &non_negative},
+      {&htm.conduct_o, "conduct_o", "conduct_o, the oil conductivity", &non_negative, "KO"},
+      {&htm.conduct_g, "conduct_g", "conduct_g, the gas conductivity", &non_negative, "KG"},
+      {&htm.conduct_w, "conduct_w", "conduct_w, the water conductivity", &non_negative, "KW"},
+      {&htm.conduct_r, "conduct_r", "conduct_r, the rock conductivity", &non_negative, "KR"},
+      {&htm.heat_cap_r, "heat_cap_r", "heat_cap_r, the rock heat capacity", &non_negative, "HCR"},
   };
   const UnitList expansion[] = {
-      {&htm.bpt, "bpt", "bpt, the pore-volume thermal expansion", &finite},
-      {&htm.trp, "trp", "trp, the reference temperature of the expansion", &absolute_temperature},
+      {&htm.bpt, "bpt", "bpt, the pore-volume thermal expansion", &finite, "BPOR"},
+      {&htm.trp, "trp", "trp, the reference temperature of the expansion", &absolute_temperature,
+       "TRPOR"},
   };
   for (int block = 1; block <= sha.nfunit; ++block) {
     const std::string in_block = " (block " + std::to_string(block) + ")";
     skip_words(reading, 2, "the heading of the thermal properties" + in_block);
     for (const UnitList& l : properties) {
-      read_unit_list(reading, *l.values, l.key, l.what + in_block, *l.range);
+      read_unit_list(reading, *l.values, l.key, l.what + in_block, *l.range, l.label);
     }
     skip_words(reading, 2, "the heading of the thermal expansion" + in_block);
     for (const UnitList& l : expansion) {
-      read_unit_list(reading, *l.values, l.key, l.what + in_block, *l.range);
+      read_unit_list(reading, *l.values, l.key, l.what + in_block, *l.range, l.label);
     }
   }
 

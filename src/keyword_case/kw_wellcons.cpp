@@ -161,31 +161,31 @@ void WellsSection::read_well_block(double number, int line) {
 
   WellRecord record;
   record.well = well;
-  int at = read_labelled_text(reading_, record.type, 8, "the type" + of_well);
+  int at = read_labelled_text(reading_, record.type, 8, "the type" + of_well, "TYPE");
   check_name(at, "the type" + of_well, record.type, wellcons::well_types);
-  at = read_labelled_text(reading_, record.injf, 3, "the phase" + of_well);
+  at = read_labelled_text(reading_, record.injf, 3, "the phase" + of_well, "PHASE");
   check_name(at, "the phase" + of_well, record.injf, wellcons::phases);
-  at = read_labelled_real(reading_, record.radw, "the wellbore radius" + of_well);
+  at = read_labelled_real(reading_, record.radw, "the wellbore radius" + of_well, "RADIUS");
   check_value(at, "the wellbore radius" + of_well, record.radw, value_range::positive);
-  at = read_labelled_real(reading_, record.skin, "the skin" + of_well);
+  at = read_labelled_real(reading_, record.skin, "the skin" + of_well, "SKIN");
   check_value(at, "the skin" + of_well, record.skin, value_range::finite);
-  at = read_labelled_text(reading_, record.wsop, 4, "the operating mode" + of_well);
+  at = read_labelled_text(reading_, record.wsop, 4, "the operating mode" + of_well, "MODE");
   check_name(at, "the operating mode" + of_well, record.wsop, wellcons::operating_modes);
 
   const bool injector = keyword_is(record.type, "INJECTOR");
   const bool thermal_injector = thermal_ && injector;
   if (schedule_ == Schedule::base || thermal_injector) {
     // Ranges matter where the values are used: thermal injectors.
-    at = read_labelled_real(reading_, record.qlty, "the steam quality" + of_well);
+    at = read_labelled_real(reading_, record.qlty, "the steam quality" + of_well, "QUALITY");
     // A quality outside [0, 1] injects the stream at injt (hot water).
     check_value(at, "the steam quality" + of_well, record.qlty, value_range::finite);
-    at = read_labelled_real(reading_, record.injt, "the injection temperature" + of_well);
+    at = read_labelled_real(reading_, record.injt, "the injection temperature" + of_well, "TEMP");
     check_value(at, "the injection temperature" + of_well, record.injt,
                 thermal_injector ? value_range::absolute_temperature : value_range::finite);
   }
-  at = read_labelled_text(reading_, record.sche, 3, "the schedule kind" + of_well);
+  at = read_labelled_text(reading_, record.sche, 3, "the schedule kind" + of_well, "SCHEDULE");
   check_name(at, "the schedule kind" + of_well, record.sche, wellcons::schedule_kinds);
-  at = read_labelled_real(reading_, record.vlsp, "the operating value" + of_well);
+  at = read_labelled_real(reading_, record.vlsp, "the operating value" + of_well, "VALUE");
   check_value(at, "the operating value" + of_well, record.vlsp,
               wellcons::operating_value_range(record.wsop));
 
@@ -195,7 +195,7 @@ void WellsSection::read_well_block(double number, int line) {
   }
 
   int count = 0;
-  at = read_labelled_integer(reading_, count, "the perforation count" + of_well);
+  at = read_labelled_integer(reading_, count, "the perforation count" + of_well, "NPERF");
   if (count < 1) {
     fault_at(at, "the perforation count" + of_well + " is " + std::to_string(count) +
                      ": a well needs at least one perforation");
@@ -224,7 +224,12 @@ void WellsSection::read_well_block(double number, int line) {
 // to the first record that is no such row (consumed). Components run from 1
 // to nnoc + 1, water last; a later row of a component replaces an earlier.
 void WellsSection::read_composition(const std::string& of_well, WellRecord& record) {
-  skip_words(reading_, 1, "the label of the injected composition" + of_well);
+  {
+    std::string label;
+    const ReadResult r = reading_.file.read(
+        {Item::text(label, label_width, "the label of the injected composition" + of_well)});
+    check_label(reading_, r.last_line, label, "COMPOSITION", "the injected composition" + of_well);
+  }
   while (true) {
     int component = 0;
     double fraction = 0.0;

@@ -85,8 +85,9 @@ std::optional<double> parse_real(std::string_view token) {
   return std::strtod(text.c_str(), nullptr);
 }
 
+// A text of the file quoted in a message.
 std::string in_quotes(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  return "\"" + excerpt(text) + "\"";
 }
 
 }  // namespace
@@ -147,10 +148,11 @@ std::optional<RecordReader> RecordReader::open(const std::filesystem::path& path
 
 std::string RecordReader::line_text(int number) const {
   if (number < 1 || number > line_count()) return {};
-  std::string text(trim_right(lines_[static_cast<std::size_t>(number - 1)]));
-  constexpr std::size_t shown = 100;
-  if (text.size() > shown) text = text.substr(0, shown) + "...";
-  return text;
+  return std::string(trim_right(lines_[static_cast<std::size_t>(number - 1)]));
+}
+
+std::string RecordReader::line_excerpt(int number) const {
+  return excerpt(line_text(number));
 }
 
 std::string RecordReader::where(int number) const {
@@ -188,7 +190,7 @@ ReadResult RecordReader::try_read(const std::vector<Item>& items) {
   const auto fail_value = [&](const Item& target, std::string_view token) {
     result.status = ReadStatus::bad_value;
     result.message = where(line_number) + ": " + in_quotes(line_text(line_number)) + ": " +
-                     target.expected() + " expected, " + in_quotes(token) + " found";
+                     printable(target.expected()) + " expected, " + in_quotes(token) + " found";
     return result;
   };
 

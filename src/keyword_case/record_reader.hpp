@@ -101,6 +101,8 @@ class RecordReader {
   int line_count() const { return static_cast<int>(lines_.size()); }
   // The text of line `number` (1-based), without its trailing blanks.
   std::string line_text(int number) const;
+  // The same for a message: no raw byte, at most 80 characters (excerpt()).
+  std::string line_excerpt(int number) const;
   // "Data/Input/Solver.dat, line 12"
   std::string where(int number) const;
 

@@ -20,19 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "addons/com_steps.hpp"
-#include "addons/com_variables.hpp"
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
-#include "driver/output_dispatch.hpp"  // print_reservoir, the initial state of the pass
 #include "output/output_steps.hpp"
 #include "output/print_data.hpp"
 #include "output/step_logs.hpp"
-#include "species/spc_steps.hpp"
-#include "species/spc_variables.hpp"
 
 namespace fimres {
 
@@ -57,7 +52,82 @@ void create_with(const std::string& name, Write write) {
   close_result(file, name);
 }
 
-// Head cells of one compositional well result keyword.
+// Base names of the compositional per-keyword files of one reservoir result
+// keyword ("MOLARFRAC" and "MOLES" go to the Output file only).
+std::vector<std::string> compositional_field_bases(std::string_view keyword) {
+  const int nfp = cmp_variables.numfluidphases;
+  for (std::string_view single : {"PRES", "TEMP", "TENTH", "SATPRES", "HEATLOSS", "PERMI", "POR"}) {
+    if (keyword_is(keyword, single)) return {std::string(single)};
+  }
+  for (std::string_view per_phase : {"SAT", "DENS", "MOLW", "VISC", "PHENTH"}) {
+    if (keyword_is(keyword, per_phase)) {
+      std::vector<std::string> files;
+      for (int j = 1; j <= nfp; ++j) files.push_back(std::string(per_phase) + phase(j));
+      return files;
+    }
+  }
+  return {};
+}
+
+// The Well files of every well number, left open with their head line
+// unfinished (none without the flow model's heads); the summary file
+// Wells_KVR, where the flow model has one, is finished.
+std::vector<std::ofstream> start_well_files(const ModelResultFiles& model,
+                                            std::vector<std::string>& names) {
+  const auto& sha = sha_variables;
+  std::vector<std::ofstream> files;
+  if (!model.well_heads) return files;
+
+  std::vector<std::string> heads;
+  for (int n = 1; n <= sha.noutw; ++n) {
+    for (std::string& h : model.well_heads(sha.voutwell(n))) heads.push_back(h);
+  }
+  for (int n = 1; n <= sha.nwells; ++n) {
+    names.push_back(result_file("Well_" + std::to_string(n), ".txt"));
+    files.push_back(create_result(names.back()));
+    cell(files.back(), "  TIME");
+    for (const std::string& h : heads) cell(files.back(), h);
+  }
+  if (model.well_summary) {
+    create_with(result_file("Wells_KVR", ".txt"), [&](std::ofstream& kvr) {
+      cell(kvr, "  TIME");
+      if (sha.nwells >= 1) {
+        for (const std::string& h : heads) cell(kvr, h);
+        cell(kvr, "  TYPE");
+      }
+      kvr << '\n';
+    });
+  }
+  return files;
+}
+
+// The perforation tables of every well number.
+void create_perforation_tables() {
+  const auto& sha = sha_variables;
+  int largest = INT_MIN;
+  for (const int count : sha.vnbpw) largest = std::max(largest, count);
+  // Perforation numbers are left-aligned in four characters.
+  std::string head = "  TIME\t";
+  for (int j = 1; j <= largest; ++j) {
+    std::string number = std::to_string(j);
+    number.resize(std::max<std::size_t>(number.size(), 4), ' ');
+    head += "PER_" + number + "\t";
+  }
+  head += '\n';
+  for (std::string_view table : {"WellPer_", "WellPSat_"}) {
+    for (int n = 1; n <= sha.nwells; ++n) {
+      create_with(result_file(std::string(table) + std::to_string(n), ".txt"),
+                  [&](std::ofstream& f) { f << head; });
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> black_oil_well_heads(std::string_view name) {
+  return {fixed_text(name, 10)};
+}
+
 std::vector<std::string> compositional_well_heads(std::string_view keyword) {
   const auto& cmp = cmp_variables;
   const int nfp = cmp.numfluidphases;
@@ -100,114 +170,39 @@ std::vector<std::string> compositional_well_heads(std::string_view keyword) {
   return heads;
 }
 
-// Base names of the compositional per-keyword files of one reservoir result
-// keyword ("MOLARFRAC" and "MOLES" go to the Output file only).
-std::vector<std::string> compositional_field_files(std::string_view keyword) {
-  const int nfp = cmp_variables.numfluidphases;
-  for (std::string_view single : {"PRES", "TEMP", "TENTH", "SATPRES", "HEATLOSS", "PERMI", "POR"}) {
-    if (keyword_is(keyword, single)) return {std::string(single)};
+int black_oil_field_files(int unit) {
+  auto& sha = sha_variables;
+  for (int n = 1; n <= sha.noutr; ++n) {
+    sha.un = unit;
+    create_with(result_file(trim_right(sha.voutres(n)), ".txt"),
+                [](std::ofstream& f) { f << blank_record; });
+    unit += 1;
   }
-  for (std::string_view per_phase : {"SAT", "DENS", "MOLW", "VISC", "PHENTH"}) {
-    if (keyword_is(keyword, per_phase)) {
-      std::vector<std::string> files;
-      for (int j = 1; j <= nfp; ++j) files.push_back(std::string(per_phase) + phase(j));
-      return files;
-    }
-  }
-  return {};
+  return unit;
 }
 
-// The Well files of every well number, left open with their head
-// line unfinished; the compositional summary file Wells_KVR is finished.
-std::vector<std::ofstream> start_well_files(std::vector<std::string>& names) {
-  const auto& sha = sha_variables;
-  std::vector<std::ofstream> files;
-  const bool black_oil = keyword_is(sha.flowmodel, "BOM");
-  const bool compositional = keyword_is(sha.flowmodel, "CMP");
-  if (!black_oil && !compositional) return files;
-
-  std::vector<std::string> heads;
-  for (int n = 1; n <= sha.noutw; ++n) {
-    if (black_oil) {
-      heads.push_back(fixed_text(sha.voutwell(n), 10));
-    } else {
-      for (std::string& h : compositional_well_heads(sha.voutwell(n))) heads.push_back(h);
-    }
-  }
-  for (int n = 1; n <= sha.nwells; ++n) {
-    names.push_back(result_file("Well_" + std::to_string(n), ".txt"));
-    files.push_back(create_result(names.back()));
-    cell(files.back(), "  TIME");
-    for (const std::string& h : heads) cell(files.back(), h);
-  }
-  if (compositional) {
-    create_with(result_file("Wells_KVR", ".txt"), [&](std::ofstream& kvr) {
-      cell(kvr, "  TIME");
-      if (sha.nwells >= 1) {
-        for (const std::string& h : heads) cell(kvr, h);
-        cell(kvr, "  TYPE");
-      }
-      kvr << '\n';
-    });
-  }
-  return files;
-}
-
-// The perforation tables of every well number.
-void create_perforation_tables() {
-  const auto& sha = sha_variables;
-  int largest = INT_MIN;
-  for (const int count : sha.vnbpw) largest = std::max(largest, count);
-  // Perforation numbers are left-aligned in four characters.
-  std::string head = "  TIME\t";
-  for (int j = 1; j <= largest; ++j) {
-    std::string number = std::to_string(j);
-    number.resize(std::max<std::size_t>(number.size(), 4), ' ');
-    head += "PER_" + number + "\t";
-  }
-  head += '\n';
-  for (std::string_view table : {"WellPer_", "WellPSat_"}) {
-    for (int n = 1; n <= sha.nwells; ++n) {
-      create_with(result_file(std::string(table) + std::to_string(n), ".txt"),
-                  [&](std::ofstream& f) { f << head; });
-    }
-  }
-}
-
-// The per-keyword files, units from 3001; returns the next free unit.
-int create_field_files() {
-  const auto& sha = sha_variables;
-  int unit = 3001;
-  if (keyword_is(sha.flowmodel, "BOM")) {
-    for (int n = 1; n <= sha.noutr; ++n) {
-      sha_variables.un = unit;
-      create_with(result_file(trim_right(sha.voutres(n)), ".txt"),
-                  [](std::ofstream& f) { f << blank_record; });
+int compositional_field_files(int unit) {
+  auto& sha = sha_variables;
+  // Every block number in full; the line ends with a blank, as each row
+  // does, so head and rows split into the same fields at the tabs.
+  std::string head = "TIME\t";
+  for (int b = 1; b <= sha.nb; ++b) head += "Block " + std::to_string(b) + "\t";
+  head += blank_record;
+  for (int n = 1; n <= sha.noutr; ++n) {
+    for (const std::string& base : compositional_field_bases(sha.voutres(n))) {
+      sha.un = unit;
+      create_with(result_file(base, ".txt"), [&](std::ofstream& f) { f << head; });
       unit += 1;
-    }
-  } else if (keyword_is(sha.flowmodel, "CMP")) {
-    // Every block number in full; the line ends with a blank, as each row
-    // does, so head and rows split into the same fields at the tabs.
-    std::string head = "TIME\t";
-    for (int b = 1; b <= sha.nb; ++b) head += "Block " + std::to_string(b) + "\t";
-    head += blank_record;
-    for (int n = 1; n <= sha.noutr; ++n) {
-      for (const std::string& base : compositional_field_files(sha.voutres(n))) {
-        sha_variables.un = unit;
-        create_with(result_file(base, ".txt"), [&](std::ofstream& f) { f << head; });
-        unit += 1;
-      }
     }
   }
   return unit;
 }
 
-}  // namespace
-
-void output_files() {
+void output_files(const ModelResultFiles& model) {
   auto& sha = sha_variables;
   std::error_code ignored;
   std::filesystem::create_directories("Data/Results", ignored);
+  remove_stale_parts();
 
   sha.unlog = 1001;
   sha.uncon = 1002;
@@ -216,21 +211,21 @@ void output_files() {
   sha.un = sha.untol;
   create_with(tolerances_log_name(), write_tolerances_opening);
   sha.un = sha.unlog;
-  create_with(solver_log_name(), write_solver_opening);
+  create_with(solver_log_name(), [&](std::ofstream& f) {
+    write_solver_opening(f);
+    if (model.solver_heads) model.solver_heads(f);
+  });
   sha.un = sha.uncon;
   create_with(result_file("Config", ".dat"), write_run_configuration);
   json_writers().config_file();
 
   std::vector<std::string> well_names;
-  std::vector<std::ofstream> well_files = start_well_files(well_names);
+  std::vector<std::ofstream> well_files = start_well_files(model, well_names);
   create_perforation_tables();
   create_with(result_file("Output", ".dat"), [](std::ofstream& f) { f << blank_record; });
 
-  int unit = create_field_files();
-  if (keyword_is(sha.flowmodel, "CMP") && spc_variables.active_spc != 0) {
-    spc_output_files(unit, std::span<std::ofstream>(well_files));
-  }
-  if (com_variables.active_com != 0) com_output_files(unit, std::span<std::ofstream>(well_files));
+  int unit = model.field_files ? model.field_files(3001) : 3001;
+  if (model.model_files) model.model_files(unit, std::span<std::ofstream>(well_files));
   for (std::size_t w = 0; w < well_files.size(); ++w) {
     well_files[w] << '\n';
     close_result(well_files[w], well_names[w]);
@@ -239,7 +234,7 @@ void output_files() {
   sha.cimp = 1;
   json_writers().output_file();
   int first_field_unit = 3001;
-  print_reservoir(first_field_unit);
+  model.initial_report(first_field_unit);
 
   create_with(progress_file_name(), [](std::ofstream& f) { f << " 0\n"; });
 }

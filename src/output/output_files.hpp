@@ -14,15 +14,51 @@
 //   Restart.rst                 the state after the last accepted step (no suffix)
 #pragma once
 
+#include <fstream>
+#include <functional>
 #include <ostream>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace fimres {
+
+// The parts of the result file set that depend on the run's flow model and
+// models. The driver's dispatch chooses them (model_result_files in
+// src/driver/output_dispatch.hpp); output_files writes each in its place.
+struct ModelResultFiles {
+  // Column heads of the Solver log after its banner; none: the banner alone.
+  std::function<void(std::ostream& out)> solver_heads;
+  // Head cells of one OUTWELL name in the Well files; none: no Well files.
+  std::function<std::vector<std::string>(std::string_view name)> well_heads;
+  // Wells_KVR, the heads of every well's values in one file, beside them.
+  bool well_summary = false;
+  // The per-keyword field files from unit `unit` on; returns the next free
+  // unit. None: no such files.
+  std::function<int(int unit)> field_files;
+  // The files and Well-file columns of the models beside the flow model
+  // (species, add-ons), from `unit` on, while the Well files are open.
+  std::function<void(int& unit, std::span<std::ofstream> well_files)> model_files;
+  // The initial state of the pass, through the report dispatcher.
+  std::function<void(int& unit)> initial_report;
+};
 
 // Creates the result files of the pass with their heads, writes the Config
 // listing, sets up the JSON results and writes the initial state (cimp is 2
 // afterwards). Rank 0, once per pass, after the initial conditions.
-void output_files();
+void output_files(const ModelResultFiles& model);
+
+// The flow models' pieces of the set: the head cells of one well result name
+// (black oil: the name in 10 characters; compositional: one cell per phase,
+// component or both, as the name asks), and the per-keyword field files
+// (black oil: one file per OUTRES name, opened by a blank record;
+// compositional: one file per name and phase as the name asks, headed by the
+// block numbers).
+std::vector<std::string> black_oil_well_heads(std::string_view name);
+std::vector<std::string> compositional_well_heads(std::string_view name);
+int black_oil_field_files(int unit);
+int compositional_field_files(int unit);
 
 // The progress file of the pass: Data/Results/Percentage + trimmed
 // simulation_output + ".dat".
@@ -34,15 +70,12 @@ void write_run_configuration(std::ostream& out);
 
 // The restart file's writer pieces (restart_output.cpp); print_restart, which
 // puts the models' blocks between them, is in src/driver/output_dispatch.hpp.
-// write_restart_head writes the time line and the layout tag line and sets
-// numimp to 0; save_restart_file adds the closing blank line to `text` and
-// replaces Data/Results/Restart.rst with it in one step.
-void write_restart_head(std::ostream& out);
+// write_restart_head writes the time line and the layout tag line (`tag`,
+// restart_layout_tag of src/driver/restart_reading.hpp) and sets numimp to 0;
+// save_restart_file adds the closing blank line to `text` and replaces
+// Data/Results/Restart.rst with it in one step.
+void write_restart_head(std::ostream& out, const std::string& tag);
 void save_restart_file(std::string text);
-
-// The layout tag of the restart file's second line (one leading blank),
-// ending with " dt=" and the step length in days that the run takes next.
-std::string restart_layout_tag();
 
 void eclipse_initial_files();  // starts the ECLIPSE-format export of a black-oil run
 void eclipse_restart_step();   // appends the current state to the ECLIPSE restart file

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
@@ -62,6 +63,19 @@ void replace_result(const std::string& path, std::string_view text) {
   std::error_code error;
   std::filesystem::rename(part, path, error);
   if (error) file_failure(path, "cannot be replaced by " + part, error.value());
+}
+
+void remove_stale_parts() {
+  constexpr std::string_view part = ".part";
+  std::error_code error;
+  std::vector<std::filesystem::path> stale;
+  for (const auto& entry : std::filesystem::directory_iterator("Data/Results", error)) {
+    const std::string name = entry.path().filename().string();
+    if (!name.ends_with(part)) continue;
+    const std::string_view written = std::string_view(name).substr(0, name.size() - part.size());
+    if (written == "Restart.rst" || written.ends_with(".json")) stale.push_back(entry.path());
+  }
+  for (const auto& path : stale) std::filesystem::remove(path, error);
 }
 
 void close_result(std::ofstream& file, const std::string& path) {

@@ -122,16 +122,6 @@ void tolerances_block(std::ostream& out) {
   line(out, blank_line());
 }
 
-void black_oil_block(std::ostream& out) {
-  line(out, summary_rule());
-  line(out, summary_title());
-  line(out, summary_rule());
-  line(out, black_oil_heads);
-  line(out, black_oil_units);
-  line(out, summary_rule());
-  line(out, blank_line());
-}
-
 // Time and step length in the working time unit, the first columns of both
 // logs.
 std::vector<ff::Item> step_columns() {
@@ -157,11 +147,16 @@ void write_tolerances_opening(std::ostream& out) {
 void write_solver_opening(std::ostream& out) {
   banner(out, "Time Step Summary");
   line(out, blank_line());
-  if (keyword_is(sha_variables.flowmodel, "BOM")) {
-    black_oil_block(out);
-  } else if (keyword_is(sha_variables.flowmodel, "CMP")) {
-    write_compositional_heads(out);
-  }
+}
+
+void write_black_oil_heads(std::ostream& out) {
+  line(out, summary_rule());
+  line(out, summary_title());
+  line(out, summary_rule());
+  line(out, black_oil_heads);
+  line(out, black_oil_units);
+  line(out, summary_rule());
+  line(out, blank_line());
 }
 
 void write_compositional_heads(std::ostream& out) {
@@ -196,7 +191,7 @@ void print_summary() {
   if (sha.it % 30 == 0) {
     line(log, blank_line());
     line(log, blank_line());
-    black_oil_block(log);
+    write_black_oil_heads(log);
   }
   close_result(log, name);
 }

@@ -23,9 +23,14 @@ std::string tolerances_log_name();
 // Banner and column heads of a new Tolerances log.
 void write_tolerances_opening(std::ostream& out);
 
-// Banner and, by flowmodel, the column heads of a new Solver log ("BOM" and
-// "CMP"; only the banner for another flow model).
+// Banner of a new Solver log. The flow model's column heads follow it (the
+// driver's dispatch chooses them for output_files): black-oil or
+// compositional, none for another flow model.
 void write_solver_opening(std::ostream& out);
+
+// The black-oil column heads. They open the black-oil Solver log and follow
+// every 30th step.
+void write_black_oil_heads(std::ostream& out);
 
 // The compositional column heads: seven lines, each right-aligned in 141
 // bytes. They open the compositional Solver log and follow every 30th step.

@@ -37,6 +37,9 @@ void spc_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> a
 void spc_fcnr_seq(int s, Array<double, 2>& flux, std::span<double> src, std::span<double> acc);
 // Reads the species block of the restart file onto both time levels.
 void spc_restart_data(RestartUnit& unit);
+// Appends well w's species values of the restart file's well record: per
+// species, per fluid phase, the surface rate (m3/s) and the cumulative (m3).
+void spc_well_record_values(int w, WellRecordValues& values);
 // Species injection values of the current wells, records first..last.
 void spc_well_data(int first, int last, int nw);
 void spc_int_well_constrains();  // species injection values at the step's start time

@@ -2,10 +2,18 @@
 
 #include "common/allocate.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
+
+void htm_conversion_factors() {
+  const UnitFactors* f = unit_factors(sha_variables.workunits);
+  if (f == nullptr) return;  // unknown system: the factors keep their values
+  htm_variables.energyconv = f->energyconv;
+  htm_variables.enthconv = f->enthconv;
+}
 
 void htm_allocate_unit_parameters() {
   auto& htm = htm_variables;

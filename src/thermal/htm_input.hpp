@@ -5,6 +5,12 @@
 
 namespace fimres {
 
+// The factors of energies and enthalpies of htm_variables (energyconv,
+// enthconv) for the work unit system of sha_variables.workunits; another name
+// leaves them as they were. The case readers call it right after
+// conversion_factors.
+void htm_conversion_factors();
+
 // Creates conduct_o, conduct_g, conduct_w, conduct_r, heat_cap_r, bpt and trp
 // of htm_variables with nfunit entries, all zero.
 void htm_allocate_unit_parameters();

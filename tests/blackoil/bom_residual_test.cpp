@@ -125,16 +125,15 @@ TEST_F(BomResidual, WithoutDissolutionTheRowsArePhaseBalances) {
 // With the add-ons on, their properties step runs for every block at the
 // iterate and their volume terms leave the water and oil accumulations;
 // with them off neither is called.
-TEST_F(BomResidual, AddOnsAreReachedThroughTheRegistryWhenActive) {
+TEST_F(BomResidual, AddOnsAreReachedThroughTheirStepsWhenActive) {
   bom_case::make_grid({.nx = 3});
   bom_case::set_tables();
   vary_state();
   bom_time_n();
-  const auto saved = models();
   std::vector<int> property_cells;
   int volume_calls = 0;
-  models().com.properties = [&](int c) { property_cells.push_back(c); };
-  models().com.volume_to_bom = [&](double& vw, double& vo) {
+  bom_add_on_steps.properties = [&](int c) { property_cells.push_back(c); };
+  bom_add_on_steps.volume_to_bom = [&](double& vw, double& vo) {
     ++volume_calls;
     vw = 1e-6;  // m3/s
     vo = 2e-6;
@@ -148,7 +147,7 @@ TEST_F(BomResidual, AddOnsAreReachedThroughTheRegistryWhenActive) {
   com_variables.active_com = 1;
   bom_time_k();
   const auto on = evaluate(c);
-  models() = saved;
+  bom_add_on_steps = BomAddOnSteps{};
   EXPECT_EQ(property_cells.size(), 3u);
   EXPECT_EQ(volume_calls, 1);
   EXPECT_NEAR(on.acc[0], off.acc[0] - 2e-6, 1e-18);

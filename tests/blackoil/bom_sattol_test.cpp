@@ -8,11 +8,13 @@
 
 #include "../json_case/section_harness.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/sections.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -48,6 +50,8 @@ TEST(BomSattol, DefaultGivenAndRefused) {
     sha_variables.consoleprint = fixed_text("NOT", 20);
     sha_variables.workunits = fixed_text("FIELD", 20);
     conversion_factors();
+    cmp_conversion_factors();
+    htm_conversion_factors();
     const auto outcome = section_harness::read_section(json_numcont, numcont(c.sattol));
     EXPECT_EQ(outcome.err != 0, c.err != 0) << (c.sattol ? c.sattol : "no key");
     if (c.kind == nullptr) continue;

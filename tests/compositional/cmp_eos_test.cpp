@@ -35,6 +35,7 @@
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "pr_fluid.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -196,6 +197,8 @@ void load_reference_fluid() {
   sha.nfunit = 1;
   sha.mw_rock = 0.06008;
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   const std::filesystem::path file = test_cases::reference_case("compositional-gas-injection");
   JsonDocument json;
   json.load_file(file.string());

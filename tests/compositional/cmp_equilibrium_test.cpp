@@ -20,12 +20,14 @@
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
 #include "compositional/initial_conditions.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -69,6 +71,8 @@ void make_column(const Column& col, const std::vector<grid_test::Position>& inac
   auto& cmp = cmp_variables;
   sha.workunits = fixed_text("SI", 20);
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   sha.initcond = fixed_text(col.initcond, 20);
   for (auto* a : {&sha.refp, &sha.refd, &sha.reft, &sha.tgrd, &sha.dgoc, &sha.dwoc}) a->allocate(1);
   sha.refp(1) = col.refp;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../output/output_fixture.hpp"
+#include "driver/output_dispatch.hpp"
 #include "output/output_files.hpp"
 #include "output/print_data.hpp"
 
@@ -70,7 +71,7 @@ TEST_P(CmpReservoirRecords, GoToTheOutputFileAndTheirOwnFiles) {
   for (int n = 1; n <= sha_variables.noutr; ++n) {
     sha_variables.voutres(n) = fixed_text(c.outres[n - 1], 10);
   }
-  output_files();
+  output_files(model_result_files());
   // Sizes of the per-keyword files before the report.
   std::map<std::string, std::size_t> before;
   for (const auto& e : std::filesystem::directory_iterator("Data/Results")) {
@@ -136,7 +137,7 @@ TEST(CmpReservoir, PorosityOfTheIterateInOutputAndOfTheReferenceInItsFile) {
   QuietWriters writers;
   set_up_all();
   set_outres({"POR"});
-  output_files();
+  output_files(model_result_files());
   EXPECT_EQ(read_lines("Data/Results/Output.dat")[0].substr(0, 25), "   2.100000000000000E-001");
   EXPECT_EQ(read_lines("Data/Results/POR.txt")[1].substr(26, 25), "   2.000000000000000E-001");
 }
@@ -146,7 +147,7 @@ TEST(CmpReservoir, PermeabilityInMillidarcy) {
   QuietWriters writers;
   set_up_all();
   set_outres({"PERMI"});
-  output_files();
+  output_files(model_result_files());
   EXPECT_EQ(read_lines("Data/Results/Output.dat")[0].substr(0, 25), "   1.000000000000000E+002");
 }
 

@@ -9,10 +9,12 @@
 #include <string>
 
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/initial_conditions.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
+#include "thermal/htm_input.hpp"
 
 namespace fimres {
 namespace {
@@ -35,6 +37,8 @@ void set_volumes(const char* workunits) {
   auto& cmp = cmp_variables;
   sha_variables.workunits = fixed_text(workunits, 20);
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   cmp.phase_vol_insitusc_0.allocate(3);
   cmp.phase_vol_insiturc_0.allocate(3);
   const double sc[] = {1.0, 12345.678, 0.5};

@@ -21,11 +21,13 @@
 #include "blackoil/bom_variables.hpp"
 #include "cmp_grid_case.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -79,6 +81,8 @@ void make_column(const char* flowmodel = "CMP") {
   auto& sha = sha_variables;
   sha.workunits = fixed_text("SI", 20);
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   sha.cd = 1;
   sha.vtime.allocate(1);
   sha.vtime(1) = 10.0 * day;

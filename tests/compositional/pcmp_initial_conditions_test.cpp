@@ -26,6 +26,7 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/blackoil_tables.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
 #include "compositional/initial_conditions.hpp"
@@ -41,6 +42,7 @@
 #include "output/eclipse/eclipse_translator_variables.hpp"
 #include "output/json/json_variables.hpp"
 #include "output/vtk/vtk_writer.hpp"
+#include "thermal/htm_input.hpp"
 #include "../reset_all_state.hpp"
 
 namespace fimres {
@@ -190,6 +192,8 @@ void make_pcmp_column(const PcmpColumn& col) {
   const int nu = sha.nfunit;
   sha.workunits = fixed_text("SI", 20);
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   sha.initcond = fixed_text(col.initcond, 20);
 
   struct Row {

@@ -17,6 +17,7 @@
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
@@ -27,6 +28,7 @@
 #include "flash/flash_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 #include "../reset_all_state.hpp"
 #include "../test_cases.hpp"
@@ -68,6 +70,8 @@ void load_reference_case() {
   sha.consoleprint = fixed_text("NOT", 20);
   sha.nfunit = 1;
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   const fs::path file = test_cases::reference_case("blackoil-waterflood");
   JsonDocument json;
   json.load_file(file.string());

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 #include "../reset_all_state.hpp"
 
@@ -36,6 +38,8 @@ void run(const std::string& workunits, const std::string& meshtype) {
   sha_variables.workunits = workunits;
   sha_variables.meshtype = meshtype;
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
 }
 
 struct Factor {
@@ -169,6 +173,8 @@ TEST(ConversionFactors, SecondCallGivesSameFactors) {
     std::vector<double> first;
     for (const Factor& f : factors()) first.push_back(*f.value);
     conversion_factors();
+    cmp_conversion_factors();
+    htm_conversion_factors();
     std::vector<double> second;
     for (const Factor& f : factors()) second.push_back(*f.value);
     EXPECT_EQ(first, second) << sys.workunits;

@@ -18,9 +18,11 @@
 
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
+#include "thermal/htm_input.hpp"
 
 #include "../test_support.hpp"
 
@@ -47,6 +49,8 @@ void set_up(const std::string& workunits, const std::string& consoleprint = "YES
   sha_variables.workunits = workunits;
   sha_variables.meshtype = "CART";
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   sha_variables.consoleprint = consoleprint;
 }
 

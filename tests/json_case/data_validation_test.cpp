@@ -17,6 +17,7 @@
 #include "addons/com_variables.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
@@ -28,6 +29,7 @@
 #include "output/vtk/vtk_writer.hpp"
 #include "reservoir_case.hpp"
 #include "species/spc_variables.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -101,6 +103,8 @@ void black_oil_state(int nfunit, const std::string& consoleprint = "YES") {
   sha.workunits = fixed_text("FIELD", 20);
   sha.meshtype = fixed_text("CART", 20);
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   sha.nfunit = nfunit;
 }
 
@@ -614,6 +618,55 @@ TEST(DataValidationInitialConditions, SaturationsAboveOneInABlock) {
                    warning({"There is an inconsistency on the initial saturations of the block "
                             "(i,j,k)=",
                             2, 1, 2})}));
+}
+
+// ---- Foam without a foamer -------------------------------------------------
+
+// The foam model acts through the species named FOAMER, compared
+// case-sensitively: without one it has nothing to act on, which is said in
+// one line whatever the console switch (a name differing in case only is
+// pointed out).
+TEST(DataValidationFoam, FoamWithoutAFoamerIsWarnedOnce) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> species;  // empty: the species model is off
+    std::string warning;               // part of the line; empty: no line
+  };
+  const std::vector<Case> cases = {
+      {"foamer named in upper case", {"POLYMER", "FOAMER"}, ""},
+      {"foamer named in lower case", {"foamer"}, "(species 1 is named \"foamer\")"},
+      {"no species", {}, "no species is named FOAMER"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sha_variables = {};
+    sha_variables.flowmodel = fixed_text("CMP", 20);
+    sha_variables.consoleprint = fixed_text("NOT", 20);
+    com_variables = {};
+    com_variables.active_com = 1;
+    com_variables.active_foam = 1;
+    spc_variables = {};
+    numerical_control = {};
+    if (!c.species.empty()) {
+      spc_variables.active_spc = 1;
+      numerical_control.n_spc = static_cast<int>(c.species.size());
+      spc_variables.x_spc_name.allocate(numerical_control.n_spc);
+      for (int s = 1; s <= numerical_control.n_spc; ++s) {
+        spc_variables.x_spc_name(s) = fixed_text(c.species[s - 1], 14);
+      }
+    }
+    const Lines lines = validate();
+    if (c.warning.empty()) {
+      EXPECT_TRUE(lines.empty()) << ::testing::PrintToString(lines);
+    } else {
+      ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+      EXPECT_NE(lines[0].find("the foam model is on"), std::string::npos) << lines[0];
+      EXPECT_NE(lines[0].find(c.warning), std::string::npos) << lines[0];
+    }
+  }
+  com_variables = {};
+  spc_variables = {};
+  numerical_control = {};
 }
 
 }  // namespace

@@ -18,11 +18,13 @@
 
 #include "../test_cases.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
+#include "thermal/htm_input.hpp"
 #include "reservoir_case.hpp"
 
 namespace fimres {
@@ -67,6 +69,8 @@ void prepare(const Earlier& setup) {
   sha.consoleprint = fixed_text(setup.consoleprint, 20);
   sha.meshtype = fixed_text("CART", 20);
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   sha.nx = setup.nx;
   sha.ny = setup.ny;
   sha.nz = setup.nz;

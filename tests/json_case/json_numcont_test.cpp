@@ -14,6 +14,7 @@
 #include "../test_cases.hpp"
 #include "../test_support.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/conversion_factors.hpp"
@@ -22,6 +23,7 @@
 #include "json_case/sections.hpp"
 #include "linear/fdjr_type.hpp"
 #include "section_harness.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -59,6 +61,8 @@ void set_up_case(const std::string& flowmodel, const std::string& workunits) {
   sha_variables.workunits = fixed_text(workunits, 20);
   sha_variables.model_form = fixed_text("IST", 20);
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
 }
 
 // Every required key, no optional one; itmin 3 so no iteration check fires.

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "section_harness.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -74,6 +76,8 @@ class JsonPvtInjection : public testing::Test {
     sha_variables.workunits = fixed_text("FIELD", 20);
     sha_variables.consoleprint = fixed_text("NOT", 20);
     conversion_factors();
+    cmp_conversion_factors();
+    htm_conversion_factors();
   }
 };
 

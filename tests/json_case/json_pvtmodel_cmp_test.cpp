@@ -17,6 +17,7 @@
 #include "../test_cases.hpp"
 #include "../test_support.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
@@ -24,6 +25,7 @@
 #include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "section_harness.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -73,6 +75,8 @@ void set_up_case(int nfunit) {
   sha_variables.nfunit = nfunit;
   sha_variables.mw_rock = mw_rock;
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
 }
 
 using fimres::test_cases::reference_case;

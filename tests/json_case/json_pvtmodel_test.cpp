@@ -18,6 +18,7 @@
 #include "../test_support.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
@@ -26,6 +27,7 @@
 #include "json_case/json_read.hpp"
 #include "json_case/sections.hpp"
 #include "section_harness.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -68,6 +70,8 @@ void set_up_case(std::string_view flowmodel, int nfunit, std::string_view consol
   sha_variables.consoleprint = fixed_text(consoleprint, 20);
   sha_variables.nfunit = nfunit;
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
 }
 
 using fimres::test_cases::reference_case;

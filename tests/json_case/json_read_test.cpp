@@ -1,7 +1,7 @@
 // Loading of Data/Input/Solver.json and the dispatch of its sections: the
 // keyword-not-found lines and their order, the optional sections and the
 // flags they clear, "wellconsbase" only in base-case runs, exact section keys,
-// a parse fault reported once in place of "initialset", the exit status; and
+// a parse fault reported alone, the exit status; and
 // the shared fault reports json_reading_error and spc_json_pol_error.
 #include "json_case/json_read.hpp"
 
@@ -45,10 +45,6 @@ std::size_t count_containing(const Lines& lines, std::string_view part) {
   return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& l) {
     return l.find(part) != std::string::npos;
   }));
-}
-
-bool contains(const std::vector<std::string>& names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // A complete "initialset" section; `simulation` chooses the run mode.
@@ -119,7 +115,6 @@ TEST_F(JsonRead, MissingSectionsAreReportedInOrderAndTheRestIsStillRead) {
   // The sections after the missing ones were still handed to their readers:
   // the foam reader and the species reader reported their missing
   // sub-objects.
-  EXPECT_TRUE(unbuilt_sections().empty());
   EXPECT_TRUE(position(out.lines, " Foam Initial settings object not found").has_value());
   EXPECT_TRUE(position(out.lines, " Species Config Object not found").has_value());
 }
@@ -136,9 +131,6 @@ TEST_F(JsonRead, AbsentOptionalSectionsLeaveTheirModelsOff) {
   EXPECT_EQ(com_variables.active_com, 0);
   EXPECT_EQ(spc_variables.active_spc, 0);
   EXPECT_EQ(sha_variables.model_form, fixed_text("IST", 20));
-  EXPECT_FALSE(contains(unbuilt_sections(), "thermal"));
-  EXPECT_FALSE(contains(unbuilt_sections(), "com"));
-  EXPECT_FALSE(contains(unbuilt_sections(), "species"));
   EXPECT_NE(out.code, -1) << "a case this build cannot read must not pass as read";
 }
 
@@ -146,7 +138,6 @@ TEST_F(JsonRead, PresentThermalSectionIsReadAndItsFaultsStopTheRun) {
   const Outcome out = run("{" + initialset() + R"(,
     "reservoir": {}, "pvtmodel": {}, "rockfluid": {}, "thermal": {}, "initcond": {},
     "numcont": {}, "wellcons": {}})");
-  EXPECT_FALSE(contains(unbuilt_sections(), "thermal"));
   EXPECT_EQ(htm_variables.active_thermal, 1);
   EXPECT_TRUE(
       position(out.lines, " Model Formulation keyword not found (thermal.model_form)").has_value());
@@ -193,10 +184,13 @@ TEST_F(JsonRead, RockFluidKeyInOtherLetterCaseIsNotTheSection) {
   EXPECT_EQ(out.code, exit_case_error);
   EXPECT_TRUE(position(out.lines, " rockfluid keyword not found").has_value());
   EXPECT_EQ(count_containing(out.lines, "keyword not found"), 1u);
-  EXPECT_FALSE(contains(unbuilt_sections(), "rockfluid"));
 }
 
-TEST_F(JsonRead, SyntaxErrorIsReportedOnceInPlaceOfInitialset) {
+// A file that cannot be parsed is reported once, by the parser's message
+// naming the line, and read no further: the sections before the fault would
+// be read without those after it, and every line that added would only
+// follow from the fault.
+TEST_F(JsonRead, SyntaxErrorIsReportedAloneAndStopsTheReading) {
   sha_variables.flowmodel = "unset";
   const Outcome out = run("{" + initialset() + R"(,
     "reservoir": {},
@@ -204,29 +198,30 @@ TEST_F(JsonRead, SyntaxErrorIsReportedOnceInPlaceOfInitialset) {
     "rockfluid": {}, "initcond": {}, "numcont": {}, "wellcons": {}
 })");
   EXPECT_EQ(out.code, exit_case_error);
-  ASSERT_FALSE(out.lines.empty());
+  ASSERT_EQ(out.lines.size(), 1u) << ::testing::PrintToString(out.lines);
   // The fault sits on the fifth line of the file ("initialset" takes three).
   EXPECT_NE(out.lines.front().find("line 5"), std::string::npos) << out.lines.front();
-  EXPECT_EQ(count_containing(out.lines, "parse error"), 1u);
+  EXPECT_NE(out.lines.front().find("parse error"), std::string::npos) << out.lines.front();
   EXPECT_EQ(sha_variables.flowmodel, "unset") << "initialset is not read";
-  EXPECT_FALSE(position(out.lines, " initialset keyword not found").has_value());
-  // Wholly before the fault: found; from the fault on: missing.
-  EXPECT_FALSE(position(out.lines, " reservoir keyword not found").has_value());
-  for (const char* key : {"pvtmodel", "rockfluid", "initcond", "numcont", "wellcons"}) {
-    EXPECT_TRUE(position(out.lines, " " + std::string(key) + " keyword not found").has_value())
-        << key;
-  }
-  EXPECT_TRUE(unbuilt_sections().empty());
 }
 
-TEST_F(JsonRead, MissingFileIsReportedThenEverySectionIsMissing) {
+// A complete case followed by garbage: the one parse line, no raw byte of
+// the garbage, and nothing from the sections the file does hold.
+TEST_F(JsonRead, CompleteCaseFollowedByGarbageGivesOneCleanLine) {
+  const Outcome out = run("{" + initialset() + "}\n\x01\xFE garbage " + std::string(300, 'g'));
+  EXPECT_EQ(out.code, exit_case_error);
+  ASSERT_EQ(out.lines.size(), 1u) << ::testing::PrintToString(out.lines);
+  for (const char c : out.lines.front()) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte >= 0x20 && byte < 0x7F) << "raw byte " << int(byte);
+  }
+  EXPECT_LT(out.lines.front().size(), 300u) << out.lines.front();
+}
+
+TEST_F(JsonRead, MissingFileIsReportedAlone) {
   const Outcome out = run(std::nullopt);
   EXPECT_EQ(out.code, exit_case_error);
-  EXPECT_EQ(section_harness::without_key_paths(out.lines),
-            (Lines{" could not open file Data/Input/Solver.json", " reservoir keyword not found",
-                   " pvtmodel keyword not found", " rockfluid keyword not found",
-                   " initcond keyword not found", " numcont keyword not found",
-                   " wellcons keyword not found"}));
+  EXPECT_EQ(out.lines, (Lines{" could not open file Data/Input/Solver.json"}));
 }
 
 // ---- generic_call with readers that only count their calls -----------------------

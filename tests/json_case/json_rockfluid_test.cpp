@@ -18,6 +18,7 @@
 #include "addons/com_variables.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
@@ -27,6 +28,7 @@
 #include "json_case/sections.hpp"
 #include "reservoir_case.hpp"
 #include "species/spc_variables.hpp"
+#include "thermal/htm_input.hpp"
 
 #include "../test_cases.hpp"
 
@@ -166,6 +168,8 @@ class JsonRockFluid : public ::testing::Test {
     sha_variables.consoleprint = fixed_text(consoleprint, 20);
     sha_variables.nfunit = nfunit;
     conversion_factors();
+    cmp_conversion_factors();
+    htm_conversion_factors();
   }
 
   // Runs the section on a document whose "rockfluid" section is `section`.

@@ -3,6 +3,7 @@
 // the type object and converted properties of every species, the transfer
 // and equilibrium models, and the case errors of malformed input, each
 // reported with the reading going on.
+#include "compositional/cmp_dim_variables.hpp"
 #include "json_case/json_species.hpp"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include "species/characterization.hpp"
 #include "species/kinetics.hpp"
 #include "species/spc_variables.hpp"
+#include "thermal/htm_input.hpp"
 
 namespace fimres {
 namespace {
@@ -42,6 +44,8 @@ void set_case(const char* units = "SI",
   auto& cmp = cmp_variables;
   sha.workunits = units;
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   sha.itmin = 3;
   sha.denm = 2650.0;  // kg/m3
   sha.mw_rock = 0.06008;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
@@ -16,6 +17,7 @@
 #include "json_case/wellcons_base.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "section_harness.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -39,6 +41,8 @@ void set_up_case(const std::string& flowmodel = "BOM", int thermal = 0) {
   sha.consoleprint = fixed_text("NOT", 20);
   sha.meshtype = fixed_text("CART", 20);
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   cmp_variables.nnoc = 2;
   htm_variables.active_thermal = thermal;
   sha.nx = 3;

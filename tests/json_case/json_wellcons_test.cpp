@@ -16,6 +16,7 @@
 #include "../test_support.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
@@ -23,6 +24,7 @@
 #include "json_case/sections.hpp"
 #include "output/vtk/vtk_writer.hpp"
 #include "section_harness.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -77,6 +79,8 @@ void set_up_case(const CaseSetUp& c = {}) {
   sha.consoleprint = fixed_text("NOT", 20);
   sha.meshtype = fixed_text("CART", 20);
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   cmp_variables.nnoc = c.nnoc;
   htm_variables.active_thermal = c.thermal;
 

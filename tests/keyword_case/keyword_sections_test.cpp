@@ -126,6 +126,44 @@ TEST(KeywordSections, FaultsOfTheFileStopWithTheirLine) {
   }
 }
 
+// A damaged file (binary bytes where a value stands, a line far longer than
+// a record) is reported with its line quoted as text: every byte outside
+// printable ASCII as \xNN and the quote cut at 80 characters.
+TEST(KeywordSections, DamagedFileIsQuotedWithoutRawBytes) {
+  const std::string binary = std::string("GRID CART \x01\xFE\xFF") + "\t" + std::string(200, 'x');
+  const KeywordRun run = read_keyword_text(initialset() + "RESERVOIR\n" + binary + "\nEOF\n");
+  EXPECT_TRUE(run.stopped);
+  EXPECT_EQ(run.code, exit_case_error);
+  for (const char c : run.output) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte < 0x7F)) << "raw byte " << int(byte);
+  }
+  EXPECT_TRUE(run.printed("line 11: \"GRID CART \\x01\\xFE\\xFF\\x09xxx")) << run.output;
+  // The quoted line is cut after 80 characters.
+  const auto quote = run.output.find("\"GRID");
+  ASSERT_NE(quote, std::string::npos);
+  EXPECT_EQ(run.output.substr(quote + 81, 4), "...\"") << run.output;
+}
+
+// Labels only document their records: one that differs from the label the
+// reader expects (case and trailing blanks aside) is one warning naming the
+// file, the line and both labels, and the record is read by its place.
+TEST(KeywordSections, UnexpectedLabelsAreWarnedAndReadByPlace) {
+  std::string text = initialset();
+  text.replace(text.find("CONSOLE NOT"), 11, "CONSOLEX YES");
+  text.replace(text.find("RESTART NOT"), 11, "restart NOT");
+  const KeywordRun run = read_keyword_text(text + "EOF\n");
+  EXPECT_FALSE(run.stopped) << run.output;
+  EXPECT_EQ(sha_variables.consoleprint, fixed_text("YES", 20));
+  EXPECT_TRUE(
+      run.printed("Data/Input/Solver.dat, line 6: warning: the label \"CONSOLEX\" is not "
+                  "the expected \"CONSOLE\"; the record is read as consoleprint"))
+      << run.output;
+  // A label in another case is the expected one.
+  EXPECT_EQ(run.output.find("\"restart\""), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("warning"), run.output.rfind("warning")) << run.output;
+}
+
 // ---- INITIALSET ---------------------------------------------------------------
 
 TEST(KeywordInitialset, SwitchesPhasesAndResultLists) {

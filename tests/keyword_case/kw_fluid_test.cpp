@@ -76,10 +76,10 @@ TEST(KeywordPvtmodel, BlackOilTables) {
   EXPECT_EQ(sha.pvtmodel(1), fixed_text("BLACKOIL", 20));
 }
 
-TEST(KeywordPvtmodel, CondensateRowsOverTwoLines) {
+TEST(KeywordPvtmodel, CondensateRowsWithComments) {
   const std::string unit =
       "UNIT\nCONDGAS\nP RS RV BO BG UO UG\n"
-      "100 0.1 0.002\n 1.25 1.0 0.8 0.02\n"
+      "100 0.1 0.002 1.25 1.0 0.8 0.02\n"
       "200 0.2 0.004 1.3 0.9 0.7 0.03 comment\n"
       "END\n" +
       water_records;
@@ -121,6 +121,18 @@ TEST(KeywordPvtmodel, Faults) {
        "PVTMODEL\nUNIT\nBLACKOIL\nP RS BO BG UO UG\n100 0.1 1.2\n" + no_eof,
        "Data/Input/Solver.dat ends after line 41 where a real value for column 4 of the PVT table "
        "of flow unit 1 is expected"},
+      // A row is one record: one short of its columns would take the next
+      // row's first value, or be lost before the closing record, or keep 0
+      // where a "/" ends it.
+      {"row short of a value",
+       "PVTMODEL\n" + blackoil_unit("100 0.1 1.25 1 0.8 0.02\n200 0.1 1.25 0.8 0.02\n"
+                                    "300 0.1 1.25 1 0.8 0.02\n"),
+       "line 42: a row of the PVT table of flow unit 1 holds 5 values where 6 are expected: "
+       "\"200 0.1 1.25 0.8 0.02\""},
+      {"last row short", "PVTMODEL\n" + blackoil_unit("100 0.1 1.25 1 0.8\n"),
+       "line 41: a row of the PVT table of flow unit 1 holds 5 values where 6 are expected"},
+      {"row ended by a slash", "PVTMODEL\n" + blackoil_unit("100 0.1 1.25 / 1 0.8 0.02\n"),
+       "line 41: a row of the PVT table of flow unit 1 holds 3 values where 6 are expected"},
       {"negative Bo", "PVTMODEL\n" + blackoil_unit("100 0.1 -1.25 1 0.8 0.02\n"),
        "line 41: PVTMODEL unit 1 row 1 Bo is -1.25: must be positive"},
       {"pressures not rising",

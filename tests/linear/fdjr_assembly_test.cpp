@@ -26,11 +26,10 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <string>
 #include <fstream>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "../reset_all_state.hpp"
 #include "../test_cases.hpp"
@@ -47,6 +46,7 @@
 #include "driver/main_program.hpp"
 #include "driver/model_setup.hpp"
 #include "driver/model_steps.hpp"
+#include "driver/output_dispatch.hpp"
 #include "driver/residual_callbacks.hpp"
 #include "driver/restart_reading.hpp"
 #include "driver/well_schedule.hpp"
@@ -201,7 +201,7 @@ class ExampleAssembly : public ::testing::TestWithParam<AssemblyCase> {
     configure_vtk_grid();
     initialization();
     equation_count();
-    output_files();
+    output_files(model_result_files());
     fdjr_type::fdjr_init(sha.neq, sha.idv, sha.le, sha.lw, sha.ln, sha.ls, sha.lt, sha.lb,
                          sha.flowmodel);
     init_correction_arrays();

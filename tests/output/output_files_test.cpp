@@ -36,7 +36,7 @@ TEST(OutputFiles, CompositionalFixtureGivesTheExactFileList) {
   WorkDir dir;
   QuietWriters writers;
   set_up();
-  output_files();
+  output_files(model_result_files());
   const std::set<std::string> expected = {
       "Tolerances.log", "Solver.log",     "Config.dat",    "Well_1.txt",
       "Well_2.txt",     "Wells_KVR.txt",  "WellPer_1.txt", "WellPer_2.txt",
@@ -49,7 +49,7 @@ TEST(OutputFiles, HeadsAndInitialStateEqualTheGoldenFiles) {
   WorkDir dir;
   QuietWriters writers;
   set_up();
-  output_files();
+  output_files(model_result_files());
   int compared = 0;
   for (const auto& entry : fs::directory_iterator(golden_dir)) {
     const std::string name = entry.path().filename().string();
@@ -65,7 +65,7 @@ TEST(OutputFiles, JsonAndVtkAreCalledInOrderAndTheReportIndexEndsAtTwo) {
   WorkDir dir;
   QuietWriters writers;
   set_up();
-  output_files();
+  output_files(model_result_files());
   const std::vector<std::string> expected = {"json_config_file", "json_output_file",
                                              "print_vtk 0.000000 cimp=1",
                                              "json_add_results cimp=2"};
@@ -80,9 +80,9 @@ TEST(OutputFiles, SecondBaseCasePassSuffixesEveryNameButTheRestartAndVtk) {
   WorkDir dir;
   QuietWriters writers;
   set_up();
-  output_files();
+  output_files(model_result_files());
   sha_variables.simulation_output = "Base";
-  output_files();
+  output_files(model_result_files());
   const auto names = result_names();
   for (const char* name :
        {"SolverBase.log", "TolerancesBase.log", "ConfigBase.dat", "Well_1Base.txt",
@@ -111,7 +111,7 @@ TEST(OutputFiles, FieldHeadNamesEveryBlockInFull) {
   sha.idv.deallocate();
   sha.idv.allocate(120);
   for (int b = 1; b <= 120; ++b) sha.idv(b) = 27;
-  output_files();
+  output_files(model_result_files());
   std::string expected = "TIME\t";
   for (int b = 1; b <= 120; ++b) expected += "Block " + std::to_string(b) + "\t";
   expected += " ";
@@ -159,7 +159,7 @@ TEST_P(CompositionalWellHeads, ExpandPerPhaseAndComponent) {
   sha.voutwell.deallocate();
   sha.voutwell.allocate(std::max(sha.noutw, 1));
   for (int n = 1; n <= sha.noutw; ++n) sha.voutwell(n) = fixed_text(c.outwell[n - 1], 10);
-  output_files();
+  output_files(model_result_files());
   EXPECT_EQ(head_line("Well_2.txt"), "  TIME\t" + c.well_head);
   EXPECT_EQ(head_line("Wells_KVR.txt"), "  TIME\t" + c.well_head + "  TYPE\t");
 }
@@ -188,7 +188,7 @@ TEST(OutputFiles, PerforationHeadsFollowTheLargestCountOfTheSchedule) {
   set_up();
   sha_variables.vnbpw(1) = 3;
   sha_variables.vnbpw(2) = 5;
-  output_files();
+  output_files(model_result_files());
   const std::string head = "  TIME\tPER_1   \tPER_2   \tPER_3   \tPER_4   \tPER_5   \t";
   for (const char* name : {"WellPer_1.txt", "WellPer_2.txt", "WellPSat_1.txt", "WellPSat_2.txt"}) {
     EXPECT_EQ(head_line(name), head) << name;
@@ -203,7 +203,7 @@ TEST(OutputFiles, WellNumbersOfFourDigitsNameTheirFiles) {
   sha.nwells = 1000;
   sha.noutw = 0;
   sha.noutr = 0;
-  output_files();
+  output_files(model_result_files());
   EXPECT_TRUE(fs::exists("Data/Results/Well_1000.txt"));
   EXPECT_TRUE(fs::exists("Data/Results/WellPer_1000.txt"));
   EXPECT_TRUE(fs::exists("Data/Results/WellPSat_1000.txt"));
@@ -220,7 +220,7 @@ TEST(OutputFiles, CompositionalFieldFilesByKeyword) {
   cmp_variables.phase_density_k.allocate(3, 60);
   cmp_variables.mol_frac_k.allocate(3, 3, 60);
   bom_variables.kxk.allocate(60);
-  output_files();
+  output_files(model_result_files());
   const auto names = result_names();
   for (const char* name : {"PERMI.txt", "DENSOIL.txt", "DENSGAS.txt", "DENSWAT.txt"}) {
     EXPECT_TRUE(names.count(name)) << name;
@@ -234,7 +234,7 @@ TEST(OutputFiles, OtherFlowModelGetsNoWellOrFieldFiles) {
   QuietWriters writers;
   set_up();
   sha_variables.flowmodel = "XYZ";
-  output_files();
+  output_files(model_result_files());
   const std::set<std::string> expected = {"Tolerances.log", "Solver.log",    "Config.dat",
                                           "WellPer_1.txt",  "WellPer_2.txt", "WellPSat_1.txt",
                                           "WellPSat_2.txt", "Output.dat",    "Percentage.dat"};
@@ -259,7 +259,7 @@ TEST(OutputFiles, BlackOilHeadsKeepTheKeywordsAsStored) {
   for (int c = 1; c <= 60; ++c) bom_variables.swk(c) = 0.25;
   // The initial state of a black-oil run also appends an ECLIPSE restart
   // step; this fixture does not start the export, so the step stops the run.
-  EXPECT_THROW(output_files(), RunStopped);
+  EXPECT_THROW(output_files(model_result_files()), RunStopped);
   EXPECT_EQ(head_line("Well_1.txt"), "  TIME\tQOSC      \tCMRATE    \t");
   EXPECT_FALSE(fs::exists("Data/Results/Wells_KVR.txt"));
   // SW.txt: its head (one blank), then the initial record and a blank line.

@@ -32,7 +32,7 @@ class CompositionalReport : public testing::Test {
  protected:
   void SetUp() override {
     set_up();
-    output_files();
+    output_files(model_result_files());
     writers.calls.clear();
   }
   void at_day(double days) { sha_variables.time = days * timeconv; }
@@ -129,7 +129,7 @@ TEST(InitialState, OutputFileIsRewrittenFromItsStart) {
   WorkDir dir;
   QuietWriters writers;
   set_up();
-  output_files();
+  output_files(model_result_files());
   // A second initial-state output (as after a base-case restart of cimp)
   // replaces the records instead of adding to them.
   sha_variables.cimp = 1;
@@ -145,7 +145,7 @@ TEST(InitialState, NoRecordsKeepTheSingleBlankLine) {
   QuietWriters writers;
   set_up();
   sha_variables.voutres = texts({"PRESS", "SATURATION"}, 10);
-  output_files();
+  output_files(model_result_files());
   EXPECT_EQ(file("Output.dat"), " \n");
 }
 
@@ -205,7 +205,7 @@ class BlackOilReport : public testing::Test {
     bo.qwac(1) = 3.0;
     bo.qwac(2) = 5.0;
     start_eclipse_export();
-    output_files();
+    output_files(model_result_files());
     writers.calls.clear();
     sha.time = 10.0 * timeconv;
   }

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "addons/foam_variables.hpp"
 #include "driver/output_dispatch.hpp"
 #include "driver/restart_reading.hpp"
 #include "output/output_files.hpp"
+#include "output/print_data.hpp"
 #include "output_fixture.hpp"
 
 namespace fimres {
@@ -21,6 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace output_fixture;
+using Spc = spc_variables_t;
+using Foam = foam_variables_t;
 
 // A state whose values need all 16 digits of the record.
 void awkward_state() {
@@ -124,10 +128,18 @@ std::string resume_from(const std::function<void(std::vector<std::string>&)>& ed
   for (const auto& line : lines) out << line << '\n';
   out.close();
   sha_variables.restart = "YES";
-  models().cmp.restart_data = [](RestartUnit& unit) {
-    Array<double, 1> record(60);
-    for (int r = 0; r < 5; ++r) read_restart(unit, record);
+  // The model blocks are read past: the compositional one (5 records), and
+  // where the chemical models are on, the foam texture and one record per
+  // species and phase.
+  auto skip = [](int records) {
+    return [records](RestartUnit& unit) {
+      Array<double, 1> record(60);
+      for (int r = 0; r < records; ++r) read_restart(unit, record);
+    };
   };
+  models().cmp.restart_data = skip(5);
+  models().com.restart_data = skip(1);
+  models().spc.restart_data = skip(numerical_control.n_spc * cmp_variables.n_phases);
   testing::internal::CaptureStdout();
   try {
     restart_sizing();
@@ -157,6 +169,84 @@ TEST(RestartOutput, FileWithoutTheWellRecordResumesWithCumulativesFromZero) {
         << console;
     EXPECT_EQ(cmp_variables.cm_well_ac(1, 1), 0.0);
     EXPECT_EQ(restart_continuation.dt, 0.0);
+    reset_state();
+  }
+}
+
+// One species and the foam on, each per-well value its own number.
+void chemical_state() {
+  spc_variables.active_spc = 1;
+  numerical_control.n_spc = 1;
+  com_variables.active_com = 1;
+  com_variables.active_foam = 1;
+  auto& spc = spc_variables;
+  spc.x_spc_k.allocate(1, 3, 60, 1);
+  spc.qsc_spc_well.allocate(1, 3, 2);
+  spc.qacu_spc_well.allocate(1, 3, 2);
+  auto& foam = foam_variables;
+  foam.ftextk.allocate(60);
+  foam.qfg.allocate(2);
+  foam.qfgac.allocate(2);
+  for (int w = 1; w <= 2; ++w) {
+    for (int p = 1; p <= 3; ++p) {
+      spc.qsc_spc_well(1, p, w) = 1e-7 * w + 1e-8 * p / 3.0;  // m3/s
+      spc.qacu_spc_well(1, p, w) = 0.5 * w + p / 7.0;         // m3
+    }
+    foam.qfg(w) = 1e3 * w / 3.0;
+    foam.qfgac(w) = 1e9 * w / 7.0;
+  }
+}
+
+// The species and foam well values come after the compositional ones on each
+// well's line and go on in a resumed run; a file whose well record holds the
+// compositional values alone (written before the others joined it) resumes
+// with the species and foam cumulatives at zero and says so.
+TEST(RestartOutput, SpeciesAndFoamWellValuesGoOnOrStartAtZeroFromAnOlderRecord) {
+  for (const bool older : {false, true}) {
+    WorkDir dir;
+    set_up();
+    awkward_state();
+    chemical_state();
+    print_restart();
+    const auto lines = read_lines("Data/Results/Restart.rst");
+    // time, tag, 5 compositional, 1 foam and 3 species records, 2 wells, blank line
+    ASSERT_EQ(lines.size(), 2u + 5u + 1u + 3u + 2u + 1u) << older;
+    // 47 compositional values, 2 x 3 species values, 2 foam values
+    for (std::size_t n = 11; n < 13; ++n) EXPECT_EQ(lines[n].size(), 55u * 25u);
+    const auto spc_written = spc_variables;
+    const auto foam_written = foam_variables;
+    for (auto* a : {&spc_variables.qsc_spc_well, &spc_variables.qacu_spc_well}) a->fill(0.0);
+    for (auto* a : {&foam_variables.qfg, &foam_variables.qfgac}) a->fill(0.0);
+    cmp_variables.cm_well_ac.fill(0.0);
+
+    const std::string console = resume_from([&](std::vector<std::string>& edit) {
+      if (older) {
+        for (std::size_t n = 11; n < 13; ++n) edit[n].resize(47 * 25);
+      }
+    });
+    const bool said =
+        console.find("no species or foam cumulatives: they start at zero") != std::string::npos;
+    EXPECT_EQ(said, older) << console;
+    for (int w = 1; w <= 2; ++w) {
+      expect_close(cmp_variables.cm_well_ac(w, 1), 5e5 * w + 1.0 / 3.0);
+      for (int p = 1; p <= 3; ++p) {
+        for (auto a : {&Spc::qsc_spc_well, &Spc::qacu_spc_well}) {
+          const double read = (spc_variables.*a)(1, p, w);
+          if (older) {
+            EXPECT_EQ(read, 0.0);
+          } else {
+            expect_close(read, (spc_written.*a)(1, p, w));
+          }
+        }
+      }
+      for (auto a : {&Foam::qfg, &Foam::qfgac}) {
+        if (older) {
+          EXPECT_EQ((foam_variables.*a)(w), 0.0);
+        } else {
+          expect_close((foam_variables.*a)(w), (foam_written.*a)(w));
+        }
+      }
+    }
     reset_state();
   }
 }
@@ -282,6 +372,21 @@ TEST(RestartOutput, OtherFlowModelWritesOnlyTheFrame) {
   const auto lines = read_lines("Data/Results/Restart.rst");
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2], " ");
+}
+
+// A run killed between writing a replaced file and renaming it leaves
+// "<name>.part"; the next run removes those of the names it replaces, and
+// nothing else.
+TEST(RestartOutput, StalePartFilesOfReplacedNamesAreRemoved) {
+  WorkDir dir;
+  const std::vector<std::string> stale = {"Restart.rst.part", "wells.json.part",
+                                          "outputBase.json.part"};
+  const std::vector<std::string> kept = {"Restart.rst", "notes.txt.part", "Well_1.txt"};
+  for (const auto& name : stale) std::ofstream("Data/Results/" + name) << "half";
+  for (const auto& name : kept) std::ofstream("Data/Results/" + name) << "kept";
+  remove_stale_parts();
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists("Data/Results/" + name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists("Data/Results/" + name)) << name;
 }
 
 TEST(RestartOutput, TwoCallsWithoutAStepWriteTheSameFile) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "compositional/cmp_steps.hpp"
+#include "driver/output_dispatch.hpp"
 #include "output/output_files.hpp"
 #include "output_fixture.hpp"
 
@@ -59,7 +60,7 @@ class ThirtyOneSteps : public testing::Test {
  protected:
   void SetUp() override {
     set_up();
-    output_files();
+    output_files(model_result_files());
     for (int it = 1; it <= 31; ++it) {
       set_step(it, 0.5 * it, 0.5);
       cmp_print_summary();
@@ -140,6 +141,7 @@ class BlackOilLogs : public testing::Test {
   void create_log() {
     std::ofstream log("Data/Results/Solver.log");
     write_solver_opening(log);
+    write_black_oil_heads(log);
   }
   std::string last_line() { return read_lines("Data/Results/Solver.log").back(); }
   WorkDir dir;

@@ -6,10 +6,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
-#include "run_helpers.hpp"
 #include "../test_cases.hpp"
+#include "run_helpers.hpp"
 
 namespace fimres::testing_runs {
 namespace {
@@ -114,6 +117,107 @@ TEST_P(CaseReading, FormerCrashCasesEndWithStatusOneNamingTheKey) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Processes, CaseReading, ::testing::Values(1, 2));
+
+// Faults that used to pass as input: a keyword table row short of a value
+// (read as if its last value were 0, or taking the next row's first), a
+// "CONS" property whose list is empty or too long, values that reached the
+// solver unnamed (a reference pressure of -1e308, a capillary pressure of
+// 1e308, a reservoir top that puts the blocks 1e6 ft above the reference
+// depth, a boiling point of 0 degrees Rankine, a well radius wider than its
+// block's equivalent radius). Each ends the run with status 1 and a line
+// naming the key, or the file and line, before anything is solved.
+TEST(CaseReadingFaults, SilentFaultsEndWithStatusOneNamingTheKey) {
+  using Json = nlohmann::ordered_json;
+  struct Fault {
+    const char* what;
+    const char* example;                // the case under cases/ or tests/cases/
+    std::function<void(Json&)> change;  // for a JSON case
+    int line = 0;                       // for a keyword case: the line replaced by `text`
+    const char* text = "";
+    std::vector<std::string> message;  // parts of the fault line
+  };
+  const std::vector<Fault> faults = {
+      {"keyword table row short of a value",
+       "blackoil-waterflood-keyword",
+       nullptr,
+       91,
+       "0.05 0.875904 0.0",
+       {"Data/Input/Solver.dat, line 91: a row of the gas-oil table of flow unit 1 holds 3 values "
+        "where 4 are expected"}},
+      {"CONS permeability without a value",
+       "blackoil-waterflood",
+       [](Json& d) {
+         d["reservoir"]["mesh"]["permi"] = Json{{"type", "CONS"}, {"value", Json::array()}};
+       },
+       0,
+       "",
+       {"reservoir.mesh.permi.value: 1 number expected, 0 found"}},
+      {"CONS porosity with three values",
+       "blackoil-waterflood",
+       [](Json& d) {
+         d["reservoir"]["mesh"]["por"]["value"] = {0.3, 0.3, 0.3};
+       },
+       0,
+       "",
+       {"reservoir.mesh.por.value: 1 number expected, 3 found"}},
+      {"water reference pressure -1e308",
+       "blackoil-waterflood",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["watprop"]["rpw"] = -1e308; },
+       0,
+       "",
+       {"pvtmodel.flowunits.1.watprop.rpw is -1e+308: must be positive"}},
+      {"capillary pressure 1e308",
+       "blackoil-waterflood",
+       [](Json& d) { d["rockfluid"]["flowunits"]["1"]["owtable"]["pcow"][5] = 1e308; },
+       0,
+       "",
+       {"rockfluid.flowunits.1.owtable.pcow(6) is 1e+308", "1e+30 in magnitude"}},
+      {"blocks a million feet above the reference depth",
+       "blackoil-waterflood",
+       [](Json& d) { d["reservoir"]["mesh"]["dtop"]["value"] = {-1e6}; },
+       0,
+       "",
+       {"flow unit 1", "block (1, 1, 1)", "reservoir.mesh.dtop", "initcond.flowunits.1.refd"}},
+      {"boiling point at absolute zero",
+       "compositional-gas-injection",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["gasoilcomp"]["teb"][1] = 0.0; },
+       0,
+       "",
+       {"pvtmodel.flowunits.1.gasoilcomp.teb(2) is 0: must lie above absolute zero"}},
+      {"well radius wider than the block's equivalent radius",
+       "polymer-flood",
+       [](Json& d) { d["wellcons"]["schedule"][1]["radw"] = 3.7; },
+       0,
+       "",
+       {"Well 2", "radw"}},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    const std::string work = make_work_folder("faults");
+    std::filesystem::create_directories(work + "/Data/Input");
+    if (fault.change) {
+      std::ifstream in(test_cases::reference_case(fault.example));
+      Json doc = Json::parse(in);
+      fault.change(doc);
+      std::ofstream(work + "/Data/Input/Solver.json") << doc.dump(1);
+    } else {
+      std::ifstream in(std::filesystem::path(FIMRES_SOURCE_DIR) / "cases" / fault.example /
+                       "Data/Input/Solver.dat");
+      std::ofstream out(work + "/Data/Input/Solver.dat");
+      int number = 0;
+      for (std::string line; std::getline(in, line);) {
+        out << (++number == fault.line ? std::string(fault.text) : line) << '\n';
+      }
+    }
+    const RunResult run = run_fimres(work, 1);
+    EXPECT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.status, 1) << run.output;
+    for (const std::string& part : fault.message) {
+      EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+    }
+    std::filesystem::remove_all(work);
+  }
+}
 
 }  // namespace
 }  // namespace fimres::testing_runs

@@ -16,6 +16,7 @@
 #include "../reset_all_state.hpp"
 #include "../test_support.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
@@ -23,6 +24,7 @@
 #include "json_case/json_rockfluid_table.hpp"
 #include "species/characterization.hpp"
 #include "species/spc_variables.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -40,6 +42,8 @@ void set_case(const std::vector<const char*>& names, const char* units = "FIELD"
   auto& sha = sha_variables;
   sha.workunits = units;
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
   sha.nfunit = 1;
   cmp_variables.nnoc = 2;
   cmp_variables.n_phases = 4;

@@ -11,10 +11,12 @@
 #include "../json_case/section_harness.hpp"
 #include "../reset_all_state.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_dim_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/sections.hpp"
+#include "thermal/htm_input.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -39,6 +41,8 @@ void prepare(const char* units = "SI", int nfunit = 1) {
   sha.consoleprint = fixed_text("NOT", 20);
   sha.nfunit = nfunit;
   conversion_factors();
+  cmp_conversion_factors();
+  htm_conversion_factors();
 }
 
 ordered_json unit_values(double conduct, double heat_cap, double bpor, double trpor) {

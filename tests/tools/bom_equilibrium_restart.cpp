@@ -19,6 +19,7 @@
 #include "core/restart_record.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/model_setup.hpp"
+#include "driver/restart_reading.hpp"
 #include "grid/grid_setup.hpp"
 #include "keyword_case/read_data.hpp"
 #include "output/output_files.hpp"
@@ -38,7 +39,7 @@ int write_equilibrium_restart() {
   sha_variables.dt = 0.0;
 
   std::ostringstream text;
-  write_restart_head(text);
+  write_restart_head(text, restart_layout_tag());
   bom_print_restart(text);
   text << blank_record;
   std::ofstream file(restart_input_file);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string_view>
 
+#include "common/text.hpp"
+
 namespace fimres::grdecl {
 
 namespace {
@@ -62,6 +64,11 @@ std::string upper(std::string text) {
   return text;
 }
 
+// A text of the file as a message quotes it.
+std::string quoted(std::string_view text) {
+  return "\"" + excerpt(text) + "\"";
+}
+
 class Reader {
  public:
   Reader(std::string path, std::vector<Token> tokens)
@@ -70,8 +77,11 @@ class Reader {
   bool at_end() const { return pos_ >= tokens_.size(); }
   const Token& next() { return tokens_[pos_++]; }
 
+  // The file's own text in `what` is quoted through quoted(); printable()
+  // makes sure no raw byte of a damaged file reaches the console.
   [[noreturn]] void fail(int line, const std::string& what) const {
-    throw MeshFileError("The mesh file " + path_ + ", line " + std::to_string(line) + ": " + what);
+    throw MeshFileError(
+        printable("The mesh file " + path_ + ", line " + std::to_string(line) + ": " + what));
   }
 
   // The data items of `keyword` up to its "/", repeat counts expanded.
@@ -90,13 +100,13 @@ class Reader {
       if (star != std::string_view::npos) {
         const double count = parse(t, item.substr(0, star), "a repeat count");
         if (!(count >= 1.0 && count <= 1e9) || count != std::floor(count)) {
-          fail(t.line, "\"" + t.text + "\" in " + keyword.text +
+          fail(t.line, quoted(t.text) + " in " + keyword.text +
                            ": the repeat count must be a positive whole number");
         }
         repeat = static_cast<long>(count);
         item = item.substr(star + 1);
         if (item.empty()) {
-          fail(t.line, "\"" + t.text + "\" in " + keyword.text +
+          fail(t.line, quoted(t.text) + " in " + keyword.text +
                            ": a repeat count needs a value (defaults are not taken)");
         }
       }
@@ -129,7 +139,7 @@ class Reader {
     if (!s.empty() && s[0] == '+') ++first;
     const auto [ptr, ec] = std::from_chars(first, s.data() + s.size(), v);
     if (ec != std::errc() || ptr != s.data() + s.size() || s.empty()) {
-      fail(t.line, "\"" + t.text + "\" is not " + what);
+      fail(t.line, quoted(t.text) + " is not " + what);
     }
     return v;
   }
@@ -162,7 +172,7 @@ GrdeclFile read_grdecl(const std::string& path) {
   while (!reader.at_end()) {
     const Token& kw = reader.next();
     if (!is_keyword(kw.text))
-      reader.fail(kw.line, "\"" + kw.text + "\" where a keyword was expected");
+      reader.fail(kw.line, quoted(kw.text) + " where a keyword was expected");
     const std::string name = upper(kw.text);
     if (name == "SPECGRID") {
       const std::vector<std::string> items = reader.words(kw);
@@ -172,16 +182,16 @@ GrdeclFile read_grdecl(const std::string& path) {
         const std::string& s = items[static_cast<std::size_t>(d)];
         const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), sizes[d]);
         if (ec != std::errc() || ptr != s.data() + s.size() || sizes[d] < 1) {
-          reader.fail(kw.line, "SPECGRID size \"" + s + "\" is not a positive whole number");
+          reader.fail(kw.line, "SPECGRID size " + quoted(s) + " is not a positive whole number");
         }
       }
       if (items.size() > 3 && items[3] != "1" && items[3] != "1*") {
-        reader.fail(kw.line, "SPECGRID gives " + items[3] +
+        reader.fail(kw.line, "SPECGRID gives " + quoted(items[3]) +
                                  " reservoirs; the mesh must be one reservoir (1)");
       }
       if (items.size() > 4 && upper(items[4]) != "F" && items[4] != "1*") {
-        reader.fail(kw.line, "SPECGRID coordinates \"" + items[4] +
-                                 "\" are not supported; only Cartesian coordinates (F)");
+        reader.fail(kw.line, "SPECGRID coordinates " + quoted(items[4]) +
+                                 " are not supported; only Cartesian coordinates (F)");
       }
       if (items.size() > 5) reader.fail(kw.line, "SPECGRID holds more than five items");
       file.nx = sizes[0];

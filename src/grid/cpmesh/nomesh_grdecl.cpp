@@ -62,18 +62,18 @@ bool GrdeclCornerPointMesh::create_mesh_int(std::string_view mesh_file,
     handle = tessgrid::create_mesh_int(file.c_str(), directory.c_str(), vtk_name.c_str(), &cells,
                                        &faces, &nodes);
   } catch (const grdecl::MeshFileError& e) {
-    failure = e.what();
+    failure = printable(e.what());
     return false;
   }
   const grdecl::GrdeclFile& grid = tessgrid::grid_file(handle);
   const std::string expected = grid_unit_of(lengconv);
   if (!grid.gridunit.empty() && grid.gridunit != expected) {
-    failure = "The mesh file " + file + ": GRIDUNIT " + grid.gridunit +
+    failure = "The mesh file " + file + ": GRIDUNIT " + excerpt(grid.gridunit) +
               " is not the case's length unit" + (expected.empty() ? "" : " (" + expected + ")");
     return false;
   }
   for (const std::string& keyword : grid.skipped) {
-    ff::print_list({"Warning: the mesh file " + file + ": keyword " + keyword +
+    ff::print_list({"Warning: the mesh file " + file + ": keyword " + excerpt(keyword) +
                     " is not used and was skipped"});
   }
 

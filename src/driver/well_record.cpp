@@ -1,0 +1,67 @@
+#include "driver/well_record.hpp"
+
+#include <string>
+#include <vector>
+
+#include "addons/com_steps.hpp"
+#include "addons/com_variables.hpp"
+#include "common/fortran_format.hpp"
+#include "compositional/cmp_restart.hpp"
+#include "core/sha_variables.hpp"
+#include "species/spc_steps.hpp"
+#include "species/spc_variables.hpp"
+
+namespace fimres {
+
+namespace {
+
+// Well w's values in their order.
+WellRecordValues well_values(int w, bool chemicals) {
+  WellRecordValues values;
+  cmp_well_record_values(w, values);
+  if (!chemicals) return values;
+  if (spc_variables.active_spc != 0) spc_well_record_values(w, values);
+  if (com_variables.active_com != 0) com_well_record_values(w, values);
+  return values;
+}
+
+}  // namespace
+
+int well_record_size(bool chemicals) {
+  // Every well has the same count; well 1 exists whenever a line is written.
+  if (sha_variables.nwells < 1) return 0;
+  return static_cast<int>(well_values(1, chemicals).size());
+}
+
+void print_well_record(std::ostream& out) {
+  for (int w = 1; w <= sha_variables.nwells; ++w) {
+    std::string line;
+    for (const double* v : well_values(w, true)) line += "  " + ff::edit_es(*v, 23, 15, 3);
+    out << line << '\n';
+  }
+}
+
+void read_well_record(RestartUnit& unit) {
+  const int full = well_record_size(true);
+  const int compositional = well_record_size(false);
+  bool older = false;
+  for (int w = 1; w <= sha_variables.nwells; ++w) {
+    const std::string what = "the well record of well " + std::to_string(w);
+    // The first well's line says which layout the file has; the other wells'
+    // lines must have the same length.
+    const std::vector<double> values =
+        w == 1 && full != compositional
+            ? read_record_values(unit, {full, compositional}, what)
+            : read_record_values(unit, older ? compositional : full, what);
+    if (w == 1) older = static_cast<int>(values.size()) != full;
+    const WellRecordValues targets = well_values(w, !older);
+    for (std::size_t k = 0; k < targets.size(); ++k) *targets[k] = values[k];
+  }
+  if (older) {
+    ff::print_list(
+        {"    The restart file's well record has no species or foam cumulatives: they start at "
+         "zero."});
+  }
+}
+
+}  // namespace fimres

@@ -18,6 +18,23 @@ inline constexpr double lnk_cap = 345.38776394910684;  // ln 1e150
 inline constexpr double k_capped = 1e100;
 inline constexpr int max_passes = 500;
 
+// A split is trivial only when its phases are the same phase: the sum of
+// (ln K)^2 below same_phase_lnk2, or no mole fraction differing by
+// same_phase_fraction or more. Near a critical point a genuine split has
+// every K close to 1, so any larger bound would throw it away.
+inline constexpr double same_phase_lnk2 = 1e-8;
+inline constexpr double same_phase_fraction = 1e-6;
+
+// Whether two compositions are one phase by their mole fractions (both
+// allocated with at least n entries).
+inline bool same_fractions(int n, const Array<double, 1>& a, const Array<double, 1>& b) {
+  if (!a.allocated() || !b.allocated() || a.size(1) < n || b.size(1) < n) return false;
+  for (int i = 1; i <= n; ++i) {
+    if (!(std::abs(a(i) - b(i)) < same_phase_fraction)) return false;
+  }
+  return n > 0;
+}
+
 inline void size_to(Array<double, 1>& a, int n) {
   if (!a.allocated() || a.size(1) != n) a.allocate(n);
 }

@@ -17,7 +17,6 @@ using namespace detail;
 
 constexpr double lnk_floor = -708.3964185322641;  // ln of the smallest normal double
 constexpr double k_floor = 1e-50;
-constexpr double trivial_bound = 0.1;  // on sums of (ln K)^2
 constexpr int max_ssi_passes = 50;
 constexpr int max_finishing_passes = 5000;  // substitution after an unconverged secant
 
@@ -65,12 +64,15 @@ void evaluate(Array<double, 1>& g, const Array<double, 1>& lambda, bool clip) {
   }
 }
 
-// Sums of (ln K)^2 of the two sets.
-std::array<double, 2> squared_sums(const Array<double, 1>& lambda, int nc) {
-  std::array<double, 2> sums{0.0, 0.0};
+// Sums of (ln K)^2 of the two sets and of their ratio (w against y).
+std::array<double, 3> squared_sums(const Array<double, 1>& lambda, int nc) {
+  std::array<double, 3> sums{0.0, 0.0, 0.0};
   for (int i = 1; i <= nc; ++i) {
-    sums[0] += lambda(i) * lambda(i);
-    sums[1] += lambda(nc + i) * lambda(nc + i);
+    const double ly = lambda(i);
+    const double lw = lambda(nc + i);
+    sums[0] += ly * ly;
+    sums[1] += lw * lw;
+    sums[2] += (lw - ly) * (lw - ly);
   }
   return sums;
 }
@@ -113,18 +115,22 @@ void threephaseflashalternatesecant(const Array<double, 1>& lambda0, double& err
 bool issolutiontrivial(const Array<double, 1>& lambda) {
   const int nc = (lambda.allocated() ? lambda.size(1) : 0) / 2;
   if (nc < 1) return true;
-  const auto [s1, s2] = squared_sums(lambda, nc);
-  if (s1 < trivial_bound || s2 < trivial_bound) return true;
-  return std::abs(s1 - s2) < trivial_bound;
+  const auto [s1, s2, s12] = squared_sums(lambda, nc);
+  return s1 < same_phase_lnk2 || s2 < same_phase_lnk2 || s12 < same_phase_lnk2;
 }
 
 void checksolution(const Array<double, 1>& lambda, int& trivial, int& negative) {
-  trivial = issolutiontrivial(lambda) ? 1 : 0;
+  Materialbalance& mb = state.threephasemb;
+  const int nc = (lambda.allocated() ? lambda.size(1) : 0) / 2;
+  // Two of the three phases are one: by their K-values, or by their mole
+  // fractions.
+  const bool merged = issolutiontrivial(lambda) || same_fractions(nc, mb.x, mb.y) ||
+                      same_fractions(nc, mb.x, mb.w) || same_fractions(nc, mb.y, mb.w);
+  trivial = merged ? 1 : 0;
   if (trivial != 0) {
     negative = 1;
     return;
   }
-  Materialbalance& mb = state.threephasemb;
   negative = flash_variables::isphasefractionnegative(mb) ? 1 : 0;
   if (negative != 0) {
     flash_variables::checkifcorrect(mb);
@@ -189,6 +195,7 @@ void solvethreephaseflash(Fluid& fluid, const Array<double, 2>& k,
                                                   converged);
   checksolution(s.lambda2, trivial, negative);
   const bool secant_split = negative == 0;
+  const bool secant_merged = trivial != 0;
   if (secant_split) {
     copy_split(mb, result);
     result.converged = converged;
@@ -206,17 +213,20 @@ void solvethreephaseflash(Fluid& fluid, const Array<double, 2>& k,
     threephaseflashssi(s.x1, error, iterations, tol2, s.lambda2,
                        secant_split ? max_finishing_passes : max_ssi_passes);
     checksolution(s.lambda2, trivial, negative);
-    if (negative == 0) {
-      copy_split(mb, result);
-      result.converged = error < tol2;
-    } else if (!secant_split && trivial != 0) {
-      // Both later stages fell into the trivial solution: two of the phases
-      // merge, and the stage-1 split only lay on the way there. No
-      // three-phase answer from this start.
+    const bool finished = error < tol2;
+    if ((!secant_split && trivial != 0) || (secant_merged && negative == 0 && !finished)) {
+      // The later stages fell into the trivial solution, or the secant did
+      // and the substitution after it reaches no split of its own: two of
+      // the phases merge, and the stage-1 split only lay on the way there.
+      // No three-phase answer from this start.
       failed = 1;
       result.converged = false;
       s.mixture = nullptr;
       return;
+    }
+    if (negative == 0) {
+      copy_split(mb, result);
+      result.converged = finished;
     } else if (!secant_split) {
       result.converged = stage1_converged;
     }

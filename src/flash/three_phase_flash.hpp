@@ -110,8 +110,10 @@ void threephaseflashalternatesecant(const Array<double, 1>& lambda0, double& err
                                     int& iterations, Array<double, 1>& lambda, bool& converged);
 }  // namespace solution_method
 
-// Trivial: a K set near 1 (sum of (ln K)^2 below 0.1) or the two sets alike;
-// negative: trivial, or a negative phase that checkifcorrect does not accept.
+// Trivial: two of the three phases are one (a K set equal to 1 or the two
+// sets equal, within flash_iteration::same_phase_lnk2 on the sum of squared
+// logarithms, or two compositions alike); negative: trivial, or a negative
+// phase that checkifcorrect does not accept.
 void checksolution(const Array<double, 1>& lambda, int& trivial, int& negative);
 // Normalises the compositions (positive sums only) and the fractions.
 void finishflash(flash_variables::Materialbalance& result);

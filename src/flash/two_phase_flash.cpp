@@ -20,8 +20,9 @@ using flash_iteration::largest_difference;
 using flash_iteration::lnk_cap;
 using flash_iteration::max_passes;
 using flash_iteration::size_to;
+using flash_iteration::same_fractions;
+using flash_iteration::same_phase_lnk2;
 using flash_iteration::tiny;
-constexpr double trivial_bound = 0.1;  // on sum (ln K)^2
 
 // Normalises v by its plain sum when that is not zero; with `magnitudes`
 // the entries are first made non-negative.
@@ -59,16 +60,16 @@ bool issolutiontrivial(const Array<double, 1>& lnk) {
   if (std::isnan(lnk(1))) return true;
   double sum = 0.0;
   for (int i = 1; i <= n; ++i) sum += lnk(i) * lnk(i);
-  return sum < trivial_bound;
+  return sum < same_phase_lnk2;
 }
 
 void checksolution(const Array<double, 1>& lnk, bool& trivial, bool& failed) {
-  trivial = issolutiontrivial(lnk);
+  Materialbalance& mb = state.twophasemb;
+  trivial = issolutiontrivial(lnk) || same_fractions(lnk.size(1), mb.x, mb.y);
   if (trivial) {
     failed = true;
     return;
   }
-  Materialbalance& mb = state.twophasemb;
   failed = flash_variables::isphasefractionnegative(mb);
   if (failed) {
     flash_variables::checkifcorrect(mb);

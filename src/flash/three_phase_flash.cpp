@@ -31,7 +31,8 @@ void setflashparameters(Fluid& fluid) {
     a->fill(0.0);
   }
   if (!s.k.allocated() || s.k.size(1) != nc) s.k.allocate(nc, 2);
-  for (auto* a : {&s.lambda0, &s.lambda1, &s.lambda2, &s.v, &s.s, &s.x1, &s.x2, &s.g1, &s.g2}) {
+  for (auto* a : {&s.lambda0, &s.lambda1, &s.lambda2, &s.answer, &s.v, &s.s, &s.x1, &s.x2, &s.g1,
+                  &s.g2}) {
     size_to(*a, 2 * nc);
   }
 }
@@ -188,6 +189,7 @@ void solvethreephaseflash(Fluid& fluid, const Array<double, 2>& k,
     }
   }
   const bool stage1_converged = error < tol2;
+  s.answer = s.lambda1;
 
   // Stage 2: the alternate secant to tol2. Only a negative phase rejects it.
   bool converged = false;
@@ -196,9 +198,11 @@ void solvethreephaseflash(Fluid& fluid, const Array<double, 2>& k,
   checksolution(s.lambda2, trivial, negative);
   const bool secant_split = negative == 0;
   const bool secant_merged = trivial != 0;
+  bool stage1_split = !secant_split;  // result holds the loose stage-1 split
   if (secant_split) {
     copy_split(mb, result);
     result.converged = converged;
+    s.answer = s.lambda2;
   }
   if (!secant_split || !converged) {
     // Stage 3: substitution to tol2. After a negative phase it restarts from
@@ -227,9 +231,34 @@ void solvethreephaseflash(Fluid& fluid, const Array<double, 2>& k,
     if (negative == 0) {
       copy_split(mb, result);
       result.converged = finished;
+      s.answer = s.lambda2;
+      stage1_split = false;
     } else if (!secant_split) {
       result.converged = stage1_converged;
     }
+  }
+  // Newton's method from the accepted split: its residual (the largest gap
+  // of log fugacities) falls below tolequilibria(2) at once when the stages
+  // met it; near a critical pair of phases their small steps can meet it
+  // while the split is still off, and there Newton closes in. Its split
+  // replaces the stages' when it converges without a negative phase.
+  double newton_error = 0.0;
+  if (flash_iteration::newton_fixed_point(calculatethreephaseflashfp, s.answer, tol2,
+                                          flash_iteration::max_newton_steps, newton_error)) {
+    checksolution(s.answer, trivial, negative);
+    if (negative == 0) {
+      copy_split(mb, result);
+      result.converged = true;
+      stage1_split = false;
+    }
+  }
+  if (stage1_split && !result.converged) {
+    // Both later stages ended with a negative phase and the loose stage-1
+    // split converges to no proper split: no three-phase answer from this
+    // start.
+    failed = 1;
+    s.mixture = nullptr;
+    return;
   }
   finishflash(result);
   s.mixture = nullptr;

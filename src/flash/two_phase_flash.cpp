@@ -183,6 +183,24 @@ void solvetwophaseflashbfgs(Fluid& fluid, const Array<double, 1>& k, Materialbal
     accepted = !failed;
   }
   Materialbalance& mb = s.twophasemb;
+  // A split that the accepting stage left short of tolequilibria(2) is
+  // finished by Newton's method; its answer replaces the split when it
+  // converges to a proper one, otherwise the split stands, unconverged.
+  if (accepted && !converged) {
+    const Materialbalance kept = mb;
+    s.start = s.lnk;
+    bool newton_trivial = false, newton_failed = true;
+    if (flash_iteration::newton_fixed_point(calculatetwophaseflashfp, s.start, tol(2),
+                                            flash_iteration::max_newton_steps, error)) {
+      checksolution(s.start, newton_trivial, newton_failed);
+    }
+    if (newton_failed) {
+      mb = kept;
+    } else {
+      s.lnk = s.start;
+      converged = true;
+    }
+  }
   if (!accepted) {
     // One phase: the whole feed in the y slot, not an equilibrium answer.
     mb.y = fluid.z;

@@ -243,20 +243,24 @@ void solvethreephaseflash(Fluid& fluid, const Array<double, 2>& k,
   // while the split is still off, and there Newton closes in. Its split
   // replaces the stages' when it converges without a negative phase.
   double newton_error = 0.0;
+  bool merges = false;
   if (flash_iteration::newton_fixed_point(calculatethreephaseflashfp, s.answer, tol2,
                                           flash_iteration::max_newton_steps, newton_error)) {
     checksolution(s.answer, trivial, negative);
+    merges = trivial != 0;
     if (negative == 0) {
       copy_split(mb, result);
       result.converged = true;
       stage1_split = false;
     }
   }
-  if (stage1_split && !result.converged) {
-    // Both later stages ended with a negative phase and the loose stage-1
+  if (merges || (stage1_split && !result.converged)) {
+    // Newton took the split into the trivial solution (two phases merge), or
+    // both later stages ended with a negative phase and the loose stage-1
     // split converges to no proper split: no three-phase answer from this
     // start.
     failed = 1;
+    result.converged = false;
     s.mixture = nullptr;
     return;
   }

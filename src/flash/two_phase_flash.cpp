@@ -185,7 +185,9 @@ void solvetwophaseflashbfgs(Fluid& fluid, const Array<double, 1>& k, Materialbal
   Materialbalance& mb = s.twophasemb;
   // A split that the accepting stage left short of tolequilibria(2) is
   // finished by Newton's method; its answer replaces the split when it
-  // converges to a proper one, otherwise the split stands, unconverged.
+  // converges to a proper one. When it converges to the trivial solution the
+  // split was only on its way there: one phase. Otherwise the split stands,
+  // unconverged.
   if (accepted && !converged) {
     const Materialbalance kept = mb;
     s.start = s.lnk;
@@ -194,7 +196,9 @@ void solvetwophaseflashbfgs(Fluid& fluid, const Array<double, 1>& k, Materialbal
                                             flash_iteration::max_newton_steps, error)) {
       checksolution(s.start, newton_trivial, newton_failed);
     }
-    if (newton_failed) {
+    if (newton_trivial) {
+      accepted = false;
+    } else if (newton_failed) {
       mb = kept;
     } else {
       s.lnk = s.start;

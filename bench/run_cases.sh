@@ -2,7 +2,8 @@
 # Whole-run benchmark: runs the example cases of cases/ (one per model
 # family), scaled copies of the black-oil grid and of the tracer, thermal and
 # corner-point cases, and prints, per case, wall time, processor time, peak
-# memory, time steps, Newton iterations and linear iterations.
+# memory, time steps, Newton iterations, linear iterations and, on the
+# compositional route, the largest step material-balance miss (IMB).
 #
 #   bench/run_cases.sh [--no-build] [--large] [--np N] [--petsc "OPTIONS"] [--quick]
 #                      [--only REGEX]
@@ -50,7 +51,8 @@ runs="$root/bench/runs"
 mkdir -p "$runs"
 
 ex="$root/cases"
-# name  source-folder  scale-arguments (empty: the case as it is)
+# name  source-folder  scale-arguments (empty: the case as it is)  numcont values
+# ("KEY=VALUE ...", each KEY a path under numcont, set in the copy's Solver.json)
 cases=(
   "blackoil-waterflood|$bo|"
   "compositional-gas-injection|$ex/compositional-gas-injection|"
@@ -63,6 +65,7 @@ if [ "$quick" -eq 0 ]; then
     "polymer-flood|$ex/polymer-flood|"
     "foam-coinjection|$ex/foam-coinjection|"
     "compositional-eos-v2|$ex/compositional-eos-v2|"
+    "compositional-eos-v2-tight|$ex/compositional-eos-v2||moltol.value=0.05 potol.value=0.01"
     "cornerpoint-waterflood|$ex/cornerpoint-waterflood|"
     "blackoil-route-waterflood|$ex/blackoil-route-waterflood|"
     "blackoil-30x30x10|$bo|30 30 10"
@@ -78,12 +81,28 @@ fi
 
 summary=()
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name src scale <<<"$entry"
+  IFS='|' read -r name src scale numcont <<<"$entry"
   if [ -n "$only" ] && ! [[ "$name" =~ $only ]]; then continue; fi
   work="$runs/$name"
   rm -rf "$work"; mkdir -p "$work"
   cp -R "$src"/. "$work"/
   mkdir -p "$work/Data/Results"
+  if [ -n "$numcont" ]; then
+    # shellcheck disable=SC2086
+    python3 - "$work/Data/Input/Solver.json" $numcont <<'PY' || { summary+=("$name|numcont failed"); continue; }
+import json, sys
+path = sys.argv[1]
+doc = json.load(open(path))
+for setting in sys.argv[2:]:
+    keys, value = setting.split("=", 1)
+    node = doc["numcont"]
+    *parents, last = keys.split(".")
+    for k in parents:
+        node = node[k]
+    node[last] = json.loads(value)
+json.dump(doc, open(path, "w"), indent=1)
+PY
+  fi
   if [ -n "$scale" ]; then
     # shellcheck disable=SC2086
     python3 "$root/bench/scale_case.py" "$src/Data/Input/Solver.json" \
@@ -105,17 +124,21 @@ for entry in "${cases[@]}"; do
   cpu=$(awk -F': ' '/User time|System time/ {t += $2} END {printf "%.2f", t}' "$work/time.txt")
   rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2/1024}' "$work/time.txt")
   log="$work/Data/Results/Solver.log"
-  # Solver.log: one line per accepted step: step, time, dt, cuts, Newton iterations, ...
-  read -r steps newton cuts < <(awk '$1 ~ /^[0-9]+$/ && NF >= 10 {n++; it += $5; c += $4}
-                                     END {print n + 0, it + 0, c + 0}' "$log" 2>/dev/null || echo "0 0 0")
+  # Solver.log: one line per accepted step: step, time, dt, cuts, Newton iterations, ...,
+  # on the compositional route the step's material-balance miss IMB [%] eighth.
+  read -r steps newton cuts imb < <(awk '/IMB/ {comp = 1}
+                                         $1 ~ /^[0-9]+$/ && NF >= 10 {n++; it += $5; c += $4
+                                           v = $8 < 0 ? -$8 : $8; if (v > m) m = v}
+                                         END {print n + 0, it + 0, c + 0, (comp ? m + 0 : "-")}' \
+                                     "$log" 2>/dev/null || echo "0 0 0 -")
   read -r solves linear < <(awk '/Linear solve (did not )?converge/ {s++; l += $NF}
                                  END {print s + 0, l + 0}' "$work/stdout.txt")
   per_newton=$(awk -v l="$linear" -v n="$newton" 'BEGIN {if (n > 0) printf "%.1f", l / n; else print "-"}')
-  summary+=("$name|$status|$wall|$cpu|$rss|$steps|$cuts|$newton|$solves|$linear|$per_newton")
+  summary+=("$name|$status|$wall|$cpu|$rss|$steps|$cuts|$newton|$solves|$linear|$per_newton|$imb")
 done
 
-printf '\n%-32s %6s %10s %8s %9s %6s %5s %7s %7s %8s %9s\n' case exit wall "CPU[s]" "RSS[MB]" steps cuts newton solves linear "lin/newt"
+printf '\n%-32s %6s %10s %8s %9s %6s %5s %7s %7s %8s %9s %9s\n' case exit wall "CPU[s]" "RSS[MB]" steps cuts newton solves linear "lin/newt" "maxIMB[%]"
 for row in "${summary[@]}"; do
-  IFS='|' read -r name status wall cpu rss steps cuts newton solves linear per_newton <<<"$row"
-  printf '%-32s %6s %10s %8s %9s %6s %5s %7s %7s %8s %9s\n' "$name" "$status" "$wall" "$cpu" "$rss" "$steps" "$cuts" "$newton" "$solves" "$linear" "$per_newton"
+  IFS='|' read -r name status wall cpu rss steps cuts newton solves linear per_newton imb <<<"$row"
+  printf '%-32s %6s %10s %8s %9s %6s %5s %7s %7s %8s %9s %9s\n' "$name" "$status" "$wall" "$cpu" "$rss" "$steps" "$cuts" "$newton" "$solves" "$linear" "$per_newton" "$imb"
 done

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "common/array.hpp"
 
@@ -17,6 +18,24 @@ inline constexpr double eps = 2.220446049250313e-16;
 inline constexpr double lnk_cap = 345.38776394910684;  // ln 1e150
 inline constexpr double k_capped = 1e100;
 inline constexpr int max_passes = 500;
+inline constexpr int max_newton_steps = 20;  // of newton_fixed_point after the secant
+
+// A split is trivial only when its phases are the same phase: the sum of
+// (ln K)^2 below same_phase_lnk2, or no mole fraction differing by
+// same_phase_fraction or more. Near a critical point a genuine split has
+// every K close to 1, so any larger bound would throw it away.
+inline constexpr double same_phase_lnk2 = 1e-8;
+inline constexpr double same_phase_fraction = 1e-6;
+
+// Whether two compositions are one phase by their mole fractions (both
+// allocated with at least n entries).
+inline bool same_fractions(int n, const Array<double, 1>& a, const Array<double, 1>& b) {
+  if (!a.allocated() || !b.allocated() || a.size(1) < n || b.size(1) < n) return false;
+  for (int i = 1; i <= n; ++i) {
+    if (!(std::abs(a(i) - b(i)) < same_phase_fraction)) return false;
+  }
+  return n > 0;
+}
 
 inline void size_to(Array<double, 1>& a, int n) {
   if (!a.allocated() || a.size(1) != n) a.allocate(n);
@@ -78,6 +97,66 @@ void alternate_secant(Work& work, First first, Later later, const Array<double, 
     later(s.g2, s.x2);
     if (++iterations > max_passes) return;  // out = X2, its residual not tested
     error = largest_difference(s.g2, s.x2);
+  }
+}
+
+// Newton's method on the fixed point x = G(x), to finish a split that the
+// substitution and the secant leave unconverged: near a critical point the
+// map's largest eigenvalue approaches 1 and both crawl, while Newton keeps
+// its rate. The residual r = G(x) - x, its Jacobian by forward differences
+// (one evaluation of G per unknown, step 1e-7 relative to max(1, |x_i|)),
+// the correction by Gaussian elimination with partial pivoting; a
+// correction longer than 1 in any entry is shortened to that length. Stops
+// when max |r| < tol (returns true), after max_steps corrections, at a
+// singular Jacobian or at a residual that is not finite (returns false).
+// x enters as the start and leaves as the last iterate; error is its max
+// |r|, and the last evaluation of G is at that iterate.
+template <class Map>
+bool newton_fixed_point(Map map, Array<double, 1>& x, double tol, int max_steps, double& error) {
+  const int n = x.size(1);
+  Array<double, 1> g(n), gp(n), xp(n), d(n);
+  Array<double, 2> jac(n, n);
+  for (int step = 0;; ++step) {
+    map(g, x);
+    error = largest_difference(g, x);
+    if (error < tol) return true;
+    if (!std::isfinite(error) || step == max_steps) return false;
+    for (int j = 1; j <= n; ++j) {
+      const double h = 1e-7 * std::max(1.0, std::abs(x(j)));
+      xp = x;
+      xp(j) += h;
+      map(gp, xp);
+      for (int i = 1; i <= n; ++i) jac(i, j) = (gp(i) - g(i)) / h - (i == j ? 1.0 : 0.0);
+    }
+    for (int i = 1; i <= n; ++i) d(i) = x(i) - g(i);  // J d = -r
+    // Elimination with partial pivoting, then back substitution.
+    for (int k = 1; k <= n; ++k) {
+      int pivot = k;
+      for (int i = k + 1; i <= n; ++i) {
+        if (std::abs(jac(i, k)) > std::abs(jac(pivot, k))) pivot = i;
+      }
+      if (!(std::abs(jac(pivot, k)) > tiny)) {
+        map(g, x);  // the map's state back at x
+        return false;
+      }
+      if (pivot != k) {
+        for (int j = 1; j <= n; ++j) std::swap(jac(k, j), jac(pivot, j));
+        std::swap(d(k), d(pivot));
+      }
+      for (int i = k + 1; i <= n; ++i) {
+        const double f = jac(i, k) / jac(k, k);
+        for (int j = k; j <= n; ++j) jac(i, j) -= f * jac(k, j);
+        d(i) -= f * d(k);
+      }
+    }
+    double longest = 0.0;
+    for (int k = n; k >= 1; --k) {
+      for (int j = k + 1; j <= n; ++j) d(k) -= jac(k, j) * d(j);
+      d(k) /= jac(k, k);
+      longest = std::max(longest, std::abs(d(k)));
+    }
+    const double scale = longest > 1.0 ? 1.0 / longest : 1.0;
+    for (int i = 1; i <= n; ++i) x(i) += scale * d(i);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "flash/flash_iteration.hpp"
 #include "flash/numerical_functions.hpp"
 
 namespace fimres::flash_variables {
@@ -19,7 +20,6 @@ constexpr double wilson_constant = 5.37269855031944;    // 7/3 ln 10
 constexpr double shift_reference_t = 288.705555555556;  // K (60 F)
 constexpr std::size_t eosname_width = 20;
 constexpr double absent_feed = 1e-48;  // a feed fraction at or below it marks an absent component
-constexpr double trivial_bound = 0.1;  // on sums of (ln K)^2, as the flashes use
 
 // Peng-Robinson and Soave-Redlich-Kwong constants.
 constexpr double pr_delta1 = 2.414213562373095;     // 1 + sqrt(2)
@@ -145,8 +145,11 @@ void isstabilitytrivial(Stabilityresults& self, const Array<double, 1>& k,
     self.stable = true;
     return;
   }
-  // Sums of squared log K over the components present in the feed; a NaN or
-  // infinite sum fails the comparison and leaves the trial non-trivial.
+  // Sums of squared log K over the components present in the feed, against
+  // the bound below which two phases are one (as the flashes judge their
+  // splits): a trial close to a phase but distinct from it, as near a
+  // critical point, is kept. A NaN or infinite sum fails the comparison and
+  // leaves the trial non-trivial.
   const int nz = z.allocated() ? z.size(1) : 0;
   auto present = [&](int i) { return i > nz || z(i) > absent_feed; };
   auto squared_log_sum = [&](int n, auto k_of) {
@@ -158,7 +161,8 @@ void isstabilitytrivial(Stabilityresults& self, const Array<double, 1>& k,
     }
     return s;
   };
-  self.stable = squared_log_sum(nk1, [&](int i) { return self.kvalue1(i); }) < trivial_bound;
+  constexpr double same_phase = flash_iteration::same_phase_lnk2;
+  self.stable = squared_log_sum(nk1, [&](int i) { return self.kvalue1(i); }) < same_phase;
   if (self.stable) return;
 
   const int n = k.allocated() ? k.size(1) : 0;
@@ -167,9 +171,9 @@ void isstabilitytrivial(Stabilityresults& self, const Array<double, 1>& k,
     return;
   }
   self.stable =
-      squared_log_sum(n, [&](int i) { return self.kvalue1(i) / k(i); }) < trivial_bound ||
-      squared_log_sum(n, [&](int i) { return self.kvalue1(i) * k(i); }) < trivial_bound ||
-      squared_log_sum(n, [&](int i) { return k(i); }) < trivial_bound;
+      squared_log_sum(n, [&](int i) { return self.kvalue1(i) / k(i); }) < same_phase ||
+      squared_log_sum(n, [&](int i) { return self.kvalue1(i) * k(i); }) < same_phase ||
+      squared_log_sum(n, [&](int i) { return k(i); }) < same_phase;
 }
 
 bool isphasefractionnegative(const Materialbalance& self) {

@@ -20,7 +20,8 @@ void initializeflashresults(Flashresults& self, int n);
 void initializephaseresults(Phaseresults& self);
 
 // Records a trivial trial solution in kvalue1 as stable: the sum of
-// (ln K)^2 below 0.1 for kvalue1, kvalue1/k, kvalue1 k or k (k are the
+// (ln K)^2 below flash_iteration::same_phase_lnk2 (the two phases are one)
+// for kvalue1, kvalue1/k, kvalue1 k or k (k are the
 // K-values of the two phases the trial is compared with, as many as
 // kvalue1), over the components present in the feed z (above 1e-48; all
 // components when z is empty). Empty kvalue1 or k: stable.

@@ -44,6 +44,31 @@ int pick(const std::array<double, 3>& mw, const std::array<bool, 3>& eligible, B
 bool lighter(double a, double b) { return a < b; }
 bool heavier(double a, double b) { return a > b; }
 
+// The phase for the vapour slot among the hydrocarbon phases: the least
+// dense by mass (molar mass over Z, all phases being at the same pressure and
+// temperature). The liquid-like test and the molar masses decide the labels
+// of distinct phases; near a critical point both phases test alike, and the
+// flash's own column order would then put the denser phase in the vapour slot
+// at one pressure and the lighter at the next, so saturations and relative
+// permeabilities would jump between Newton iterations. v (1-based) stays when
+// it is water-rich or already the least dense; phases that are water-rich,
+// absent (fraction not positive) or not evaluated do not compete.
+int least_dense(int v, int nphases, const std::array<double, 3>& mw,
+                const std::array<bool, 3>& water, const std::array<Eosresults, 3>& eos,
+                const Flashresults& result) {
+  auto density = [&](int p) { return mw[p - 1] / eos[p - 1].z; };
+  auto competes = [&](int p) {
+    return p <= nphases && !water[p - 1] && result.beta(p) > 0.0 && mw[p - 1] > 0.0 &&
+           eos[p - 1].z > 0.0;
+  };
+  if (!competes(v)) return v;
+  int best = v;
+  for (int p = 1; p <= nphases; ++p) {
+    if (competes(p) && density(p) < density(best)) best = p;
+  }
+  return best;
+}
+
 }  // namespace
 
 bool iswaterlike(double mw) {
@@ -160,6 +185,7 @@ void setflashresults(const Fluid& fluid, Flashresults& result) {
   int v = 1;
   while (v <= 3 && liquid[static_cast<std::size_t>(v - 1)]) ++v;
   if (v > 3) v = 1;  // not reached: the rules above leave a vapour-like phase
+  v = least_dense(v, nphases, mw, water, work.eos, result);
   assign(vapour_slot, v, false);
   int slot = first_liquid_slot;
   for (int p = 1; p <= 3; ++p) {

@@ -26,7 +26,9 @@ inline constexpr int first_liquid_slot = 2;
 inline constexpr int second_liquid_slot = 3;
 
 // Normalises the columns of result.x (positive sums only), identifies the
-// result.nphases phases (1 to 3) and writes the slots they go to. Slots a
+// result.nphases phases (1 to 3) and writes the slots they go to; of two or
+// more hydrocarbon phases the least dense (by mass) takes the vapour slot,
+// whatever the liquid-like test says. Slots a
 // one-phase result does not write keep their content; nphases and beta are
 // not changed. Prints " Two aqueous phases" when two water-rich liquids are
 // found. The fluid's properties must be current at its state.

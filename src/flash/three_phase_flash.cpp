@@ -17,7 +17,6 @@ using namespace detail;
 
 constexpr double lnk_floor = -708.3964185322641;  // ln of the smallest normal double
 constexpr double k_floor = 1e-50;
-constexpr double trivial_bound = 0.1;  // on sums of (ln K)^2
 constexpr int max_ssi_passes = 50;
 constexpr int max_finishing_passes = 5000;  // substitution after an unconverged secant
 
@@ -32,7 +31,8 @@ void setflashparameters(Fluid& fluid) {
     a->fill(0.0);
   }
   if (!s.k.allocated() || s.k.size(1) != nc) s.k.allocate(nc, 2);
-  for (auto* a : {&s.lambda0, &s.lambda1, &s.lambda2, &s.v, &s.s, &s.x1, &s.x2, &s.g1, &s.g2}) {
+  for (auto* a : {&s.lambda0, &s.lambda1, &s.lambda2, &s.answer, &s.v, &s.s, &s.x1, &s.x2, &s.g1,
+                  &s.g2}) {
     size_to(*a, 2 * nc);
   }
 }
@@ -65,12 +65,15 @@ void evaluate(Array<double, 1>& g, const Array<double, 1>& lambda, bool clip) {
   }
 }
 
-// Sums of (ln K)^2 of the two sets.
-std::array<double, 2> squared_sums(const Array<double, 1>& lambda, int nc) {
-  std::array<double, 2> sums{0.0, 0.0};
+// Sums of (ln K)^2 of the two sets and of their ratio (w against y).
+std::array<double, 3> squared_sums(const Array<double, 1>& lambda, int nc) {
+  std::array<double, 3> sums{0.0, 0.0, 0.0};
   for (int i = 1; i <= nc; ++i) {
-    sums[0] += lambda(i) * lambda(i);
-    sums[1] += lambda(nc + i) * lambda(nc + i);
+    const double ly = lambda(i);
+    const double lw = lambda(nc + i);
+    sums[0] += ly * ly;
+    sums[1] += lw * lw;
+    sums[2] += (lw - ly) * (lw - ly);
   }
   return sums;
 }
@@ -113,18 +116,22 @@ void threephaseflashalternatesecant(const Array<double, 1>& lambda0, double& err
 bool issolutiontrivial(const Array<double, 1>& lambda) {
   const int nc = (lambda.allocated() ? lambda.size(1) : 0) / 2;
   if (nc < 1) return true;
-  const auto [s1, s2] = squared_sums(lambda, nc);
-  if (s1 < trivial_bound || s2 < trivial_bound) return true;
-  return std::abs(s1 - s2) < trivial_bound;
+  const auto [s1, s2, s12] = squared_sums(lambda, nc);
+  return s1 < same_phase_lnk2 || s2 < same_phase_lnk2 || s12 < same_phase_lnk2;
 }
 
 void checksolution(const Array<double, 1>& lambda, int& trivial, int& negative) {
-  trivial = issolutiontrivial(lambda) ? 1 : 0;
+  Materialbalance& mb = state.threephasemb;
+  const int nc = (lambda.allocated() ? lambda.size(1) : 0) / 2;
+  // Two of the three phases are one: by their K-values, or by their mole
+  // fractions.
+  const bool merged = issolutiontrivial(lambda) || same_fractions(nc, mb.x, mb.y) ||
+                      same_fractions(nc, mb.x, mb.w) || same_fractions(nc, mb.y, mb.w);
+  trivial = merged ? 1 : 0;
   if (trivial != 0) {
     negative = 1;
     return;
   }
-  Materialbalance& mb = state.threephasemb;
   negative = flash_variables::isphasefractionnegative(mb) ? 1 : 0;
   if (negative != 0) {
     flash_variables::checkifcorrect(mb);
@@ -182,6 +189,7 @@ void solvethreephaseflash(Fluid& fluid, const Array<double, 2>& k,
     }
   }
   const bool stage1_converged = error < tol2;
+  s.answer = s.lambda1;
 
   // Stage 2: the alternate secant to tol2. Only a negative phase rejects it.
   bool converged = false;
@@ -189,9 +197,12 @@ void solvethreephaseflash(Fluid& fluid, const Array<double, 2>& k,
                                                   converged);
   checksolution(s.lambda2, trivial, negative);
   const bool secant_split = negative == 0;
+  const bool secant_merged = trivial != 0;
+  bool stage1_split = !secant_split;  // result holds the loose stage-1 split
   if (secant_split) {
     copy_split(mb, result);
     result.converged = converged;
+    s.answer = s.lambda2;
   }
   if (!secant_split || !converged) {
     // Stage 3: substitution to tol2. After a negative phase it restarts from
@@ -206,20 +217,52 @@ void solvethreephaseflash(Fluid& fluid, const Array<double, 2>& k,
     threephaseflashssi(s.x1, error, iterations, tol2, s.lambda2,
                        secant_split ? max_finishing_passes : max_ssi_passes);
     checksolution(s.lambda2, trivial, negative);
-    if (negative == 0) {
-      copy_split(mb, result);
-      result.converged = error < tol2;
-    } else if (!secant_split && trivial != 0) {
-      // Both later stages fell into the trivial solution: two of the phases
-      // merge, and the stage-1 split only lay on the way there. No
-      // three-phase answer from this start.
+    const bool finished = error < tol2;
+    if ((!secant_split && trivial != 0) || (secant_merged && negative == 0 && !finished)) {
+      // The later stages fell into the trivial solution, or the secant did
+      // and the substitution after it reaches no split of its own: two of
+      // the phases merge, and the stage-1 split only lay on the way there.
+      // No three-phase answer from this start.
       failed = 1;
       result.converged = false;
       s.mixture = nullptr;
       return;
+    }
+    if (negative == 0) {
+      copy_split(mb, result);
+      result.converged = finished;
+      s.answer = s.lambda2;
+      stage1_split = false;
     } else if (!secant_split) {
       result.converged = stage1_converged;
     }
+  }
+  // Newton's method from the accepted split: its residual (the largest gap
+  // of log fugacities) falls below tolequilibria(2) at once when the stages
+  // met it; near a critical pair of phases their small steps can meet it
+  // while the split is still off, and there Newton closes in. Its split
+  // replaces the stages' when it converges without a negative phase.
+  double newton_error = 0.0;
+  bool merges = false;
+  if (flash_iteration::newton_fixed_point(calculatethreephaseflashfp, s.answer, tol2,
+                                          flash_iteration::max_newton_steps, newton_error)) {
+    checksolution(s.answer, trivial, negative);
+    merges = trivial != 0;
+    if (negative == 0) {
+      copy_split(mb, result);
+      result.converged = true;
+      stage1_split = false;
+    }
+  }
+  if (merges || (stage1_split && !result.converged)) {
+    // Newton took the split into the trivial solution (two phases merge), or
+    // both later stages ended with a negative phase and the loose stage-1
+    // split converges to no proper split: no three-phase answer from this
+    // start.
+    failed = 1;
+    result.converged = false;
+    s.mixture = nullptr;
+    return;
   }
   finishflash(result);
   s.mixture = nullptr;

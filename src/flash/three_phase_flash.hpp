@@ -11,7 +11,8 @@
 // phase, substitution from the stage-1 answer to tolequilibria(2), or, when
 // it ends unconverged on a proper split, substitution from that split. When
 // both later stages fall into the trivial solution the flash fails, so that
-// its caller tries its next start.
+// its caller tries its next start. The accepted split is finished by
+// Newton's method wherever its residual is not yet below tolequilibria(2).
 //
 // The free-water flash splits a fluid whose last component is water into a
 // hydrocarbon liquid x, a vapour y (both may hold water) and a phase w of pure
@@ -74,6 +75,7 @@ struct three_phase_flash_t {
   Array<double, 2> k;                      // (nc, 2) K-values of an evaluation
   Array<double, 1> kfw, zhc, khc;          // free-water map: K (nc + 1), feed and K of the hydrocarbons
   Array<double, 1> lambda0, lambda1, lambda2;  // iterates of the stages
+  Array<double, 1> answer;                 // the iterate of the split accepted so far
   Array<double, 1> v, s;                   // substitution iterates
   Array<double, 1> x1, x2, g1, g2;         // the alternate secant's two points
   flash_variables::Eosresults eos_x, eos_y, eos_w;
@@ -110,8 +112,10 @@ void threephaseflashalternatesecant(const Array<double, 1>& lambda0, double& err
                                     int& iterations, Array<double, 1>& lambda, bool& converged);
 }  // namespace solution_method
 
-// Trivial: a K set near 1 (sum of (ln K)^2 below 0.1) or the two sets alike;
-// negative: trivial, or a negative phase that checkifcorrect does not accept.
+// Trivial: two of the three phases are one (a K set equal to 1 or the two
+// sets equal, within flash_iteration::same_phase_lnk2 on the sum of squared
+// logarithms, or two compositions alike); negative: trivial, or a negative
+// phase that checkifcorrect does not accept.
 void checksolution(const Array<double, 1>& lambda, int& trivial, int& negative);
 // Normalises the compositions (positive sums only) and the fractions.
 void finishflash(flash_variables::Materialbalance& result);

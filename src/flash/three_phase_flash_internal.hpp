@@ -16,6 +16,8 @@ using flash_iteration::eps;
 using flash_iteration::k_capped;
 using flash_iteration::largest_difference;
 using flash_iteration::lnk_cap;
+using flash_iteration::same_fractions;
+using flash_iteration::same_phase_lnk2;
 using flash_iteration::size_to;
 using flash_iteration::tiny;
 

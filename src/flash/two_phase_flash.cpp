@@ -20,8 +20,9 @@ using flash_iteration::largest_difference;
 using flash_iteration::lnk_cap;
 using flash_iteration::max_passes;
 using flash_iteration::size_to;
+using flash_iteration::same_fractions;
+using flash_iteration::same_phase_lnk2;
 using flash_iteration::tiny;
-constexpr double trivial_bound = 0.1;  // on sum (ln K)^2
 
 // Normalises v by its plain sum when that is not zero; with `magnitudes`
 // the entries are first made non-negative.
@@ -59,16 +60,16 @@ bool issolutiontrivial(const Array<double, 1>& lnk) {
   if (std::isnan(lnk(1))) return true;
   double sum = 0.0;
   for (int i = 1; i <= n; ++i) sum += lnk(i) * lnk(i);
-  return sum < trivial_bound;
+  return sum < same_phase_lnk2;
 }
 
 void checksolution(const Array<double, 1>& lnk, bool& trivial, bool& failed) {
-  trivial = issolutiontrivial(lnk);
+  Materialbalance& mb = state.twophasemb;
+  trivial = issolutiontrivial(lnk) || same_fractions(lnk.size(1), mb.x, mb.y);
   if (trivial) {
     failed = true;
     return;
   }
-  Materialbalance& mb = state.twophasemb;
   failed = flash_variables::isphasefractionnegative(mb);
   if (failed) {
     flash_variables::checkifcorrect(mb);
@@ -182,6 +183,28 @@ void solvetwophaseflashbfgs(Fluid& fluid, const Array<double, 1>& k, Materialbal
     accepted = !failed;
   }
   Materialbalance& mb = s.twophasemb;
+  // A split that the accepting stage left short of tolequilibria(2) is
+  // finished by Newton's method; its answer replaces the split when it
+  // converges to a proper one. When it converges to the trivial solution the
+  // split was only on its way there: one phase. Otherwise the split stands,
+  // unconverged.
+  if (accepted && !converged) {
+    const Materialbalance kept = mb;
+    s.start = s.lnk;
+    bool newton_trivial = false, newton_failed = true;
+    if (flash_iteration::newton_fixed_point(calculatetwophaseflashfp, s.start, tol(2),
+                                            flash_iteration::max_newton_steps, error)) {
+      checksolution(s.start, newton_trivial, newton_failed);
+    }
+    if (newton_trivial) {
+      accepted = false;
+    } else if (newton_failed) {
+      mb = kept;
+    } else {
+      s.lnk = s.start;
+      converged = true;
+    }
+  }
   if (!accepted) {
     // One phase: the whole feed in the y slot, not an equilibrium answer.
     mb.y = fluid.z;

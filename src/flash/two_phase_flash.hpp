@@ -58,10 +58,13 @@ void solveusingssi(const Array<double, 2>& lnk0, double tol, Array<double, 1>& l
 void twophaseflashalternatesecant(const Array<double, 1>& lnk0, double& error, int& iterations,
                                   Array<double, 1>& lnk, bool& converged);
 
-// The acceptance check of lnk and of the split in state.twophasemb.
+// The acceptance check of lnk and of the split in state.twophasemb:
+// trivial when lnk is, or when the two phases have the same mole fractions.
 void checksolution(const Array<double, 1>& lnk, bool& trivial, bool& failed);
 
-// Empty, sum of (ln K)^2 below 0.1, or a NaN first entry.
+// Empty, a NaN first entry, or the sum of (ln K)^2 so small that the two
+// phases are one (flash_iteration::same_phase_lnk2); a genuine split close
+// to a critical point, all K near 1, is not trivial.
 bool issolutiontrivial(const Array<double, 1>& lnk);
 
 }  // namespace fimres::two_phase_flash

@@ -123,11 +123,25 @@ void read_tolerances(JsonDocument& json, std::string_view key, Array<double, 1>&
 
 // A thermal formulation solves its energy balance with the water in the
 // phase-equilibrium package's flash; without it the second version has no
-// water enthalpy. The thermal section comes later in the case, so its
-// formulation is looked up here.
+// water enthalpy. The enthalpy formulation "ISH" flashes every block with
+// that package's isenthalpic flash, whatever the version, so the first
+// version, whose flashes leave water out, has no water enthalpy there
+// either: a water-only block would reach the package with no component at
+// all, and a block with oil would be given the water's enthalpy as the
+// oil's. The thermal section comes later in the case, so its formulation is
+// looked up here.
 void check_thermal_water(JsonDocument& json, int& err) {
   std::string form;
   if (!json.get("thermal.model_form", form)) return;  // isothermal
+  if (keyword_is(cmp_variables.eosversion, "1")) {
+    if (!keyword_is(form, "ISH")) return;
+    report_fault("thermal.model_form \"ISH\" with pvtmodel.eosversion \"1\": the enthalpy "
+                 "formulation needs pvtmodel.eosversion \"2\" with water in the flash "
+                 "(pvtmodel.includewater true); version \"1\" runs with \"ISTH\"",
+                 err);
+    return;
+  }
+  if (!keyword_is(cmp_variables.eosversion, "2")) return;  // reported by check_eos_choice
   if (!keyword_is(form, "ISTH") && !keyword_is(form, "ISH")) return;
   if (cmp_variables.includewater != 0) return;
   report_fault(
@@ -171,8 +185,8 @@ bool read_eos(JsonDocument& json, int& err) {
     }
     read_tolerances(json, "stability_analysis", flash.tolstability, err);
     read_tolerances(json, "phase_equilibria", flash.tolequilibria, err);
-    check_thermal_water(json, err);
   }
+  check_thermal_water(json, err);
 
   return check_eos_choice(model_found, err);
 }

@@ -56,10 +56,20 @@ void read_unit_list(Reading& reading, Array<double, 1>& values, const std::strin
 }
 
 // A version-"2" flash solves the energy balance with the water in its flash;
-// without it there is no water enthalpy.
+// without it there is no water enthalpy. The enthalpy formulation "ISH"
+// flashes every block with that package's isenthalpic flash, whatever the
+// version, so version "1", whose flashes leave water out (and the only one a
+// keyword file gives), has no water enthalpy there either.
 void check_thermal_water(Reading& reading, int line) {
   const auto& cmp = cmp_variables;
   const std::string& form = sha_variables.model_form;
+  if (keyword_is(form, "ISH") && keyword_is(cmp.eosversion, "1")) {
+    fault(reading, line,
+          "model_form \"ISH\" with eosversion \"1\": the enthalpy formulation needs the "
+          "equation-of-state version \"2\" with water in the flash, which a keyword file does "
+          "not give; version \"1\" runs with \"ISTH\"");
+    return;
+  }
   if (!keyword_is(form, "ISTH") && !keyword_is(form, "ISH")) return;
   if (!keyword_is(cmp.eosversion, "2") || cmp.includewater != 0) return;
   fault(reading, line,

@@ -105,8 +105,10 @@ TEST_P(FlashRecordsTrivial, IsStabilityTrivial) {
   EXPECT_EQ(s.stable, c.stable_after);
 }
 
-// The measure is the sum of (ln K)^2 against 0.1, for the trial, the trial
-// against and times the compared K-values, and those K-values alone.
+// The measure is the sum of (ln K)^2 against 1e-8 (the phases are one), for
+// the trial, the trial against and times the compared K-values, and those
+// K-values alone. A trial close to a phase but distinct from it, as near a
+// critical point, is not trivial.
 INSTANTIATE_TEST_SUITE_P(
     Cases, FlashRecordsTrivial,
     testing::Values(
@@ -118,11 +120,13 @@ INSTANTIATE_TEST_SUITE_P(
         TrivialCase{"EqualToReference", false, {10.0, 1.0}, {10.0, 1.0}, true},
         // An oil-gas pair: sum (ln k)^2 = 7.93 (the signed log10 sum is -0.22).
         TrivialCase{"GenuineOilGasPair", false, {3.0, 0.4, 0.02}, {5.0, 1.2, 0.1}, false},
-        TrivialCase{"TrialNearOne", false, {1.05, 0.97}, {20.0, 0.01}, true},  // s = 0.0033
+        TrivialCase{"TrialOne", false, {1.00005, 0.99995}, {20.0, 0.01}, true},  // s = 5e-9
+        // s = 0.0033: a near-critical trial, distinct from the tested phase.
+        TrivialCase{"NearCriticalTrialKept", false, {1.05, 0.97}, {20.0, 0.01}, false},
         // The second component is absent from the feed: its K does not count.
-        TrivialCase{"AbsentComponentIgnored", false, {1.05, 1e30}, {20.0, 1e-30}, true,
+        TrivialCase{"AbsentComponentIgnored", false, {1.00005, 1e30}, {20.0, 1e-30}, true,
                     {0.5, 0.0}},
-        TrivialCase{"AbsentComponentCountedWithoutFeed", false, {1.05, 1e30}, {20.0, 1e-30},
+        TrivialCase{"AbsentComponentCountedWithoutFeed", false, {1.00005, 1e30}, {20.0, 1e-30},
                     false},
         TrivialCase{"NotANumber", false, {nan, 3.0}, {nan, 3.0}, false}),
     [](const testing::TestParamInfo<TrivialCase>& info) { return info.param.name; });

@@ -443,5 +443,93 @@ TEST(FlashIsothermal, NearCriticalGasAndOilBesideWater) {
   }
 }
 
+// ---- Near-critical splits ------------------------------------------------------
+//
+// The injector block's fluid of the version-"2" example (cases/compositional-
+// eos-v2) at 160 F: C1, C3, C6, C10 as below, no interaction coefficients.
+// It splits up to about 3196 psia, the two phases ever closer: at 3192.5 psia
+// the sum of (ln K)^2 is 0.071, below the 0.1 with which a trivial split used
+// to be recognised. Reference: an independent Peng-Robinson calculation
+// (tests/flash/near_critical_reference.py: 30-digit arithmetic, Newton on
+// ln K and the vapour fraction, cubic root of least Gibbs energy; stability
+// by tangent-plane minimisation from the Wilson, reciprocal Wilson and both
+// phase compositions, all stationary points non-negative at 3197.5 psia).
+const std::vector<double> near_critical_feed{0.73228957, 0.17133248, 0.03547877, 0.06089918};
+
+package_fluid::Setup near_critical_fluid(int includewater) {
+  package_fluid::Setup s = package_fluid::spe5_oil();
+  s.hydrocarbons.resize(4);
+  s.kij.clear();
+  s.includewater = includewater;
+  s.waterbip = 0.5;
+  return s;
+}
+
+// Mass density over P/(RT) of slot s: molar mass over Z.
+double density_of(const Slots& s, int slot, const Fluid& fluid) {
+  double mw = 0.0;
+  for (int i = 1; i <= s.x.size(1); ++i) mw += s.x(i, slot) * fluid.parameters.mw(i);
+  return mw / s.z(slot);
+}
+
+Array<double, 1> slot_column(const Slots& s, int slot) {
+  Array<double, 1> c(s.x.size(1));
+  for (int i = 1; i <= c.size(1); ++i) c(i) = s.x(i, slot);
+  return c;
+}
+
+TEST(FlashIsothermal, NearCriticalSplitIsKept) {
+  package_fluid::set_up(near_critical_fluid(0));
+  const Fluid& fluid = flash_variables::state.oilmixture;
+  struct Row {
+    double p_psia;
+    double beta_gas;  // 0: one stable phase
+  };
+  const Row rows[] = {{3185.0, 0.313109630797},   // sum (ln K)^2 0.148
+                      {3190.0, 0.257806019919},   // 0.097
+                      {3192.5, 0.211393524359},   // 0.071
+                      {3195.0, 0.132319759066},   // 0.046
+                      {3197.5, 0.0}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.p_psia) + " psia");
+    Slots s;
+    s.flash(r.p_psia / psi_per_bar, t160, near_critical_feed);
+    EXPECT_TRUE(s.converged) << s.console;
+    EXPECT_EQ(s.console, "");
+    if (r.beta_gas == 0.0) {
+      EXPECT_EQ(s.beta(oil) + s.beta(gas), 1.0);
+      EXPECT_EQ(s.beta(oil) * s.beta(gas), 0.0) << "one phase";
+      continue;
+    }
+    EXPECT_NEAR(s.beta(gas), r.beta_gas, 1e-6);
+    EXPECT_NEAR(s.beta(oil), 1.0 - r.beta_gas, 1e-6);
+    EXPECT_LT(package_fluid::fugacity_gap(fluid, slot_column(s, oil), slot_column(s, gas)), 1e-8);
+    EXPECT_GT(density_of(s, oil, fluid), density_of(s, gas, fluid)) << "the oil is the denser";
+  }
+}
+
+// Water beside the near-critical pair: half of the feed water (interaction
+// 0.5 with every hydrocarbon), 3190 psia, where the gas and oil have a sum
+// of (ln K)^2 of 0.074. Reference as above, three phases (Newton on both sets
+// of ln K and the two fractions). The three-phase balance inside the flash
+// stops at a residual of 1e-10, which leaves gaps of log fugacity of that
+// size and, this close to the critical pair, moves the gas fraction by
+// 2.6e-6; 1e-5 holds it (the fraction changes by 0.036 from 3185 psia).
+TEST(FlashIsothermal, NearCriticalPairBesideWaterIsKept) {
+  package_fluid::set_up(near_critical_fluid(1));
+  const Fluid& fluid = flash_variables::state.oilmixture;
+  std::vector<double> feed;
+  for (const double f : near_critical_feed) feed.push_back(0.5 * f);
+  feed.push_back(0.5);
+  Slots s;
+  s.flash(3190.0 / psi_per_bar, t160, feed);
+  EXPECT_TRUE(s.converged) << s.console;
+  EXPECT_NEAR(s.beta(gas), 0.113164658537, 1e-5);
+  EXPECT_NEAR(s.beta(water), 0.498731943222, 1e-6);
+  EXPECT_LT(package_fluid::fugacity_gap(fluid, slot_column(s, oil), slot_column(s, gas)), 1e-8);
+  EXPECT_LT(package_fluid::fugacity_gap(fluid, slot_column(s, oil), slot_column(s, water)), 1e-8);
+  EXPECT_GT(density_of(s, oil, fluid), density_of(s, gas, fluid));
+}
+
 }  // namespace
 }  // namespace fimres

@@ -2,7 +2,8 @@
 // vapour-like phase, unshifted; slots 2 and 3 the liquid-like ones, volume-
 // shifted), for one, two and three phases of the reference fluid with and
 // without water; the water-rich test sees no water when water is not in the
-// flash; the volume shift moves only the liquids' Z.
+// flash; of two hydrocarbon phases the less dense is the vapour; the volume
+// shift moves only the liquids' Z.
 #include "flash/phase_properties.hpp"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,15 @@ const Column c10{0.0, 0.0, 0.0, 1.0};
 const Column c6{0.0, 0.0, 1.0, 0.0};
 const Column light_17_3{0.99, 0.0, 0.0, 0.01};   // 17.3 g/mol
 const Column light_17_9{0.985, 0.0, 0.0, 0.015}; // 17.9 g/mol
+// A near-critical pair of the fluid without water at 160 F and 3192.5 psia
+// (tests/flash/near_critical_reference.py): both test vapour-like, so the
+// liquid-like test alone would put whichever comes first in slot 1.
+const Column near_critical_dense{0.727075962499, 0.172876899771, 0.0364116379275,
+                                 0.0636354998023};
+const Column near_critical_light{0.751739005119, 0.165571000616, 0.0319986932532,
+                                 0.050691301012};
+constexpr double t160 = 619.67 * 5.0 / 9.0;                    // K
+constexpr double p3192 = 3192.5 / package_fluid::psi_per_bar;  // bar
 
 struct Case {
   std::string name;
@@ -139,7 +149,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Two dense methane-rich liquids of about 18 g/mol without water in the
         // flash are hydrocarbons: no aqueous message, the lighter is slot 1.
         Case{"NoWaterInTheFlashNoAqueousPhase", false, 288.7, 300.0, {light_17_3, light_17_9},
-             {1, 2, 3}}),
+             {1, 2, 3}},
+        // Two hydrocarbon phases barely apart: the less dense is the vapour,
+        // in either column order.
+        Case{"NearCriticalDenseFirst", false, t160, p3192,
+             {near_critical_dense, near_critical_light}, {2, 1, 3}},
+        Case{"NearCriticalLightFirst", false, t160, p3192,
+             {near_critical_light, near_critical_dense}, {1, 2, 3}}),
     [](const auto& info) { return info.param.name; });
 
 // Water-rich only with water in the flash: the 17.6 g/mol gas of the

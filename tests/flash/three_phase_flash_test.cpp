@@ -234,14 +234,17 @@ TEST(FlashThreePhase, TrivialStartFails) {
   }
 }
 
-// Trivial: either set near 1, or the two sets alike; the sums are of (ln K)^2.
+// Trivial: either set equal to 1, or the two sets equal, within 1e-8 on the
+// sum of squared logarithms; a set close to 1 but distinct (a near-critical
+// pair, sum 0.08) is a split.
 TEST(FlashThreePhase, TrivialSolutions) {
   struct Row {
     std::vector<double> lambda;
     bool trivial;
   };
-  for (const Row& r : {Row{{}, true}, Row{{0.2, 0.2, 2.0, 1.0}, true},
-                       Row{{2.0, 1.0, 0.2, 0.2}, true}, Row{{2.0, 1.0, -2.0, 1.01}, true},
+  for (const Row& r : {Row{{}, true}, Row{{5e-5, 5e-5, 2.0, 1.0}, true},
+                       Row{{2.0, 1.0, 5e-5, -5e-5}, true}, Row{{2.0, 1.0, 2.0, 1.00005}, true},
+                       Row{{0.2, 0.2, 2.0, 1.0}, false}, Row{{2.0, 1.0, -2.0, 1.01}, false},
                        Row{{2.0, 1.0, -2.0, -1.2}, false}, Row{{3.0, 0.0, -1.0, 0.0}, false}}) {
     EXPECT_EQ(three_phase_flash::issolutiontrivial(package_fluid::values(r.lambda)), r.trivial)
         << r.lambda.size();

@@ -581,7 +581,7 @@ struct ThermalCase {
 
 class JsonPvtCmpThermal : public JsonPvtCmp, public testing::WithParamInterface<ThermalCase> {};
 
-TEST_P(JsonPvtCmpThermal, ThermalFormsOfVersionTwoNeedWaterInTheFlash) {
+TEST_P(JsonPvtCmpThermal, ThermalFormsNeedWaterInTheFlash) {
   const ThermalCase& c = GetParam();
   auto doc = document_of({unit_of(3)}, c.version);
   at(doc, "pvtmodel.includewater") = c.includewater;
@@ -592,6 +592,13 @@ TEST_P(JsonPvtCmpThermal, ThermalFormsOfVersionTwoNeedWaterInTheFlash) {
   EXPECT_EQ(outcome.err, c.accepted ? 0 : 1);
   if (c.accepted) {
     EXPECT_TRUE(outcome.lines.empty());
+  } else if (std::string(c.version) == "1") {
+    // "ISH" runs the package's isenthalpic flash, which has no water under
+    // version "1".
+    EXPECT_EQ(outcome.lines,
+              Lines{" thermal.model_form \"ISH\" with pvtmodel.eosversion \"1\": the enthalpy "
+                    "formulation needs pvtmodel.eosversion \"2\" with water in the flash "
+                    "(pvtmodel.includewater true); version \"1\" runs with \"ISTH\""});
   } else {
     EXPECT_EQ(outcome.lines, Lines{std::string(" thermal.model_form \"") + c.model_form +
                                    "\" with pvtmodel.eosversion \"2\" needs water in the flash "
@@ -604,7 +611,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ThermalCase{"2", "ISTH", false, false}, ThermalCase{"2", "ISH", false, false},
                     ThermalCase{"2", "ISTH", true, true}, ThermalCase{"2", "ISH", true, true},
                     ThermalCase{"2", "IST", false, true}, ThermalCase{"2", nullptr, false, true},
-                    ThermalCase{"1", "ISTH", false, true}));
+                    ThermalCase{"1", "ISTH", false, true}, ThermalCase{"1", "ISH", false, false},
+                    ThermalCase{"1", nullptr, false, true}));
 
 TEST_F(JsonPvtCmp, WaterInTheFlashNeedsACoefficientForEveryComponent) {
   auto doc = document_of({unit_of(3)}, "2");

@@ -31,8 +31,9 @@
 // 6e-6 C1, so free water changes the volumes in place by less than 1e-4.
 //
 // Each copy then runs as shipped otherwise (wells, tolerances, the default
-// linear solver) to 30 days (the full year of (b) is a run by hand: its
-// balance closes below 0.1 % at every step), exits 0, injects its 5 MMscf/d
+// linear solver) to 30 days (the whole year of (b), as shipped and with
+// tighter Newton tolerances, is a benchmark run: bench/run_cases.sh, figures
+// in bench/README.md, "Near-critical splits"), exits 0, injects its 5 MMscf/d
 // (the cumulative gas is 5e6 scf/d times the elapsed days at every report,
 // within 0.1 %), and keeps the material-balance column of Solver.log below
 // 0.1 %, the bound the shipped tolerances allow (see

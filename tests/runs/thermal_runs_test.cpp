@@ -515,5 +515,30 @@ TEST(ThermalRuns, TemperatureAndEnthalpyFormulationsAgree) {
   for (const std::string& f : folders) fs::remove_all(f);
 }
 
+// The enthalpy formulation on the first equation-of-state version: "ISH"
+// flashes every block with the phase-equilibrium package's isenthalpic flash,
+// which under version "1" has no water (the flood's water-only blocks used to
+// stop the run at the first flash with "Invalid Input to flash routine"). The
+// case is refused when read: exit 1, the message naming both keys, no step.
+TEST(ThermalRuns, EnthalpyFormulationOnVersionOneIsACaseError) {
+  nlohmann::ordered_json doc = load_flood();
+  doc["reservoir"]["mesh"]["i"] = 20;
+  doc["wellcons"]["timeimp"] = {0.0, 10.0};
+  doc["wellcons"]["schedule"][1]["perf"][0]["i"] = 20;
+  doc["thermal"]["model_form"] = "ISH";
+  doc["numcont"]["maxenth"] = 5000.0;
+  ASSERT_EQ(doc["pvtmodel"]["eosversion"], "1");
+  const std::string work = write_case(doc, "thermal_ish_v1");
+  const RunResult run = run_fimres(work, 1, 120, solver_options);
+  ASSERT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("thermal.model_form \"ISH\" with pvtmodel.eosversion \"1\""),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("Invalid Input to flash routine"), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(work + "/Data/Results/Solver.log"));
+  fs::remove_all(work);
+}
+
 }  // namespace
 }  // namespace fimres::testing_runs

@@ -184,5 +184,26 @@ TEST(KeywordThermal, SecondPackageWithoutWaterRefused) {
   EXPECT_TRUE(run.printed("needs water in the flash")) << run.output;
 }
 
+// The version a keyword file's flash section sets, "1", has no water in the
+// isenthalpic flash that "ISH" runs: refused, naming the line; "ISTH" reads.
+TEST(KeywordThermal, EnthalpyFormWithFirstPackageRefused) {
+  for (const char* form : {"ISH", "ISTH"}) {
+    SCOPED_TRACE(form);
+    test_support::reset_all_state();
+    cmp_variables.eosversion = fixed_text("1", 20);
+    const auto run = read_keyword_text(
+        initialset("CMP", "SI") + reservoir_two_units() + thermal_section(form) + "EOF\n",
+        /*reset=*/false);
+    const bool enthalpy = std::string(form) == "ISH";
+    EXPECT_EQ(run.stopped, enthalpy) << run.output;
+    if (enthalpy) {
+      EXPECT_EQ(run.code, 1);
+      EXPECT_TRUE(run.printed("model_form \"ISH\" with eosversion \"1\": the enthalpy "
+                              "formulation needs the equation-of-state version \"2\""))
+          << run.output;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fimres

@@ -3,8 +3,8 @@
 // may hold a perturbed state), its face values and geometric factors.
 //
 // Every table lookup is linear ("LINEAR"); b factors are reciprocal
-// formation-volume factors, the water one the reciprocal of what bw_int
-// returns. Gravity gradients are density * gama * g (bar/m), depth growing
+// formation-volume factors, the water one read as its column holds it
+// (1/Bw, see bom_water_b). Gravity gradients are density * gama * g (bar/m), depth growing
 // downwards.
 #include <array>
 #include <cmath>

@@ -344,7 +344,8 @@ void bom_time_k() {
         fc.face_mobility(b, 3, f) = v.bw * v.mw;
       }
     }
-    set_pressure_stencil(bom.hon, bom.hgn, bom.hwn);
+    const HeadDensities densities{&bom.dnok, &bom.dngk, &bom.dnwk, &sha.z, gg};
+    set_pressure_stencil(bom.hon, bom.hgn, bom.hwn, &densities);
   }
 
   bom_operating_constrains();

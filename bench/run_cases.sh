@@ -67,6 +67,7 @@ if [ "$quick" -eq 0 ]; then
     "compositional-eos-v2|$ex/compositional-eos-v2|"
     "compositional-eos-v2-tight|$ex/compositional-eos-v2||moltol.value=0.05 potol.value=0.01"
     "cornerpoint-waterflood|$ex/cornerpoint-waterflood|"
+    "cornerpoint-sheared|$ex/cornerpoint-sheared|"
     "blackoil-route-waterflood|$ex/blackoil-route-waterflood|"
     "blackoil-30x30x10|$bo|30 30 10"
     "thermal-1000x1x1|$ex/thermal-hot-water-flood|1000 1 1"

@@ -3,11 +3,12 @@
 // may hold a perturbed state), its face values and geometric factors.
 //
 // Every table lookup is linear ("LINEAR"); b factors are reciprocal
-// formation-volume factors, the water one the reciprocal of what bw_int
-// returns. Gravity gradients are density * gama * g (bar/m), depth growing
-// downwards. A negative gas saturation is undersaturated oil without free
-// gas (bom_oil.cpp): the capillary pressure and relative permeabilities are
-// those of no free gas, the oil that of its own dissolved gas.
+// formation-volume factors, the water one read as its column holds it
+// (1/Bw, see bom_water_b). Gravity gradients are density * gama * g (bar/m),
+// depth growing downwards. A negative gas saturation is undersaturated oil
+// without free gas (bom_oil.cpp): the capillary pressure and relative
+// permeabilities are those of no free gas, the oil that of its own dissolved
+// gas.
 #include <array>
 #include <cmath>
 #include <string>
@@ -349,7 +350,8 @@ void bom_time_k() {
         fc.face_mobility(b, 3, f) = v.bw * v.mw;
       }
     }
-    set_pressure_stencil(bom.hon, bom.hgn, bom.hwn);
+    const HeadDensities densities{&bom.dnok, &bom.dngk, &bom.dnwk, &sha.z, gg};
+    set_pressure_stencil(bom.hon, bom.hgn, bom.hwn, &densities);
   }
 
   bom_operating_constrains();

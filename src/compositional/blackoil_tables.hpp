@@ -17,8 +17,10 @@
 
 namespace fimres {
 
-// PVT columns against pressure (bar): vbo, vbg, vbw (as stored: b = 1/B
-// while a black-oil case starts, B afterwards), vrs, vrv, vuo, vug, vuw
+// PVT columns against pressure (bar): vbo, vbg, vbw (as stored: b = 1/B as
+// the black-oil readers store them, for the whole run in the black-oil
+// equations; B once the pseudo-compositional route has built its tables,
+// and the water column B in a compositional case), vrs, vrv, vuo, vug, vuw
 // (viscosities in bar*s).
 void bo_int(int block, double p, double& bo, std::string_view method);
 void bg_int(int block, double p, double& bg, std::string_view method);

@@ -246,12 +246,14 @@ struct sha_variables_t {
   Array<int, 1> npvt;              // (unit) rows of each unit's table
   Array<double, 2> vpr;            // (unit, row) bar, pressure column
   Array<double, 2> vrs;            // (unit, row) solution gas-oil ratio
-  Array<double, 2> vbo;            // (unit, row) 1/Bo
-  Array<double, 2> vbg;            // (unit, row) 1/Bg
+  Array<double, 2> vbo;            // (unit, row) 1/Bo as read; Bo once pcmp_pvt has run
+  Array<double, 2> vbg;            // (unit, row) 1/Bg as read; Bg once pcmp_pvt has run
   Array<double, 2> vuo;            // (unit, row) bar*s, oil viscosity
   Array<double, 2> vug;            // (unit, row) bar*s, gas viscosity
   Array<double, 2> vrv;            // (unit, row) vaporised oil-gas ratio (0 for "BLACKOIL")
-  Array<double, 2> vbw;       // (unit, row) 1/Bw (black-oil reader) or Bw (compositional reader)
+  // (unit, row) 1/Bw from the black-oil readers, which the black-oil equations read for the
+  // whole run; Bw once pcmp_pvt has run, and Bw from the compositional readers
+  Array<double, 2> vbw;
   Array<double, 2> vuw;       // (unit, row) bar*s, water viscosity
   Array<double, 1> rpw;       // (unit) bar, water reference pressure
   Array<double, 1> bwo;       // (unit) water formation volume factor at rpw

@@ -71,12 +71,31 @@ void corrected_fluxes();
 void non_ortho_flux_correction();
 void skew_flux_correction();
 
+// How the heads h = p - rho gama g z of a phase were made: its densities
+// (kg/m3) and the depths (m), per padded linear position, and gama g
+// (bar m2/kg).
+struct HeadDensities {
+  const Array<double, 1>* oil = nullptr;
+  const Array<double, 1>* gas = nullptr;
+  const Array<double, 1>* water = nullptr;
+  const Array<double, 1>* depth = nullptr;
+  double gravity = 0.0;
+};
+
 // Rank 0, each time the black-oil model has evaluated every block of a
 // corner-point mesh at the current iterate: gathers the oil, gas and water
 // heads (cell arrays) into the head stencil of the correction. Returns at
 // once with the correction off.
+//
+// With `densities`, every point of a cell's window holds p - rho_c gama g z,
+// the point's pressure less the gravity term of the cell's own density
+// rho_c, so that the fitted gradient is grad p - rho_c gama g grad z: a
+// fluid at rest, whose heads p - rho gama g z vary with depth wherever its
+// density does, then has no tangential flux. Without them the heads are
+// taken as given (one density, or tests of the fit).
 void set_pressure_stencil(const Array<double, 1>& hon, const Array<double, 1>& hgn,
-                          const Array<double, 1>& hwn);
+                          const Array<double, 1>& hwn,
+                          const HeadDensities* densities = nullptr);
 
 // Every process, after each assembly of the main system and before the
 // solve: adds the tangential (and skew) component sums of every mesh cell c

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "common/array.hpp"
+#include "fluxcorr/flux_correction.hpp"
 
 namespace fimres {
 
@@ -14,6 +15,7 @@ namespace fimres {
 // one axis, from the heads at padded linear positions (oil, gas, water).
 // Called by set_pressure_stencil once the stencil exists.
 void corner_pressure_stencil(const Array<double, 1>& hon, const Array<double, 1>& hgn,
-                             const Array<double, 1>& hwn);
+                             const Array<double, 1>& hwn,
+                             const HeadDensities* densities = nullptr);
 
 }  // namespace fimres

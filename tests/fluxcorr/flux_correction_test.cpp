@@ -1,10 +1,17 @@
 // The tangential and skew fluxes of the flux correction and what they add to
 // the residual, judged by the physics they must restore:
-// - consistency: with a head linear in x and y, uniform isotropic
-//   permeability and uniform face mobility on a mesh whose pillars lean in
-//   x, the two-point flux plus the tangential flux is the exact flux
-//   -lambda grad(h) . wf on every face whose coefficients the face step
-//   writes, where the two-point flux alone misses it;
+// - consistency: with a head linear in depth, or in x, y and depth
+//   together, uniform isotropic permeability k and uniform face mobility on
+//   a mesh whose pillars lean in x over level layers, the two-point flux
+//   plus the tangential flux is the exact flux -lambda k grad(h) . n |A| on
+//   every face whose coefficients the face step writes, where the two-point
+//   flux alone misses it (the east-west faces lean, the faces between
+//   layers are offset along x);
+// - balance at rest: a fluid whose density grows with depth, at rest in
+//   hydrostatic equilibrium on the same mesh, has heads p - rho gama g z
+//   that vary with depth; gathered with the densities, every tangential flux
+//   is 0 to rounding, where heads taken as given drive one across every
+//   leaning face;
 // - the skew flux's sign: with a quadratic head on an orthogonal mesh of
 //   uneven spacing (no tangential part), the two-point flux plus the skew
 //   flux is the exact flux at the face centroid, where the two-point flux
@@ -49,13 +56,16 @@ PillarMesh uneven_orthogonal() {
 // Padded offsets of the neighbour across own faces 1..6.
 constexpr int across[6][3] = {{0, 0, 1}, {0, 0, -1}, {0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}};
 
+// The isotropic permeability of every cell of the tests, m2.
+constexpr double k_iso = 1e-13;
+
 class FluxCorrection : public CorrectionMesh {
  protected:
-  // The mesh with the switch and isotropic permeability (m2), its start-up
+  // The mesh with the switch and isotropic permeability k_iso, its start-up
   // as a run builds it, the blocks in mesh order, and `lambda` (per phase)
   // as the mobility of every face.
   void start(const PillarMesh& mesh, const std::string& type, const double lambda[3]) {
-    read(mesh, type, 1e-13, 1e-13, 1e-13);
+    read(mesh, type, k_iso, k_iso, k_iso);
     CornerPointMesh& layer = nomesh::layer();
     layer.shape_factors();
     fill_mls_matrix_cell(&test_solver);
@@ -106,8 +116,9 @@ double dot(const double a[3], const double b[3]) {
 }
 
 // The two-point flux into the cell at padded (i, j, k) across its own face
-// m, the exact flux -lambda grad(h)(face centroid) . wf and its scale
-// lambda |grad h| |wf|, for the head field.
+// m, the exact flux -lambda k_iso grad(h)(face centroid) . n |A| (Darcy's
+// law through the face, from the geometry alone) and its scale
+// lambda k_iso |grad h| |A|, for the head field.
 struct FaceFlux {
   double two_point, exact, scale;
 };
@@ -119,12 +130,14 @@ FaceFlux face_flux(const HeadField& field, double lambda, int i, int j, int k, i
   const double xc[3] = {centroid(i, j, k, 1), centroid(i, j, k, 2), centroid(i, j, k, 3)};
   const double xn[3] = {centroid(in, jn, kn, 1), centroid(in, jn, kn, 2), centroid(in, jn, kn, 3)};
   const double xf[3] = {nm.face_centroid(1, f), nm.face_centroid(2, f), nm.face_centroid(3, f)};
-  const double wf[3] = {nm.wf(1, f), nm.wf(2, f), nm.wf(3, f)};
+  const double n[3] = {nm.face_normal(1, f), nm.face_normal(2, f), nm.face_normal(3, f)};
+  const double area = nm.face_area(f);
   double g[10];
   field.coefficients(xf, g);
   const double grad[3] = {g[1], g[2], g[3]};
-  return {lambda * nm.alpha_f(f) * (field.at(xn) - field.at(xc)), -lambda * dot(grad, wf),
-          lambda * std::sqrt(dot(grad, grad) * dot(wf, wf))};
+  return {lambda * nm.alpha_f(f) * (field.at(xn) - field.at(xc)),
+          -lambda * k_iso * dot(grad, n) * area,
+          lambda * k_iso * std::sqrt(dot(grad, grad)) * area};
 }
 
 TEST_F(FluxCorrection, SwitchedOffLeavesEverythingAsItIs) {
@@ -154,12 +167,15 @@ TEST_F(FluxCorrection, TangentialFluxCompletesTheTwoPointFluxOfALinearHead) {
     start(sheared_cube(8, 10.0, 0.6), type, lambda);
     const double x0[3] = {40.0, 40.0, 1040.0};
     PhaseFields fields = linear_fields(x0);
-    for (auto& phase : fields.phase) phase.grad[2] = 0.0;  // linear in x and y only
-    fields.phase[2].grad[0] = 0.03;  // bar/m; every phase changes along the tangents (x)
+    // bar/m: oil linear in depth only; gas and water in x, y and depth.
+    const double grads[3][3] = {{0.0, 0.0, 0.098}, {-0.005, 0.003, 0.018}, {0.03, 0.04, 0.1}};
+    for (int p = 0; p < 3; ++p) {
+      for (int a = 0; a < 3; ++a) fields.phase[p].grad[a] = grads[p][a];
+    }
     fluxes(fields);
     const auto& nm = nomesh_variables;
     const auto& fc = flux_correction;
-    int faces = 0, missed = 0;
+    int faces = 0, missed = 0, missed_east_west = 0;
     for (int k = 2; k <= nm.nz + 1; ++k) {
       for (int j = 2; j <= nm.ny + 1; ++j) {
         for (int i = 2; i <= nm.nx + 1; ++i) {
@@ -173,11 +189,12 @@ TEST_F(FluxCorrection, TangentialFluxCompletesTheTwoPointFluxOfALinearHead) {
               if (!written(i, j, k, m)) continue;
               const FaceFlux flux = face_flux(fields.phase[p - 1], lambda[p - 1], i, j, k, m);
               EXPECT_NEAR(flux.two_point + t, flux.exact, 1e-10 * flux.scale)
-                  << type << " cell " << i << "," << j << "," << k << " face " << m;
+                  << type << " cell " << i << "," << j << "," << k << " face " << m << " phase "
+                  << p;
               ++faces;
-              if (std::fabs(nm.beta_f(f)) > 1e-8 * nm.alpha_f(f) * 10.0) {
-                EXPECT_GT(std::fabs(flux.two_point - flux.exact), 1e-3 * flux.scale);
+              if (std::fabs(flux.two_point - flux.exact) > 1e-3 * flux.scale) {
                 ++missed;
+                if (m >= 5) ++missed_east_west;
               }
             }
           }
@@ -186,9 +203,12 @@ TEST_F(FluxCorrection, TangentialFluxCompletesTheTwoPointFluxOfALinearHead) {
     }
     // 5 x 5 x 5 visited cells x 3 faces x 2 copies x 3 phases.
     EXPECT_EQ(faces, 125 * 3 * 2 * 3);
-    // The faces between layers: the east-west faces' wf (per-axis face
-    // permeabilities) lies along d, and the north-south faces are orthogonal.
-    EXPECT_EQ(missed, faces / 3);
+    // The two-point flux misses every phase on the leaning east-west faces
+    // (their normals have a vertical part), the heads that change along x on
+    // the faces between layers (the centroids are offset along x), and
+    // nothing on the north-south faces, which are orthogonal.
+    EXPECT_EQ(missed_east_west, faces / 3);
+    EXPECT_EQ(missed, faces / 3 + 2 * faces / 9);
     // A linear head has no curvature for the skew flux to correct.
     double largest = 0.0;
     for (double v : fc.tangential_flux) largest = std::max(largest, std::fabs(v));
@@ -197,6 +217,51 @@ TEST_F(FluxCorrection, TangentialFluxCompletesTheTwoPointFluxOfALinearHead) {
       for (double v : fc.skew_flux) EXPECT_EQ(v, 0.0);
     }
   }
+}
+
+TEST_F(FluxCorrection, FluidAtRestHasNoTangentialFlux) {
+  const double lambda[3] = {2e-3, 5e-2, 7e-4};
+  start(sheared_cube(8, 10.0, 0.6), "FIRST_ORDER", lambda);
+  const auto& nm = nomesh_variables;
+  // Density rho0 (1 + a (z - z0)) and the pressure of the column at rest,
+  // p0 + gg rho0 ((z - z0) + a (z - z0)^2 / 2), per phase; a is about what
+  // an oil of compressibility 1e-5/psi shows.
+  const double gg = 1e-5 * 9.80665;        // bar m2/kg
+  const double rho0[3] = {700.0, 150.0, 1000.0};  // kg/m3
+  const double a = 1e-5, z0 = 1000.0, p0 = 250.0;  // 1/m, m, bar
+  const int positions = (nm.nx + 2) * (nm.ny + 2) * (nm.nz + 2);
+  Array<double, 1> depth(positions), heads[3], rho[3];
+  for (int p = 0; p < 3; ++p) {
+    heads[p].allocate(positions);
+    rho[p].allocate(positions);
+  }
+  for (int k = 2; k <= nm.nz + 1; ++k) {
+    for (int j = 2; j <= nm.ny + 1; ++j) {
+      for (int i = 2; i <= nm.nx + 1; ++i) {
+        const int l = linear_position(i, j, k);
+        const double z = centroid(i, j, k, 3);
+        depth(l) = z;
+        for (int p = 0; p < 3; ++p) {
+          rho[p](l) = rho0[p] * (1.0 + a * (z - z0));
+          const double pressure = p0 + gg * rho0[p] * ((z - z0) + 0.5 * a * (z - z0) * (z - z0));
+          heads[p](l) = pressure - rho[p](l) * gg * z;
+        }
+      }
+    }
+  }
+  auto largest_flux = [&](const HeadDensities* densities) {
+    set_pressure_stencil(heads[0], heads[1], heads[2], densities);
+    corrected_fluxes();
+    double largest = 0.0;
+    for (double v : flux_correction.tangential_flux) largest = std::max(largest, std::fabs(v));
+    return largest;
+  };
+  const double as_given = largest_flux(nullptr);
+  const HeadDensities densities{&rho[0], &rho[1], &rho[2], &depth, gg};
+  const double balanced = largest_flux(&densities);
+  // gg z rho0 a k |A| lambda beta/alpha ~ 1e-14 surface m3/s.
+  EXPECT_GT(as_given, 0.0);
+  EXPECT_LT(balanced, 1e-8 * as_given);
 }
 
 TEST_F(FluxCorrection, SkewFluxCancelsTheCurvatureErrorOfTheTwoPointFlux) {

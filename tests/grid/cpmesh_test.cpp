@@ -163,16 +163,28 @@ TEST_F(CornerPointLayer, NonPlanarTopGivesAreaTimesMeanThickness) {
   EXPECT_NEAR(nomesh_variables.cell_volume(2, 2, 2), 100.0 * 200.0 * (1050.0 - 1017.5), 1e-7);
 }
 
-// Pillars inclined by 0.5 in x per unit depth: parallelepipeds of
-// dx dy dz, whose shared face leans away from the line between the
-// centroids, so theta_f = cos(atan 0.5) and alpha_f = k dy dz / dx.
-TEST_F(CornerPointLayer, ShearedCellsKeepVolumeAndTwoPointFactor) {
+// Two cells of dx dy dz = 2 x 3 x 4 m on pillars inclined by 0.5 in x per
+// unit depth (a lean of atan 0.5), level layers whose node depths rise by
+// `slope` per metre of x when it is not 0.
+PillarMesh sheared_pair(double slope = 0.0) {
   PillarMesh mesh;
-  mesh.x_lines = {0.0, 2.0, 4.0};                     // dx = 2 m
-  mesh.y_lines = {0.0, 3.0};                          // dy = 3 m
-  mesh.depth = grid_test::flat_layers(100.0, {4.0});  // dz = 4 m
+  mesh.x_lines = {0.0, 2.0, 4.0};  // dx = 2 m
+  mesh.y_lines = {0.0, 3.0};       // dy = 3 m
   mesh.shear = 0.5;
-  ASSERT_TRUE(create(grid_test::grdecl_text(mesh))) << failure_;
+  const std::vector<double> x_lines = mesh.x_lines;
+  mesh.depth = [slope, x_lines](int I, int, int K) {
+    return 100.0 + 4.0 * (K - 1) + slope * x_lines[static_cast<std::size_t>(I - 1)];
+  };
+  return mesh;
+}
+
+// Parallelepipeds of dx dy dz: the shared face leans away from the line
+// between the centroids, so theta_f = cos(atan 0.5). The centroids and the
+// face centroid lie at one depth, and the face takes the whole permeability
+// of its two cells along its normal: wf = k n |A| with |A| = dy dz / cos, so
+// alpha_f = k dy dz / (dx cos^2) = 1.25 k dy dz / dx.
+TEST_F(CornerPointLayer, ShearedCellsKeepVolumeAndTwoPointFactor) {
+  ASSERT_TRUE(create(grid_test::grdecl_text(sheared_pair()))) << failure_;
   const double k = 50.0 * mD;
   derive({k});
   const auto& nm = nomesh_variables;
@@ -181,7 +193,13 @@ TEST_F(CornerPointLayer, ShearedCellsKeepVolumeAndTwoPointFactor) {
   for (const int g : {5, 12}) {
     EXPECT_NEAR(nm.theta_f(g), 1.0 / std::sqrt(1.25), 1e-12);
     EXPECT_NEAR(nm.theta_f(g), 0.894427, 1e-6);
-    EXPECT_NEAR(nm.alpha_f(g), k * 3.0 * 4.0 / 2.0, 1e-12 * k * 6.0);
+    EXPECT_NEAR(nm.face_area(g), 12.0 * std::sqrt(1.25), 1e-12);
+    EXPECT_NEAR(nm.alpha_f(g), 1.25 * k * 3.0 * 4.0 / 2.0, 1e-12 * k * 7.5);
+    for (int a = 1; a <= 3; ++a) {
+      EXPECT_NEAR(nm.wf(a, g), k * nm.face_normal(a, g) * nm.face_area(g), 1e-12 * k * 14.0)
+          << "face " << g << " axis " << a;
+    }
+    EXPECT_NEAR(std::fabs(nm.face_normal(3, g)), 1.0 / std::sqrt(5.0), 1e-12);
   }
   EXPECT_EQ(nm.face_area(5), nm.face_area(12));
   for (int a = 1; a <= 3; ++a) {
@@ -194,6 +212,45 @@ TEST_F(CornerPointLayer, ShearedCellsKeepVolumeAndTwoPointFactor) {
     EXPECT_NEAR(dot3(nm.face_tangential_prime, nm.face_normal, g), 0.0, 1e-15);
     EXPECT_NEAR(dot3(nm.face_tangential, nm.face_tangential, g), 1.0, 1e-15);
     EXPECT_NEAR(dot3(nm.face_tangential_prime, nm.face_tangential_prime, g), 1.0, 1e-15);
+  }
+}
+
+// The factor of the level pair is the limit of the tilted pair's as the
+// tilt goes to 0: with one permeability and with two (whose face value is
+// then the harmonic mean on every axis, the cells being of equal width).
+// The tilted pair's points lie apart in depth, so its factor comes from the
+// distances; the level pair's from the limit. A tilt of 1e-5 degrees moves
+// depths by 3.5e-7 m over the pair; the factor may move by that order, not
+// by the 1/cos^2 = 1.25 of a dropped depth component.
+TEST_F(CornerPointLayer, LevelLayersTakeTheLimitOfTiltedOnes) {
+  const struct {
+    const char* name;
+    double k1, k2;  // mD, the two cells (isotropic)
+  } cases[] = {{"one permeability", 50.0, 50.0}, {"two permeabilities", 100.0, 300.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double face_k = 2.0 * c.k1 * c.k2 / (c.k1 + c.k2) * mD;
+    auto alpha_at = [&](double degrees) {
+      const double slope = std::tan(degrees * 3.14159265358979323846 / 180.0);
+      EXPECT_TRUE(create(grid_test::grdecl_text(sheared_pair(slope)))) << failure_;
+      derive({c.k1 * mD, c.k2 * mD});
+      return nomesh_variables.alpha_f(5);
+    };
+    const double level = alpha_at(0.0);
+    EXPECT_NEAR(level, 1.25 * face_k * 12.0 / 2.0, 1e-12 * level);
+    for (int a = 1; a <= 3; ++a) {
+      const auto& nm = nomesh_variables;
+      EXPECT_NEAR(nm.wf(a, 5), face_k * nm.face_normal(a, 5) * nm.face_area(5), 1e-12 * level)
+          << "axis " << a;
+    }
+    const struct {
+      double degrees, bound;
+    } tilts[] = {{1e-3, 1e-4}, {1e-5, 1e-6}};
+    for (const auto& t : tilts) {
+      const double tilted = alpha_at(t.degrees);
+      EXPECT_NEAR(tilted, level, t.bound * level) << t.degrees << " degrees";
+      EXPECT_NE(tilted, level) << t.degrees << " degrees";
+    }
   }
 }
 

@@ -6,10 +6,11 @@
 //    "FIRST_ORDER": the fluid is at rest, so over a year every pressure
 //    stays within 0.01 psi and every saturation within 1e-6 of its start
 //    and no material-balance error is reported. (The heads p - rho(p) g z
-//    of a resting column of compressible oil vary with depth; the leaning
-//    faces between layers have horizontal tangents, and the east-west ones
-//    none, since their weighting vectors lie along the line between the
-//    centroids, so the tangential flux stays at rounding.)
+//    of a resting column of compressible oil vary with depth, and the
+//    tangents of the leaning east-west faces have a vertical part: fitted
+//    as given, those heads moved the pressures by 1 psi. Each cell's window
+//    takes the gravity term of the cell's own density, and the tangential
+//    flux stays at rounding.)
 // 2. The same mesh flooded (water injector and producer in opposite
 //    corners) with "FIRST_ORDER" and "SECOND_ORDER" on 2 ranks: both end
 //    successfully, the material balance of every step closes to 1e-4 of the
@@ -22,6 +23,15 @@
 //    part and the two-point difference no curvature error, so "FIRST_ORDER"
 //    and "SECOND_ORDER" give the run without the correction to 1e-8 at
 //    every report, and the angle and flux scalars are 0 to round-off.
+// 4. A small flooded box (6 x 5 x 4 cells) whose pillars lean 30 degrees in
+//    x, with level layers and with the layers dipping 1e-5 degrees along x
+//    (depths moved by 2e-4 ft over the box): a tilt no survey can measure
+//    changes every block pressure by far less than 1e-6 of itself (gravity
+//    moves them by about 1e-8), so the two runs agree to 1e-6 at every
+//    report, with "NONE" and with "FIRST_ORDER". On the level layers the
+//    face factors of the east-west faces come from the limit of equal
+//    distances to the face along depth; dropping that axis instead cut them
+//    by cos^2 30 degrees and moved pressures by about 1 %.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,18 +54,32 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-constexpr int nx = 8, ny = 8, nz = 6;
-constexpr std::size_t nb = nx * ny * nz;
+// Cells along x, y and z of a box.
+struct Cells {
+  int nx, ny, nz;
+  constexpr std::size_t blocks() const { return static_cast<std::size_t>(nx * ny * nz); }
+};
+constexpr Cells box{8, 8, 6};
+constexpr std::size_t nb = box.blocks();
 
-// 8 x 8 x 6 cells of 200 x 200 x 20 ft from 8325 ft, pillars leaning
-// `degrees` in x.
-std::string box_mesh(double degrees) {
+double tan_degrees(double degrees) {
+  return std::tan(degrees * 3.141592653589793 / 180.0);
+}
+
+// Cells of 200 x 200 x 20 ft from 8325 ft, pillars leaning `degrees` in x;
+// with `tilt` the layers dip that many degrees along x (deeper to the east).
+std::string box_mesh(double degrees, double tilt = 0.0, Cells cells = box) {
   grid_test::PillarMesh mesh;
-  for (int n = 0; n <= nx; ++n) mesh.x_lines.push_back(200.0 * n);
-  for (int n = 0; n <= ny; ++n) mesh.y_lines.push_back(200.0 * n);
-  mesh.nz = nz;
-  mesh.depth = grid_test::flat_layers(8325.0, std::vector<double>(nz, 20.0));
-  mesh.shear = std::tan(degrees * 3.141592653589793 / 180.0);
+  for (int n = 0; n <= cells.nx; ++n) mesh.x_lines.push_back(200.0 * n);
+  for (int n = 0; n <= cells.ny; ++n) mesh.y_lines.push_back(200.0 * n);
+  mesh.nz = cells.nz;
+  const auto layers = grid_test::flat_layers(8325.0, std::vector<double>(cells.nz, 20.0));
+  const std::vector<double> x_lines = mesh.x_lines;
+  const double slope = tan_degrees(tilt);
+  mesh.depth = [layers, x_lines, slope](int I, int J, int K) {
+    return layers(I, J, K) + slope * x_lines[static_cast<std::size_t>(I - 1)];
+  };
+  mesh.shear = tan_degrees(degrees);
   return grid_test::grdecl_text(mesh);
 }
 
@@ -79,9 +103,9 @@ Json corrected_case(const std::string& correction) {
 }
 
 // Wells: water injected at 2000 bbl/d into the bottom of corner (1, 1), oil
-// produced at 4200 psia from the top of corner (8, 8); reports at 0, 10, 30
-// days; Newton and the linear solver run tight.
-Json flood_case(const std::string& correction) {
+// produced at 4200 psia from the top of the opposite corner; reports at 0,
+// 10, 30 days; Newton and the linear solver run tight.
+Json flood_case(const std::string& correction, Cells cells = box) {
   Json doc = corrected_case(correction);
   tighten_newton(doc);
   doc["numcont"]["sattol"] = {{"type", "DXTOL"}, {"value", 1e-6}};
@@ -91,8 +115,8 @@ Json flood_case(const std::string& correction) {
   auto& wells = doc["wellcons"];
   wells["timeimp"] = {0.0, 10.0, 30.0};
   wells["schedule"][0]["vlsp"] = 2000.0;
-  wells["schedule"][0]["perf"][0] = {{"i", 1}, {"j", 1}, {"k", nz}};
-  wells["schedule"][1]["perf"][0] = {{"i", nx}, {"j", ny}, {"k", 1}};
+  wells["schedule"][0]["perf"][0] = {{"i", 1}, {"j", 1}, {"k", cells.nz}};
+  wells["schedule"][1]["perf"][0] = {{"i", cells.nx}, {"j", cells.ny}, {"k", 1}};
   return doc;
 }
 constexpr double injected = 2000.0 * 0.158987294928 / 86400.0;  // m3/s
@@ -111,21 +135,18 @@ std::string prepared_folder(const Json& doc, const std::string& mesh, const std:
   return folder;
 }
 
-// The block records of a field table: one line of nb values per report.
-std::vector<std::vector<double>> field_records(const std::string& path) {
-  return testing_runs::field_records(path, nb);
-}
-
-// Every report of the fields of two runs, to `relative` of each value (a
-// floor of 1e-3 for saturations near 0).
-void expect_same_fields(const std::string& a, const std::string& b, double relative) {
-  for (const char* name : {"PRES.txt", "SG.txt", "SW.txt"}) {
-    const auto x = field_records(a + "/Data/Results/" + name);
-    const auto y = field_records(b + "/Data/Results/" + name);
+// Every report of the fields `names` of two runs of `blocks` blocks, to
+// `relative` of each value (a floor of 1e-3 for saturations near 0).
+void expect_same_fields(const std::string& a, const std::string& b, double relative,
+                        std::size_t blocks = nb,
+                        const std::vector<std::string>& names = {"PRES.txt", "SG.txt", "SW.txt"}) {
+  for (const std::string& name : names) {
+    const auto x = field_records(a + "/Data/Results/" + name, blocks);
+    const auto y = field_records(b + "/Data/Results/" + name, blocks);
     ASSERT_EQ(x.size(), y.size()) << name;
     ASSERT_FALSE(x.empty()) << name;
     for (std::size_t r = 0; r < x.size(); ++r) {
-      for (std::size_t i = 0; i < nb; ++i) {
+      for (std::size_t i = 0; i < blocks; ++i) {
         const double scale = std::max(std::fabs(x[r][i]), 1e-3);
         ASSERT_NEAR(x[r][i], y[r][i], relative * scale)
             << name << " report " << r << " block " << i + 1;
@@ -195,7 +216,7 @@ TEST(FluxCorrectionRuns, LeaningBoxInTheOilZoneStaysAtRest) {
   const std::vector<std::pair<const char*, double>> fields = {
       {"PRES.txt", 0.01}, {"SG.txt", 1e-6}, {"SW.txt", 1e-6}};
   for (const auto& [name, tolerance] : fields) {
-    const auto records = field_records(folder + "/Data/Results/" + name);
+    const auto records = field_records(folder + "/Data/Results/" + name, nb);
     ASSERT_EQ(records.size(), 4u) << name;
     for (const auto& record : records) {
       for (std::size_t b = 0; b < nb; ++b) {
@@ -204,8 +225,8 @@ TEST(FluxCorrectionRuns, LeaningBoxInTheOilZoneStaysAtRest) {
     }
   }
   // Oil zone: connate water, no free gas.
-  const auto sw = field_records(folder + "/Data/Results/SW.txt");
-  const auto sg = field_records(folder + "/Data/Results/SG.txt");
+  const auto sw = field_records(folder + "/Data/Results/SW.txt", nb);
+  const auto sg = field_records(folder + "/Data/Results/SG.txt", nb);
   for (double v : sw.front()) EXPECT_NEAR(v, 0.12, 1e-12);
   for (double v : sg.front()) EXPECT_EQ(v, 0.0);
   fs::remove_all(folder);
@@ -281,6 +302,31 @@ TEST(FluxCorrectionRuns, OrthogonalBoxRunsAsWithoutTheCorrection) {
     }
   }
   for (const auto& folder : folders) fs::remove_all(folder);
+}
+
+TEST(FluxCorrectionRuns, TiltNoSurveyCanMeasureChangesNoPressure) {
+  constexpr Cells small{6, 5, 4};
+  for (const char* type : {"NONE", "FIRST_ORDER"}) {
+    std::vector<std::string> folders;
+    for (const double tilt : {0.0, 1e-5}) {
+      const std::string folder =
+          prepared_folder(flood_case(type, small), box_mesh(30.0, tilt, small),
+                          std::string("fc_tilt_") + type + (tilt == 0.0 ? "_level" : "_tilted"));
+      ASSERT_FALSE(HasFailure());
+      folders.push_back(folder);
+      const RunResult run = run_fimres(folder, 1, 600, tight_linear_solver);
+      ASSERT_FALSE(run.timed_out) << run.output;
+      ASSERT_EQ(run.status, 0) << type << "\n" << run.output;
+    }
+    SCOPED_TRACE(type);
+    // The start and the reports at 10 and 30 days, every block.
+    EXPECT_EQ(field_records(folders[0] + "/Data/Results/PRES.txt", small.blocks()).size(), 3u);
+    expect_same_fields(folders[1], folders[0], 1e-6, small.blocks(), {"PRES.txt"});
+    expect_tables_within(read_result_table(folders[1] + "/Data/Results/Well_1.txt"),
+                         read_result_table(folders[0] + "/Data/Results/Well_1.txt"), 1e-6,
+                         "injector");
+    for (const auto& folder : folders) fs::remove_all(folder);
+  }
 }
 
 }  // namespace

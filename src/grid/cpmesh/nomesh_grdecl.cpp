@@ -230,18 +230,31 @@ void GrdeclCornerPointMesh::compute_mesh_properties_approximation(
 
 namespace {
 
-// The face permeability of one axis, with distances along that axis below
-// `resolution` taken as 0: an axis along which the two centroids and the
-// face centroid line up carries no permeability, whatever rounding the
-// measurement of the three points left.
+// The face permeability of one axis: the two cells' components in series,
+// each over its distance to the face centroid along that axis.
+//
+// Where both distances vanish (the two centroids and the face centroid lie
+// in one plane across the axis, as at one depth on the east or west face of
+// level layers between inclined pillars), the series rule is 0/0. The face
+// then takes its limit for equal distances, the harmonic mean
+// 2 k1 k2 / (k1 + k2): tilting such layers by any small angle moves the
+// three points apart by equal amounts on cells of equal width, and the
+// series rule gives that mean. Dropping the component instead would cut the
+// face's weighting vector to its other axes although the face normal has a
+// part along this one: a head linear in depth would not be carried, and the
+// two-point factor would jump by 1/cos^2 of the pillars' lean between level
+// layers and layers tilted by an angle no survey can measure.
+//
+// Distances whose sum is within `resolution` are taken as that limit, so
+// that the rounding left in centroids measured from corners does not weight
+// the two cells at random.
 double axis_permeability(double x_cell, double x_neighbour, double x_face, double k_cell,
                          double k_neighbour, double resolution) {
   if (k_cell * k_neighbour == 0.0) return 0.0;
   double d1 = std::fabs(x_face - x_cell);
   double d2 = std::fabs(x_face - x_neighbour);
-  if (d1 + d2 <= resolution) d1 = d2 = 0.0;
-  const double k = (d1 + d2) / (d1 / k_cell + d2 / k_neighbour);
-  return std::isnan(k) ? 0.0 : k;
+  if (d1 + d2 <= resolution) d1 = d2 = 1.0;
+  return (d1 + d2) / (d1 / k_cell + d2 / k_neighbour);
 }
 
 // Rounding left in centroids measured from corners, relative to the

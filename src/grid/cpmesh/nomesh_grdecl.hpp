@@ -63,8 +63,8 @@ class GrdeclCornerPointMesh final : public CornerPointMesh {
 namespace nomesh {
 
 // Face permeability of one axis between a cell and its neighbour: the
-// distance-weighted harmonic mean of the two, 0 when either is 0 (or the
-// distances are both 0).
+// distance-weighted harmonic mean of the two, 0 when either is 0; when both
+// distances are 0, the plain harmonic mean (the limit of equal distances).
 double face_directional_permeability(double x_cell, double x_neighbour, double x_face,
                                      double k_cell, double k_neighbour);
 

@@ -19,22 +19,26 @@ namespace fimres::fdjr_type {
 
 namespace {
 
-// Face of the neighbour that is face k of the block, seen from the other side.
-constexpr int invfaces[7] = {0, 2, 1, 4, 3, 6, 5};
-
 // The neighbours of one block as a perturbation of it reaches them.
 struct Neighbour {
-  const double* flux = nullptr;  // its flux at the iterate, (neq, 6)
-  int single = 0;                // the one face of the block it shares, 0 for several
-  int faces = 0;                 // bit k set for each face k of the block it shares
+  int single = 0;  // the one face of the block it shares, 0 for several
+  int faces = 0;   // bit k set for each face k of the block it shares
 };
 
 // The differences of one perturbation of a block, in the order of its
 // entries: the block's own rows (fp, sp, ap perturbed against fb, sb, ab at
 // the iterate, as Jacobian::own_change forms them), then each neighbour's
-// rows, which change only through the faces it shares with the block (its
-// flux there becomes the negative of the block's). `Fixed` is the number
-// of unknowns per block when known at compile time, else 0 and ne counts.
+// rows, which change only through the faces it shares with the block: by
+// the negative of the change of the block's flux there. That is the change
+// of the shared face as the neighbour sees it when the two blocks' terms of
+// a face are equal and opposite, as every flow model's are. Where a
+// residual's two sides of a face differ at the iterate (the foam texture
+// balance gives a block without gas no face terms, while its neighbour's
+// gas carries foam towards it), replacing the neighbour's face by the
+// negative of the block's would put that difference, divided by the step
+// of about 2^-26, into the entry: no derivative, but some 7e7 times
+// the face term, which wrecks the preconditioner. `Fixed` is the number of
+// unknowns per block when known at compile time, else 0 and ne counts.
 // Returns the end of the differences written from v.
 template <int Fixed>
 double* perturbation_changes(int ne, const double* fp, const double* sp, const double* ap,
@@ -51,8 +55,8 @@ double* perturbation_changes(int ne, const double* fp, const double* sp, const d
     if (a.single != 0) {
       // The usual case: the two blocks share one face.
       const double* fpk = fp + (a.single - 1) * neq;
-      const double* fak = a.flux + (invfaces[a.single] - 1) * neq;
-      for (int e = 0; e < neq; ++e) v[e] = -fpk[e] - fak[e];
+      const double* fbk = fb + (a.single - 1) * neq;
+      for (int e = 0; e < neq; ++e) v[e] = -(fpk[e] - fbk[e]);
       v += neq;
       continue;
     }
@@ -60,7 +64,7 @@ double* perturbation_changes(int ne, const double* fp, const double* sp, const d
       double sum = 0.0;
       for (int k = 1; k <= 6; ++k) {
         if ((a.faces >> k & 1) != 0)
-          sum += -fp[e + (k - 1) * neq] - a.flux[e + (invfaces[k] - 1) * neq];
+          sum += -(fp[e + (k - 1) * neq] - fb[e + (k - 1) * neq]);
       }
       *v++ = sum;
     }
@@ -300,7 +304,7 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
       const int a = s.ifaces(b, l);
       const int row = ifirst(a);
       for (int e = 0; e < neq; ++e) change_row[count++] = row + e;
-      neighbours[l - 2] = Neighbour{&flux(1, 1, a), s.stencilface(b, l), s.stencilfaces(b, l)};
+      neighbours[l - 2] = Neighbour{s.stencilface(b, l), s.stencilfaces(b, l)};
     }
     // The block's own terms at the iterate.
     const double* fb = &flux(1, 1, b);

@@ -20,6 +20,8 @@
 // d = (x + h) − x. The unknown is saved before and written back exactly after
 // each perturbation; the base terms of all blocks stay untouched while one
 // block is perturbed, because perturbed evaluations go to scratch buffers.
+// A neighbour is not evaluated: its row changes by the negative of the
+// change of the block's flux through the face they share.
 #pragma once
 
 #include <functional>
@@ -35,8 +37,8 @@ namespace fimres::fdjr_type {
 // for a sequential one). For the block in padded cell `id` it writes every
 // value of its `neq` equations e = 0..neq−1:
 //   flux[e + f·neq], f = 0..5: flow into the block through the faces east,
-//       west, north, south, top, bottom (antisymmetric: the neighbour's flux
-//       through the same face is its negative);
+//       west, north, south, top, bottom (antisymmetric for the flow models:
+//       the neighbour's flux through the same face is its negative);
 //   src[e]: source term (wells, generation); acc[e]: accumulation term.
 // The residual of equation e is Σ_f flux + src − acc. `mode`:
 //   'N' the model's current iterate; x = the block's neq unknowns;

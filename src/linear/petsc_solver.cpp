@@ -1044,6 +1044,49 @@ void release_linear_solvers() {
 
 namespace {
 
+// Every process: a solve that reports convergence on the unpreconditioned
+// residual is held to the true residual b − A·x of the scaled system. GMRES
+// judges by the residual its recursion computes, which equals the true one
+// only while the preconditioner is applied stably; an unstable one (a pivot
+// tiny against its row in the ILU or multigrid stage) lets the two part, and
+// GMRES then reports convergence of a step whose residual has not dropped
+// at all. PETSc reports a breakdown when GMRES's recursion ends without the
+// residual having dropped; the same is reported here when GMRES claims
+// convergence and the true residual lies more than 1000 times above the
+// tolerance and above its own rounding. The check costs one product with the
+// matrix per solve.
+void check_true_residual(const System& s, LinearSolveOutcome& outcome) {
+  if (outcome.reason != KSP_CONVERGED_RTOL && outcome.reason != KSP_CONVERGED_ATOL) return;
+  KSPNormType norm_type = KSP_NORM_DEFAULT;
+  petsc_check(KSPGetNormType(s.ksp, &norm_type), "KSPGetNormType");
+  if (norm_type != KSP_NORM_UNPRECONDITIONED) return;
+  PetscReal rtol = 0.0;
+  PetscReal atol = 0.0;
+  petsc_check(KSPGetTolerances(s.ksp, &rtol, &atol, nullptr, nullptr), "KSPGetTolerances");
+  Mat op = s.block_format ? s.ab : s.a;
+  Vec r = nullptr;
+  PetscReal b_norm = 0.0;
+  PetscReal r_norm = 0.0;
+  petsc_check(VecDuplicate(s.b, &r), "VecDuplicate");
+  petsc_check(MatMult(op, s.x, r), "MatMult");
+  petsc_check(VecAYPX(r, -1.0, s.b), "VecAYPX");
+  petsc_check(VecNorm(r, NORM_2, &r_norm), "VecNorm");
+  petsc_check(VecNorm(s.b, NORM_2, &b_norm), "VecNorm");
+  petsc_check(VecDestroy(&r), "VecDestroy");
+  if (r_norm <= 1000.0 * std::max(rtol * b_norm, atol)) return;
+  // A tolerance tighter than the rounding of b − A·x (about machine epsilon
+  // times ‖A‖·‖x‖) cannot be met by the true residual whatever the solver
+  // does; its GMRES residual may still pass it. The norms are the same on
+  // every process, so all take this branch together.
+  PetscReal a_norm = 0.0;
+  PetscReal x_norm = 0.0;
+  petsc_check(MatNorm(op, NORM_FROBENIUS, &a_norm), "MatNorm");
+  petsc_check(VecNorm(s.x, NORM_2, &x_norm), "VecNorm");
+  if (r_norm <= 1000.0 * PETSC_MACHINE_EPSILON * a_norm * x_norm) return;
+  outcome.reason = KSP_DIVERGED_BREAKDOWN;
+  outcome.reason_name = KSPConvergedReasons[KSP_DIVERGED_BREAKDOWN];
+}
+
 LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const Array<int, 1>& rowind,
                          const Array<int, 1>& colind, const Array<double, 1>& acoo,
                          const Array<double, 1>& rk, Array<double, 1>& dk) {
@@ -1185,6 +1228,7 @@ LinearSolveOutcome solve(int key, const Shape* shape_in, int& n, int& nnz, const
   outcome.reason = static_cast<int>(reason);
   outcome.iterations = static_cast<int>(iterations);
   outcome.reason_name = KSPConvergedReasons[reason];
+  check_true_residual(s, outcome);
 
   // Gather the step on rank 0, undo the numbering and the column scaling.
   petsc_check(VecScatterBegin(s.gather, s.x, s.xs, INSERT_VALUES, SCATTER_FORWARD), "VecScatterBegin");

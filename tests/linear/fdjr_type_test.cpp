@@ -400,6 +400,74 @@ TEST(JacobianRegistry, SequentialSystemAssemblesItsBlocksOnly) {
   EXPECT_NEAR(seq.acoo(1), -2.0 * 2.0 - g.vol(g.idv(1)), 1e-6);
 }
 
+// A texture carried upstream by a flow q from each block to the next (east
+// on a line; north on a two-sector ring, where the sectors share both their
+// north and south faces), as the foam texture balance carries it: a face
+// with flow leaving takes the block's own unknown, a face with flow entering
+// the upstream neighbour's value at the iterate; the last block holds no gas
+// and has no face terms, although its upstream neighbour sends flow its way.
+// The two sides of that face differ, and a neighbour's row must change by
+// the negative of the change of the perturbed block's face, never by the
+// difference of the two sides over the step (an entry of some 7e7 times the
+// face term, where no derivative is).
+struct OneSidedFaceCase {
+  const char* name;
+  int nx, ny;
+  bool ring;
+  int out, in;  // 0-based faces: flow leaves through `out` and enters through `in`
+};
+
+void PrintTo(const OneSidedFaceCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class JacobianOneSidedFace : public ::testing::TestWithParam<OneSidedFaceCase> {};
+
+TEST_P(JacobianOneSidedFace, NeighbourRowsTakeTheChangeOfTheSharedFace) {
+  const OneSidedFaceCase& fc = GetParam();
+  state = {};
+  const Grid g(fc.nx, fc.ny, 1, fc.ring);
+  init_module(g, 3);
+  fdjr_type::Jacobian seq;
+  seq.fdj_initr(1);
+  for (int b = 1; b <= g.nb; ++b) seq.yk(b) = 2.0e5 * b;  // textures far above 1
+  constexpr double q = 1.5;
+  const int last = g.nb;
+  const Array<int, 1>& upstream = fc.in == 1 ? g.lw : g.ls;
+  const fdjr_type::BlockCallback fcnr = [&](int, int, char, int id, int, std::span<const double> x,
+                                            std::span<double> flux, std::span<double> src,
+                                            std::span<double> acc) {
+    for (auto& f : flux) f = 0.0;
+    const int b = g.block(id);
+    if (b != last) {
+      flux[static_cast<std::size_t>(fc.out)] = -q * x[0];
+      const int from = g.block(upstream(id));
+      if (from != 0 && from != b) flux[static_cast<std::size_t>(fc.in)] = q * seq.yk(from);
+    }
+    src[0] = 0.0;
+    acc[0] = g.vol(id) * x[0];
+  };
+  seq.fdjbase(fcnr, {});
+
+  // Column b: its own row loses q (flow leaving, but not from the block
+  // without gas) and its storage; the downstream row gains q.
+  std::vector<double> expected(static_cast<std::size_t>(g.nb) * g.nb, 0.0);
+  for (int b = 1; b <= g.nb; ++b) {
+    const std::size_t col = static_cast<std::size_t>(b - 1);
+    expected[col * g.nb + col] = -g.vol(g.idv(b)) - (b != last ? q : 0.0);
+    if (b != last) expected[static_cast<std::size_t>(b) * g.nb + col] = q;
+  }
+  const std::vector<double> got = dense(seq);
+  for (std::size_t at = 0; at < got.size(); ++at) {
+    EXPECT_NEAR(got[at], expected[at], 1e-6) << "(" << at / g.nb + 1 << ", " << at % g.nb + 1 << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, JacobianOneSidedFace,
+                         ::testing::Values(OneSidedFaceCase{"line", 3, 1, false, 0, 1},
+                                           OneSidedFaceCase{"two_sector_ring", 1, 2, true, 2, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(JacobianRegistry, SecondSetUpStops) {
   state = {};
   const Grid g(2, 1, 1);

@@ -324,6 +324,34 @@ TEST_P(PetscSolverScaled, StepEqualsDirectSolveOfTheGivenSystem) {
 INSTANTIATE_TEST_SUITE_P(Direct, PetscSolverScaled, ::testing::ValuesIn(direct_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A preconditioner that changes from one application to the next (two
+// inner GMRES iterations) parts GMRES's own residual from the true one:
+// GMRES reports convergence, but its step leaves the true residual far above
+// the tolerance, and the solve must count as failed. Flexible GMRES, made
+// for such a preconditioner, converges and gives the true step.
+TEST(PetscSolverTrueResidual, ConvergenceClaimedOnAPartedResidualIsABreakdown) {
+  const std::vector<std::pair<std::string, std::string>> varying = {
+      {"-pc_type", "ksp"}, {"-ksp_ksp_type", "gmres"}, {"-ksp_ksp_max_it", "2"},
+      {"-ksp_ksp_pc_type", "jacobi"}, {"-ksp_rtol", "1e-8"}};
+  for (const char* krylov : {"gmres", "fgmres"}) {
+    auto options = default_options_and(varying);
+    options.push_back({"-ksp_type", krylov});
+    const ScopedOptions scoped(options);
+    release_linear_solvers();
+    MainSystem s("CMP", false);
+    const LinearSolveOutcome outcome = petscsolver(*s.jac);
+    if (std::string(krylov) == "gmres") {
+      EXPECT_EQ(outcome.reason_name, "DIVERGED_BREAKDOWN") << krylov;
+    } else {
+      EXPECT_TRUE(outcome.converged()) << krylov << ": " << outcome.reason_name;
+      if (comm::rank() == 0) {
+        EXPECT_LT(s.difference(s.direct_step()), 1e-6) << krylov;
+      }
+    }
+    release_linear_solvers();
+  }
+}
+
 // A system solved again with new values reuses its matrix and preconditioner
 // and gives the step a freshly built solver gives; a changed entry list (an
 // entry the assembly dropped as zero) is solved right too, in the kept pattern.

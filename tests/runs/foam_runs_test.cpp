@@ -14,6 +14,11 @@
 //   its restart file, it ends with the texture and the foamer field of the
 //   uninterrupted run to a relative 1e-8: the restart file carries the
 //   texture and the species amounts.
+// - At the example's own settings (its Newton tolerances, the program's
+//   default linear solver) its first 250 days on 2 processes solve every
+//   linear system: at the gas front the foam system once held entries of
+//   some 7e7 times its face terms, the preconditioner broke down and the
+//   steps were cut.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -141,6 +146,15 @@ TEST(FoamRuns, ProcessCountsAgreeResumedRunMatchesAndResultsAreWritten) {
                last_field_line(one + "/Data/Results/XFOAMER_WAT.txt"), 1e-8,
                "XFOAMER_WAT.txt, resumed");
   for (const std::string& work : {one, two, first, resumed}) fs::remove_all(work);
+}
+
+TEST(FoamRuns, ShippedSettingsSolveEveryLinearSystemOnTwoProcesses) {
+  const std::string work = case_folder("foam-shipped-np2", foam_case(false, true, foam_reports(250.0)).dump(1));
+  const RunResult run = run_fimres(work, 2, 600);
+  EXPECT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.output.find("Linear solve failed"), std::string::npos) << run.output;
+  if (!HasFailure()) fs::remove_all(work);
 }
 
 }  // namespace

@@ -173,8 +173,7 @@ int Mainjacobian::well_capacity() const {
 
 // ---- Assembly --------------------------------------------------------------
 
-void Mainjacobian::fdjbase(const BlockCallback& fcnr, const WellCallback& fcnw) {
-  Jacobian::fdjbase(fcnr, fcnw);
+void Mainjacobian::well_part(const BlockCallback& fcnr, const WellCallback& fcnw) {
   if (!wellpart) return;
   resw(fcnw);
   jrw(fcnr);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fortran_fields.hpp"
 #include "common/fortran_format.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
@@ -61,7 +62,10 @@ int cmp_well_record_size() {
 void cmp_print_well_record(std::ostream& out) {
   for (int w = 1; w <= sha_variables.nwells; ++w) {
     std::string line;
-    walk_well_record(w, [&line](double& v) { line += "  " + ff::edit_es(v, 23, 15, 3); });
+    walk_well_record(w, [&line](double& v) {
+      line += "  ";
+      ff::append_es(line, v, 23, 15, 3);
+    });
     out << line << '\n';
   }
 }

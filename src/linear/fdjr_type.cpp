@@ -325,6 +325,8 @@ double Jacobian::own_change(int e, int b) const {
 }
 
 void Jacobian::jrr(const BlockCallback& fcnr) {
+  // The entry list, also when a caller runs this part on its own (fdjr_int).
+  if (target_ == nullptr) allocate_list();
   const auto& s = state;
   const std::size_t nflux = static_cast<std::size_t>(6 * neq);
   const std::span<double> fp(fluxp.data(), nflux);

@@ -1,12 +1,16 @@
 // Fortran edit descriptors and list-directed output, laid out byte for byte
 // as gfortran writes them.
 //
-// Digits always come from the C library's correctly rounded conversions
-// ("%#.*e" / "%#.*f"): they round the exact binary value to nearest, ties to
-// even, which is what gfortran's default rounding does too (F5.0 of 2.5 is
-// "   2.", F5.1 of 0.15 is "  0.1" because 0.15 is stored as 0.1499...).
+// Digits always come from correctly rounded conversions (std::to_chars in
+// scientific form, the C library's "%#.*f"): they round the exact binary
+// value to nearest, ties to even, which is what gfortran's default rounding
+// does too (F5.0 of 2.5 is "   2.", F5.1 of 0.15 is "  0.1" because 0.15 is
+// stored as 0.1499...).
 #include "common/fortran_format.hpp"
 
+#include "common/fortran_fields.hpp"
+
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,9 +59,17 @@ struct Digits {
   int exp10 = 0;
 };
 
+// The scientific form of a finite v >= 0 with `decimals` digits after the
+// point, "d.ddde+xx" ("de+xx" without decimals), correctly rounded, into
+// `text`; returns its length, 0 when it does not fit.
+int scientific(double v, int decimals, char* text, std::size_t room) {
+  const auto [end, error] = std::to_chars(text, text + room, v, std::chars_format::scientific, decimals);
+  return error == std::errc() ? static_cast<int>(end - text) : 0;
+}
+
 Digits significant(double v, int ndigits) {
-  // '#' keeps the point even with one digit, so the layout is "d.ddde+xx".
-  const std::string s = c_format("%#.*e", ndigits - 1, std::fabs(v));
+  std::string s(static_cast<std::size_t>(ndigits) + 16, '\0');
+  s.resize(static_cast<std::size_t>(scientific(std::fabs(v), ndigits - 1, s.data(), s.size())));
   const auto epos = s.find('e');
   Digits r;
   for (std::size_t i = 0; i < epos; ++i)
@@ -549,9 +561,59 @@ std::string edit_e(double v, int w, int d, int e) {
   return place_number(std::signbit(v), "." + g.digits + ex, true, w);
 }
 
+void append_es(std::string& out, double v, int w, int d, int e) {
+  check_real_field("ES", w, d, e, 0);
+  if (!std::isfinite(v) || d > 60) {
+    out += edit_es(v, w, d, e);
+    return;
+  }
+  // Built in place: sign, the digits with their point, the exponent.
+  char text[96];
+  std::size_t n = 0;
+  if (std::signbit(v)) text[n++] = '-';
+  const int length = scientific(std::fabs(v), d, text + n, sizeof text - n - 8);
+  const char* mark = std::char_traits<char>::find(text + n, static_cast<std::size_t>(length), 'e');
+  int x = 0;
+  for (const char* c = mark + 2; c < text + n + length; ++c) x = 10 * x + (*c - '0');
+  if (mark[1] == '-') x = -x;
+  if (v == 0) x = 0;
+  n = static_cast<std::size_t>(mark - text);
+  if (d == 0) text[n++] = '.';
+  // Exponent: E, sign and e digits; without e, E and two digits or the
+  // sign and three digits.
+  const unsigned magnitude = static_cast<unsigned>(x < 0 ? -x : x);
+  const int digits = magnitude < 10 ? 1 : magnitude < 100 ? 2 : magnitude < 1000 ? 3 : 4;
+  const int width = e >= 0 ? e : (digits <= 2 ? 2 : 3);
+  if (digits > width || (e < 0 && digits > 3)) {
+    out += stars(w);
+    return;
+  }
+  if (e >= 0 || digits <= 2) text[n++] = 'E';
+  text[n++] = x < 0 ? '-' : '+';
+  unsigned rest = magnitude;
+  for (int i = width - 1; i >= 0; --i) {
+    text[n + static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  }
+  n += static_cast<std::size_t>(width);
+  if (w == 0) {
+    out.append(text, n);
+  } else if (n > static_cast<std::size_t>(w)) {
+    out += stars(w);
+  } else {
+    out.append(static_cast<std::size_t>(w) - n, ' ');
+    out.append(text, n);
+  }
+}
+
 std::string edit_es(double v, int w, int d, int e) {
   check_real_field("ES", w, d, e, 0);
   if (!std::isfinite(v)) return inf_nan(v, w);
+  if (d <= 60) {
+    std::string out;
+    append_es(out, v, w, d, e);
+    return out;
+  }
   const Digits g = significant(v, d + 1);
   std::string ex;
   if (!exponent_part(g.exp10, e, ex)) return stars(w);

@@ -67,6 +67,9 @@ void set_up_run() {
   fdjr_type::fdjr_init(sha_variables.neq, sha_variables.idv, sha_variables.le, sha_variables.lw,
                        sha_variables.ln, sha_variables.ls, sha_variables.lt, sha_variables.lb,
                        sha_variables.flowmodel);
+  // The assemblies write straight into the solver's matrix, unless the run
+  // dumps their entry lists.
+  fdjr_type::state.direct_assembly = !keyword_is(sha_variables.matprint, "YES");
   fdjr_init_seq();
   if (console()) print_start_banner();
 }

@@ -30,7 +30,6 @@
 #include "linear/comm.hpp"
 #include "linear/petsc_solver.hpp"
 #include "output/output_files.hpp"
-#include "output/restart_output.hpp"
 
 namespace fimres {
 
@@ -170,12 +169,9 @@ void end_step(const ReportClip& clip, int& last_percent) {
   if (com_variables.active_sur != 0 && keyword_is(sha.meshtype, "RADIAL")) {
     m.com.sur_treatment_radius();
   }
-  // The restart file only where a resumed run may start: at report times
-  // (and at the end of the run, written by the main program).
-  const bool restart_point = restart_due();
   m.output.print_vtk(sha.time);
   m.output.print_results(3001);
-  if (restart_point) m.output.print_restart();
+  m.output.print_restart();
   update_solution();
 }
 

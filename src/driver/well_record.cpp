@@ -36,7 +36,10 @@ int well_record_size(bool chemicals) {
 void print_well_record(std::ostream& out) {
   for (int w = 1; w <= sha_variables.nwells; ++w) {
     std::string line;
-    for (const double* v : well_values(w, true)) line += "  " + ff::edit_es(*v, 23, 15, 3);
+    for (const double* v : well_values(w, true)) {
+      line += "  ";
+      ff::append_es(line, *v, 23, 15, 3);
+    }
     out << line << '\n';
   }
 }

@@ -14,6 +14,7 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "linear/fdjr_assembly.hpp"
+#include "linear/petsc_solver.hpp"
 
 namespace fimres::fdjr_type {
 
@@ -78,6 +79,7 @@ double* perturbation_changes(int ne, const double* fp, const double* sp, const d
 
 std::uint64_t assemblies_begun = 0;  // incremental assemblies of this process
 std::uint64_t assembly_running = 0;  // the one in progress, 0 for none
+std::uint64_t layouts_made = 0;      // system layouts of this process (Jacobian::layout)
 
 // Numbers the outermost fdjbase of an incremental assembly for its duration
 // (Mainjacobian::fdjbase runs the block part through Jacobian::fdjbase).
@@ -220,6 +222,13 @@ void Jacobian::size_system(int order, int capacity) {
   for (auto* v : {&rk, &yk, &dk, &rk0, &rk1, &rk2}) v->allocate(n);
   nnzmax = capacity;
   nnz = 0;
+  for (auto* v : {&rowind, &colind}) *v = Array<int, 1>{};
+  acoo = Array<double, 1>{};
+  layout = ++layouts_made;
+}
+
+void Jacobian::allocate_list() {
+  if (acoo.allocated() && static_cast<int>(acoo.size()) == nnzmax) return;
   rowind.allocate(nnzmax);
   colind.allocate(nnzmax);
   acoo.allocate(nnzmax);
@@ -240,13 +249,53 @@ void Jacobian::fdj_initr(int neq_) {
 
 // ---- Assembly --------------------------------------------------------------
 
-void Jacobian::fdjbase(const BlockCallback& fcnr, const WellCallback& /*fcnw*/) {
+namespace {
+
+// The matrix a direct assembly of `jac` writes into, held from the start of
+// the assembly to its end (also when a callback stops the run).
+class DirectWrites {
+ public:
+  DirectWrites(Jacobian& jac, const BlockTarget*& target) : jac_(jac), target_(target) {
+    target_ = state.direct_assembly ? begin_direct_assembly(jac_) : nullptr;
+  }
+  ~DirectWrites() {
+    if (target_ == nullptr) return;
+    target_ = nullptr;
+    end_direct_assembly(jac_);
+  }
+  DirectWrites(const DirectWrites&) = delete;
+  DirectWrites& operator=(const DirectWrites&) = delete;
+
+ private:
+  Jacobian& jac_;
+  const BlockTarget*& target_;
+};
+
+}  // namespace
+
+void Jacobian::fdjbase(const BlockCallback& fcnr, const WellCallback& fcnw) {
   const AssemblyScope scope;
+  const DirectWrites writes(*this, target_);
+  direct_assembled = target_ != nullptr;
+  if (!direct_assembled) allocate_list();
   rk.fill(0.0);
   dk.fill(0.0);
   nnz = 0;
   resr(fcnr);
   jrr(fcnr);
+  well_part(fcnr, fcnw);
+}
+
+void Jacobian::well_part(const BlockCallback& /*fcnr*/, const WellCallback& /*fcnw*/) {}
+
+void Jacobian::add_to_matrix(int r, int c, double v) {
+  double* at = target_->entry(r, c);
+  if (at != nullptr) {
+    *at += v;
+  } else if (target_->owns(target_->unit_of(r))) {
+    internal_stop("entry (" + std::to_string(r) + ", " + std::to_string(c) +
+                  ") lies outside the structure of the solver's matrix.");
+  }
 }
 
 void Jacobian::resr(const BlockCallback& fcnr) {
@@ -280,6 +329,8 @@ double Jacobian::own_change(int e, int b) const {
 }
 
 void Jacobian::jrr(const BlockCallback& fcnr) {
+  // The entry list, also when a caller runs this part on its own (fdjr_int).
+  if (target_ == nullptr) allocate_list();
   const auto& s = state;
   const std::size_t nflux = static_cast<std::size_t>(6 * neq);
   const std::span<double> fp(fluxp.data(), nflux);
@@ -330,6 +381,18 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
                                 nneighbours, change.data());
       }
       double* values = change.data();
+      if (target_ != nullptr) {
+        // Column j of each stencil block, whole, into this process's rows.
+        const std::int64_t* places = target_->stencil + 7 * static_cast<std::size_t>(b - 1);
+        const int f = j - ifirst(b);
+        for (int l = 0; l <= nneighbours; ++l) {
+          if (places[l] == BlockTarget::none) continue;
+          double* at = target_->block(places[l]) + f * neq;
+          const double* v = values + l * neq;
+          for (int e = 0; e < neq; ++e) at[e] = 0.0 + v[e] / d;
+        }
+        continue;
+      }
       for (int k = 0; k < count; ++k) values[k] /= d;
       // append's entry rule, with the list's places taken once per column.
       if (nnz + count > nnzmax) internal_stop("the entry list of the blocks overflows.");

@@ -7,7 +7,10 @@
 // systems of the species and foam models, which register their own smaller
 // Jacobians. The matrix is produced as a list of (row, column, value) entries,
 // rows and columns numbered from 1; where two entries name the same position
-// (two perforations' terms in one well row) the solve adds them.
+// (two perforations' terms in one well row) the solve adds them. With
+// state.direct_assembly the entries go instead straight into the block matrix
+// the solve works on, where it offers one (petsc_solver.hpp): the same values
+// at the same positions, added in the same order, without the list.
 //
 // Numbering: block b = 1..nb (in the order of idv) owns rows and columns
 // (b−1)·neq+1 .. b·neq; the well unknowns of a Mainjacobian follow all blocks
@@ -24,12 +27,14 @@
 // change of the block's flux through the face they share.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "common/array.hpp"
+#include "linear/block_target.hpp"
 
 namespace fimres::fdjr_type {
 
@@ -99,8 +104,14 @@ class Jacobian {
   Array<double, 1> accp;   // (neq)
 
   int ijac = 0;           // number in the registry (1 = mymain)
+  // Changes whenever the system's order or its couplings change (a new
+  // well set): the solver's matrix structure is made for one layout.
+  std::uint64_t layout = 0;
+  // The last assembly wrote its entries straight into the solver's matrix;
+  // the entry list is empty (nnz = 0).
+  bool direct_assembled = false;
   double step_factor = 1.0;  // jrr moves an unknown x by fd_step(x)·step_factor
-  int nnzmax = 0;         // capacity of the coordinate arrays: the most entries an assembly makes
+  int nnzmax = 0;         // the most entries an assembly makes (the coordinate arrays' size, once listed)
   bool wellpart = false;  // the well part of a Mainjacobian exists
   Array<int, 1> ifirst;   // (nb) first row of block b: (b−1)·neq+1
   Array<int, 1> ilast;    // (nb) last row of block b: b·neq
@@ -118,12 +129,16 @@ class Jacobian {
   Array<double, 1> rk2;   // (n) residual of two iterations back (driver)
 
  protected:
+  // The well rows and columns of a Mainjacobian, after the block part.
+  virtual void well_part(const BlockCallback& fcnr, const WellCallback& fcnw);
   // Buffers and row maps common to every system.
   void setup_blocks(int neq);
   // Entries of the block part: neq² per block and member of its stencil.
   int block_capacity() const;
-  // (Re)allocates the n-sized vectors and the coordinate arrays.
+  // (Re)allocates the n-sized vectors and sets the capacity of the
+  // coordinate arrays, which the first listed assembly allocates.
   void size_system(int order, int capacity);
+  void allocate_list();
   void register_self();
 
   // Own block's residual change Σ_f Δflux + Δsrc − Δacc of equation e
@@ -131,8 +146,14 @@ class Jacobian {
   double own_change(int e, int b) const;
 
   // Entry rule: a value is kept when it is not 0 or not a number; a zero on
-  // the diagonal is kept as 0; other zeros are dropped.
+  // the diagonal is kept as 0; other zeros are dropped. In a direct
+  // assembly the value is added to its place in the matrix (a dropped zero
+  // leaves the place as it is).
   void append(int r, int c, double v) {
+    if (target_ != nullptr) {
+      add_to_matrix(r, c, v);
+      return;
+    }
     if (v != 0.0 || v != v || r == c) {
       ++nnz;
       rowind(nnz) = r;
@@ -140,13 +161,15 @@ class Jacobian {
       acoo(nnz) = v;
     }
   }
+  void add_to_matrix(int r, int c, double v);
+
+  const BlockTarget* target_ = nullptr;  // the matrix a direct assembly writes into
 };
 
 // The main system: the blocks of Jacobian, then the wells of the current
 // control interval (fdjr_well.cpp).
 class Mainjacobian : public Jacobian {
  public:
-  void fdjbase(const BlockCallback& fcnr, const WellCallback& fcnw) override;
   // Sets up the block part, registers, and installs the module's well set
   // (none until the first fdjr_well), so the system can be assembled at once.
   void fdj_initr(int neq) override;
@@ -177,6 +200,9 @@ class Mainjacobian : public Jacobian {
   Array<double, 1> wres0;  // (perforations) base contribution q2 − q1 of a shared-unknown well
   Array<double, 1> wq1;    // (nslot) output q1 of the last well callback
   Array<double, 1> wq2;    // (nslot) output q2 of the last well callback
+
+ protected:
+  void well_part(const BlockCallback& fcnr, const WellCallback& fcnw) override;
 
  private:
   int well_capacity() const;
@@ -224,6 +250,11 @@ struct fdjr_type_t {
   // keep what a perturbation cannot change from the block's evaluation at
   // the iterate. Both give the same entries.
   bool reference_assembly = false;
+
+  // true: assemblies write straight into the solver's matrix where it
+  // offers one (the program, unless it dumps the entry lists); false: every
+  // assembly lists its entries.
+  bool direct_assembly = false;
 
   double absolute_tolerance = 1e-10;  // "numcont.linear_solver.abstol" (stored, not applied)
   double zero_tolerance = 1e-12;      // "numcont.linear_solver.zerotol" (stored, not applied)

@@ -173,8 +173,7 @@ int Mainjacobian::well_capacity() const {
 
 // ---- Assembly --------------------------------------------------------------
 
-void Mainjacobian::fdjbase(const BlockCallback& fcnr, const WellCallback& fcnw) {
-  Jacobian::fdjbase(fcnr, fcnw);
+void Mainjacobian::well_part(const BlockCallback& fcnr, const WellCallback& fcnw) {
   if (!wellpart) return;
   resw(fcnw);
   jrw(fcnr);
@@ -215,6 +214,7 @@ void Mainjacobian::resw(const WellCallback& fcnw) {
 }
 
 void Mainjacobian::jrw(const BlockCallback& fcnr) {
+  if (target_ == nullptr) allocate_list();
   const auto& s = state;
   const std::span<double> fp(fluxp.data(), static_cast<std::size_t>(6 * neq));
   const std::span<double> sp(srcp.data(), static_cast<std::size_t>(neq));
@@ -257,6 +257,7 @@ void Mainjacobian::jrw(const BlockCallback& fcnr) {
 }
 
 void Mainjacobian::jwr(const WellCallback& fcnw) {
+  if (target_ == nullptr) allocate_list();
   const auto& s = state;
   for (int i = 1; i <= s.nw; ++i) {
     if (nuw(i) == 0) continue;
@@ -286,6 +287,7 @@ void Mainjacobian::jwr(const WellCallback& fcnw) {
 }
 
 void Mainjacobian::jww(const WellCallback& fcnw) {
+  if (target_ == nullptr) allocate_list();
   const auto& s = state;
   for (int i = 1; i <= s.nw; ++i) {
     if (nuw(i) == 0) continue;

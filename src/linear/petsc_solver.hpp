@@ -7,7 +7,12 @@
 // and their tolerances come from the PETSc options database (the program
 // puts linear_solver_defaults() there before the command line's options).
 // Each system keeps its matrix, Krylov solver and preconditioner from call to
-// call and rebuilds them only when its entry list or the options change.
+// call and rebuilds them only when its structure (a new well set) or the
+// options change. A system assembled on the grid with several unknowns per
+// block is solved in a block matrix made from the grid and the well set,
+// which is the only copy of its values: an assembly may write into it
+// directly (begin_direct_assembly); other systems take the point matrix
+// made from their entry list.
 // Inside, the system is renumbered (each process owns whole vertical columns
 // of blocks and the wells perforating them first) and scaled to entries of
 // order one; the step returned is in the caller's numbering and units.
@@ -17,7 +22,7 @@
 // pressure system (options prefix "-cpr_": BoomerAMG through hypre by
 // default, GAMG when PETSc has no hypre).
 // It also reads "-d_nz_factor", "-o_nz_factor", "-d_nz" and "-o_nz" (accepted,
-// without effect: the matrix is preallocated from its real entry list) and
+// without effect: the matrix is preallocated from its structure) and
 // the flags "-prealloc_time" and "-solver_time", which print the processor
 // time of the preallocation (0 when the matrix is reused) and of the whole
 // call (the slowest process's).
@@ -27,8 +32,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/array.hpp"
+#include "linear/block_target.hpp"
 #include "linear/fdjr_type.hpp"
 
 namespace fimres {
@@ -54,8 +61,33 @@ LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, co
                  const Array<double, 1>& acoo, const Array<double, 1>& rk, Array<double, 1>& dk);
 
 // The same for an assembled system: writes jac.dk on rank 0. On the other
-// processes jac may be empty; its n and nnz are set from rank 0's.
+// processes jac may be empty; its n and nnz are set from rank 0's. After a
+// direct assembly (jac.direct_assembled) the values are already in the
+// matrix and jac's entry list is not read.
 LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac);
+
+// Where an assembly of jac may write its entries straight into the matrix
+// its solve will use: the matrix's structure is made (or kept) for jac's
+// layout and the options, the blocks that are added to are cleared, and the
+// returned target stays valid until end_direct_assembly(jac). nullptr when
+// jac's system takes the point matrix, or the run has several processes
+// (rank 0 alone assembles: its entry list goes to the others). On one
+// process only.
+const fdjr_type::BlockTarget* begin_direct_assembly(fdjr_type::Jacobian& jac);
+void end_direct_assembly(fdjr_type::Jacobian& jac);
+
+// One value of a system's matrix, in the caller's numbering (1-based).
+struct MatrixEntry {
+  int row = 0;
+  int column = 0;
+  double value = 0.0;
+};
+
+// This process's rows of jac's block matrix as a direct assembly left them
+// (before its solve scales them): every structural position, padding
+// aside, row by row (in the process's order), columns ascending. Empty when
+// the last assembly of jac was not direct.
+std::vector<MatrixEntry> assembled_entries(const fdjr_type::Jacobian& jac);
 
 // The default linear-solver options: GMRES, right-preconditioned, converging
 // on the true residual of the scaled system, with the two-stage pressure

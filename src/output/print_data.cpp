@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/fortran_fields.hpp"
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
@@ -22,8 +23,16 @@ namespace {
   stop_run(exit_run_failed, message);
 }
 
-std::string value_field(double value) {
-  return "  " + ff::edit_es(value, 23, 15, 3);
+// Two blanks and the value as "ES23.15E3", appended to `out`.
+void append_value(std::string& out, double value) {
+  out += "  ";
+  ff::append_es(out, value, 23, 15, 3);
+}
+
+// The same followed by a tab: one cell of a result table.
+void append_cell(std::string& out, double value) {
+  append_value(out, value);
+  out += '\t';
 }
 
 }  // namespace
@@ -86,7 +95,9 @@ void close_result(std::ofstream& file, const std::string& path) {
 }
 
 std::string table_cell(double value) {
-  return value_field(value) + '\t';
+  std::string cell;
+  append_cell(cell, value);
+  return cell;
 }
 
 void write_cell(std::ostream& out, double value, std::string_view advance) {
@@ -99,9 +110,10 @@ void write_cell(std::ostream& out, double value, std::string_view advance) {
 std::string table_row(double time, const std::function<double(int cell)>& value_at,
                       double factor) {
   const auto& sha = sha_variables;
-  std::string line = table_cell(time);
+  std::string line;
   line.reserve(26 * (static_cast<std::size_t>(std::max(sha.nb, 0)) + 1) + 2);
-  for (int b = 1; b <= sha.nb; ++b) line += table_cell(value_at(sha.idv(b)) * factor);
+  append_cell(line, time);
+  for (int b = 1; b <= sha.nb; ++b) append_cell(line, value_at(sha.idv(b)) * factor);
   line += blank_record;
   return line;
 }
@@ -120,7 +132,7 @@ void print_cells(std::ostream& out, const std::function<double(int cell)>& value
   for (int b = 1; b <= sha.nb; ++b) {
     const int cell = sha.idv(b);
     sha.numimp += 1;
-    line += value_field(value_at(cell) * factor);
+    append_value(line, value_at(cell) * factor);
     if (sha.numimp % sha.nb == 0) {
       sha.numimp = 0;
       line += '\n';

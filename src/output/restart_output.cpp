@@ -1,6 +1,5 @@
-// The frame of the restart file Data/Results/Restart.rst, rewritten at every
-// step that ends on a report time and once more at the end of the run
-// (restart_output.hpp):
+// The frame of the restart file Data/Results/Restart.rst, rewritten after
+// every accepted step and once more at the end of the run:
 //
 //   line 1   the time in seconds (free format)
 //   line 2   the layout tag that the restart reader checks against the case,
@@ -13,9 +12,7 @@
 //
 // Values are in internal units (factor 1), every array one block-array
 // record. The file is replaced as a whole (temporary file, then rename), so a
-// run killed while writing it leaves the previous report time's file.
-#include "output/restart_output.hpp"
-
+// run killed while writing it leaves the previous step's file.
 #include <ostream>
 #include <string>
 
@@ -32,12 +29,6 @@ constexpr const char* restart_output_file = "Data/Results/Restart.rst";
 constexpr int restart_unit = 1003;
 
 }  // namespace
-
-bool restart_due() {
-  const auto& sha = sha_variables;
-  if (sha.cimp < 1 || sha.cimp > sha.nimp) return false;
-  return sha.time >= sha.timp(sha.cimp);
-}
 
 void write_restart_head(std::ostream& out, const std::string& tag) {
   auto& sha = sha_variables;

@@ -180,13 +180,11 @@ TEST_F(TimeLoop, StepsEndOnTheReportTimesAndGrowToTheCap) {
     for (const auto& s : steps) EXPECT_FALSE(passes(s, t)) << report << " days";
   }
   EXPECT_EQ(model.reports, (std::vector<int>{2, 3, 4, 5}));
-  // The restart file is written at the report times only: a run stopped
-  // between two of them resumes from the last.
-  std::vector<double> report_seconds;
-  for (double report : model.report_days) {
-    if (report != 0.0) report_seconds.push_back(report * day);
-  }
-  EXPECT_EQ(model.restarts, report_seconds);
+  // The restart file is written after every accepted step: a run stopped
+  // anywhere resumes from its last step.
+  std::vector<double> step_ends;
+  for (const auto& s : steps) step_ends.push_back(s.end);
+  EXPECT_EQ(model.restarts, step_ends);
   EXPECT_EQ(model.json_prints, 1);
   EXPECT_EQ(steps.back().end, 365.0 * day);
   EXPECT_EQ(sha_variables.it, static_cast<int>(steps.size()));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fortran_fields.hpp"
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
@@ -33,7 +34,7 @@ void write_file(const std::string& path, const std::string& text, bool append) {
 }
 
 void append_value(std::string& line, double value) {
-  line += ff::edit_es(value, 23, 15, 3);
+  ff::append_es(line, value, 23, 15, 3);
   line += ' ';
 }
 

@@ -1,0 +1,769 @@
+// The block (BAIJ) format of petscsolver: systems assembled on the grid
+// with several unknowns per block, under the options that take the block
+// matrix (solver_common.hpp, block_format_wanted).
+//
+// The matrix is the only copy of the values. Its structure comes from the
+// grid and the well set, not from an entry list: one neq × neq block for
+// every block of a block's row stencil (the couplings the forward
+// differences produce) and for every coupling of a well unknown with its
+// perforated blocks and with itself. Each well unknown is padded to a whole
+// block of the numbering: the places after its first carry an identity row
+// and column and 0 in every vector, and change nothing in the Krylov
+// iterates. Point ILU(0) on such a block-filled pattern and block ILU(0) are
+// the same factorisation; the block kernels (factorisation, triangular
+// solves, products) work on a whole block at a time.
+//
+// The values reach the matrix in one of two ways: a direct assembly writes
+// them into this process's rows itself (block_target.hpp; one process), or
+// rank 0's entry list is added in, entry by entry. Everything after that
+// (scaling, weights, the pressure system) works on each process's own rows
+// in place; only the largest value of each column kind is reduced over the
+// processes.
+//
+// Numbering, scaling and the pressure stage are those of the point format
+// (point_system.cpp): each process owns whole vertical columns of blocks,
+// then the well unknowns whose first perforated block it owns; every column
+// kind and then every row is scaled to entries of order one.
+#include <petscksp.h>
+#include <petscmat.h>
+#include <petscvec.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/stop.hpp"
+#include "linear/block_target.hpp"
+#include "linear/comm.hpp"
+#include "linear/petsc_check.hpp"
+#include "linear/solver_common.hpp"
+
+namespace fimres::solver {
+
+namespace {
+
+using fdjr_type::BlockTarget;
+
+// A place names a block of the diagonal (part 0) or the off-diagonal part
+// (part 1): (index << 1) | part. The same encoding names a single value,
+// with the value's index in the part's array.
+std::int64_t encode(std::int64_t index, int part) {
+  return (index << 1) | part;
+}
+
+struct BlockSystem {
+  bool built = false;
+  int n = 0;
+  int neq = 1;
+  int nb = 0;
+  int nwells = 0;
+  std::uint64_t layout = 0;  // the Jacobian's layout the structure was made for
+  std::string options;       // the options database the objects were set up with
+
+  // Numbering: the global block row of every unit (blocks, then well
+  // unknowns, in the caller's order), and this process's rows [first, end).
+  std::vector<int> position;
+  PetscInt first = 0;
+  PetscInt end = 0;
+  // This process's rows in the new order: unit of each, its structural
+  // columns (units, ascending) and their places; the local row of each unit.
+  std::vector<int> row_unit;
+  std::vector<std::size_t> row_start;
+  std::vector<int> col_unit;
+  std::vector<std::int64_t> place;
+  std::vector<int> unit_row;
+  std::vector<std::int64_t> well_blocks;  // places of the blocks in a well unknown's row or column
+  std::vector<std::int64_t> identity;     // values of the padding's identity
+  std::vector<std::int64_t> stencil;      // (7·nb) see BlockTarget
+  BlockTarget target;                     // lookups over the above; arrays set while held
+
+  std::vector<double> kind_scale;    // (neq + nwells) column scale of each kind
+  std::vector<double> kind_largest;  // work space of scale
+  // The pressure system's values, in the order of its entry list: each the
+  // weighted value A(u_e, v_0) of the pressure column of v in row e of unit u.
+  std::vector<std::int64_t> pressure_value;
+  std::vector<int> pressure_weight;  // local row (u, e) of each, for its weight
+  std::vector<PetscScalar> pressure_values;
+
+  PetscScalar* held[2] = {nullptr, nullptr};  // the parts' arrays while values are written
+  std::size_t part_blocks[2] = {0, 0};         // blocks held by each part
+  bool direct_values = false;  // the matrix holds a direct assembly's values, not yet scaled
+
+  Mat ab = nullptr;
+  Vec x = nullptr;
+  Vec b = nullptr;
+  Vec r = nullptr;  // rank 0's residual, brought to its rows' owners (several processes)
+  Vec xs = nullptr;
+  VecScatter gather = nullptr;
+  KSP ksp = nullptr;
+  PressureStage pressure;
+};
+
+std::map<int, BlockSystem>& systems() {
+  static std::map<int, BlockSystem> table;
+  return table;
+}
+
+void destroy(BlockSystem& s) {
+  if (!s.built) return;
+  petsc_check(KSPDestroy(&s.ksp), "KSPDestroy");
+  petsc_check(VecScatterDestroy(&s.gather), "VecScatterDestroy");
+  for (Vec* v : {&s.x, &s.b, &s.r, &s.xs}) petsc_check(VecDestroy(v), "VecDestroy");
+  petsc_check(MatDestroy(&s.ab), "MatDestroy");
+  solver::destroy(s.pressure);
+  s = BlockSystem{};
+}
+
+[[noreturn]] void internal_stop(const std::string& what) {
+  stop_run(exit_run_failed, " petscsolver: " + what);
+}
+
+// ---- Structure and numbering (rank 0) -------------------------------------------
+
+// The structural couplings of the units, row by row (CSR, columns
+// ascending), and the first perforated block of each well unknown (−1 for
+// a well without perforations).
+struct UnitPattern {
+  std::vector<int> start;
+  std::vector<int> column;
+  std::vector<int> well_block;
+};
+
+UnitPattern unit_pattern(const fdjr_type::Jacobian& jac) {
+  const auto& st = fdjr_type::state;
+  const int neq = jac.neq;
+  const int nb = st.nb;
+  const int base = nb * neq;
+  const int units = nb + (jac.n - base);
+  std::vector<std::pair<int, int>> pairs;
+  pairs.reserve(static_cast<std::size_t>(nb) * 7 + static_cast<std::size_t>(units - nb) * 4);
+  for (int b = 1; b <= nb; ++b) {
+    for (int l = 1; l <= st.nfaces(b); ++l) pairs.emplace_back(st.ifaces(b, l) - 1, b - 1);
+  }
+  for (int u = 0; u < units; ++u) pairs.emplace_back(u, u);
+  UnitPattern p;
+  p.well_block.assign(static_cast<std::size_t>(units - nb), -1);
+  const auto* main = dynamic_cast<const fdjr_type::Mainjacobian*>(&jac);
+  if (main != nullptr && main->wellpart) {
+    auto unit = [&](int q) { return q <= base ? (q - 1) / neq : nb + (q - 1 - base); };
+    for (int i = 1; i <= st.nw; ++i) {
+      if (main->nuw(i) == 0) continue;
+      for (int j = 1; j <= st.nbpw(i); ++j) {
+        const int a = st.idbp(i, j) - 1;
+        for (int q = main->pfirst(i, j); q <= main->plast(i, j); ++q) {
+          const int u = unit(q);
+          if (u < nb || u >= units) internal_stop("a well unknown lies outside the system.");
+          pairs.emplace_back(a, u);  // block rows by the well unknown
+          pairs.emplace_back(u, a);  // the well's rows by the block's unknowns
+          if (main->perfunknowns(i) != 0) {
+            for (int r = main->pfirst(i, j); r <= main->plast(i, j); ++r) pairs.emplace_back(unit(r), u);
+          }
+          if (p.well_block[u - nb] < 0) p.well_block[u - nb] = a;
+        }
+      }
+    }
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  p.start.assign(static_cast<std::size_t>(units) + 1, 0);
+  p.column.reserve(pairs.size());
+  for (const auto& [u, v] : pairs) {
+    ++p.start[static_cast<std::size_t>(u) + 1];
+    p.column.push_back(v);
+  }
+  for (int u = 0; u < units; ++u) p.start[u + 1] += p.start[u];
+  return p;
+}
+
+// Global block row of every unit and (blocks, well unknowns) of every
+// process: each process's columns of blocks, top to bottom, then the well
+// unknowns whose first perforated block it owns.
+void number_units(const Shape& shape, const UnitPattern& p, int processes, std::vector<int>& position,
+                  std::vector<int>& counts) {
+  const int nb = shape.nb;
+  const int nwells = static_cast<int>(p.well_block.size());
+  const Columns columns = columns_of(shape, processes);
+  position.assign(static_cast<std::size_t>(nb + nwells), 0);
+  counts.assign(static_cast<std::size_t>(2 * processes), 0);
+  int next = 0;
+  std::size_t column = 0;
+  for (int proc = 0; proc < processes; ++proc) {
+    for (; column + 1 < columns.column_start.size() && columns.column_owner[column] == proc; ++column) {
+      for (int m = columns.column_start[column]; m < columns.column_start[column + 1]; ++m) {
+        position[columns.order[m]] = next++;
+        ++counts[2 * proc];
+      }
+    }
+    for (int w = 0; w < nwells; ++w) {
+      const int a = p.well_block[w];
+      if ((a >= 0 ? columns.owner[a] : 0) != proc) continue;
+      position[nb + w] = next++;
+      ++counts[2 * proc + 1];
+    }
+  }
+}
+
+// ---- Building the objects (every process) ------------------------------------
+
+// Place of unit v's block in local row i; none when it is not there.
+std::int64_t find_place(const BlockSystem& s, int i, int v) {
+  const auto from = s.col_unit.begin() + static_cast<std::ptrdiff_t>(s.row_start[i]);
+  const auto to = s.col_unit.begin() + static_cast<std::ptrdiff_t>(s.row_start[i + 1]);
+  const auto at = std::lower_bound(from, to, v);
+  if (at == to || *at != v) return BlockTarget::none;
+  return s.place[static_cast<std::size_t>(at - s.col_unit.begin())];
+}
+
+// The local rows, the matrix with every structural block (zeros, and the
+// padding's identity), and where each block lies in the matrix's parts.
+void make_matrix(BlockSystem& s, const UnitPattern& p) {
+  const PetscInt bs = s.neq;
+  const int units = s.nb + s.nwells;
+  const PetscInt local = s.end - s.first;
+  s.unit_row.assign(static_cast<std::size_t>(units), -1);
+  s.row_unit.assign(static_cast<std::size_t>(local), 0);
+  for (int u = 0; u < units; ++u) {
+    const PetscInt g = s.position[u];
+    if (g >= s.first && g < s.end) {
+      s.unit_row[u] = static_cast<int>(g - s.first);
+      s.row_unit[static_cast<std::size_t>(g - s.first)] = u;
+    }
+  }
+  s.row_start.assign(static_cast<std::size_t>(local) + 1, 0);
+  s.col_unit.clear();
+  std::vector<PetscInt> inside(static_cast<std::size_t>(local), 0);
+  std::vector<PetscInt> outside(static_cast<std::size_t>(local), 0);
+  for (PetscInt i = 0; i < local; ++i) {
+    const int u = s.row_unit[i];
+    for (int k = p.start[u]; k < p.start[u + 1]; ++k) {
+      const int v = p.column[k];
+      s.col_unit.push_back(v);
+      ++(s.unit_row[v] >= 0 ? inside : outside)[i];
+    }
+    s.row_start[i + 1] = s.col_unit.size();
+  }
+
+  petsc_check(MatCreate(PETSC_COMM_WORLD, &s.ab), "MatCreate");
+  petsc_check(MatSetSizes(s.ab, local * bs, local * bs, static_cast<PetscInt>(units) * bs,
+                          static_cast<PetscInt>(units) * bs),
+              "MatSetSizes");
+  petsc_check(MatSetType(s.ab, MATBAIJ), "MatSetType");
+  petsc_check(MatXAIJSetPreallocation(s.ab, bs, inside.data(), outside.data(), nullptr, nullptr),
+              "MatXAIJSetPreallocation");
+  const std::vector<PetscScalar> zeros(static_cast<std::size_t>(bs * bs), 0.0);
+  for (PetscInt i = 0; i < local; ++i) {
+    const PetscInt row = s.first + i;
+    for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+      const PetscInt col = s.position[s.col_unit[k]];
+      petsc_check(MatSetValuesBlocked(s.ab, 1, &row, 1, &col, zeros.data(), INSERT_VALUES), "MatSetValuesBlocked");
+    }
+  }
+  petsc_check(MatAssemblyBegin(s.ab, MAT_FINAL_ASSEMBLY), "MatAssemblyBegin");
+  petsc_check(MatAssemblyEnd(s.ab, MAT_FINAL_ASSEMBLY), "MatAssemblyEnd");
+  petsc_check(MatSetOption(s.ab, MAT_NEW_NONZERO_LOCATION_ERR, PETSC_TRUE), "MatSetOption");
+
+  // Places: the diagonal part holds this process's block columns, the
+  // off-diagonal part the others', numbered by their ascending global block
+  // columns (`columns`).
+  const Parts parts = parts_of(s.ab, true);
+  s.place.assign(s.col_unit.size(), BlockTarget::none);
+  Rows d(parts.diagonal, true);
+  s.part_blocks[0] = static_cast<std::size_t>(d.start[d.count]);
+  PetscInt off_columns = 0;
+  if (parts.off_diagonal != nullptr) petsc_check(MatGetSize(parts.off_diagonal, nullptr, &off_columns), "MatGetSize");
+  off_columns /= bs;
+  auto search = [](const PetscInt* from, const PetscInt* to, PetscInt c) -> std::int64_t {
+    const PetscInt* at = std::lower_bound(from, to, c);
+    return at == to || *at != c ? -1 : at - from;
+  };
+  if (parts.off_diagonal != nullptr) {
+    Rows o(parts.off_diagonal, true);
+    s.part_blocks[1] = static_cast<std::size_t>(o.start[o.count]);
+    for (PetscInt i = 0; i < local; ++i) {
+      for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+        const PetscInt c = s.position[s.col_unit[k]];
+        if (c >= s.first && c < s.end) continue;
+        const std::int64_t g = search(parts.columns, parts.columns + off_columns, c);
+        const std::int64_t at = g < 0 ? -1 : search(o.column + o.start[i], o.column + o.start[i + 1], g);
+        if (at < 0) internal_stop("a block lies outside the block matrix's pattern.");
+        s.place[k] = encode(o.start[i] + at, 1);
+      }
+    }
+    o.release();
+  }
+  for (PetscInt i = 0; i < local; ++i) {
+    for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+      const PetscInt c = s.position[s.col_unit[k]];
+      if (c < s.first || c >= s.end) continue;
+      const std::int64_t at = search(d.column + d.start[i], d.column + d.start[i + 1], c - s.first);
+      if (at < 0) internal_stop("a block lies outside the block matrix's pattern.");
+      s.place[k] = encode(d.start[i] + at, 0);
+    }
+  }
+  d.release();
+
+  const std::int64_t bs2 = static_cast<std::int64_t>(bs) * bs;
+  s.well_blocks.clear();
+  s.identity.clear();
+  for (PetscInt i = 0; i < local; ++i) {
+    const int u = s.row_unit[i];
+    for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+      const int v = s.col_unit[k];
+      if (u >= s.nb || v >= s.nb) s.well_blocks.push_back(s.place[k]);
+      if (u >= s.nb && v == u) {
+        for (PetscInt e = 1; e < bs; ++e) s.identity.push_back(encode((s.place[k] >> 1) * bs2 + e * bs + e, s.place[k] & 1));
+      }
+    }
+  }
+
+  auto& t = s.target;
+  t = BlockTarget{};
+  t.neq = s.neq;
+  t.nb = s.nb;
+  t.unit_row = s.unit_row.data();
+  t.row_start = s.row_start.data();
+  t.col_unit = s.col_unit.data();
+  t.place = s.place.data();
+}
+
+// The direct assembly's places of the stencil blocks.
+void make_stencil(BlockSystem& s) {
+  const auto& st = fdjr_type::state;
+  s.stencil.assign(static_cast<std::size_t>(7) * s.nb, BlockTarget::none);
+  for (int b = 1; b <= s.nb; ++b) {
+    for (int l = 1; l <= st.nfaces(b); ++l) {
+      const int row = s.unit_row[st.ifaces(b, l) - 1];
+      if (row < 0) continue;
+      const std::int64_t at = find_place(s, row, b - 1);
+      if (at == BlockTarget::none) internal_stop("a stencil block lies outside the block matrix's pattern.");
+      s.stencil[static_cast<std::size_t>(l - 1) + 7 * static_cast<std::size_t>(b - 1)] = at;
+    }
+  }
+  s.target.stencil = s.stencil.data();
+}
+
+// The pressure system: one row per local unit, its entries in the order of
+// the caller's numbering (units ascending, then rows, then columns), so
+// that the sums of the entries that meet are formed as in the point format.
+void make_pressure_system(BlockSystem& s, const std::vector<int>& counts) {
+  const int rank = comm::rank();
+  PressureStage& stage = s.pressure;
+  stage.neq = s.neq;
+  stage.stride = s.neq;
+  stage.local_blocks = counts[2 * rank];
+  stage.local_wells = counts[2 * rank + 1];
+  const PetscInt local = s.end - s.first;
+  const PetscInt units = s.nb + s.nwells;
+  const std::int64_t bs = s.neq;
+  std::vector<PetscInt> pi;
+  std::vector<PetscInt> pj;
+  s.pressure_value.clear();
+  s.pressure_weight.clear();
+  for (int u = 0; u < units; ++u) {
+    const int i = s.unit_row[u];
+    if (i < 0) continue;
+    const int rows = u < s.nb ? s.neq : 1;
+    for (int e = 0; e < rows; ++e) {
+      for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+        pi.push_back(s.position[u]);
+        pj.push_back(s.position[s.col_unit[k]]);
+        s.pressure_value.push_back(encode((s.place[k] >> 1) * bs * bs + e, s.place[k] & 1));
+        s.pressure_weight.push_back(i * s.neq + e);
+      }
+    }
+  }
+  s.pressure_values.assign(s.pressure_value.size(), 0.0);
+  petsc_check(MatCreate(PETSC_COMM_WORLD, &stage.ap), "MatCreate");
+  petsc_check(MatSetSizes(stage.ap, local, local, units, units), "MatSetSizes");
+  petsc_check(MatSetType(stage.ap, MATAIJ), "MatSetType");
+  petsc_check(MatSetPreallocationCOO(stage.ap, static_cast<PetscCount>(pi.size()), pi.data(), pj.data()),
+              "MatSetPreallocationCOO");
+}
+
+// Every process: rank 0 makes the structure and the numbering for jac, every
+// process builds the objects for its rows. Returns the processor time of the
+// matrices' set-up.
+double build(BlockSystem& s, fdjr_type::Jacobian& jac, const std::string& options) {
+  const bool root = comm::rank() == 0;
+  destroy(s);
+  UnitPattern p;
+  std::vector<int> counts;
+  std::vector<int> sizes(4, 0);
+  if (root) {
+    p = unit_pattern(jac);
+    const Shape shape = jacobian_shape(jac);
+    number_units(shape, p, comm::size(), s.position, counts);
+    sizes = {jac.n, jac.neq, fdjr_type::state.nb, static_cast<int>(p.well_block.size())};
+  }
+  broadcast_ints(sizes);
+  broadcast_ints(s.position);
+  broadcast_ints(counts);
+  broadcast_ints(p.start);
+  broadcast_ints(p.column);
+  s.n = sizes[0];
+  s.neq = sizes[1];
+  s.nb = sizes[2];
+  s.nwells = sizes[3];
+  s.layout = jac.layout;
+  s.options = options;
+  const int rank = comm::rank();
+  for (int proc = 0; proc < rank; ++proc) s.first += counts[2 * proc] + counts[2 * proc + 1];
+  s.end = s.first + counts[2 * rank] + counts[2 * rank + 1];
+
+  const double t1 = processor_seconds();
+  make_matrix(s, p);
+  // The direct assembly's stencil places, where this process holds the grid.
+  if (fdjr_type::state.nb == s.nb && fdjr_type::state.nfaces.allocated()) make_stencil(s);
+  make_pressure_system(s, counts);
+  const double t2 = processor_seconds();
+
+  petsc_check(MatCreateVecs(s.ab, &s.x, &s.b), "MatCreateVecs");
+  petsc_check(VecDuplicate(s.x, &s.r), "VecDuplicate");
+  petsc_check(VecDuplicate(s.x, &s.pressure.w), "VecDuplicate");
+  petsc_check(MatCreateVecs(s.pressure.ap, &s.pressure.yp, &s.pressure.rp), "MatCreateVecs");
+  petsc_check(VecScatterCreateToZero(s.x, &s.gather, &s.xs), "VecScatterCreateToZero");
+  petsc_check(KSPCreate(PETSC_COMM_WORLD, &s.ksp), "KSPCreate");
+  petsc_check(KSPSetOperators(s.ksp, s.ab, s.ab), "KSPSetOperators");
+  petsc_check(KSPSetFromOptions(s.ksp), "KSPSetFromOptions");
+  install_pressure_stage(s.ksp, s.pressure);
+  s.kind_scale.assign(static_cast<std::size_t>(s.neq + s.nwells), 1.0);
+  s.built = true;
+  return t2 - t1;
+}
+
+bool needs_build(const BlockSystem& s, const fdjr_type::Jacobian& jac, const std::string& options) {
+  return !s.built || s.layout != jac.layout || s.n != jac.n || s.neq != jac.neq || s.options != options;
+}
+
+// ---- Values -----------------------------------------------------------------------
+
+// Gets (or gives back) the value arrays of this process's parts.
+void hold_arrays(BlockSystem& s) {
+  const Parts parts = parts_of(s.ab, true);
+  petsc_check(MatSeqBAIJGetArray(parts.diagonal, &s.held[0]), "MatSeqBAIJGetArray");
+  if (parts.off_diagonal != nullptr) petsc_check(MatSeqBAIJGetArray(parts.off_diagonal, &s.held[1]), "MatSeqBAIJGetArray");
+  s.target.part[0] = s.held[0];
+  s.target.part[1] = s.held[1];
+}
+
+void release_arrays(BlockSystem& s) {
+  const Parts parts = parts_of(s.ab, true);
+  petsc_check(MatSeqBAIJRestoreArray(parts.diagonal, &s.held[0]), "MatSeqBAIJRestoreArray");
+  if (parts.off_diagonal != nullptr) {
+    petsc_check(MatSeqBAIJRestoreArray(parts.off_diagonal, &s.held[1]), "MatSeqBAIJRestoreArray");
+  }
+  s.held[0] = s.held[1] = nullptr;
+  s.target.part[0] = s.target.part[1] = nullptr;
+}
+
+double& value(const BlockSystem& s, std::int64_t v) {
+  return s.held[v & 1][v >> 1];
+}
+
+void set_identity(BlockSystem& s) {
+  for (const std::int64_t v : s.identity) value(s, v) = 1.0;
+}
+
+// rank 0's entry list into the matrix, added up where entries meet, with
+// every other structural value 0.
+void add_list(BlockSystem& s, const fdjr_type::Jacobian& jac) {
+  const bool root = comm::rank() == 0;
+  if (comm::size() == 1) {
+    hold_arrays(s);
+    std::fill_n(s.held[0], s.part_blocks[0] * s.neq * s.neq, 0.0);
+    set_identity(s);
+    for (int k = 1; k <= jac.nnz; ++k) {
+      double* at = s.target.entry(jac.rowind(k), jac.colind(k));
+      if (at == nullptr) {
+        internal_stop("entry " + std::to_string(k) + " at (" + std::to_string(jac.rowind(k)) + ", " +
+                      std::to_string(jac.colind(k)) + ") lies outside the system's structure.");
+      }
+      *at += jac.acoo(k);
+    }
+    release_arrays(s);
+    return;
+  }
+  petsc_check(MatZeroEntries(s.ab), "MatZeroEntries");
+  if (root) {
+    const int bs = s.neq;
+    for (int k = 1; k <= jac.nnz; ++k) {
+      const int r = jac.rowind(k);
+      const int c = jac.colind(k);
+      if (r < 1 || r > s.n || c < 1 || c > s.n) {
+        internal_stop("entry " + std::to_string(k) + " lies outside the system of order " + std::to_string(s.n) + ".");
+      }
+      const PetscInt gr = static_cast<PetscInt>(s.position[s.target.unit_of(r)]) * bs + s.target.offset_of(r);
+      const PetscInt gc = static_cast<PetscInt>(s.position[s.target.unit_of(c)]) * bs + s.target.offset_of(c);
+      const PetscScalar v = jac.acoo(k);
+      petsc_check(MatSetValues(s.ab, 1, &gr, 1, &gc, &v, ADD_VALUES), "MatSetValues");
+    }
+  }
+  petsc_check(MatAssemblyBegin(s.ab, MAT_FINAL_ASSEMBLY), "MatAssemblyBegin");
+  petsc_check(MatAssemblyEnd(s.ab, MAT_FINAL_ASSEMBLY), "MatAssemblyEnd");
+  hold_arrays(s);
+  set_identity(s);
+  release_arrays(s);
+}
+
+// The residual's value of this process's local row (i, e): from rank 0's rk
+// on one process, else from the vector r that carried it to the owners.
+struct ResidualSource {
+  const double* local = nullptr;     // r's local array (several processes)
+  const double* caller = nullptr;    // rk(1) (one process)
+};
+
+// Every process, its rows: scaled values, right-hand side, weights and
+// pressure-system values. The largest value of each column kind (over all
+// processes) sets the column scales; every row is then divided by its
+// largest scaled value; the weights are the quasi-IMPES weights of each
+// block's scaled diagonal block, 1 for a well row.
+void scale(BlockSystem& s, const ResidualSource& rk) {
+  const int neq = s.neq;
+  const std::int64_t bs = neq;
+  const PetscInt local = s.end - s.first;
+  hold_arrays(s);
+  std::vector<double>& largest_of = s.kind_largest;
+  largest_of.assign(s.kind_scale.size(), 0.0);
+  for (PetscInt i = 0; i < local; ++i) {
+    const int rows = s.row_unit[i] < s.nb ? neq : 1;
+    for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+      const int v = s.col_unit[k];
+      const double* p = s.target.block(s.place[k]);
+      if (v < s.nb) {
+        for (int f = 0; f < neq; ++f) {
+          for (int e = 0; e < rows; ++e) largest_of[f] = std::max(largest_of[f], std::fabs(p[e + f * bs]));
+        }
+      } else {
+        double& m = largest_of[static_cast<std::size_t>(neq + v - s.nb)];
+        for (int e = 0; e < rows; ++e) m = std::max(m, std::fabs(p[e]));
+      }
+    }
+  }
+  if (comm::size() > 1) {
+    const int status = MPI_Allreduce(MPI_IN_PLACE, largest_of.data(), static_cast<int>(largest_of.size()),
+                                     MPI_DOUBLE, MPI_MAX, PETSC_COMM_WORLD);
+    if (status != MPI_SUCCESS) internal_stop("MPI_Allreduce failed with code " + std::to_string(status));
+  }
+  for (std::size_t t = 0; t < largest_of.size(); ++t) {
+    const double v = largest_of[t];
+    s.kind_scale[t] = (std::isfinite(v) && v > 0.0) ? 1.0 / v : 1.0;
+  }
+  const double* ks = s.kind_scale.data();
+
+  PetscScalar* rhs = nullptr;
+  PetscScalar* weights = nullptr;
+  petsc_check(VecGetArrayWrite(s.b, &rhs), "VecGetArrayWrite");
+  petsc_check(VecGetArrayWrite(s.pressure.w, &weights), "VecGetArrayWrite");
+  std::vector<double> work(static_cast<std::size_t>(2 * neq * neq + neq));
+  for (PetscInt i = 0; i < local; ++i) {
+    const int u = s.row_unit[i];
+    const bool block = u < s.nb;
+    const int rows = block ? neq : 1;
+    const std::size_t from = s.row_start[i];
+    const std::size_t to = s.row_start[i + 1];
+    for (int e = 0; e < rows; ++e) {
+      double largest = 0.0;
+      for (std::size_t k = from; k < to; ++k) {
+        const int v = s.col_unit[k];
+        const double* p = s.target.block(s.place[k]) + e;
+        if (v < s.nb) {
+          for (int f = 0; f < neq; ++f) largest = std::max(largest, std::fabs(p[f * bs]) * ks[f]);
+        } else {
+          largest = std::max(largest, std::fabs(p[0]) * ks[neq + v - s.nb]);
+        }
+      }
+      const double row_scale = (std::isfinite(largest) && largest > 0.0) ? 1.0 / largest : 1.0;
+      for (std::size_t k = from; k < to; ++k) {
+        const int v = s.col_unit[k];
+        double* p = s.target.block(s.place[k]) + e;
+        if (v < s.nb) {
+          for (int f = 0; f < neq; ++f) p[f * bs] = 0.0 + p[f * bs] * (row_scale * ks[f]);
+        } else {
+          p[0] = 0.0 + p[0] * (row_scale * ks[neq + v - s.nb]);
+        }
+      }
+      const int old = block ? u * neq + e : s.nb * neq + (u - s.nb);
+      const double residual = rk.caller != nullptr ? rk.caller[old] : rk.local[i * bs + e];
+      rhs[i * bs + e] = -residual * row_scale;
+    }
+    double* w = weights + i * bs;
+    if (block) {
+      const std::int64_t d = find_place(s, static_cast<int>(i), u);
+      quasi_impes_weights(neq, s.target.block(d), w, work.data(), work.data() + neq * neq);
+    } else {
+      w[0] = 1.0;
+      for (int e = 1; e < neq; ++e) {
+        w[e] = 0.0;
+        rhs[i * bs + e] = 0.0;
+      }
+    }
+  }
+  for (std::size_t m = 0; m < s.pressure_value.size(); ++m) {
+    s.pressure_values[m] = weights[s.pressure_weight[m]] * value(s, s.pressure_value[m]);
+  }
+  petsc_check(VecRestoreArrayWrite(s.pressure.w, &weights), "VecRestoreArrayWrite");
+  petsc_check(VecRestoreArrayWrite(s.b, &rhs), "VecRestoreArrayWrite");
+  release_arrays(s);
+}
+
+}  // namespace
+
+// ---- Direct assembly ------------------------------------------------------------------
+
+}  // namespace fimres::solver
+
+namespace fimres {
+
+const fdjr_type::BlockTarget* begin_direct_assembly(fdjr_type::Jacobian& jac) {
+  if (!comm::active() || comm::size() != 1) return nullptr;
+  if (!solver::has_block_shape(jac) || !solver::block_format_wanted(jac.neq)) return nullptr;
+  solver::BlockSystem& s = solver::systems()[jac.ijac];
+  const std::string options = solver::options_now();
+  if (solver::needs_build(s, jac, options)) solver::build(s, jac, options);
+  solver::hold_arrays(s);
+  // Only the blocks of the wells are added to; every stencil block is
+  // written whole by the assembly.
+  const std::int64_t square = static_cast<std::int64_t>(s.neq) * s.neq;
+  for (const std::int64_t p : s.well_blocks) std::fill_n(s.target.block(p), square, 0.0);
+  solver::set_identity(s);
+  return &s.target;
+}
+
+void end_direct_assembly(fdjr_type::Jacobian& jac) {
+  solver::BlockSystem& s = solver::systems()[jac.ijac];
+  solver::release_arrays(s);
+  s.direct_values = true;
+}
+
+std::vector<MatrixEntry> assembled_entries(const fdjr_type::Jacobian& jac) {
+  std::vector<MatrixEntry> entries;
+  const auto found = solver::systems().find(jac.ijac);
+  if (!jac.direct_assembled || found == solver::systems().end() || !found->second.direct_values) return entries;
+  solver::BlockSystem& s = found->second;
+  solver::hold_arrays(s);
+  const int neq = s.neq;
+  auto unknown = [&](int u, int e) { return u < s.nb ? u * neq + e + 1 : s.nb * neq + (u - s.nb) + 1; };
+  for (std::size_t i = 0; i < s.row_unit.size(); ++i) {
+    const int u = s.row_unit[i];
+    const int rows = u < s.nb ? neq : 1;
+    for (int e = 0; e < rows; ++e) {
+      for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+        const int v = s.col_unit[k];
+        const double* p = s.target.block(s.place[k]);
+        const int columns = v < s.nb ? neq : 1;
+        for (int f = 0; f < columns; ++f) entries.push_back({unknown(u, e), unknown(v, f), p[e + f * neq]});
+      }
+    }
+  }
+  solver::release_arrays(s);
+  return entries;
+}
+
+}  // namespace fimres
+
+namespace fimres::solver {
+
+void release_block_system(int key) {
+  const auto found = systems().find(key);
+  if (found == systems().end()) return;
+  destroy(found->second);
+  systems().erase(found);
+}
+
+void release_block_systems() {
+  for (auto& [number, system] : systems()) destroy(system);
+  systems().clear();
+}
+
+LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, double& prealloc_seconds) {
+  const bool root = comm::rank() == 0;
+  BlockSystem& s = systems()[key];
+  const std::string options = options_now();
+  bool direct = root && jac.direct_assembled;
+  bool rebuild = root && needs_build(s, jac, options);
+  comm::broadcast(direct);
+  comm::broadcast(rebuild);
+  if (direct && (rebuild || !s.direct_values)) {
+    internal_stop("the matrix of a direct assembly was rebuilt before its solve.");
+  }
+  if (rebuild) {
+    prealloc_seconds = build(s, jac, options);
+  }
+  if (root) {
+    check_extent("rk", jac.rk.size(), jac.n);
+    check_extent("dk", jac.dk.size(), jac.n);
+    if (!direct) {
+      check_extent("rowind", jac.rowind.size(), jac.nnz);
+      check_extent("colind", jac.colind.size(), jac.nnz);
+      check_extent("acoo", jac.acoo.size(), jac.nnz);
+    }
+  }
+  if (!direct) add_list(s, jac);
+  s.direct_values = false;
+
+  ResidualSource source;
+  const PetscScalar* local_rk = nullptr;
+  if (comm::size() == 1) {
+    source.caller = jac.rk.data();
+  } else {
+    // rank 0's residual to the owners of its rows.
+    petsc_check(VecSet(s.r, 0.0), "VecSet");
+    if (root) {
+      for (int old = 1; old <= s.n; ++old) {
+        const PetscInt g = static_cast<PetscInt>(s.position[s.target.unit_of(old)]) * s.neq + s.target.offset_of(old);
+        petsc_check(VecSetValue(s.r, g, jac.rk(old), INSERT_VALUES), "VecSetValue");
+      }
+    }
+    petsc_check(VecAssemblyBegin(s.r), "VecAssemblyBegin");
+    petsc_check(VecAssemblyEnd(s.r), "VecAssemblyEnd");
+    petsc_check(VecGetArrayRead(s.r, &local_rk), "VecGetArrayRead");
+    source.local = local_rk;
+  }
+  scale(s, source);
+  if (local_rk != nullptr) petsc_check(VecRestoreArrayRead(s.r, &local_rk), "VecRestoreArrayRead");
+  petsc_check(MatSetValuesCOO(s.pressure.ap, s.pressure_values.data(), INSERT_VALUES), "MatSetValuesCOO");
+  // The assembly marks the matrix as changed, so the preconditioner is set up
+  // again for the new values.
+  petsc_check(MatAssemblyBegin(s.ab, MAT_FINAL_ASSEMBLY), "MatAssemblyBegin");
+  petsc_check(MatAssemblyEnd(s.ab, MAT_FINAL_ASSEMBLY), "MatAssemblyEnd");
+  petsc_check(VecSet(s.x, 0.0), "VecSet");
+
+  // The solve's outcome goes back to the caller, who must not take a diverged
+  // solve's vector as a step.
+  LinearSolveOutcome outcome;
+  petsc_check(KSPSolve(s.ksp, s.b, s.x), "KSPSolve");
+  KSPConvergedReason reason = KSP_CONVERGED_ITERATING;
+  PetscInt iterations = 0;
+  petsc_check(KSPGetConvergedReason(s.ksp, &reason), "KSPGetConvergedReason");
+  petsc_check(KSPGetIterationNumber(s.ksp, &iterations), "KSPGetIterationNumber");
+  outcome.reason = static_cast<int>(reason);
+  outcome.iterations = static_cast<int>(iterations);
+  outcome.reason_name = KSPConvergedReasons[reason];
+  check_true_residual(s.ksp, s.ab, s.b, s.x, outcome);
+
+  // Gather the step on rank 0, undo the numbering and the column scaling.
+  petsc_check(VecScatterBegin(s.gather, s.x, s.xs, INSERT_VALUES, SCATTER_FORWARD), "VecScatterBegin");
+  petsc_check(VecScatterEnd(s.gather, s.x, s.xs, INSERT_VALUES, SCATTER_FORWARD), "VecScatterEnd");
+  if (root) {
+    const PetscScalar* step = nullptr;
+    petsc_check(VecGetArrayRead(s.xs, &step), "VecGetArrayRead");
+    const int neq = s.neq;
+    for (int u = 0; u < s.nb; ++u) {
+      const PetscScalar* x = step + static_cast<std::int64_t>(s.position[u]) * neq;
+      for (int e = 0; e < neq; ++e) jac.dk(u * neq + e + 1) = x[e] * s.kind_scale[e];
+    }
+    for (int w = 0; w < s.nwells; ++w) {
+      jac.dk(s.nb * neq + w + 1) =
+          step[static_cast<std::int64_t>(s.position[s.nb + w]) * neq] * s.kind_scale[neq + w];
+    }
+    petsc_check(VecRestoreArrayRead(s.xs, &step), "VecRestoreArrayRead");
+  }
+  return outcome;
+}
+
+}  // namespace fimres::solver

@@ -1,0 +1,146 @@
+// What the two matrix formats of petscsolver share (point_system.cpp for the
+// point matrix, block_system.cpp for the block matrix): options and
+// timings, the shape of a system and its numbering by columns of blocks, the
+// quasi-IMPES weights, and the pressure stage of the two-stage
+// preconditioner.
+#pragma once
+
+#include <petscksp.h>
+#include <petscmat.h>
+#include <petscvec.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/array.hpp"
+#include "linear/fdjr_type.hpp"
+#include "linear/petsc_solver.hpp"
+
+namespace fimres::solver {
+
+double processor_seconds();
+// Largest value over the processes, known on rank 0.
+double max_at_rank0(double value);
+bool option_flag(const char* name);
+void option_real(const char* name, PetscReal& value);
+void option_int(const char* name, PetscInt& value);
+// The whole options database as one text: a system is rebuilt when it changes.
+std::string options_now();
+// Rank 0's arrays must hold what they are said to hold.
+void check_extent(const char* what, std::size_t have, int need);
+// Rank 0's values on every process (the count included).
+void broadcast_ints(std::vector<int>& values);
+
+// What the numbering needs to know of a system: unknowns per block, blocks,
+// and the block below each block (−1 for none). Unknowns past nb·neq are
+// well unknowns.
+struct Shape {
+  int neq = 1;
+  int nb = 0;
+  std::vector<int> below;
+  std::vector<char> has_above;
+};
+
+// A system of n single unknowns without a grid.
+Shape plain_shape(int n);
+// The grid's blocks for an assembled system (plain_shape when the Jacobian
+// module holds no grid that fits it).
+Shape jacobian_shape(const fdjr_type::Jacobian& jac);
+// True when the Jacobian module's grid and neq > 1 describe jac.
+bool has_block_shape(const fdjr_type::Jacobian& jac);
+
+// Each process owns whole vertical columns of blocks (blocks are numbered i
+// fastest, k slowest, so a plain split of the rows gives every process a
+// horizontal slab and cuts the vertical couplings, the strongest in a
+// layered reservoir). `order` lists the blocks column by column, top to
+// bottom; column c is order[column_start[c] .. column_start[c + 1]) and
+// belongs to process column_owner[c]; owner[b] is block b's process.
+struct Columns {
+  std::vector<int> order;
+  std::vector<int> column_start;
+  std::vector<int> column_owner;
+  std::vector<int> owner;
+};
+Columns columns_of(const Shape& shape, int processes);
+
+// Quasi-IMPES weights of one block: solves Dᵀ·w = e_1 (D is neq × neq,
+// column-major d[i + j·neq] = D(i, j)) by elimination with partial pivoting.
+// A singular or non-finite D gives the plain sum of the rows. `m` and `rhs`
+// are work space of neq² and neq values.
+void quasi_impes_weights(int neq, const double* d, double* w, double* m, double* rhs);
+
+// The pressure stage of the two-stage preconditioner (a PCSHELL): combine
+// every block's residual rows with its weights w, solve the pressure system
+// ap (algebraic multigrid by default, options prefix "-cpr_") and put the
+// result into the pressure unknowns; every other unknown gets 0. A process's
+// rows hold its blocks (neq each, the pressure first), then its well
+// unknowns (`stride` places each, the unknown first); the pressure system
+// has one row per block and per well unknown, in the same order.
+struct PressureStage {
+  PetscInt neq = 1;
+  PetscInt stride = 1;
+  PetscInt local_blocks = 0;
+  PetscInt local_wells = 0;
+  Mat ap = nullptr;
+  Vec w = nullptr;  // the weights, with the system's layout
+  Vec rp = nullptr;
+  Vec yp = nullptr;
+  KSP ksp = nullptr;
+};
+// A shell preconditioner in ksp's options (alone, or as a member of a
+// composite) becomes the pressure stage.
+void install_pressure_stage(KSP ksp, PressureStage& stage);
+void destroy(PressureStage& stage);
+
+// Systems of several unknowns per block take the block matrix under the
+// two-stage preconditioner or block Jacobi (whose ILU and LU have block
+// kernels), unless the options name a matrix type, an outside solver
+// package or an incomplete Cholesky factorisation, which take the point
+// matrix.
+bool block_format_wanted(int neq);
+
+// The sequential parts of a (sequential or distributed) AIJ or BAIJ matrix:
+// the diagonal part, the off-diagonal part (nullptr on one process) and the
+// global (block) column of each of the off-diagonal part's columns.
+struct Parts {
+  Mat diagonal = nullptr;
+  Mat off_diagonal = nullptr;
+  const PetscInt* columns = nullptr;
+};
+Parts parts_of(Mat m, bool block);
+
+// Compressed rows of a sequential part (block rows for a BAIJ part), held
+// from construction to release().
+struct Rows {
+  Mat m = nullptr;
+  PetscBool block = PETSC_FALSE;
+  PetscInt count = 0;
+  const PetscInt* start = nullptr;
+  const PetscInt* column = nullptr;
+
+  Rows(Mat part, bool blocks);
+  void release();
+  Rows(const Rows&) = delete;
+  Rows& operator=(const Rows&) = delete;
+};
+
+// Every process, after a solve: a convergence that GMRES claims on its own
+// recursion while the true residual b - A*x of the system lies far above the
+// tolerance (an unstably applied preconditioner) becomes DIVERGED_BREAKDOWN.
+void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, LinearSolveOutcome& outcome);
+
+// The two formats (point_system.cpp, block_system.cpp). Every process calls
+// them together, with n and nnz known everywhere; `key` names the system
+// kept between calls. prealloc_seconds receives this process's processor
+// time of building the matrix (0 when it is kept).
+LinearSolveOutcome solve_point(int key, const Shape* shape, int& n, int& nnz, const Array<int, 1>& rowind,
+                               const Array<int, 1>& colind, const Array<double, 1>& acoo,
+                               const Array<double, 1>& rk, Array<double, 1>& dk, double& prealloc_seconds);
+LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, double& prealloc_seconds);
+void release_point_system(int key);
+void release_block_system(int key);
+void release_point_systems();
+void release_block_systems();
+
+}  // namespace fimres::solver

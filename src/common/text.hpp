@@ -5,6 +5,7 @@
 // blanks, and cut or padded where a field keeps a fixed width.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -38,5 +39,14 @@ inline std::string fixed_text(std::string_view value, std::size_t width) {
 
 // True when the text holds nothing but blanks (or nothing).
 inline bool is_blank(std::string_view s) { return trim_right(s).empty(); }
+
+// The parts one after the other, as "Q" + name + "_" + phase would give.
+// Built by appending: on "literal" + std::string GCC 12 at -O3 warns,
+// falsely, that the copy may overlap (-Wrestrict, GCC bug 105651).
+inline std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text += part;
+  return text;
+}
 
 }  // namespace fimres

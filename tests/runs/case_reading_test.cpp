@@ -113,7 +113,7 @@ TEST_P(CaseReading, FormerCrashCasesEndWithStatusOneNamingTheKey) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Processes, CaseReading, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Processes, CaseReading, ::testing::Values(1, 2), process_count_name);
 
 }  // namespace
 }  // namespace fimres::testing_runs

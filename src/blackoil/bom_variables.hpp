@@ -140,6 +140,6 @@ struct bom_variables_t {
   int neqbom = 0;          // black-oil unknowns per block; 0 until bom_dim_variables sets 3
 };
 
-inline bom_variables_t bom_variables;
+extern bom_variables_t bom_variables;
 
 }  // namespace fimres

@@ -17,6 +17,6 @@ struct driver_variables_t {
   int vtk_report_offset = 0;
 };
 
-inline driver_variables_t driver_variables;
+extern driver_variables_t driver_variables;
 
 }  // namespace fimres

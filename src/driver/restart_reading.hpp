@@ -53,7 +53,7 @@ struct RestartTag {
 struct restart_continuation_t {
   double dt = 0.0;  // s, the first step of a resumed run (0: none, or already taken)
 };
-inline restart_continuation_t restart_continuation;
+extern restart_continuation_t restart_continuation;
 
 // Reads the tag from the text of line 2; a line that is neither blank nor a
 // complete tag stops the run (exit status 1).

@@ -1,8 +1,9 @@
 // One reset of every state module, for tests that build their own small state.
 //
-// A new state module is added here, so that every test that starts from a
-// clean slate starts from the same one. Registries of procedures (models(),
-// the output writers) are not state: tests that replace them restore them.
+// A new state module is added to reset_all_state.cpp, so that every test
+// that starts from a clean slate starts from the same one. Registries of
+// procedures (models(), the output writers) are not state: tests that
+// replace them restore them.
 #pragma once
 
 #include "addons/com_steps.hpp"
@@ -33,32 +34,9 @@
 
 namespace fimres::test_support {
 
-// Every state module back to its defaults.
-inline void reset_all_state() {
-  sha_variables = {};
-  cmp_variables = {};
-  cmp_face_base = {};
-  eos_variables = {};
-  bom_variables = {};
-  htm_variables = {};
-  spc_variables = {};
-  numerical_control = {};
-  characterization::state = {};
-  kinetics::state = {};
-  com_variables = {};
-  foam_variables = {};
-  sur_variables = {};
-  flux_correction = {};
-  flash_variables::state = {};
-  eos::state = {};
-  fdjr_type::state = {};
-  json_variables = {};
-  eclipse_translator_variables = {};
-  vtk_writer_state = {};
-  driver_variables = {};
-  nomesh::reset();
-  correction_stencils = {};
-  flow_modificators::state = {};
-}
+// Every state module back to its defaults. Defined once, in
+// reset_all_state.cpp: written here it would compile the constructor,
+// assignment and destructor of every module into each test file.
+void reset_all_state();
 
 }  // namespace fimres::test_support

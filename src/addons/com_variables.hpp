@@ -35,6 +35,6 @@ struct com_variables_t {
   Array<double, 2> vpcow2;  // (unit, row) bar, oil-water capillary pressure
 };
 
-inline com_variables_t com_variables;
+extern com_variables_t com_variables;
 
 }  // namespace fimres

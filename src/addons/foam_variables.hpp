@@ -74,6 +74,6 @@ struct foam_variables_t {
   int foamnoutw = 0;
 };
 
-inline foam_variables_t foam_variables;
+extern foam_variables_t foam_variables;
 
 }  // namespace fimres

@@ -87,6 +87,6 @@ struct sur_variables_t {
   double sqso = 0.0, sqsg = 0.0, sqsw = 0.0;  // signed perforation sums of the last well totalled
 };
 
-inline sur_variables_t sur_variables;
+extern sur_variables_t sur_variables;
 
 }  // namespace fimres

@@ -140,7 +140,7 @@ struct bom_variables_t {
   int neqbom = 0;          // black-oil unknowns per block; 0 until bom_dim_variables sets 3
 };
 
-inline bom_variables_t bom_variables;
+extern bom_variables_t bom_variables;
 
 // Free-gas saturation of a gas-saturation unknown. A negative unknown is
 // undersaturated oil (the gas its oil lacks, bom_oil.cpp), which holds no

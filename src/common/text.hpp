@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,15 @@ inline std::string excerpt(std::string_view text, std::size_t limit = 80) {
     out += piece;
   }
   return out;
+}
+
+// The parts one after the other, as "Q" + name + "_" + phase would give.
+// Built by appending: on "literal" + std::string GCC 12 at -O3 warns,
+// falsely, that the copy may overlap (-Wrestrict, GCC bug 105651).
+inline std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text += part;
+  return text;
 }
 
 }  // namespace fimres

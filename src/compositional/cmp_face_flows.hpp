@@ -43,7 +43,7 @@ struct cmp_face_base_t {
   std::vector<std::uint64_t> shared;  // (nf + 1) assembly whose block evaluation wrote delta, flow
 };
 
-inline cmp_face_base_t cmp_face_base;
+extern cmp_face_base_t cmp_face_base;
 
 // Stores the face data of cell sha_variables.id after its evaluation at the
 // current iterate (g_face set, sha_variables.idface its neighbours).

@@ -227,6 +227,6 @@ struct cmp_variables_t {
   double iftconv = 0.0;     // interfacial tension
 };
 
-inline cmp_variables_t cmp_variables;
+extern cmp_variables_t cmp_variables;
 
 }  // namespace fimres

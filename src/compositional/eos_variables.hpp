@@ -48,6 +48,6 @@ struct eos_variables_t {
   Array<double, 1> z_hc;   // normalised hydrocarbon feed
 };
 
-inline eos_variables_t eos_variables;
+extern eos_variables_t eos_variables;
 
 }  // namespace fimres

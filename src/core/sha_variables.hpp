@@ -409,6 +409,6 @@ struct sha_variables_t {
   int id_allocated = 0;         // 1 once the current-well arrays exist (release before rebuilding)
 };
 
-inline sha_variables_t sha_variables;
+extern sha_variables_t sha_variables;
 
 }  // namespace fimres

@@ -27,6 +27,6 @@ struct driver_variables_t {
   int wells_released = 0;
 };
 
-inline driver_variables_t driver_variables;
+extern driver_variables_t driver_variables;
 
 }  // namespace fimres

@@ -27,7 +27,7 @@ struct hm_variables_t {
   Array<double, 1> hm_kwo = Array<double, 1>(3);  // "Dissolution" parameter record
 };
 
-inline hm_variables_t hm_variables;
+extern hm_variables_t hm_variables;
 
 // The history-matching input file.
 inline constexpr const char* hm_input_file = "Data/Input/HM.dat";

@@ -181,7 +181,7 @@ struct ModelSteps {
 };
 
 // The registry of the run: rank 0 calls every model step through it.
-inline ModelSteps model_steps;
+extern ModelSteps model_steps;
 
 inline ModelSteps& models() { return model_steps; }
 

@@ -53,7 +53,7 @@ struct RestartTag {
 struct restart_continuation_t {
   double dt = 0.0;  // s, the first step of a resumed run (0: none, or already taken)
 };
-inline restart_continuation_t restart_continuation;
+extern restart_continuation_t restart_continuation;
 
 // The layout tag of the restart file's second line as this run writes it
 // (one leading blank), ending with " dt=" and the step length in days that

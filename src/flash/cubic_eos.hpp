@@ -35,7 +35,7 @@ struct eos_t {
   Array<double, 2> lnphi;                         // (nc, 2) ln phi at the candidate roots
 };
 
-inline eos_t state;
+extern eos_t state;
 
 // Compressibility factor of the root with the lower Gibbs energy, A, B and
 // ln phi_i there, for the mole fractions x (1..nc) at the fluid's state.

@@ -280,7 +280,7 @@ struct flash_variables_t {
   }
 };
 
-inline flash_variables_t state;
+extern flash_variables_t state;
 
 }  // namespace flash_variables
 

@@ -28,10 +28,10 @@ inline flash_variables::Fluid* mixture = nullptr;
 inline double inverseslope = 0.0;
 // Phase split of the latest objective evaluation (one phase in the one-phase
 // search), columns and fractions in the order the flash found them.
-inline flash_variables::Flashresults phasesplit;
+extern flash_variables::Flashresults phasesplit;
 // Stability test of the one-phase answer; the free-water objective also sets
 // up its K-value sets here.
-inline flash_variables::Stabilityresults onephasestability;
+extern flash_variables::Stabilityresults onephasestability;
 // H - H* of full flashes at 100 K and at 1000 K.
 inline std::array<double, 2> endpointresiduals{0.0, 0.0};
 

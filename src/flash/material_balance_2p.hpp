@@ -31,7 +31,7 @@ struct material_balance_2p_t {
   Array<int, 1> order;
 };
 
-inline material_balance_2p_t state;
+extern material_balance_2p_t state;
 
 // beta of the two-phase balance of feed z (n >= 1 entries) with K-values k
 // and the pair (o1, o2); z and k are not changed. No K above 1 gives 0.

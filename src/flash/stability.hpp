@@ -32,7 +32,7 @@ struct stability_t {
   Array<double, 1> alpha_old, alpha_new, g_old, g_new, step, change, direction;
 };
 
-inline stability_t state;
+extern stability_t state;
 
 // Tests the feed z (nc entries; entries below 1e-48 become 1e-50 in the
 // caller's array) at the fluid's state, whose properties hold the Wilson

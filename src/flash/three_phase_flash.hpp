@@ -81,7 +81,7 @@ struct three_phase_flash_t {
   flash_variables::Eosresults eos_x, eos_y, eos_w;
 };
 
-inline three_phase_flash_t state;
+extern three_phase_flash_t state;
 
 // ---- Full three-phase flash -------------------------------------------------
 

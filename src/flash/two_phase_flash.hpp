@@ -29,7 +29,7 @@ struct two_phase_flash_t {
   flash_variables::Eosresults eos_x, eos_y;     // the two phases of the last evaluation
 };
 
-inline two_phase_flash_t state;
+extern two_phase_flash_t state;
 
 // The whole flash of `fluid` (at its state, feed fluid.z) from the start
 // K-values k (nc entries); result receives a copy of the final split, with

@@ -44,6 +44,6 @@ struct correction_stencils_t {
   Array<double, 6> face_gradient;     // (nx+2, ny+2, nz+2, 6, K, 3) coefficients per own face
 };
 
-inline correction_stencils_t correction_stencils;
+extern correction_stencils_t correction_stencils;
 
 }  // namespace fimres

@@ -50,7 +50,7 @@ struct flux_correction_t {
   Array<double, 4> av_cell_wf;          // (nx+2, ny+2, nz+2, 3) mean wf of faces 1, 3, 5, m4
 };
 
-inline flux_correction_t flux_correction;
+extern flux_correction_t flux_correction;
 
 // True for "FIRST_ORDER" and "SECOND_ORDER" (trailing blanks ignored).
 bool correction_on();

@@ -136,7 +136,7 @@ struct sha_fdjr_t {
   bool engine_ready = false;
 };
 
-inline sha_fdjr_t sha_fdjr;
+extern sha_fdjr_t sha_fdjr;
 
 // Vectors of the two systems (module fdjr_int).
 struct fdjr_int_t {
@@ -148,7 +148,7 @@ struct fdjr_int_t {
   Array<double, 1> yk_2, dk_2, rk_2, rk0_2, rk1_2, rk2_2;  // (n_2)
 };
 
-inline fdjr_int_t vectors;
+extern fdjr_int_t vectors;
 
 // Both modules back to their start (nothing allocated, scalars 0).
 void reset();

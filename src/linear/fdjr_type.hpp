@@ -260,7 +260,7 @@ struct fdjr_type_t {
   double zero_tolerance = 1e-12;      // "numcont.linear_solver.zerotol" (stored, not applied)
 };
 
-inline fdjr_type_t state;
+extern fdjr_type_t state;
 
 // Copies the numbering and sets up mymain as system 1 (rank 0, once, after
 // the equation count `neq` is fixed). A second call stops the run.

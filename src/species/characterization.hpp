@@ -125,6 +125,6 @@ struct characterization_t {
 };
 
 // Module state. Tests reset it with `characterization::state = {};`.
-inline characterization_t state;
+extern characterization_t state;
 
 }  // namespace fimres::characterization

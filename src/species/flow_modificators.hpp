@@ -192,7 +192,7 @@ struct flow_modificators_t {
 };
 
 // Module state. Tests reset it with `flow_modificators::state = {};`.
-inline flow_modificators_t state;
+extern flow_modificators_t state;
 
 // The relative-permeability interpolation factor of species ispc in block id
 // for the modifier spckr, stored in f: for a surfactant (or foamer) from its

@@ -176,7 +176,7 @@ struct kinetics_t {
 };
 
 // Module state. Tests reset it with `kinetics::state = {};`.
-inline kinetics_t state;
+extern kinetics_t state;
 
 // The molar mass taken for the rock by the transfer laws (0.06 in single
 // precision), in place of a phase molar mass.

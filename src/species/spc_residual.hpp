@@ -21,6 +21,6 @@ void spc_properties_faces(int s, int sequential);
 struct spc_residual_work_t {
   Array<double, 2> deg;  // (species, phase) degradation rates of the block
 };
-inline spc_residual_work_t spc_residual_work;
+extern spc_residual_work_t spc_residual_work;
 
 }  // namespace fimres

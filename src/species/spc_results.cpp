@@ -39,7 +39,8 @@ bool key_is(std::string_view key, const std::string& text) {
 }
 
 std::string species_file(int i, int p) {
-  return result_file("X" + trimmed(spc_variables.x_spc_name(i)) + "_" + phase_name(p), ".txt");
+  return result_file(joined({"X", trimmed(spc_variables.x_spc_name(i)), "_", phase_name(p)}),
+                     ".txt");
 }
 
 // The rock's molar mass as the species results take it (0.06 in single precision).
@@ -73,9 +74,9 @@ void for_well_columns(Visit&& f) {
     for (int k = 1; k <= spc.spcnoutw(i); ++k) {
       const std::string_view key = spc.spcoutwell(k, i);
       for (int p = 1; p <= cmp_variables.numfluidphases; ++p) {
-        if (key_is(key, "Q" + phase_name(p))) {
+        if (key_is(key, joined({"Q", phase_name(p)}))) {
           f(i, p, false);
-        } else if (key_is(key, "Q" + phase_name(p) + "AC")) {
+        } else if (key_is(key, joined({"Q", phase_name(p), "AC"}))) {
           f(i, p, true);
         }
       }
@@ -90,7 +91,7 @@ void for_field_files(Visit&& f) {
   for (int i = 1; i <= numerical_control.n_spc; ++i) {
     for (int k = 1; k <= spc.spcnoutr(i); ++k) {
       for (int p = 1; p <= cmp_variables.n_phases; ++p) {
-        if (key_is(spc.spcoutres(k, i), "X" + phase_name(p))) f(i, p);
+        if (key_is(spc.spcoutres(k, i), joined({"X", phase_name(p)}))) f(i, p);
       }
     }
   }

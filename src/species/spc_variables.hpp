@@ -73,7 +73,7 @@ struct spc_variables_t {
   Array<double, 1> spc_vlxs;  // (value) every well value in the order read
 };
 
-inline spc_variables_t spc_variables;
+extern spc_variables_t spc_variables;
 
 // How each species is solved, and the numbering of the sequential systems.
 // The number of species lives here too: sequential system n_spc + 1 is the
@@ -93,7 +93,7 @@ struct numerical_control_t {
   std::vector<std::shared_ptr<fdjr_type::Jacobian>> seqsystems;
 };
 
-inline numerical_control_t numerical_control;
+extern numerical_control_t numerical_control;
 
 // Phase j is an unknown phase of species s: marked "NEQ" or its reference phase.
 inline bool is_unknown_phase(int s, int j) {

@@ -147,13 +147,13 @@ void spc_vtk(const SpcFieldWriter& write_scalar) {
       const std::string_view key = spc.spcoutres(k, i);
       for (int p = 1; p <= cmp.n_phases; ++p) {
         const std::string name = species_name(i) + "_" + phase_name(p);
-        if (key_is(key, "X" + phase_name(p))) {
+        if (key_is(key, joined({"X", phase_name(p)}))) {
           for (int c = 1; c <= sha.nf; ++c) {
             values(c) = p <= nfp ? mass_per_phase_volume(i, p, c) / sha.ppmconv
                                  : mass_per_rock_mass(i, p, c);
           }
           write_scalar("X" + name, values, 1.0);
-        } else if (key_is(key, "MF" + phase_name(p))) {
+        } else if (key_is(key, joined({"MF", phase_name(p)}))) {
           for (int c = 1; c <= sha.nf; ++c) {
             const double moles = cmp.phase_mol_k(p, c);
             values(c) = moles > 0.0 ? spc.x_spc_k(i, p, c, 1) / moles : 0.0;
@@ -208,11 +208,12 @@ void spc_json_add_reservoir() {
   for (int i = 1; i <= numerical_control.n_spc; ++i) {
     for (int k = 1; k <= spc.spcnoutr(i); ++k) {
       for (int p = 1; p <= cmp.n_phases; ++p) {
-        if (!key_is(spc.spcoutres(k, i), "X" + phase_name(p))) continue;
-        (*out.time_level)["X" + species_name(i) + phase_name(p)] = position_array([&](int c) {
-          return p <= cmp.numfluidphases ? mass_per_phase_volume(i, p, c) * 1000.0
-                                         : mass_per_rock_mass(i, cmp.n_phases, c);
-        });
+        if (!key_is(spc.spcoutres(k, i), joined({"X", phase_name(p)}))) continue;
+        (*out.time_level)[joined({"X", species_name(i), phase_name(p)})] =
+            position_array([&](int c) {
+              return p <= cmp.numfluidphases ? mass_per_phase_volume(i, p, c) * 1000.0
+                                             : mass_per_rock_mass(i, cmp.n_phases, c);
+            });
       }
     }
   }
@@ -234,10 +235,10 @@ void spc_json_add_wells(int well, int t) {
     for (int k = 1; k <= spc.spcnoutw(i); ++k) {
       const std::string_view key = spc.spcoutwell(k, i);
       for (int p = 1; p <= cmp_variables.numfluidphases; ++p) {
-        if (key_is(key, "Q" + phase_name(p))) {
+        if (key_is(key, joined({"Q", phase_name(p)}))) {
           out.wells_data(well, out.counter_out_well, t) =
               f * spc.qsc_spc_well(i, p, well) * sha.timeconv / sha.qlscconv;
-        } else if (key_is(key, "Q" + phase_name(p) + "AC")) {
+        } else if (key_is(key, joined({"Q", phase_name(p), "AC"}))) {
           out.wells_data(well, out.counter_out_well, t) =
               f * spc.qacu_spc_well(i, p, well) / sha.qlscconv;
         }
@@ -256,9 +257,9 @@ void spc_json_print_wells(int well) {
     for (int k = 1; k <= spc.spcnoutw(i); ++k) {
       const std::string_view key = spc.spcoutwell(k, i);
       for (int p = 1; p <= cmp_variables.numfluidphases; ++p) {
-        const std::string name = "Q" + species_name(i) + "_" + phase_name(p);
-        const bool rate = key_is(key, "Q" + phase_name(p));
-        if (!rate && !key_is(key, "Q" + phase_name(p) + "AC")) continue;
+        const std::string name = joined({"Q", species_name(i), "_", phase_name(p)});
+        const bool rate = key_is(key, joined({"Q", phase_name(p)}));
+        if (!rate && !key_is(key, joined({"Q", phase_name(p), "AC"}))) continue;
         JsonNode values = JsonNode::array();
         for (int t = 1; t <= out.recorded; ++t) {
           values.push_back(out.wells_data(well, out.counter_out_well, t));

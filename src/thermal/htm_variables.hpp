@@ -105,6 +105,6 @@ struct htm_variables_t {
   double maxtemperature_k = 0.0;  // K, largest block temperature change
 };
 
-inline htm_variables_t htm_variables;
+extern htm_variables_t htm_variables;
 
 }  // namespace fimres

@@ -68,7 +68,7 @@ TEST_P(KeywordCaseRun, StopsEndEveryProcess) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Processes, KeywordCaseRun, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Processes, KeywordCaseRun, ::testing::Values(1, 2), process_count_name);
 
 }  // namespace
 }  // namespace fimres::testing_runs

@@ -229,7 +229,7 @@ TEST(BaseCaseRuns, BlackOilWaterfloodOnTwoRanksEqualsItsSingleRuns) {
 // twice as much, produces at a lower pressure and adds a producer in the
 // middle block, so the black-oil per-well arrays must hold a well the first
 // pass did not have.
-TEST(BaseCaseRuns, BlackOilResumedInItsEquationsStartsBothPassesFromTheRestartFile) {
+TEST(BaseCaseRuns, BlackOilResumedInItsEquationsOnTwoRanksStartsBothPassesFromTheRestartFile) {
   Json single = blackoil_waterflood();
   uniform_box(single, 5, 1, 1, 20.0, 100.0);
   single["initialset"]["restart"] = "YES";
@@ -302,7 +302,7 @@ TEST(BaseCaseRuns, CompositionalGasInjectionEqualsItsSingleRuns) {
   fs::remove_all(folder);
 }
 
-TEST(HistoryMatchingRuns, FilePresentRunsNoStepAndEndsWell) {
+TEST(HistoryMatchingRuns, FilePresentRunsNoStepAndEndsWellOnTwoRanks) {
   Json doc = blackoil_waterflood();
   doc["initialset"]["simulation"] = "HISTORYMATCHING";
   std::string folder;
@@ -319,7 +319,7 @@ TEST(HistoryMatchingRuns, FilePresentRunsNoStepAndEndsWell) {
   fs::remove_all(folder);
 }
 
-TEST(HistoryMatchingRuns, MissingFileEndsEveryRankWithAnError) {
+TEST(HistoryMatchingRuns, MissingFileEndsTwoRanksWithAnError) {
   Json doc = blackoil_waterflood();
   doc["initialset"]["simulation"] = "HISTORYMATCHING";
   std::string folder;

@@ -376,7 +376,7 @@ TEST(BlackOilRoute, HandWrittenUniformStateRunsToItsEnd) {
   fs::remove_all(folder);
 }
 
-TEST(BlackOilRoute, RefusedRestartFilesStopEveryRank) {
+TEST(BlackOilRoute, RefusedRestartFilesStopTwoRanks) {
   struct Case {
     const char* what;
     bool compositional;
@@ -423,7 +423,7 @@ namespace {
 
 // With one cut allowed, the first step the black-oil step check rejects ends
 // the run: the cut report is printed and both ranks stop with status 2.
-TEST(BlackOilRoute, CutLimitEndsATwoRankRun) {
+TEST(BlackOilRoute, CutLimitEndsARunOnTwoRanks) {
   Json doc = waterflood_case();
   doc["numcont"]["ncuts"] = 1;
   doc["numcont"]["maxpre"] = 1e-6;  // psi: the first Newton step is larger

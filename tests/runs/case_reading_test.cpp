@@ -116,7 +116,7 @@ TEST_P(CaseReading, FormerCrashCasesEndWithStatusOneNamingTheKey) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Processes, CaseReading, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Processes, CaseReading, ::testing::Values(1, 2), process_count_name);
 
 // Faults that used to pass as input: a keyword table row short of a value
 // (read as if its last value were 0, or taking the next row's first), a

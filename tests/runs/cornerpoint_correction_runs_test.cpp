@@ -62,7 +62,7 @@ std::string file_text(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-TEST(CornerPointCorrectionRuns, PseudoCompositionalRouteRefusesTheSwitch) {
+TEST(CornerPointCorrectionRuns, PseudoCompositionalRouteRefusesTheSwitchOnTwoRanks) {
   const std::string folder = make_work_folder("cp_correction_refused");
   const std::string box =
       file_text(fs::path(FIMRES_SOURCE_DIR) / "tests/cases/cornerpoint-box/waterflood-box.grdecl");

@@ -201,7 +201,7 @@ TEST(CornerPointRuns, DippingBoxWithShutWellsStaysAtRest) {
   fs::remove_all(run.folder);
 }
 
-TEST(CornerPointRuns, UnreadableMeshStopsEveryRank) {
+TEST(CornerPointRuns, UnreadableMeshStopsTwoRanks) {
   std::string text = file_text(box_mesh);
   text.replace(text.find("400*8345 400*8375"), 17, "400*8345 399*8375");
   RunResult result;

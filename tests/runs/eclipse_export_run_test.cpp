@@ -84,7 +84,7 @@ void expect_summary_wells_as_tables(const json& smry, const std::string& results
 
 const std::vector<std::string> well_names = {"BHFP", "QOSC", "QGSC", "QWSC", "QOAC", "QGAC", "QWAC"};
 
-TEST(EclipseExportRun, WaterfloodFromItsEquilibriumReadByOpm) {
+TEST(EclipseExportRun, WaterfloodFromItsEquilibriumOnTwoRanksReadByOpm) {
   if (!opm_available()) GTEST_SKIP() << "python3-opm-common is not installed";
   nlohmann::ordered_json doc = blackoil_waterflood();
   tighten_newton(doc);
@@ -174,7 +174,7 @@ Json well(int n, const std::string& type, const std::string& injf, const std::st
               {"numperf", 1}, {"perf", Json::array({perf(i, 1, 1)})}};
 }
 
-TEST(EclipseExportRun, EachBaseCasePassLeavesItsOwnCase) {
+TEST(EclipseExportRun, EachBaseCasePassOnTwoRanksLeavesItsOwnCase) {
   if (!opm_available()) GTEST_SKIP() << "python3-opm-common is not installed";
   nlohmann::ordered_json doc = blackoil_waterflood();
   uniform_box(doc, 5, 1, 1, 20.0, 100.0);

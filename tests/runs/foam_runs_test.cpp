@@ -90,7 +90,7 @@ void expect_close(const std::vector<double>& a, const std::vector<double>& b, do
 // (with a control interval starting at day 500, so that it steps as the
 // resumed run does), the same on 2 processes, and the run stopped at day 500
 // with its resumed continuation.
-TEST(FoamRuns, ProcessCountsAgreeResumedRunMatchesAndResultsAreWritten) {
+TEST(FoamRuns, OneAndTwoProcessesAgreeResumedRunMatchesAndResultsAreWritten) {
   const std::vector<double> changes = {0.0, 500.0};
   const std::string one = run_foam(foam_case(true, true, foam_reports(), changes), "foam-np1", 1);
   const std::string two = run_foam(foam_case(true, true, foam_reports(), changes), "foam-np2", 2);

@@ -1,11 +1,13 @@
 #include "run_helpers.hpp"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -35,6 +37,18 @@ std::string case_folder(const std::string& tag, const std::string& solver_json,
 
 RunResult run_fimres(const std::string& work_folder, int processes, int time_limit_seconds,
                      const std::string& options) {
+  // Under ctest a test runs on the cores its name reserves (CMakeLists.txt:
+  // "TwoRanks"/"TwoProcesses", "FourRanks"/"FourProcesses"); starting more
+  // processes would crowd cores that other tests are using.
+  if (const char* reserved = std::getenv("FIMRES_TEST_PROCESSORS"); reserved != nullptr) {
+    const int cores = std::atoi(reserved);
+    if (processes > cores) {
+      ADD_FAILURE() << "this test starts " << processes << " MPI processes, but ctest reserves "
+                    << cores << " core(s) for it: put \"" << (processes <= 2 ? "Two" : "Four")
+                    << "Ranks\" or \"" << (processes <= 2 ? "Two" : "Four")
+                    << "Processes\" in its name (see the tests of fimres_tests in CMakeLists.txt)";
+    }
+  }
   const std::string command = "cd '" + work_folder + "' && timeout " +
                               std::to_string(time_limit_seconds) + " " FIMRES_MPIEXEC
                               " --allow-run-as-root --oversubscribe -np " +
@@ -50,6 +64,19 @@ RunResult run_fimres(const std::string& work_folder, int processes, int time_lim
     result.timed_out = result.status == 124;  // the status timeout gives a command it killed
   }
   return result;
+}
+
+std::string process_count_name(const ::testing::TestParamInfo<int>& info) {
+  switch (info.param) {
+    case 1:
+      return "OneProcess";
+    case 2:
+      return "TwoProcesses";
+    case 4:
+      return "FourProcesses";
+    default:
+      return std::to_string(info.param) + "Processes";
+  }
 }
 
 }  // namespace fimres::testing_runs

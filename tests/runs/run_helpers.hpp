@@ -1,6 +1,8 @@
 // Running the fimres program in a working folder from a test.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace fimres::testing_runs {
@@ -25,5 +27,10 @@ std::string case_folder(const std::string& tag, const std::string& solver_json,
 // `options` (PETSc options such as "-ksp_rtol 1e-12") follow the program name.
 RunResult run_fimres(const std::string& work_folder, int processes, int time_limit_seconds = 120,
                      const std::string& options = "");
+
+// The name of a process-count parameter: "OneProcess", "TwoProcesses" or
+// "FourProcesses". A test run on 2 or 4 processes must carry it, so that
+// ctest reserves its cores (see the tests of fimres_tests in CMakeLists.txt).
+std::string process_count_name(const ::testing::TestParamInfo<int>& info);
 
 }  // namespace fimres::testing_runs

@@ -45,7 +45,7 @@ TEST_P(SpeciesReading, EmptySectionListsEverySubObjectAndStopsWithStatusOne) {
   std::filesystem::remove_all(work);
 }
 
-INSTANTIATE_TEST_SUITE_P(Processes, SpeciesReading, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Processes, SpeciesReading, ::testing::Values(1, 2), process_count_name);
 
 }  // namespace
 }  // namespace fimres::testing_runs

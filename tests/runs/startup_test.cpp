@@ -47,7 +47,7 @@ TEST_P(StartupRun, CaseThatCannotRunYetFailsOnEveryProcess) {
   std::filesystem::remove_all(work);
 }
 
-INSTANTIATE_TEST_SUITE_P(Processes, StartupRun, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Processes, StartupRun, ::testing::Values(1, 2), process_count_name);
 
 }  // namespace
 }  // namespace fimres::testing_runs

@@ -38,7 +38,7 @@ int count_matching(const std::vector<std::string>& lines, const std::regex& patt
   return n;
 }
 
-TEST(StepCutRuns, FailedLinearSolvesCutTheStepAndEndEveryProcessAtTheLimit) {
+TEST(StepCutRuns, FailedLinearSolvesCutTheStepAndEndTwoProcessesAtTheLimit) {
   auto doc = blackoil_waterflood();
   const int ncuts = 3;
   doc["numcont"]["ncuts"] = ncuts;

@@ -65,6 +65,6 @@ struct nomesh_variables_t {
   std::vector<int> actnum;    // nx ny nz, all 1 (empty when the file gives none)
 };
 
-inline nomesh_variables_t nomesh_variables;
+extern nomesh_variables_t nomesh_variables;
 
 }  // namespace fimres

@@ -49,6 +49,6 @@ struct eclipse_translator_variables_t {
   int n_time_eclipse = 0;            // number of the next restart step (1 after the start)
 };
 
-inline eclipse_translator_variables_t eclipse_translator_variables;
+extern eclipse_translator_variables_t eclipse_translator_variables;
 
 }  // namespace fimres

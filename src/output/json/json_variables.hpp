@@ -46,6 +46,6 @@ struct json_variables_t {
   bool pass_open = false;    // documents set up and not yet written (json_print_on_stop's test)
 };
 
-inline json_variables_t json_variables;
+extern json_variables_t json_variables;
 
 }  // namespace fimres

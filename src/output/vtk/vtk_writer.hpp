@@ -104,7 +104,7 @@ struct vtk_writer_state_t {
   WellGeometry well_geometry;        // what setwells was given
 };
 
-inline vtk_writer_state_t vtk_writer_state;
+extern vtk_writer_state_t vtk_writer_state;
 
 // ---- Set-up by the case readers and the grid code ---------------------------
 

@@ -5,6 +5,7 @@
 
 #include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
+#include "common/fortran_fields.hpp"
 #include "common/fortran_format.hpp"
 #include "compositional/cmp_restart.hpp"
 #include "core/sha_variables.hpp"

@@ -164,7 +164,7 @@ TEST(CompositionalRuns, ClosedBoxWithoutWellsKeepsItsState) {
 
 void expect_target_and_balance(const std::string& work);
 
-TEST(CompositionalRuns, GasInjectionAsShippedMeetsItsTargetAndBalances) {
+TEST(CompositionalRuns, GasInjectionAsShippedMeetsItsTargetAndBalancesOnOneAndTwoProcesses) {
   for (const int processes : {1, 2}) {
     SCOPED_TRACE(std::to_string(processes) + " process(es)");
     const std::string work =
@@ -248,7 +248,7 @@ TEST(CompositionalRuns, ProducerCumulativesAddUpItsStepRates) {
 // produces less than its target. The injector keeps its 5 MMscf/d
 // throughout, and 1 and 2 processes switch the same well at the same time
 // (their results differ only by the linear solver's rounding).
-TEST(CompositionalRuns, ProducerOutOfReachHoldsTheLowestPressureAndInjectorItsTarget) {
+TEST(CompositionalRuns, ProducerOutOfReachHoldsTheLowestPressureAndInjectorItsTargetOnOneAndTwoProcesses) {
   constexpr double target = 50000.0;             // stb/d
   constexpr double min_pwf_psi = 14.695948775;  // 1.0132499933242798 bar
   nlohmann::ordered_json doc = load_reference();

@@ -735,16 +735,7 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, double& preall
 
   // The solve's outcome goes back to the caller, who must not take a diverged
   // solve's vector as a step.
-  LinearSolveOutcome outcome;
-  petsc_check(KSPSolve(s.ksp, s.b, s.x), "KSPSolve");
-  KSPConvergedReason reason = KSP_CONVERGED_ITERATING;
-  PetscInt iterations = 0;
-  petsc_check(KSPGetConvergedReason(s.ksp, &reason), "KSPGetConvergedReason");
-  petsc_check(KSPGetIterationNumber(s.ksp, &iterations), "KSPGetIterationNumber");
-  outcome.reason = static_cast<int>(reason);
-  outcome.iterations = static_cast<int>(iterations);
-  outcome.reason_name = KSPConvergedReasons[reason];
-  check_true_residual(s.ksp, s.ab, s.b, s.x, outcome);
+  const LinearSolveOutcome outcome = solve_checked(s.ksp, s.ab, s.b, s.x);
 
   // Gather the step on rank 0, undo the numbering and the column scaling.
   petsc_check(VecScatterBegin(s.gather, s.x, s.xs, INSERT_VALUES, SCATTER_FORWARD), "VecScatterBegin");

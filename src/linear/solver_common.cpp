@@ -365,4 +365,18 @@ void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, LinearSolveOutcome& outc
   outcome.reason_name = KSPConvergedReasons[KSP_DIVERGED_BREAKDOWN];
 }
 
+LinearSolveOutcome solve_checked(KSP ksp, Mat op, Vec b, Vec x) {
+  LinearSolveOutcome outcome;
+  petsc_check(KSPSolve(ksp, b, x), "KSPSolve");
+  KSPConvergedReason reason = KSP_CONVERGED_ITERATING;
+  PetscInt iterations = 0;
+  petsc_check(KSPGetConvergedReason(ksp, &reason), "KSPGetConvergedReason");
+  petsc_check(KSPGetIterationNumber(ksp, &iterations), "KSPGetIterationNumber");
+  outcome.reason = static_cast<int>(reason);
+  outcome.iterations = static_cast<int>(iterations);
+  outcome.reason_name = KSPConvergedReasons[reason];
+  check_true_residual(ksp, op, b, x, outcome);
+  return outcome;
+}
+
 }  // namespace fimres::solver

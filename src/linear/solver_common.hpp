@@ -130,6 +130,12 @@ struct Rows {
 // tolerance (an unstably applied preconditioner) becomes DIVERGED_BREAKDOWN.
 void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, LinearSolveOutcome& outcome);
 
+// Every process: solves op·x = b with `ksp` from the x given and returns how
+// the solve ended (its reason, as PETSc names it, after the true-residual
+// check, and its iterations), for the caller, who must not take a diverged
+// solve's vector as a step.
+LinearSolveOutcome solve_checked(KSP ksp, Mat op, Vec b, Vec x);
+
 // The two formats (point_system.cpp, block_system.cpp). Every process calls
 // them together, with n and nnz known everywhere; `key` names the system
 // kept between calls. prealloc_seconds receives this process's processor

@@ -87,7 +87,9 @@ TEST_P(DirectAssembly, MatrixHoldsTheListsSumsAndGivesTheSameStep) {
     s.direct_assembly = true;
     fdjr_type::fdjr(model.block_callback(), model.well_callback());
     EXPECT_EQ(jac.direct_assembled, comm::size() == 1);
-    if (jac.direct_assembled) EXPECT_EQ(jac.nnz, 0);
+    if (jac.direct_assembled) {
+      EXPECT_EQ(jac.nnz, 0);
+    }
     for (int i = 0; i < jac.n; ++i) {
       EXPECT_TRUE(same_bits(jac.rk(i + 1), rk_listed[i])) << "rk(" << i + 1 << ")";
     }

@@ -337,29 +337,24 @@ ConvergedEnd judge_converged_iterate(std::string& report, StepVerdict& verdict) 
   return ConvergedEnd::repeated;
 }
 
-// Rank 0, when consoleprint is "YES": a converged step that switched wells
-// is taken again at the same length.
+// Rank 0, when consoleprint is "YES": the step will be repeated. A converged
+// step that switched wells is taken again over the same interval, with the
+// reason; a cut step over its new interval (with the cut dt), with the test
+// that failed.
 void announce_repeat(const StepVerdict& verdict) {
   on_rank0([&] {
     const auto& sha = sha_variables;
     if (!console()) return;
+    const bool same = verdict.reason == CutReason::well_switched;
     ff::print("(A30)", {"Time step will be repeated!"});
-    ff::print("(A20,F18.10,A1,F18.10,A1)", {"Same sim. interval [", sha.time / sha.timeconv, "-",
-                                            (sha.time + sha.dt) / sha.timeconv, "]"});
-    ff::print("(A)", {"   Repeated because: " + verdict.why});
-  });
-}
-
-// Rank 0, when consoleprint is "YES": the step will be repeated, its new
-// interval (with the cut dt) and the test that failed.
-void announce_cut(const StepVerdict& verdict) {
-  on_rank0([&] {
-    const auto& sha = sha_variables;
-    if (!console()) return;
-    ff::print("(A30)", {"Time step will be repeated!"});
-    ff::print("(A19,F18.10,A1,F18.10,A1)", {"New sim. interval [", sha.time / sha.timeconv, "-",
-                                            (sha.time + sha.dt) / sha.timeconv, "]"});
-    if (!verdict.why.empty()) ff::print("(A)", {cut_line(verdict)});
+    ff::print(same ? "(A20,F18.10,A1,F18.10,A1)" : "(A19,F18.10,A1,F18.10,A1)",
+              {same ? "Same sim. interval [" : "New sim. interval [", sha.time / sha.timeconv, "-",
+               (sha.time + sha.dt) / sha.timeconv, "]"});
+    if (same) {
+      ff::print("(A)", {"   Repeated because: " + verdict.why});
+    } else if (!verdict.why.empty()) {
+      ff::print("(A)", {cut_line(verdict)});
+    }
   });
 }
 
@@ -392,11 +387,7 @@ void numerical_solution(Measure measure) {
       }
     }
     if (step_done) break;
-    if (verdict.reason == CutReason::well_switched) {
-      announce_repeat(verdict);
-    } else {
-      announce_cut(verdict);
-    }
+    announce_repeat(verdict);
   }
 
   on_rank0([] {

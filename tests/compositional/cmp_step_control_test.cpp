@@ -238,10 +238,10 @@ TEST_P(CmpStepControlWells, HoldsWellsAtMinPwfWithoutSwitching) {
   EXPECT_EQ(jac.n, unknowns) << "the well set was rebuilt";
   int j = 0;
   for (int i = 1; i <= sha.nw; ++i) {
-    const auto& spec = c.wells[static_cast<std::size_t>(i - 1)];
-    EXPECT_EQ(trim_right(sha.wsop(i)), spec.mode) << "well " << i;
+    const auto& expected = c.wells[static_cast<std::size_t>(i - 1)];
+    EXPECT_EQ(trim_right(sha.wsop(i)), expected.mode) << "well " << i;
     EXPECT_EQ(pwf_is_held(i), c.held[static_cast<std::size_t>(i - 1)] != 0) << "well " << i;
-    if (keyword_is(spec.mode, "BHFP") || keyword_is(spec.mode, "SHUT")) continue;
+    if (keyword_is(expected.mode, "BHFP") || keyword_is(expected.mode, "SHUT")) continue;
     ++j;
     const double updated = jac.yk(well_row(j)) + jac.dk(well_row(j));
     if (pwf_is_held(i)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "common/allocate.hpp"
 #include "compositional/cmp_variables.hpp"
@@ -37,8 +38,15 @@ constexpr int rr_limit = 400;
 constexpr double trial_tolerance = 1e-6;
 constexpr double trivial_after_convergence = 0.1;
 constexpr int trial_limit = 10000;
-// The feed is unstable when a trial's mole numbers sum above 1 + this.
-constexpr double stability_margin = 1e-6;
+// The feed is unstable when a trial's mole numbers sum above 1 + this. A
+// trial stops at sum (r_i - 1)^2 < trial_tolerance, which leaves its sum
+// uncertain by about 1e-5: near the critical point of the injected gas and
+// the oil, feeds a few parts in 1e4 apart gave sums from 1 + 3e-7 to
+// 1 + 1.4e-5. A margin below that error lets it decide the phase state, and
+// a block then flips between one phase and two from one Newton iterate to the
+// next. The splits inside the margin lower the Gibbs energy by about 1e-6 RT
+// per mole.
+constexpr double stability_margin = 1e-5;
 
 // Fugacity iteration: convergence of sum ln^2(f_V/f_L), the evaluation
 // limit, and the largest step lambda g_i before the step factor is reset.
@@ -444,6 +452,30 @@ class SinglePhaseWatch {
   int bound_count_ = 0;
 };
 
+// The liquid of a two-phase split is the denser phase. Near the critical
+// point successive substitution can converge to the split with the roles of
+// the two phases exchanged (the phase called liquid lighter than the one
+// called vapour); the split is the same, so its names are exchanged back.
+// At one pressure and temperature the mass densities compare as MW / Z.
+void name_phases_by_density(int unit, Array<double, 1>& x, Array<double, 1>& y, double& l,
+                            Array<double, 1>& k, Array<double, 1>& z_phase) {
+  const auto& cmp = cmp_variables;
+  const int n = cmp.nnoc;
+  double mw_liq = 0.0;
+  double mw_vap = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    mw_liq += x(i) * cmp.mww(unit, i);
+    mw_vap += y(i) * cmp.mww(unit, i);
+  }
+  if (mw_liq * z_phase(2) >= mw_vap * z_phase(1)) return;
+  for (int i = 1; i <= n; ++i) {
+    std::swap(x(i), y(i));
+    k(i) = 1.0 / k(i);
+  }
+  l = 1.0 - l;
+  std::swap(z_phase(1), z_phase(2));
+}
+
 }  // namespace
 
 bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array<double, 1>& x,
@@ -507,7 +539,10 @@ bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array
       g(i) = std::log(f_vap(i) / f_liq(i));
       residual += g(i) * g(i);
     }
-    if (residual < fugacity_tolerance) return trials_converged;
+    if (residual < fugacity_tolerance) {
+      if (v > 0.0 && v < 1.0) name_phases_by_density(unit, x, y, l, k, z_phase);
+      return trials_converged;
+    }
     if (iteration == fugacity_limit) {
       // One phase at the limit: the vapour fraction has sat on the same
       // bound, so the split is the feed alone whatever the K-values of the

@@ -373,6 +373,39 @@ TEST(PengRobinsonFlash, TwoPhaseSplitIsInEquilibrium) {
   EXPECT_NEAR(y(1), 0.7, 0.1);
 }
 
+// Near the critical point of the reference case's oil and injected gas,
+// successive substitution from the stability trial's K-values can converge
+// to the split with the two phases' names exchanged. Whatever the path, the
+// phase called liquid is the denser one and holds less methane.
+TEST(PengRobinsonFlash, LiquidOfANearCriticalSplitIsTheDenserPhase) {
+  struct Case {
+    double p;  // bar
+    std::vector<double> z;
+  };
+  const double t = 619.67 * 0.5555555702727522;  // K, 160 F
+  pr_fluid::set_up(pr_fluid::spe5_fluid());
+  const auto& mw = cmp_variables.mww;
+  for (const Case& c : {Case{205.0, {0.70, 0.18, 0.05, 0.07}}, Case{220.0, {0.73, 0.14, 0.05, 0.08}},
+                        Case{200.0, {0.74, 0.19, 0.03, 0.04}}}) {
+    SCOPED_TRACE(c.p);
+    const Array<double, 1> z = composition(c.z);
+    Array<double, 1> x, y, zp(3);
+    double l = -1.0;
+    ASSERT_TRUE(pengrobinson(1, c.p, t, z, x, y, l, zp));
+    ASSERT_GT(l, 0.0);
+    ASSERT_LT(l, 1.0);
+    double mw_liq = 0.0;
+    double mw_vap = 0.0;
+    for (int i = 1; i <= 4; ++i) {
+      mw_liq += x(i) * mw(1, i);
+      mw_vap += y(i) * mw(1, i);
+      EXPECT_NEAR(l * x(i) + (1.0 - l) * y(i), z(i), 1e-10) << i;
+    }
+    EXPECT_GT(mw_liq / zp(1), mw_vap / zp(2)) << "liquid density above the vapour's";
+    EXPECT_GT(y(1), x(1)) << "methane goes to the vapour";
+  }
+}
+
 // Near its critical point (the injector block of the reference case at
 // about 3200 psia) the stability test calls the feed unstable, but the
 // substitution's K-values creep towards the trivial K = 1 while Rachford-Rice

@@ -164,16 +164,51 @@ TEST(CompositionalRuns, ClosedBoxWithoutWellsKeepsItsState) {
 
 void expect_target_and_balance(const std::string& work);
 
+void expect_same_run(const std::string& one, const std::string& other);
+
 TEST(CompositionalRuns, GasInjectionAsShippedMeetsItsTargetAndBalancesOnOneAndTwoProcesses) {
+  std::vector<std::string> works;
   for (const int processes : {1, 2}) {
     SCOPED_TRACE(std::to_string(processes) + " process(es)");
     const std::string work =
         write_case(load_reference(), "cmp_as_shipped_np" + std::to_string(processes));
+    works.push_back(work);
     const RunResult run = run_fimres(work, processes, 240);
     ASSERT_FALSE(run.timed_out) << run.output;
     ASSERT_EQ(run.status, 0) << run.output;
     expect_target_and_balance(work);
-    fs::remove_all(work);
+  }
+  expect_same_run(works[0], works[1]);
+  for (const auto& work : works) fs::remove_all(work);
+}
+
+// Two runs of one case take the same steps and reach the same state. The
+// linear solve's rounding differs with the process count, so the values
+// agree to the Newton tolerances, not bit for bit: 1e-3 of each table's
+// largest magnitude. A different step path (the injector block's phase
+// state once flipped between iterates with that rounding) moves saturations
+// by 1e-2.
+void expect_same_run(const std::string& one, const std::string& other) {
+  const std::string a = one + "/Data/Results/";
+  const std::string b = other + "/Data/Results/";
+  EXPECT_EQ(read_solver_log(a + "Solver.log").rows.size(),
+            read_solver_log(b + "Solver.log").rows.size())
+      << "step count";
+  for (const char* table : {"PRES.txt", "SATOIL.txt", "SATGAS.txt"}) {
+    SCOPED_TRACE(table);
+    const ResultTable x = read_result_table(a + table);
+    const ResultTable y = read_result_table(b + table);
+    ASSERT_EQ(x.rows.size(), y.rows.size());
+    double largest = 0.0;
+    for (const auto& row : x.rows) {
+      for (std::size_t c = 1; c < row.size(); ++c) largest = std::max(largest, std::abs(row[c]));
+    }
+    for (std::size_t r = 0; r < x.rows.size(); ++r) {
+      ASSERT_EQ(x.rows[r].size(), y.rows[r].size());
+      for (std::size_t c = 0; c < x.rows[r].size(); ++c) {
+        EXPECT_NEAR(x.rows[r][c], y.rows[r][c], 1e-3 * largest) << "report " << r << ", column " << c;
+      }
+    }
   }
 }
 

@@ -3,13 +3,48 @@
 // The only command-line arguments are PETSc options.
 #include <petscsys.h>
 
+#include <sched.h>
+#include <sys/prctl.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 
 #include "common/stop.hpp"
 #include "driver/main_program.hpp"
 #include "linear/comm.hpp"
 #include "linear/petsc_solver.hpp"
+
+// Open MPI waits for a message by polling, and with mpi_yield_when_idle (set
+// in main) it calls sched_yield between polls. On a core that another
+// program keeps busy, each sched_yield hands that program a whole time slice
+// (milliseconds), and the solver's reductions wait that long every time: a
+// two-process run beside a two-job compile on its two cores took 180 s
+// against 1.4 s on idle cores. This definition, which the MPI library binds
+// to in place of the C library's, polls without yielding for the first
+// 500 microseconds of a wait (the waits of a solve on idle cores are
+// shorter) and then sleeps 20 microseconds between polls: a process that
+// sleeps gets its core back as soon as it wakes, since the kernel favours
+// the task that has used less, so a long wait costs about that pause and
+// leaves the core to others meanwhile. The same run then takes 2.5 s beside
+// the compile.
+extern "C" int sched_yield() noexcept {
+  using clock = std::chrono::steady_clock;
+  thread_local clock::time_point wait_start;
+  thread_local clock::time_point last_poll;
+  const auto now = clock::now();
+  // Polls less than 20 microseconds apart belong to one wait.
+  if (now - last_poll > std::chrono::microseconds(20)) wait_start = now;
+  if (now - wait_start < std::chrono::microseconds(500)) {
+    last_poll = now;
+    return 0;
+  }
+  const timespec pause{0, 20000};
+  nanosleep(&pause, nullptr);
+  last_poll = clock::now();
+  return 0;
+}
 
 namespace {
 
@@ -33,6 +68,10 @@ int main(int argc, char** argv) {
   // its core away instead of spinning on it. Open MPI reads the setting at
   // start-up; one set by the user or mpirun stays.
   setenv("OMPI_MCA_mpi_yield_when_idle", "1", 0);
+  // The pauses of a waiting process (sched_yield above, comm::broadcast)
+  // are 10 to 250 microseconds: without this the kernel may stretch each by
+  // its default slack of 50 microseconds.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   if (PetscInitialize(&argc, &argv, nullptr, nullptr) != 0) {
     std::cerr << "fimres: PETSc could not be started" << std::endl;
     return 1;

@@ -5,6 +5,8 @@
 
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -20,30 +22,40 @@
 // in main) it calls sched_yield between polls. On a core that another
 // program keeps busy, each sched_yield hands that program a whole time slice
 // (milliseconds), and the solver's reductions wait that long every time: a
-// two-process run beside a two-job compile on its two cores took 180 s
-// against 1.4 s on idle cores. This definition, which the MPI library binds
-// to in place of the C library's, polls without yielding for the first
-// 500 microseconds of a wait (the waits of a solve on idle cores are
-// shorter) and then sleeps 20 microseconds between polls: a process that
-// sleeps gets its core back as soon as it wakes, since the kernel favours
-// the task that has used less, so a long wait costs about that pause and
-// leaves the core to others meanwhile. The same run then takes 2.5 s beside
-// the compile.
+// two-process run beside a two-job compile on its two cores took 180 to
+// 260 s against 1.2 s on idle cores. This definition, which the MPI library
+// binds to in place of the C library's, yields as before while yielding is
+// cheap. A yield that let another task run for more than half a
+// millisecond shows that the core is shared: for the next 100 ms a wait
+// then polls at full speed for half a millisecond and sleeps 20
+// microseconds between polls after that, which leaves the core to the other
+// work and gets it back as soon as the process wakes (the kernel favours
+// the task that has used less). The same run then takes 2.1 s; on idle
+// cores nothing changes.
 extern "C" int sched_yield() noexcept {
   using clock = std::chrono::steady_clock;
+  thread_local clock::time_point shared_until;
   thread_local clock::time_point wait_start;
   thread_local clock::time_point last_poll;
   const auto now = clock::now();
-  // Polls less than 20 microseconds apart belong to one wait.
-  if (now - last_poll > std::chrono::microseconds(20)) wait_start = now;
-  if (now - wait_start < std::chrono::microseconds(500)) {
-    last_poll = now;
+  if (now < shared_until) {
+    // Polls less than 20 microseconds apart belong to one wait; the first
+    // half millisecond of a wait polls at full speed, the rest sleeps.
+    if (now - last_poll > std::chrono::microseconds(20)) wait_start = now;
+    if (now - wait_start > std::chrono::microseconds(500)) {
+      const timespec pause{0, 20000};
+      nanosleep(&pause, nullptr);
+    }
+    last_poll = clock::now();
     return 0;
   }
-  const timespec pause{0, 20000};
-  nanosleep(&pause, nullptr);
-  last_poll = clock::now();
-  return 0;
+  const int status = static_cast<int>(syscall(SYS_sched_yield));
+  const auto after = clock::now();
+  if (after - now > std::chrono::microseconds(500)) {
+    shared_until = after + std::chrono::milliseconds(100);
+  }
+  last_poll = after;
+  return status;
 }
 
 namespace {

@@ -41,10 +41,16 @@ std::string fit(const std::string& s, int w) {
 
 // snprintf of a finite, non-negative value with the '#' flag, so the result
 // always has a radix character; that one is made '.' whatever the locale.
-std::string c_format(const char* fmt, int prec, double v) {
+// Not inlined, so that the one diagnostic switched off below stays here.
+[[gnu::noinline]] std::string c_format(const char* fmt, int prec, double v) {
   const int n = std::snprintf(nullptr, 0, fmt, prec, v);
   std::string out(static_cast<std::size_t>(n) + 1, '\0');
+  // The room is the length just measured; GCC 12 (test build) cannot see
+  // that and warns of truncation into a region of size 1.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-truncation"
   std::snprintf(out.data(), out.size(), fmt, prec, v);
+#pragma GCC diagnostic pop
   out.resize(static_cast<std::size_t>(n));
   const auto point = out.find_first_not_of("0123456789");
   if (point != std::string::npos) out[point] = '.';

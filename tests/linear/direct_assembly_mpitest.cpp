@@ -82,19 +82,19 @@ TEST_P(DirectAssembly, MatrixHoldsTheListsSumsAndGivesTheSameStep) {
   EXPECT_TRUE(petscsolver(jac).converged());
   if (root) dk_listed.assign(jac.dk.data(), jac.dk.data() + jac.n);
 
-  // The direct assembly (one process: several take rank 0's list).
+  // The direct assembly: on several processes rank 0 writes every process's
+  // rows into its copy, which the solve hands out (the listed solve above
+  // built the system it writes into).
   if (root) {
     s.direct_assembly = true;
     fdjr_type::fdjr(model.block_callback(), model.well_callback());
-    EXPECT_EQ(jac.direct_assembled, comm::size() == 1);
-    if (jac.direct_assembled) {
-      EXPECT_EQ(jac.nnz, 0);
-    }
+    EXPECT_TRUE(jac.direct_assembled);
+    EXPECT_EQ(jac.nnz, 0);
     for (int i = 0; i < jac.n; ++i) {
       EXPECT_TRUE(same_bits(jac.rk(i + 1), rk_listed[i])) << "rk(" << i + 1 << ")";
     }
   }
-  if (root && jac.direct_assembled) {
+  if (root) {
     const std::vector<MatrixEntry> entries = assembled_entries(jac);
     std::size_t listed_found = 0;
     int bad = 0;

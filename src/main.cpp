@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
     PetscFinalize();
     return 1;
   }
+  fimres::comm::console_on_rank0_only();
   int status = 0;
   try {
     status = fimres::main_program(&stop_every_process);

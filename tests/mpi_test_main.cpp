@@ -24,6 +24,9 @@
 #include <string>
 #include <thread>
 
+#include "linear/comm.hpp"
+#include "output/print_data.hpp"
+
 namespace {
 
 int world_rank() {
@@ -153,6 +156,10 @@ int test_limit_seconds() {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   if (PetscInitialize(&argc, &argv, nullptr, nullptr) != 0) return 1;
+  // As in the program: only rank 0's code writes to std::cout (the failures
+  // of the other ranks are printed through stdio) and result files.
+  fimres::comm::console_on_rank0_only();
+  fimres::set_result_files_written(world_rank() == 0);
   const int rank = world_rank();
   int failed = 0;
   {

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <utility>
 
+#include "common/stop_hook.hpp"
 #include "common/stop_writer.hpp"
 
 namespace fimres {
@@ -25,6 +26,7 @@ void save_results() {
 }  // namespace
 
 void set_stop_hook(StopHook hook) { stop_hook = hook; }
+StopHook current_stop_hook() { return stop_hook; }
 void set_stop_writer(StopWriter writer) { stop_writer = writer; }
 
 void stop_run(int code, std::string_view message) {

@@ -18,8 +18,8 @@
 //   arrays nb entries by active block number; (unit) arrays nfunit entries;
 //   (unit, row) tables hold unit u's table in rows 1..n(u).
 // - Program start: numbers 0, texts empty, allocatable arrays absent,
-//   simulation_output four blanks. Only process 0 holds meaningful values,
-//   except mpiprocess, ierr and what the driver broadcasts.
+//   simulation_output four blanks. Every process holds the same values
+//   (each reads the case and runs the same steps), mpiprocess aside.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +52,7 @@ struct sha_variables_t {
   Array<std::string, 1> voutwell;          // (noutw) texts of 10: well result names
 
   // ---- Process and files --------------------------------------------------
-  int mpiprocess = 0;      // rank of this process; 0 reads, evaluates and writes
+  int mpiprocess = 0;      // rank of this process; 0 writes the result files and the console
   int ierr = 0;            // error-code out-argument of MPI/PETSc calls (not tested)
   int un = 0;              // unit number of the file being read or written
   int unlog = 0;           // unit of the Solver log (1001)

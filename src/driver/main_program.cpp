@@ -25,6 +25,7 @@
 #include "linear/fdjr_type.hpp"
 #include "output/json/json_variables.hpp"
 #include "output/output_files.hpp"
+#include "output/print_data.hpp"
 #include "species/spc_setup.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_initial_conditions.hpp"
@@ -49,7 +50,7 @@ void print_start_banner() {
   print_a74("");
 }
 
-// Rank 0: read the case and build the model, up to the start banner.
+// Every process: read the case and build the model, up to the start banner.
 void set_up_run() {
   json_variables.json_output = nlohmann::json::object();
   read_data();
@@ -156,40 +157,49 @@ void initialization() {
 
 int main_program(StopHook run_phase_hook) {
   sha_variables.mpiprocess = comm::rank();
+  set_result_files_written(sha_variables.mpiprocess == 0);
 
-  // Set-up on rank 0. The other processes wait in the status broadcast below,
-  // so a case that cannot run ends them too, with the same status.
+  // Set-up on every process: each reads the case and builds its own copy of
+  // the model (rank 0 alone writes the result files). A case that cannot run
+  // ends every process with the same status, its message printed once.
   int status = 0;
-  if (sha_variables.mpiprocess == 0) {
-    set_stop_hook(nullptr);
-    try {
-      set_up_run();
-    } catch (const RunStopped& stop) {
-      status = stop.code() != 0 ? stop.code() : exit_run_failed;
-    } catch (const std::bad_alloc&) {
-      ff::print_list({"Not enough memory to set up the case."});
-      status = exit_run_failed;
-    } catch (const std::exception& fault) {
-      ff::print_list({std::string("Internal error while setting up the case: ") + fault.what()});
-      status = exit_run_failed;
-    }
-    std::cout.flush();
+  std::string message;
+  set_stop_hook(nullptr);
+  try {
+    set_up_run();
+  } catch (const RunStopped& stop) {
+    status = stop.code() != 0 ? stop.code() : exit_run_failed;
+    message = stop.what();
+  } catch (const std::bad_alloc&) {
+    message = " Not enough memory to set up the case.";
+    std::cout << message << '\n';
+    status = exit_run_failed;
+  } catch (const std::exception& fault) {
+    message = std::string(" Internal error while setting up the case: ") + fault.what();
+    std::cout << message << '\n';
+    status = exit_run_failed;
   }
-  comm::broadcast(status);
+  std::cout.flush();
+  status = comm::agree_on_stop(status, message);
   if (status != 0) return status;
 
   set_stop_hook(run_phase_hook);
   broadcast_run_choice();
-  switch (run_mode_of(sha_variables.simulation)) {
-    case RunMode::base_case:
-      base_case_simulation();
-      break;
-    case RunMode::history_matching:
-      history_matching();
-      break;
-    case RunMode::single:
-      single_simulation();
-      break;
+  try {
+    switch (run_mode_of(sha_variables.simulation)) {
+      case RunMode::base_case:
+        base_case_simulation();
+        break;
+      case RunMode::history_matching:
+        history_matching();
+        break;
+      case RunMode::single:
+        single_simulation();
+        break;
+    }
+  } catch (const RunStopped& stop) {
+    // A stop every process has learnt of: they all end here, together.
+    return stop.code() != 0 ? stop.code() : exit_run_failed;
   }
 
   if (sha_variables.mpiprocess == 0) end_of_run();

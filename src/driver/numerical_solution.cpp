@@ -12,7 +12,7 @@
 #include "driver/dispatchers.hpp"
 #include "driver/driver_variables.hpp"
 #include "driver/model_steps.hpp"
-#include "driver/rank0_work.hpp"
+#include "driver/every_process.hpp"
 #include "driver/residual_callbacks.hpp"
 #include "driver/timestep_control.hpp"
 #include "driver/well_schedule.hpp"
@@ -56,7 +56,7 @@ void count_krylov_iterations(const LinearSolveOutcome& solve) {
   sha_variables.itersol += solve.iterations;
 }
 
-// Rank 0: the warning of a failed Krylov solve and the cut it causes.
+// The warning of a failed Krylov solve and the cut it causes.
 StepVerdict linear_solve_failure(const LinearSolveOutcome& solve) {
   const auto& sha = sha_variables;
   const std::string what = solve.reason_name + ", " + std::to_string(solve.iterations) +
@@ -66,7 +66,7 @@ StepVerdict linear_solve_failure(const LinearSolveOutcome& solve) {
   return StepVerdict{true, CutReason::linear_solve, "linear solve failed (" + what + ")"};
 }
 
-// Rank 0: where in the main system a step or residual entry is not finite.
+// Where in the main system a step or residual entry is not finite.
 // reads: sha.nb, mymain.neq
 StepVerdict not_finite_in_main_system(int position, const char* vector) {
   const auto& main = fdjr_type::state.mymain;
@@ -80,13 +80,14 @@ StepVerdict not_finite_in_main_system(int position, const char* vector) {
 
 // ---- The steps of one Newton iteration ------------------------------------------
 //
-// Each is collective: every process calls it at the same point; rank 0 does
-// the work and the loop decisions reach the others by broadcast.
+// Each is collective: every process calls it at the same point and does the
+// same work on its own copy of the state (of the assembly, its own rows), so
+// the loop decisions come out alike everywhere; the broadcasts keep them so.
 
-// Step start, rank 0: no cut yet, the properties of the old time level.
+// Step start: no cut yet, the properties of the old time level.
 // writes: sha.cuts, the models' level-n properties
 void start_step(std::string& report) {
-  on_rank0([&] {
+  on_every_process([&] {
     sha_variables.cuts = 0;
     time_n();
     report.clear();
@@ -97,7 +98,7 @@ void start_step(std::string& report) {
 // state, no iteration and no Krylov iteration yet.
 // writes: mymain.yk, the sequential systems' yk, sha.iter, sha.itersol
 void load_unknowns() {
-  on_rank0([] {
+  on_every_process([] {
     define_variables(0);
     if (fdjr_type::state.definedjacobians > 1) define_variables(1);
     sha_variables.iter = 0;
@@ -108,7 +109,7 @@ void load_unknowns() {
   sha_variables.itersol = 0;
 }
 
-// Rank 0, after an assembly: a well held at min_pwf whose own rate equation
+// After an assembly: a well held at min_pwf whose own rate equation
 // asks for a higher bottom-hole pressure (it delivers its target above the
 // limit) is no longer held; its rate equation returns with the next
 // assembly.
@@ -125,11 +126,11 @@ void release_wells_that_can_rise() {
   }
 }
 
-// Rank 0: the next iteration's properties, flux corrections, residual and
-// Jacobian of the main system.
+// The next iteration's properties, flux corrections, residual and Jacobian
+// of the main system (each process assembles its own rows).
 // reads: the models' level k, sha.matprint   writes: sha.iter, mymain (rk and the entries)
 void assemble_main_system() {
-  on_rank0([] {
+  on_every_process([] {
     auto& sha = sha_variables;
     auto& main = fdjr_type::state.mymain;
     sha.iter += 1;
@@ -138,12 +139,11 @@ void assemble_main_system() {
     fdjr_type::fdjr(fcnr, fcnw);
     release_wells_that_can_rise();
     if (keyword_is(sha.matprint, "YES")) main.print_matrix();
-    // Only rank 0 holds the correction switch; elsewhere it does nothing.
     correct_residual(main.neq * sha.nb, main.neq, main.rk);
   });
 }
 
-// Every process: the Newton step of the main system, delivered on rank 0.
+// Every process: the Newton step of the main system, delivered on every process.
 LinearSolveOutcome solve_main_system() {
   const LinearSolveOutcome solve = petscsolver(fdjr_type::state.mymain);
   count_krylov_iterations(solve);
@@ -157,7 +157,7 @@ LinearSolveOutcome solve_main_system() {
 // reads: mymain.dk, mymain.rk   writes: bom.repeat_dt, and on a cut sha.dt, sha.cuts, level k
 StepVerdict judge_main_update(const LinearSolveOutcome& solve, std::string& report) {
   StepVerdict verdict;
-  on_rank0([&] {
+  on_every_process([&] {
     const auto& main = fdjr_type::state.mymain;
     if (!solve.converged()) {
       verdict = linear_solve_failure(solve);
@@ -176,8 +176,8 @@ StepVerdict judge_main_update(const LinearSolveOutcome& solve, std::string& repo
   return verdict;
 }
 
-// Rank 0: yk += dk, the seven measures, the residual history and the main
-// system's tests.
+// yk += dk, the seven measures, the residual history and the main system's
+// tests.
 // reads: mymain.dk, mymain.rk, sha.iter, sha.itmin, sha.itmax
 // writes: mymain.yk, mymain.rk0/rk1/rk2, sha.error and the seven measures
 void accept_main_update(Measure measure, bool& converged, std::string& report) {
@@ -214,19 +214,19 @@ void accept_main_update(Measure measure, bool& converged, std::string& report) {
 bool apply_and_test_main_update(Measure measure, std::string& report) {
   auto& sha = sha_variables;
   bool converged = false;
-  on_rank0([&] { accept_main_update(measure, converged, report); });
+  on_every_process([&] { accept_main_update(measure, converged, report); });
   comm::broadcast(sha.error);
   comm::broadcast(sha.iter);
   comm::broadcast(sha.itmin);
   comm::broadcast(converged);
-  on_rank0([] {
+  on_every_process([] {
     update_variables(0);
     if (flow_model() == FlowModel::black_oil) models().bom.gradient();
   });
   return converged;
 }
 
-// Rank 0: time_k(1) and the assembly of every sequential system.
+// time_k(1) and the assembly of every sequential system.
 void assemble_sequential(int systems) {
   auto& s = fdjr_type::state;
   time_k(1);
@@ -237,7 +237,7 @@ void assemble_sequential(int systems) {
   }
 }
 
-// Rank 0, after the sequential solves: a failed solve, or a system whose
+// After the sequential solves: a failed solve, or a system whose
 // step or residual is not finite, cuts the step; otherwise the updates are
 // applied and tested.
 StepVerdict judge_sequential_updates(int systems, const std::vector<LinearSolveOutcome>& solves,
@@ -269,27 +269,24 @@ StepVerdict judge_sequential_updates(int systems, const std::vector<LinearSolveO
 }
 
 // The sequentially solved systems (species, foam), when there are any: their
-// assembly on rank 0, a solve each on every process, then their judgement
+// assembly, a solve each on every process, then their judgement
 // and tests. Every process learns whether the step is repeated and, if not,
 // the converged flag after their tests.
 // writes: the sequential systems' yk and residual history, bom.repeat_dt
-StepVerdict sequential_systems(bool& converged, std::string& report,
-                               fdjr_type::Jacobian& remote_system) {
+StepVerdict sequential_systems(bool& converged, std::string& report) {
   auto& jacobians = fdjr_type::state;
   int systems = jacobians.definedjacobians;
   comm::broadcast(systems);
   if (systems <= 1) return {};
 
-  on_rank0([&] { assemble_sequential(systems); });
+  on_every_process([&] { assemble_sequential(systems); });
   std::vector<LinearSolveOutcome> solves;
   for (int j = 2; j <= systems; ++j) {
-    // The other processes take part with an empty system.
-    solves.push_back(petscsolver(comm::rank() == 0 ? *jacobians.sequentialjacobians[j - 1].pjac
-                                                   : remote_system));
+    solves.push_back(petscsolver(*jacobians.sequentialjacobians[j - 1].pjac));
     count_krylov_iterations(solves.back());
   }
   StepVerdict verdict;
-  on_rank0([&] { verdict = judge_sequential_updates(systems, solves, converged, report); });
+  on_every_process([&] { verdict = judge_sequential_updates(systems, solves, converged, report); });
   comm::broadcast(bom_variables.repeat_dt);
   verdict.repeat = bom_variables.repeat_dt;
   if (!verdict.repeat) comm::broadcast(converged);
@@ -306,7 +303,7 @@ enum class ConvergedEnd : int {
   repeated = 2,  // wells changed mode: the step is repeated at its length
 };
 
-// Rank 0, for an iterate that passed every tolerance: the properties of the
+// For an iterate that passed every tolerance: the properties of the
 // state itself (a flash of it that does not converge sends the iteration on),
 // the balance of every conserved quantity over the step (a miss sends it on,
 // and from itmax on names itself in the failure text), then the wells that
@@ -337,12 +334,12 @@ ConvergedEnd judge_converged_iterate(std::string& report, StepVerdict& verdict) 
   return ConvergedEnd::repeated;
 }
 
-// Rank 0, when consoleprint is "YES": the step will be repeated. A converged
+// When consoleprint is "YES": the step will be repeated. A converged
 // step that switched wells is taken again over the same interval, with the
 // reason; a cut step over its new interval (with the cut dt), with the test
 // that failed.
 void announce_repeat(const StepVerdict& verdict) {
-  on_rank0([&] {
+  on_every_process([&] {
     const auto& sha = sha_variables;
     if (!console()) return;
     const bool same = verdict.reason == CutReason::well_switched;
@@ -363,7 +360,6 @@ void announce_repeat(const StepVerdict& verdict) {
 void numerical_solution(Measure measure) {
   auto& sha = sha_variables;
   std::string report;
-  fdjr_type::Jacobian remote_system;
 
   start_step(report);
   bool step_done = false;
@@ -376,11 +372,11 @@ void numerical_solution(Measure measure) {
       verdict = judge_main_update(solve, report);
       if (verdict.repeat) break;
       bool converged = apply_and_test_main_update(measure, report);
-      verdict = sequential_systems(converged, report, remote_system);
+      verdict = sequential_systems(converged, report);
       if (verdict.repeat) break;
       if (converged && sha.iter >= sha.itmin) {
         int end = static_cast<int>(ConvergedEnd::goes_on);
-        on_rank0([&] { end = static_cast<int>(judge_converged_iterate(report, verdict)); });
+        on_every_process([&] { end = static_cast<int>(judge_converged_iterate(report, verdict)); });
         comm::broadcast(end);
         step_done = end == static_cast<int>(ConvergedEnd::accepted);
         if (end != static_cast<int>(ConvergedEnd::goes_on)) break;
@@ -390,7 +386,7 @@ void numerical_solution(Measure measure) {
     announce_repeat(verdict);
   }
 
-  on_rank0([] {
+  on_every_process([] {
     material_balance();
     total_well_rate();
   });

@@ -4,7 +4,7 @@
 // files with the suffix "Base". History-matching mode is in
 // history_matching.cpp.
 //
-// Between the passes rank 0:
+// Between the passes every process:
 //  - puts the model state back to what it was before the first pass (a
 //    copy taken then), so the second pass starts from the same initial
 //    state on every route: a compositional case, a black-oil case on the
@@ -42,8 +42,8 @@
 #include "driver/dispatchers.hpp"
 #include "driver/driver_variables.hpp"
 #include "driver/main_program.hpp"
+#include "driver/every_process.hpp"
 #include "driver/output_dispatch.hpp"
-#include "driver/rank0_work.hpp"
 #include "driver/restart_reading.hpp"
 #include "flash/cubic_eos.hpp"
 #include "flash/flash_variables.hpp"
@@ -83,7 +83,7 @@ class Kept {
   std::conditional_t<std::is_copy_assignable_v<Module>, Module, char> copy_{};
 };
 
-// The state of every model before the first pass (rank 0).
+// The state of every model before the first pass.
 struct InitialState {
   Kept<sha_variables_t> sha{sha_variables};
   Kept<cmp_variables_t> cmp{cmp_variables};
@@ -195,7 +195,7 @@ void prepare_equations() {
                       sha.nfaces, sha.ifaces, sha.dmesh, sha.flowmodel);
 }
 
-// Rank 0 between the passes.
+// Every process between the passes.
 void prepare_second_pass(InitialState& initial) {
   auto& sha = sha_variables;
   const int steps = sha.it;
@@ -225,12 +225,12 @@ void prepare_second_pass(InitialState& initial) {
 
 void base_case_simulation() {
   std::unique_ptr<InitialState> initial;
-  on_rank0([&] { initial = std::make_unique<InitialState>(); });
+  on_every_process([&] { initial = std::make_unique<InitialState>(); });
 
   sha_variables.simulation_output = "    ";
   init_simulation(reported_measure(sha_variables.typetol));
 
-  on_rank0([&] { prepare_second_pass(*initial); });
+  on_every_process([&] { prepare_second_pass(*initial); });
   init_simulation(reported_measure(sha_variables.typetol));
 }
 

@@ -17,7 +17,7 @@
 #include "driver/dispatchers.hpp"
 #include "driver/model_steps.hpp"
 #include "driver/numerical_solution.hpp"
-#include "driver/rank0_work.hpp"
+#include "driver/every_process.hpp"
 #include "driver/restart_reading.hpp"
 #include "driver/run_modes.hpp"
 #include "driver/well_schedule.hpp"
@@ -30,6 +30,7 @@
 #include "linear/comm.hpp"
 #include "linear/petsc_solver.hpp"
 #include "output/output_files.hpp"
+#include "output/print_data.hpp"
 
 namespace fimres {
 
@@ -66,7 +67,7 @@ void black_oil_step_growth() {
   }
 }
 
-// Rank 0, once per pass: the flux-correction set-up.
+// Once per pass: the flux-correction set-up.
 void prepare_flux_correction() {
   if (keyword_is(sha_variables.meshtype, "CORNERPOINT")) {
     CornerPointMesh& mesh = nomesh::layer();
@@ -98,7 +99,7 @@ struct ReportClip {
   double report = 0.0;  // the report time it ends on
 };
 
-// Rank 0: shortens dt to the time left to the next report time.
+// Shortens dt to the time left to the next report time.
 // reads: sha.timp, sha.cimp, sha.time   writes: sha.dtf, sha.dt
 void clip_to_report(ReportClip& clip) {
   auto& sha = sha_variables;
@@ -116,7 +117,7 @@ void clip_to_report(ReportClip& clip) {
   }
 }
 
-// Rank 0: end of the interval, first step, the interval's wells.
+// End of the interval, first step, the interval's wells.
 // reads: sha.cd, sha.ntime, sha.timp, sha.nimp, sha.cimp, sha.vtime, sha.dtstart, sha.dtmax
 // writes: sha.tend, sha.dt, the current wells (well_constrains)
 void start_interval(ReportClip& clip) {
@@ -131,7 +132,7 @@ void start_interval(ReportClip& clip) {
   clip_to_report(clip);
 }
 
-// Rank 0: the step line, the step counter and the wells' operating values.
+// The step line, the step counter and the wells' operating values.
 // reads: sha.time, sha.dt, sha.timeconv   writes: sha.it, the wells' operating values
 void start_step() {
   auto& sha = sha_variables;
@@ -145,13 +146,14 @@ void start_step() {
 }
 
 void write_progress_file(int percent) {
+  if (!result_files_written()) return;
   const std::string name = progress_file_name();
   std::ofstream out(name, std::ios::trunc);
   out << ff::list_directed({percent}) << '\n';
   if (!out) stop_run(exit_run_failed, " The progress file " + name + " cannot be written.");
 }
 
-// Rank 0, after the converged step: clock, progress, logs and growth, output,
+// After the converged step: clock, progress, logs and growth, output,
 // and the accepted level becomes the old one.
 // reads: sha.dt, sha.timp, sha.nimp, sha.meshtype   writes: sha.time, sha.dt (growth)
 void end_step(const ReportClip& clip, int& last_percent) {
@@ -198,7 +200,7 @@ void time_step() {
 void init_simulation(Measure measure) {
   auto& sha = sha_variables;
   comm::broadcast(sha.ntime);
-  on_rank0(prepare_flux_correction);
+  on_every_process(prepare_flux_correction);
 
   const int intervals = sha.ntime;  // taken once for the whole pass
   int last_percent = 0;
@@ -208,20 +210,20 @@ void init_simulation(Measure measure) {
   while (!run_over) {
     // Interval start. A resumed run locates its interval and report time
     // from the clock; a run at or past its last report time is over.
-    on_rank0([&] {
+    on_every_process([&] {
       if (keyword_is(sha.restart, "YES")) restart_cd_inter();
       run_over = sha.time >= sha.timp(sha.nimp);
     });
     comm::broadcast(run_over);
     comm::broadcast(sha.cd);
     if (run_over) break;
-    on_rank0([&] { start_interval(clip); });
+    on_every_process([&] { start_interval(clip); });
 
     bool interval_over = false;
     while (!interval_over) {
-      on_rank0(start_step);
+      on_every_process(start_step);
       numerical_solution(measure);
-      on_rank0([&] {
+      on_every_process([&] {
         end_step(clip, last_percent);
         run_over = sha.time >= sha.timp(sha.nimp);
       });
@@ -230,14 +232,14 @@ void init_simulation(Measure measure) {
       comm::broadcast(run_over);
       interval_over = run_over || sha.time >= sha.tend;
       if (!interval_over) {
-        on_rank0([&] { clip_to_report(clip); });
+        on_every_process([&] { clip_to_report(clip); });
       }
     }
     sha.cd += 1;
     if (sha.cd > intervals) run_over = true;
   }
 
-  on_rank0([] { models().output.json_print(); });
+  on_every_process([] { models().output.json_print(); });
 }
 
 }  // namespace fimres

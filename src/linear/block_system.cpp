@@ -14,14 +14,12 @@
 // solves, products) work on a whole block at a time.
 //
 // The values reach the matrix in one of two ways: a direct assembly writes
-// them into the matrix's arrays itself (block_target.hpp), or rank 0's entry
-// list is added in, entry by entry. On several processes rank 0 makes the
-// direct assembly into a copy of every process's part arrays, laid end to
-// end, and one scatter hands each process its own before the solve; the
-// residual reaches the owners of its rows the same way. Everything after that
-// (scaling, weights, the pressure system) works on each process's own rows
-// in place; only the largest value of each column kind is reduced over the
-// processes.
+// them into this process's rows itself (block_target.hpp; every process its
+// own rows), or rank 0's entry list is added in, entry by entry. Everything
+// after that (scaling, weights, the pressure system) works on each process's
+// own rows in place; only the largest value of each column kind is reduced
+// over the processes. The step reaches every process, and after a direct
+// assembly so does the whole residual (each process computed its own rows).
 //
 // Numbering, scaling and the pressure stage are those of the point format
 // (point_system.cpp): each process owns whole vertical columns of blocks,
@@ -35,7 +33,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -84,6 +81,7 @@ struct BlockSystem {
   std::vector<std::int64_t> well_blocks;  // places of the blocks in a well unknown's row or column
   std::vector<std::int64_t> identity;     // values of the padding's identity
   std::vector<std::int64_t> stencil;      // (7·nb) see BlockTarget
+  std::vector<char> evaluated;            // (nb) see BlockTarget
   BlockTarget target;                     // lookups over the above; arrays set while held
 
   std::vector<double> kind_scale;    // (neq + nwells) column scale of each kind
@@ -94,27 +92,6 @@ struct BlockSystem {
   std::vector<int> pressure_weight;  // local row (u, e) of each, for its weight
   std::vector<PetscScalar> pressure_values;
 
-  // Rank 0 of several processes: every process's rows, numbered one process
-  // after another as the global block rows are, with places into `values`,
-  // each process's part arrays end to end. Rank 0 assembles into it and the
-  // scatter in the solve hands each process its share.
-  struct Whole {
-    bool built = false;
-    std::vector<int> row_unit;
-    std::vector<std::size_t> row_start;
-    std::vector<int> col_unit;
-    std::vector<std::int64_t> place;
-    std::vector<std::int64_t> well_blocks;
-    std::vector<std::int64_t> identity;
-    std::vector<std::int64_t> stencil;
-    std::vector<double> values[2];
-    std::vector<int> value_count[2];  // values of each process's part
-    std::vector<int> value_first[2];
-    std::vector<int> row_count;       // residual values (rows × neq) of each process
-    std::vector<int> row_first;
-    BlockTarget target;
-  } whole;
-
   PetscScalar* held[2] = {nullptr, nullptr};  // the parts' arrays while values are written
   std::size_t part_blocks[2] = {0, 0};         // blocks held by each part
   bool direct_values = false;  // the matrix holds a direct assembly's values, not yet scaled
@@ -122,8 +99,8 @@ struct BlockSystem {
   Mat ab = nullptr;
   Vec x = nullptr;
   Vec b = nullptr;
-  Vec r = nullptr;  // rank 0's residual, brought to its rows' owners (several processes)
-  Vec xs = nullptr;
+  Vec r = nullptr;  // the residual of this process's rows
+  Vec xs = nullptr;  // the whole of x (or r) on every process
   VecScatter gather = nullptr;
   KSP ksp = nullptr;
   PressureStage pressure;
@@ -235,46 +212,13 @@ void number_units(const Shape& shape, const UnitPattern& p, int processes, std::
 
 // ---- Building the objects (every process) ------------------------------------
 
-// Place of unit v's block in row i of a target; none when it is not there.
-std::int64_t find_place(const BlockTarget& t, int i, int v) {
-  const int* from = t.col_unit + t.row_start[i];
-  const int* to = t.col_unit + t.row_start[i + 1];
-  const int* at = std::lower_bound(from, to, v);
+// Place of unit v's block in local row i; none when it is not there.
+std::int64_t find_place(const BlockSystem& s, int i, int v) {
+  const auto from = s.col_unit.begin() + static_cast<std::ptrdiff_t>(s.row_start[i]);
+  const auto to = s.col_unit.begin() + static_cast<std::ptrdiff_t>(s.row_start[i + 1]);
+  const auto at = std::lower_bound(from, to, v);
   if (at == to || *at != v) return BlockTarget::none;
-  return t.place[at - t.col_unit];
-}
-
-// The places a well's entries are added into (they are zeroed before each
-// assembly) and the values of the padding's identity, over the rows of a
-// target.
-void mark_wells(int nb, int neq, const std::vector<int>& row_unit, const std::vector<std::size_t>& row_start,
-                const std::vector<int>& col_unit, const std::vector<std::int64_t>& place,
-                std::vector<std::int64_t>& well_blocks, std::vector<std::int64_t>& identity) {
-  const std::int64_t bs = neq;
-  const std::int64_t bs2 = bs * bs;
-  well_blocks.clear();
-  identity.clear();
-  for (std::size_t i = 0; i < row_unit.size(); ++i) {
-    const int u = row_unit[i];
-    for (std::size_t k = row_start[i]; k < row_start[i + 1]; ++k) {
-      const int v = col_unit[k];
-      if (u >= nb || v >= nb) well_blocks.push_back(place[k]);
-      if (u >= nb && v == u) {
-        for (std::int64_t e = 1; e < bs; ++e) identity.push_back(encode((place[k] >> 1) * bs2 + e * bs + e, place[k] & 1));
-      }
-    }
-  }
-}
-
-void point_target(BlockTarget& t, int neq, int nb, const int* unit_row, const std::vector<std::size_t>& row_start,
-                  const std::vector<int>& col_unit, const std::vector<std::int64_t>& place) {
-  t = BlockTarget{};
-  t.neq = neq;
-  t.nb = nb;
-  t.unit_row = unit_row;
-  t.row_start = row_start.data();
-  t.col_unit = col_unit.data();
-  t.place = place.data();
+  return s.place[static_cast<std::size_t>(at - s.col_unit.begin())];
 }
 
 // The local rows, the matrix with every structural block (zeros, and the
@@ -365,115 +309,48 @@ void make_matrix(BlockSystem& s, const UnitPattern& p) {
   }
   d.release();
 
-  mark_wells(s.nb, s.neq, s.row_unit, s.row_start, s.col_unit, s.place, s.well_blocks, s.identity);
-  point_target(s.target, s.neq, s.nb, s.unit_row.data(), s.row_start, s.col_unit, s.place);
-}
-
-// The direct assembly's places of the stencil blocks in a target's rows.
-void make_stencil(BlockTarget& t, std::vector<std::int64_t>& stencil) {
-  const auto& st = fdjr_type::state;
-  stencil.assign(static_cast<std::size_t>(7) * t.nb, BlockTarget::none);
-  for (int b = 1; b <= t.nb; ++b) {
-    for (int l = 1; l <= st.nfaces(b); ++l) {
-      const int row = t.unit_row[st.ifaces(b, l) - 1];
-      if (row < 0) continue;
-      const std::int64_t at = find_place(t, row, b - 1);
-      if (at == BlockTarget::none) internal_stop("a stencil block lies outside the block matrix's pattern.");
-      stencil[static_cast<std::size_t>(l - 1) + 7 * static_cast<std::size_t>(b - 1)] = at;
-    }
-  }
-  t.stencil = stencil.data();
-}
-
-int mpi_count(std::size_t n) {
-  if (n > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
-    internal_stop("a process's share of the system is too large for one message.");
-  }
-  return static_cast<int>(n);
-}
-
-void mpi_checked(int status, const char* call) {
-  if (status != MPI_SUCCESS) internal_stop(std::string(call) + " failed with code " + std::to_string(status));
-}
-
-// Several processes: rank 0 gathers every process's rows and places into
-// s.whole, with each process's places moved past the part arrays of the
-// processes before it. Collective.
-void make_whole(BlockSystem& s, const std::vector<int>& counts) {
-  const int processes = comm::size();
-  const bool root = comm::rank() == 0;
-  const std::int64_t bs2 = static_cast<std::int64_t>(s.neq) * s.neq;
-  const int local = static_cast<int>(s.row_unit.size());
-  std::vector<int> lengths(static_cast<std::size_t>(local));
-  for (int i = 0; i < local; ++i) lengths[i] = static_cast<int>(s.row_start[i + 1] - s.row_start[i]);
-  const int mine[3] = {mpi_count(s.col_unit.size()), mpi_count(s.part_blocks[0]), mpi_count(s.part_blocks[1])};
-  std::vector<int> sizes(root ? 3 * static_cast<std::size_t>(processes) : 3);
-  mpi_checked(MPI_Gather(mine, 3, MPI_INT, sizes.data(), 3, MPI_INT, 0, PETSC_COMM_WORLD), "MPI_Gather");
-
-  auto& w = s.whole;
-  w = BlockSystem::Whole{};
-  std::vector<int> row_count(static_cast<std::size_t>(processes));
-  std::vector<int> row_first(static_cast<std::size_t>(processes));
-  std::vector<int> entry_count(static_cast<std::size_t>(processes));
-  std::vector<int> entry_first(static_cast<std::size_t>(processes));
-  std::size_t rows = 0;
-  std::size_t entries = 0;
-  for (int p = 0; p < processes; ++p) {
-    row_count[p] = counts[2 * p] + counts[2 * p + 1];
-    row_first[p] = mpi_count(rows);
-    rows += row_count[p];
-    if (root) {
-      entry_count[p] = sizes[3 * p];
-      entry_first[p] = mpi_count(entries);
-      entries += sizes[3 * p];
-    }
-  }
-  std::vector<int> all_lengths(root ? rows : 0);
-  if (root) {
-    w.col_unit.resize(entries);
-    w.place.resize(entries);
-  }
-  mpi_checked(MPI_Gatherv(lengths.data(), local, MPI_INT, all_lengths.data(), row_count.data(), row_first.data(),
-                          MPI_INT, 0, PETSC_COMM_WORLD),
-              "MPI_Gatherv");
-  mpi_checked(MPI_Gatherv(s.col_unit.data(), mine[0], MPI_INT, w.col_unit.data(), entry_count.data(),
-                          entry_first.data(), MPI_INT, 0, PETSC_COMM_WORLD),
-              "MPI_Gatherv");
-  mpi_checked(MPI_Gatherv(s.place.data(), mine[0], MPI_INT64_T, w.place.data(), entry_count.data(),
-                          entry_first.data(), MPI_INT64_T, 0, PETSC_COMM_WORLD),
-              "MPI_Gatherv");
-  if (!root) return;
-
-  std::size_t blocks[2] = {0, 0};
-  for (int p = 0; p < processes; ++p) {
-    for (int part = 0; part < 2; ++part) {
-      const std::size_t mine_blocks = static_cast<std::size_t>(sizes[3 * p + 1 + part]);
-      w.value_count[part].push_back(mpi_count(mine_blocks * bs2));
-      w.value_first[part].push_back(mpi_count(blocks[part] * bs2));
-      const std::int64_t shift = static_cast<std::int64_t>(blocks[part]);
-      for (int k = entry_first[p]; k < entry_first[p] + entry_count[p]; ++k) {
-        if ((w.place[k] & 1) == part) w.place[k] = encode((w.place[k] >> 1) + shift, part);
+  const std::int64_t bs2 = static_cast<std::int64_t>(bs) * bs;
+  s.well_blocks.clear();
+  s.identity.clear();
+  for (PetscInt i = 0; i < local; ++i) {
+    const int u = s.row_unit[i];
+    for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+      const int v = s.col_unit[k];
+      if (u >= s.nb || v >= s.nb) s.well_blocks.push_back(s.place[k]);
+      if (u >= s.nb && v == u) {
+        for (PetscInt e = 1; e < bs; ++e) s.identity.push_back(encode((s.place[k] >> 1) * bs2 + e * bs + e, s.place[k] & 1));
       }
-      blocks[part] += mine_blocks;
     }
-    w.row_count.push_back(mpi_count(static_cast<std::size_t>(row_count[p]) * s.neq));
-    w.row_first.push_back(mpi_count(static_cast<std::size_t>(row_first[p]) * s.neq));
   }
-  mpi_count(rows * s.neq);
-  w.values[0].assign(blocks[0] * bs2, 0.0);
-  w.values[1].assign(blocks[1] * bs2, 0.0);
-  w.row_start.assign(rows + 1, 0);
-  for (std::size_t i = 0; i < rows; ++i) w.row_start[i + 1] = w.row_start[i] + all_lengths[i];
-  w.row_unit.assign(rows, 0);
-  for (int u = 0; u < s.nb + s.nwells; ++u) w.row_unit[s.position[u]] = u;
-  mark_wells(s.nb, s.neq, w.row_unit, w.row_start, w.col_unit, w.place, w.well_blocks, w.identity);
-  point_target(w.target, s.neq, s.nb, s.position.data(), w.row_start, w.col_unit, w.place);
-  w.target.part[0] = w.values[0].data();
-  w.target.part[1] = w.values[1].data();
-  if (fdjr_type::state.nb == s.nb && fdjr_type::state.nfaces.allocated()) {
-    make_stencil(w.target, w.stencil);
-    w.built = true;
+
+  auto& t = s.target;
+  t = BlockTarget{};
+  t.neq = s.neq;
+  t.nb = s.nb;
+  t.unit_row = s.unit_row.data();
+  t.row_start = s.row_start.data();
+  t.col_unit = s.col_unit.data();
+  t.place = s.place.data();
+}
+
+// The direct assembly's places of the stencil blocks, and the blocks this
+// process evaluates: those whose columns reach its rows.
+void make_stencil(BlockSystem& s) {
+  const auto& st = fdjr_type::state;
+  s.stencil.assign(static_cast<std::size_t>(7) * s.nb, BlockTarget::none);
+  s.evaluated.assign(static_cast<std::size_t>(s.nb), 0);
+  for (int b = 1; b <= s.nb; ++b) {
+    for (int l = 1; l <= st.nfaces(b); ++l) {
+      const int row = s.unit_row[st.ifaces(b, l) - 1];
+      if (row < 0) continue;
+      s.evaluated[static_cast<std::size_t>(b - 1)] = 1;
+      const std::int64_t at = find_place(s, row, b - 1);
+      if (at == BlockTarget::none) internal_stop("a stencil block lies outside the block matrix's pattern.");
+      s.stencil[static_cast<std::size_t>(l - 1) + 7 * static_cast<std::size_t>(b - 1)] = at;
+    }
   }
+  s.target.stencil = s.stencil.data();
+  s.target.evaluated = s.evaluated.data();
 }
 
 // The pressure system: one row per local unit, its entries in the order of
@@ -547,8 +424,7 @@ double build(BlockSystem& s, fdjr_type::Jacobian& jac, const std::string& option
   const double t1 = processor_seconds();
   make_matrix(s, p);
   // The direct assembly's stencil places, where this process holds the grid.
-  if (fdjr_type::state.nb == s.nb && fdjr_type::state.nfaces.allocated()) make_stencil(s.target, s.stencil);
-  if (comm::size() > 1) make_whole(s, counts);
+  if (fdjr_type::state.nb == s.nb && fdjr_type::state.nfaces.allocated()) make_stencil(s);
   make_pressure_system(s, counts);
   const double t2 = processor_seconds();
 
@@ -556,7 +432,7 @@ double build(BlockSystem& s, fdjr_type::Jacobian& jac, const std::string& option
   petsc_check(VecDuplicate(s.x, &s.r), "VecDuplicate");
   petsc_check(VecDuplicate(s.x, &s.pressure.w), "VecDuplicate");
   petsc_check(MatCreateVecs(s.pressure.ap, &s.pressure.yp, &s.pressure.rp), "MatCreateVecs");
-  petsc_check(VecScatterCreateToZero(s.x, &s.gather, &s.xs), "VecScatterCreateToZero");
+  petsc_check(VecScatterCreateToAll(s.x, &s.gather, &s.xs), "VecScatterCreateToAll");
   petsc_check(KSPCreate(PETSC_COMM_WORLD, &s.ksp), "KSPCreate");
   petsc_check(KSPSetOperators(s.ksp, s.ab, s.ab), "KSPSetOperators");
   petsc_check(KSPSetFromOptions(s.ksp), "KSPSetFromOptions");
@@ -640,11 +516,12 @@ void add_list(BlockSystem& s, const fdjr_type::Jacobian& jac) {
   release_arrays(s);
 }
 
-// The residual's value of this process's local row (i, e): from rank 0's rk
-// on one process, else from the vector r that carried it to the owners.
+// The residual's value of this process's local row (i, e): from its own
+// rk (one process, or a direct assembly, whose rows each process computed),
+// else from the vector r that carried rank 0's values to the owners.
 struct ResidualSource {
-  const double* local = nullptr;     // r's local array (several processes)
-  const double* caller = nullptr;    // rk(1) (one process)
+  const double* local = nullptr;     // r's local array
+  const double* caller = nullptr;    // rk(1)
 };
 
 // Every process, its rows: scaled values, right-hand side, weights and
@@ -723,7 +600,7 @@ void scale(BlockSystem& s, const ResidualSource& rk) {
     }
     double* w = weights + i * bs;
     if (block) {
-      const std::int64_t d = find_place(s.target, static_cast<int>(i), u);
+      const std::int64_t d = find_place(s, static_cast<int>(i), u);
       quasi_impes_weights(neq, s.target.block(d), w, work.data(), work.data() + neq * neq);
     } else {
       w[0] = 1.0;
@@ -741,50 +618,43 @@ void scale(BlockSystem& s, const ResidualSource& rk) {
   release_arrays(s);
 }
 
-// Several processes: rank 0's direct assembly of every process's rows, each
-// process's share into its own part arrays. Collective.
-void hand_out_values(BlockSystem& s) {
-  const bool root = comm::rank() == 0;
-  hold_arrays(s);
-  for (int part = 0; part < 2; ++part) {
-    const int mine = mpi_count(s.part_blocks[part] * static_cast<std::size_t>(s.neq) * s.neq);
-    double spare = 0.0;
-    double* into = s.held[part] != nullptr ? s.held[part] : &spare;
-    auto& w = s.whole;
-    mpi_checked(MPI_Scatterv(root ? w.values[part].data() : nullptr, root ? w.value_count[part].data() : nullptr,
-                             root ? w.value_first[part].data() : nullptr, MPI_DOUBLE, into, mine, MPI_DOUBLE, 0,
-                             PETSC_COMM_WORLD),
-                "MPI_Scatterv");
+// Every process: the whole of v (the layout of x) into `to` (1-based, the
+// caller's numbering), unscaled by the column kinds when `step`; nothing
+// is written where `to` is nullptr.
+void gather_by_unit(BlockSystem& s, Vec v, Array<double, 1>* to, bool step) {
+  petsc_check(VecScatterBegin(s.gather, v, s.xs, INSERT_VALUES, SCATTER_FORWARD), "VecScatterBegin");
+  petsc_check(VecScatterEnd(s.gather, v, s.xs, INSERT_VALUES, SCATTER_FORWARD), "VecScatterEnd");
+  if (to == nullptr) return;
+  const PetscScalar* all = nullptr;
+  petsc_check(VecGetArrayRead(s.xs, &all), "VecGetArrayRead");
+  const int neq = s.neq;
+  for (int u = 0; u < s.nb; ++u) {
+    const PetscScalar* x = all + static_cast<std::int64_t>(s.position[u]) * neq;
+    for (int e = 0; e < neq; ++e) (*to)(u * neq + e + 1) = step ? x[e] * s.kind_scale[e] : x[e];
   }
-  release_arrays(s);
+  for (int w = 0; w < s.nwells; ++w) {
+    const PetscScalar x = all[static_cast<std::int64_t>(s.position[s.nb + w]) * neq];
+    (*to)(s.nb * neq + w + 1) = step ? x * s.kind_scale[neq + w] : x;
+  }
+  petsc_check(VecRestoreArrayRead(s.xs, &all), "VecRestoreArrayRead");
 }
 
-// Several processes: rank 0's residual, in the system's numbering, to the
-// owners of its rows (into s.r). Collective.
-void hand_out_residual(BlockSystem& s, const fdjr_type::Jacobian& jac) {
-  const bool root = comm::rank() == 0;
-  std::vector<double> ordered;
-  std::vector<int> count;
-  std::vector<int> first;
-  if (root) {
-    const auto& w = s.whole;
-    if (w.row_count.empty()) internal_stop("the residual's numbering is not set up.");
-    ordered.assign(static_cast<std::size_t>(w.row_first.back()) + w.row_count.back(), 0.0);
-    for (int old = 1; old <= s.n; ++old) {
-      const std::size_t g = static_cast<std::size_t>(s.position[s.target.unit_of(old)]) * s.neq + s.target.offset_of(old);
-      ordered[g] = jac.rk(old);
+// The residual of this process's rows into r.
+void put_own_residual(BlockSystem& s, const fdjr_type::Jacobian& jac) {
+  PetscScalar* r = nullptr;
+  petsc_check(VecGetArrayWrite(s.r, &r), "VecGetArrayWrite");
+  const int neq = s.neq;
+  for (std::size_t i = 0; i < s.row_unit.size(); ++i) {
+    const int u = s.row_unit[i];
+    PetscScalar* row = r + i * static_cast<std::size_t>(neq);
+    for (int e = 0; e < neq; ++e) row[e] = 0.0;
+    if (u < s.nb) {
+      for (int e = 0; e < neq; ++e) row[e] = jac.rk(u * neq + e + 1);
+    } else {
+      row[0] = jac.rk(s.nb * neq + (u - s.nb) + 1);
     }
-    count = w.row_count;
-    first = w.row_first;
   }
-  PetscScalar* into = nullptr;
-  PetscInt local = 0;
-  petsc_check(VecGetLocalSize(s.r, &local), "VecGetLocalSize");
-  petsc_check(VecGetArrayWrite(s.r, &into), "VecGetArrayWrite");
-  mpi_checked(MPI_Scatterv(ordered.data(), count.data(), first.data(), MPI_DOUBLE, into, static_cast<int>(local),
-                           MPI_DOUBLE, 0, PETSC_COMM_WORLD),
-              "MPI_Scatterv");
-  petsc_check(VecRestoreArrayWrite(s.r, &into), "VecRestoreArrayWrite");
+  petsc_check(VecRestoreArrayWrite(s.r, &r), "VecRestoreArrayWrite");
 }
 
 }  // namespace
@@ -800,29 +670,19 @@ const fdjr_type::BlockTarget* begin_direct_assembly(fdjr_type::Jacobian& jac) {
   if (!solver::has_block_shape(jac) || !solver::block_format_wanted(jac.neq)) return nullptr;
   solver::BlockSystem& s = solver::systems()[jac.ijac];
   const std::string options = solver::options_now();
+  if (solver::needs_build(s, jac, options)) solver::build(s, jac, options);
+  solver::hold_arrays(s);
   // Only the blocks of the wells are added to; every stencil block is
   // written whole by the assembly.
   const std::int64_t square = static_cast<std::int64_t>(s.neq) * s.neq;
-  if (comm::size() == 1) {
-    if (solver::needs_build(s, jac, options)) solver::build(s, jac, options);
-    solver::hold_arrays(s);
-    for (const std::int64_t p : s.well_blocks) std::fill_n(s.target.block(p), square, 0.0);
-    solver::set_identity(s);
-    return &s.target;
-  }
-  // Several processes: rank 0 assembles alone, so it writes only into a
-  // system already built (building it takes every process); the first
-  // assembly of a new structure goes through the entry list.
-  if (comm::rank() != 0 || solver::needs_build(s, jac, options) || !s.whole.built) return nullptr;
-  auto& w = s.whole;
-  for (const std::int64_t p : w.well_blocks) std::fill_n(w.target.block(p), square, 0.0);
-  for (const std::int64_t v : w.identity) w.values[v & 1][v >> 1] = 1.0;
-  return &w.target;
+  for (const std::int64_t p : s.well_blocks) std::fill_n(s.target.block(p), square, 0.0);
+  solver::set_identity(s);
+  return &s.target;
 }
 
 void end_direct_assembly(fdjr_type::Jacobian& jac) {
   solver::BlockSystem& s = solver::systems()[jac.ijac];
-  if (comm::size() == 1) solver::release_arrays(s);
+  solver::release_arrays(s);
   s.direct_values = true;
 }
 
@@ -831,27 +691,22 @@ std::vector<MatrixEntry> assembled_entries(const fdjr_type::Jacobian& jac) {
   const auto found = solver::systems().find(jac.ijac);
   if (!jac.direct_assembled || found == solver::systems().end() || !found->second.direct_values) return entries;
   solver::BlockSystem& s = found->second;
-  // One process: the matrix's own arrays; several: rank 0's copy of every
-  // process's rows, which holds the assembly until the solve hands it out.
-  const bool one = comm::size() == 1;
-  if (one) solver::hold_arrays(s);
-  const auto& target = one ? s.target : s.whole.target;
-  const auto& row_unit = one ? s.row_unit : s.whole.row_unit;
+  solver::hold_arrays(s);
   const int neq = s.neq;
   auto unknown = [&](int u, int e) { return u < s.nb ? u * neq + e + 1 : s.nb * neq + (u - s.nb) + 1; };
-  for (std::size_t i = 0; i < row_unit.size(); ++i) {
-    const int u = row_unit[i];
+  for (std::size_t i = 0; i < s.row_unit.size(); ++i) {
+    const int u = s.row_unit[i];
     const int rows = u < s.nb ? neq : 1;
     for (int e = 0; e < rows; ++e) {
-      for (std::size_t k = target.row_start[i]; k < target.row_start[i + 1]; ++k) {
-        const int v = target.col_unit[k];
-        const double* p = target.block(target.place[k]);
+      for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+        const int v = s.col_unit[k];
+        const double* p = s.target.block(s.place[k]);
         const int columns = v < s.nb ? neq : 1;
         for (int f = 0; f < columns; ++f) entries.push_back({unknown(u, e), unknown(v, f), p[e + f * neq]});
       }
     }
   }
-  if (one) solver::release_arrays(s);
+  solver::release_arrays(s);
   return entries;
 }
 
@@ -879,8 +734,7 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, double& preall
   bool rebuild = root && needs_build(s, jac, options);
   comm::broadcast(direct);
   comm::broadcast(rebuild);
-  // Only rank 0 assembles, so only it knows whether the values are there.
-  if (direct && (rebuild || (root && !s.direct_values))) {
+  if (direct && (rebuild || !s.direct_values)) {
     internal_stop("the matrix of a direct assembly was rebuilt before its solve.");
   }
   if (rebuild) {
@@ -895,19 +749,24 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, double& preall
       check_extent("acoo", jac.acoo.size(), jac.nnz);
     }
   }
-  if (!direct) {
-    add_list(s, jac);
-  } else if (comm::size() > 1) {
-    hand_out_values(s);
-  }
+  if (!direct) add_list(s, jac);
   s.direct_values = false;
 
   ResidualSource source;
   const PetscScalar* local_rk = nullptr;
-  if (comm::size() == 1) {
+  if (direct || comm::size() == 1) {
     source.caller = jac.rk.data();
   } else {
-    hand_out_residual(s, jac);
+    // rank 0's residual to the owners of its rows.
+    petsc_check(VecSet(s.r, 0.0), "VecSet");
+    if (root) {
+      for (int old = 1; old <= s.n; ++old) {
+        const PetscInt g = static_cast<PetscInt>(s.position[s.target.unit_of(old)]) * s.neq + s.target.offset_of(old);
+        petsc_check(VecSetValue(s.r, g, jac.rk(old), INSERT_VALUES), "VecSetValue");
+      }
+    }
+    petsc_check(VecAssemblyBegin(s.r), "VecAssemblyBegin");
+    petsc_check(VecAssemblyEnd(s.r), "VecAssemblyEnd");
     petsc_check(VecGetArrayRead(s.r, &local_rk), "VecGetArrayRead");
     source.local = local_rk;
   }
@@ -924,22 +783,13 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, double& preall
   // solve's vector as a step.
   const LinearSolveOutcome outcome = solve_checked(s.ksp, s.ab, s.b, s.x);
 
-  // Gather the step on rank 0, undo the numbering and the column scaling.
-  petsc_check(VecScatterBegin(s.gather, s.x, s.xs, INSERT_VALUES, SCATTER_FORWARD), "VecScatterBegin");
-  petsc_check(VecScatterEnd(s.gather, s.x, s.xs, INSERT_VALUES, SCATTER_FORWARD), "VecScatterEnd");
-  if (root) {
-    const PetscScalar* step = nullptr;
-    petsc_check(VecGetArrayRead(s.xs, &step), "VecGetArrayRead");
-    const int neq = s.neq;
-    for (int u = 0; u < s.nb; ++u) {
-      const PetscScalar* x = step + static_cast<std::int64_t>(s.position[u]) * neq;
-      for (int e = 0; e < neq; ++e) jac.dk(u * neq + e + 1) = x[e] * s.kind_scale[e];
-    }
-    for (int w = 0; w < s.nwells; ++w) {
-      jac.dk(s.nb * neq + w + 1) =
-          step[static_cast<std::int64_t>(s.position[s.nb + w]) * neq] * s.kind_scale[neq + w];
-    }
-    petsc_check(VecRestoreArrayRead(s.xs, &step), "VecRestoreArrayRead");
+  // The step on every process that holds the system, in its numbering and
+  // units; after a direct assembly also the residual rows of the others.
+  const bool holds = jac.dk.size() >= static_cast<std::size_t>(s.n) && jac.rk.size() >= static_cast<std::size_t>(s.n);
+  gather_by_unit(s, s.x, holds ? &jac.dk : nullptr, true);
+  if (direct) {
+    put_own_residual(s, jac);
+    gather_by_unit(s, s.r, holds ? &jac.rk : nullptr, false);
   }
   return outcome;
 }

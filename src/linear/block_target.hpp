@@ -34,6 +34,9 @@ struct BlockTarget {
   const std::size_t* row_start = nullptr;
   const int* col_unit = nullptr;
   const std::int64_t* place = nullptr;
+  // evaluated[b − 1] = 1 for each block this process evaluates: its own and
+  // their neighbours, the columns whose forward differences reach its rows.
+  const char* evaluated = nullptr;
 
   double* block(std::int64_t p) const { return part[p & 1] + (p >> 1) * static_cast<std::int64_t>(neq) * neq; }
 
@@ -43,6 +46,8 @@ struct BlockTarget {
 
   // True when unit u's rows are this process's.
   bool owns(int u) const { return unit_row[u] >= 0; }
+  // True when this process evaluates block b (1-based).
+  bool evaluates(int b) const { return evaluated[b - 1] != 0; }
 
   // Address of the value of entry (r, c), 1-based unknowns; nullptr when
   // row r is not this process's or (r, c) lies outside the structure.

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <streambuf>
+#include <string>
 #include <thread>
 
 #include "common/text.hpp"
@@ -86,6 +88,61 @@ void broadcast(std::string& text, int width) {
   std::string buffer = fixed_text(text, static_cast<std::size_t>(width));
   bcast(buffer.data(), width, MPI_CHAR, "MPI_Bcast(text)");
   text = buffer;
+}
+
+void broadcast(double* values, int count) {
+  if (!active() || count <= 0) return;
+  bcast(values, count, MPI_DOUBLE, "MPI_Bcast(reals)");
+}
+
+int all_max(int value) {
+  if (!active()) return value;
+  int largest = value;
+  check(MPI_Allreduce(&value, &largest, 1, MPI_INT, MPI_MAX, PETSC_COMM_WORLD), "MPI_Allreduce");
+  return largest;
+}
+
+int agree_on_stop(int status, const std::string& message) {
+  if (!active() || size() == 1) return status;
+  // The first process that stopped, and its status.
+  const int me = rank();
+  int first = status != 0 ? me : size();
+  int lowest = first;
+  check(MPI_Allreduce(&first, &lowest, 1, MPI_INT, MPI_MIN, PETSC_COMM_WORLD), "MPI_Allreduce");
+  if (lowest == size()) return 0;
+  int code = status;
+  check(MPI_Bcast(&code, 1, MPI_INT, lowest, PETSC_COMM_WORLD), "MPI_Bcast(status)");
+  if (lowest != 0) {
+    // Rank 0 did not stop: it prints the first stopping process's message.
+    int length = static_cast<int>(message.size());
+    check(MPI_Bcast(&length, 1, MPI_INT, lowest, PETSC_COMM_WORLD), "MPI_Bcast(length)");
+    std::string text = me == lowest ? message : std::string(static_cast<std::size_t>(length), ' ');
+    if (length > 0) check(MPI_Bcast(text.data(), length, MPI_CHAR, lowest, PETSC_COMM_WORLD), "MPI_Bcast(message)");
+    if (me == 0 && !text.empty()) {
+      std::cout << text;
+      if (text.back() != '\n') std::cout << '\n';
+      std::cout.flush();
+    }
+  }
+  return code;
+}
+
+void console_on_rank0_only() {
+  // Takes every character and keeps none.
+  class Nowhere : public std::streambuf {
+   protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  };
+  static Nowhere nowhere;
+  if (rank() != 0) std::cout.rdbuf(&nowhere);
+}
+
+void end_all(int code) {
+  std::cout.flush();
+  std::cerr.flush();
+  if (active()) PetscFinalize();
+  std::exit(code);
 }
 
 void abort_all(int code) {

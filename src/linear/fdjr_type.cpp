@@ -13,6 +13,7 @@
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "linear/comm.hpp"
 #include "linear/fdjr_assembly.hpp"
 #include "linear/petsc_solver.hpp"
 
@@ -302,6 +303,8 @@ void Jacobian::resr(const BlockCallback& fcnr) {
   const auto& s = state;
   const std::size_t nflux = static_cast<std::size_t>(6 * neq);
   for (int b = 1; b <= s.nb; ++b) {
+    // A direct assembly evaluates the blocks whose columns reach its rows.
+    if (target_ != nullptr && !target_->evaluates(b)) continue;
     double* fb = &flux(1, 1, b);
     double* sb = &src(1, b);
     double* ab = &acc(1, b);
@@ -345,6 +348,7 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
   // The neighbours of the block under perturbation, in stencil order.
   Neighbour neighbours[6];
   for (int b = 1; b <= s.nb; ++b) {
+    if (target_ != nullptr && !target_->evaluates(b)) continue;
     const int c = s.idv(b);
     const std::span<const double> x(&yk(ifirst(b)), static_cast<std::size_t>(neq));
     // Rows of the entries of one column: fixed by the stencil.
@@ -418,6 +422,7 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
 // ---- Matrix dump -------------------------------------------------------------
 
 void Jacobian::print_matrix() const {
+  if (comm::rank() != 0) return;  // every process holds the same lists; rank 0 writes them
   const std::string t = std::to_string(ijac);
   const std::string names[4] = {"ROW_" + t + ".txt", "COL_" + t + ".txt", "VAL_" + t + ".txt",
                                 "RK_" + t + ".txt"};

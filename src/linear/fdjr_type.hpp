@@ -1,7 +1,7 @@
 // Jacobian objects of the Newton iteration and their assembly by forward
 // differences of the models' residual callbacks.
 //
-// Every Newton iteration solves J·dk = −rk. Rank 0 builds rk and J here: the
+// Every Newton iteration solves J·dk = −rk. rk and J are built here: the
 // main system `mymain` (flow model, thermal and coupled species equations of
 // every active block, then the well equations) and the sequentially solved
 // systems of the species and foam models, which register their own smaller
@@ -10,7 +10,10 @@
 // (two perforations' terms in one well row) the solve adds them. With
 // state.direct_assembly the entries go instead straight into the block matrix
 // the solve works on, where it offers one (petsc_solver.hpp): the same values
-// at the same positions, added in the same order, without the list.
+// at the same positions, added in the same order, without the list. Then
+// every process assembles only its own rows (its blocks' and its wells'),
+// evaluating its blocks and their neighbours; the residual rows of the
+// others reach it through the solve.
 //
 // Numbering: block b = 1..nb (in the order of idv) owns rows and columns
 // (b−1)·neq+1 .. b·neq; the well unknowns of a Mainjacobian follow all blocks
@@ -206,6 +209,9 @@ class Mainjacobian : public Jacobian {
 
  private:
   int well_capacity() const;
+  // True unless a direct assembly of another process writes the rows of
+  // the well unknown q (each sits with its perforation's first block).
+  bool own_rows(int q) const;
   void call_fcnw(const WellCallback& fcnw, char mode, int c, int i, int first, int count);
 };
 
@@ -214,7 +220,7 @@ struct Jacobian_p {
   Jacobian* pjac = nullptr;
 };
 
-// Module state (rank 0). Tests reset it with `fdjr_type::state = {};`.
+// Module state (every process). Tests reset it with `fdjr_type::state = {};`.
 struct fdjr_type_t {
   int nb = 0;                            // active blocks
   int nf = 0;                            // padded cells

@@ -181,6 +181,10 @@ void Mainjacobian::well_part(const BlockCallback& fcnr, const WellCallback& fcnw
   jww(fcnw);
 }
 
+bool Mainjacobian::own_rows(int q) const {
+  return target_ == nullptr || target_->owns(target_->unit_of(q));
+}
+
 void Mainjacobian::call_fcnw(const WellCallback& fcnw, char mode, int c, int i, int first,
                              int count) {
   wq1.fill(0.0);
@@ -195,10 +199,11 @@ void Mainjacobian::resw(const WellCallback& fcnw) {
     if (nuw(i) == 0) continue;
     if (perfunknowns(i) != 0) {
       for (int j = 1; j <= s.nbpw(i); ++j) {
+        if (!own_rows(pfirst(i, j))) continue;
         call_fcnw(fcnw, 'W', s.idv(s.idbp(i, j)), i, pfirst(i, j), nup(i));
         for (int e = 0; e < nup(i); ++e) rk(pfirst(i, j) + e) = wq2(e + 1) - wq1(e + 1);
       }
-    } else {
+    } else if (own_rows(wfirst(i))) {
       // The well equation sums its perforations' contributions; each is
       // kept as the base of that perforation's block derivatives.
       double sum = 0.0;
@@ -229,10 +234,13 @@ void Mainjacobian::jrw(const BlockCallback& fcnr) {
          std::span<const double>(&yk(first), static_cast<std::size_t>(count)), fp, sp, ap);
     for (int e = 1; e <= neq; ++e) append(ifirst(a) + e - 1, q, own_change(e, a) / d);
   };
+  // A direct assembly differentiates the rows of its own perforated blocks.
+  auto own_block = [&](int a) { return target_ == nullptr || target_->owns(a - 1); };
   for (int i = 1; i <= s.nw; ++i) {
     if (nuw(i) == 0) continue;
     if (perfunknowns(i) != 0) {
       for (int j = 1; j <= s.nbpw(i); ++j) {
+        if (!own_block(s.idbp(i, j))) continue;
         for (int q = pfirst(i, j); q <= plast(i, j); ++q) {
           const double saved = yk(q);
           yk(q) = saved + fd_step(saved);
@@ -249,7 +257,7 @@ void Mainjacobian::jrw(const BlockCallback& fcnr) {
       yk(q) = saved + fd_step(saved);
       const double d = yk(q) - saved;
       for (int j = 1; j <= s.nbpw(i); ++j) {
-        if (prepeat(i, j) == 0) block_rows(i, s.idbp(i, j), q, 1, q, d);
+        if (prepeat(i, j) == 0 && own_block(s.idbp(i, j))) block_rows(i, s.idbp(i, j), q, 1, q, d);
       }
       yk(q) = saved;
     }
@@ -262,6 +270,7 @@ void Mainjacobian::jwr(const WellCallback& fcnw) {
   for (int i = 1; i <= s.nw; ++i) {
     if (nuw(i) == 0) continue;
     for (int j = 1; j <= s.nbpw(i); ++j) {
+      if (!own_rows(pfirst(i, j))) continue;
       const int a = s.idbp(i, j);
       const int c = s.idv(a);
       for (int q = ifirst(a); q <= ilast(a); ++q) {
@@ -294,6 +303,7 @@ void Mainjacobian::jww(const WellCallback& fcnw) {
     if (perfunknowns(i) != 0) {
       // Each perforation's equations depend on its own unknowns only.
       for (int j = 1; j <= s.nbpw(i); ++j) {
+        if (!own_rows(pfirst(i, j))) continue;
         const int c = s.idv(s.idbp(i, j));
         for (int q = pfirst(i, j); q <= plast(i, j); ++q) {
           const double saved = yk(q);
@@ -307,7 +317,7 @@ void Mainjacobian::jww(const WellCallback& fcnw) {
           }
         }
       }
-    } else {
+    } else if (own_rows(wfirst(i))) {
       // Sum of the perforations' changes: one diagonal entry, present even
       // when the well has no perforations.
       const int q = wfirst(i);

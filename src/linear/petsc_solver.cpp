@@ -2,6 +2,9 @@
 
 #include <petscksp.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "common/fortran_format.hpp"
 #include "linear/comm.hpp"
 #include "linear/petsc_check.hpp"
@@ -52,6 +55,13 @@ LinearSolveOutcome dispatch(int key, fdjr_type::Jacobian* jac, int& n, int& nnz,
     if (root && jac != nullptr) shape = solver::jacobian_shape(*jac);
     outcome = solver::solve_point(key, root && jac != nullptr ? &shape : nullptr, n, nnz, rowind, colind, acoo,
                                   rk, dk, prealloc_seconds);
+    if (jac != nullptr) {
+      // The step from rank 0 to every process that holds the system too.
+      std::vector<double> step(dk.data(), dk.data() + (root ? n : 0));
+      step.resize(static_cast<std::size_t>(n));
+      comm::broadcast(step.data(), n);
+      if (!root && dk.size() >= static_cast<std::size_t>(n)) std::copy(step.begin(), step.end(), dk.data());
+    }
   }
 
   const double prealloc_time = solver::max_at_rank0(prealloc_seconds);
@@ -105,7 +115,6 @@ const char* linear_solver_defaults() {
 
 void correctionsolver(int n, int m, const Array<double, 2>& a, const Array<double, 2>& b,
                       Array<double, 2>& x) {
-  if (comm::rank() != 0) return;
   Mat am = nullptr;
   Mat bm = nullptr;
   Mat xm = nullptr;

@@ -1,9 +1,10 @@
 // The two linear solvers, both on PETSc.
 //
 // petscsolver solves one assembled Newton system J·dk = −rk on every MPI
-// process and returns dk on rank 0. It is collective: every process calls it
-// together, once per system that rank 0 solves, in the same order; only
-// rank 0's arrays are read or written. The Krylov method, the preconditioner
+// process. It is collective: every process calls it together, once per
+// system, in the same order. The entries are rank 0's, or, after a direct
+// assembly, every process's own rows'; the step dk reaches every process
+// that holds the system (rank 0 always). The Krylov method, the preconditioner
 // and their tolerances come from the PETSc options database (the program
 // puts linear_solver_defaults() there before the command line's options).
 // Each system keeps its matrix, Krylov solver and preconditioner from call to
@@ -28,7 +29,8 @@
 // call (the slowest process's).
 //
 // correctionsolver solves a small dense system with several right-hand sides,
-// A·X = B, by LU on rank 0 alone.
+// A·X = B, by LU on the calling process alone (every process holds the flux
+// correction's operators).
 #pragma once
 
 #include <string>
@@ -60,19 +62,21 @@ struct LinearSolveOutcome {
 LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, const Array<int, 1>& colind,
                  const Array<double, 1>& acoo, const Array<double, 1>& rk, Array<double, 1>& dk);
 
-// The same for an assembled system: writes jac.dk on rank 0. On the other
-// processes jac may be empty; its n and nnz are set from rank 0's. After a
-// direct assembly (jac.direct_assembled) the values are already in the
-// matrix and jac's entry list is not read.
+// The same for an assembled system: writes jac.dk on rank 0 and on every
+// process whose jac holds the system (an empty jac takes part without it;
+// its n and nnz are set from rank 0's). After a direct assembly
+// (jac.direct_assembled, on every process) the values are already in the
+// matrix, jac's entry list is not read, and the residual rows of every
+// process reach jac.rk of every other.
 LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac);
 
 // Where an assembly of jac may write its entries straight into the matrix
-// its solve will use: the matrix's structure is made (or kept) for jac's
-// layout and the options, the blocks that are added to are cleared, and the
-// returned target stays valid until end_direct_assembly(jac). nullptr when
-// jac's system takes the point matrix, or the run has several processes
-// (rank 0 alone assembles: its entry list goes to the others). On one
-// process only.
+// its solve will use: this process's rows. The matrix's structure is made
+// (or kept) for jac's layout and the options, the blocks that are added to
+// are cleared, and the returned target stays valid until
+// end_direct_assembly(jac). nullptr when jac's system takes the point matrix
+// (or PETSc is not running). Collective: every process assembles its own
+// rows, and calls it together with the others.
 const fdjr_type::BlockTarget* begin_direct_assembly(fdjr_type::Jacobian& jac);
 void end_direct_assembly(fdjr_type::Jacobian& jac);
 
@@ -98,8 +102,7 @@ const char* linear_solver_defaults();
 // afresh. The program calls it before PETSc ends.
 void release_linear_solvers();
 
-// Solves a(1:n,1:n)·x = b(1:n,1:m) on rank 0; any other process returns at
-// once and leaves x untouched.
+// Solves a(1:n,1:n)·x = b(1:n,1:m) on the calling process (not collective).
 void correctionsolver(int n, int m, const Array<double, 2>& a, const Array<double, 2>& b,
                       Array<double, 2>& x);
 

@@ -201,8 +201,10 @@ int compositional_field_files(int unit) {
 void output_files(const ModelResultFiles& model) {
   auto& sha = sha_variables;
   std::error_code ignored;
-  std::filesystem::create_directories("Data/Results", ignored);
-  remove_stale_parts();
+  if (result_files_written()) {
+    std::filesystem::create_directories("Data/Results", ignored);
+    remove_stale_parts();
+  }
 
   sha.unlog = 1001;
   sha.uncon = 1002;

@@ -35,7 +35,12 @@ void append_cell(std::string& out, double value) {
   out += '\t';
 }
 
+bool files_written = true;
+
 }  // namespace
+
+void set_result_files_written(bool written) { files_written = written; }
+bool result_files_written() { return files_written; }
 
 std::string run_suffix() {
   return std::string(trim_right(sha_variables.simulation_output));
@@ -46,6 +51,7 @@ std::string result_file(std::string_view base, std::string_view extension) {
 }
 
 std::ofstream create_result(const std::string& path) {
+  if (!files_written) return {};
   errno = 0;
   std::ofstream file(path, std::ios::out | std::ios::trunc | std::ios::binary);
   if (!file) file_failure(path, "cannot be created", errno);
@@ -53,6 +59,7 @@ std::ofstream create_result(const std::string& path) {
 }
 
 std::ofstream append_result(const std::string& path) {
+  if (!files_written) return {};
   if (!std::filesystem::is_regular_file(path)) {
     file_failure(path, "cannot be opened for appending", ENOENT);
   }
@@ -63,6 +70,7 @@ std::ofstream append_result(const std::string& path) {
 }
 
 void replace_result(const std::string& path, std::string_view text) {
+  if (!files_written) return;
   const std::string part = path + ".part";
   {
     std::ofstream file = create_result(part);
@@ -88,6 +96,7 @@ void remove_stale_parts() {
 }
 
 void close_result(std::ofstream& file, const std::string& path) {
+  if (!files_written) return;
   file.flush();
   const bool written = static_cast<bool>(file);
   file.close();

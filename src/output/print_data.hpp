@@ -30,6 +30,13 @@ std::string run_suffix();
 // "Data/Results/" + base + run suffix + extension.
 std::string result_file(std::string_view base, std::string_view extension);
 
+// Whether this process writes result files. Rank 0 alone does: every other
+// process runs the same writers on its own copy of the state, so that what
+// they count (report times, record counters, VTK numbers) moves alike, but
+// its streams are not opened and its writes go nowhere. True until set.
+void set_result_files_written(bool written);
+bool result_files_written();
+
 // Opens a result file for writing from its start; an old file is replaced.
 std::ofstream create_result(const std::string& path);
 

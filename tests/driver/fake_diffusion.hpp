@@ -13,8 +13,8 @@
 // told to reject given steps, and the first block's source can be made not a
 // number once, to exercise the cuts.
 //
-// The model state lives on rank 0, as a real model's does; install() sets up
-// the shared state, the main Jacobian and the step registry there.
+// Every process holds the model state, as with a real model; install() sets
+// up the shared state, the main Jacobian and the step registry on each.
 #pragma once
 
 #include <cmath>
@@ -77,17 +77,15 @@ class FakeDiffusion {
   int miss_step = 0;
   int miss_until_iter = 0;
 
-  // What the run did (rank 0).
+  // What the run did (every process alike).
   std::vector<StepRecord> steps;
   std::vector<int> reports;  // cimp of each report written
   std::vector<double> restarts;  // time (s) of each restart file written
   int json_prints = 0;
   std::vector<int> accepted_iterations;  // Newton iterations of each accepted step
 
-  // Sets up the shared state, the Jacobian and the registry (rank 0; the
-  // other processes only learn the schedule length by broadcast).
+  // Sets up the shared state, the Jacobian and the registry.
   void install() {
-    if (comm::rank() != 0) return;
     auto& sha = sha_variables;
     sha.flowmodel = "CMP";
     sha.consoleprint = "YES";
@@ -125,7 +123,7 @@ class FakeDiffusion {
     install_steps();
   }
 
-  // Pressure of active block b (rank 0).
+  // Pressure of active block b.
   double pressure(int b) const { return cmp_variables.press_phase_k(1, sha_variables.idv(b)); }
 
  private:

@@ -472,14 +472,9 @@ TEST(PetscCorrectionSolver, SolvesThreeByThreeWithTwoRightHandSides) {
   }
   x.fill(99.0);
   correctionsolver(3, 2, a, b, x);
+  // Every process solves on its own (each holds the flux correction).
   for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 2; ++j) {
-      if (comm::rank() == 0) {
-        EXPECT_NEAR(x(i, j), xv[i - 1][j - 1], 1e-14) << i << "," << j;
-      } else {
-        EXPECT_EQ(x(i, j), 99.0);  // other processes leave x untouched
-      }
-    }
+    for (int j = 1; j <= 2; ++j) EXPECT_NEAR(x(i, j), xv[i - 1][j - 1], 1e-14) << i << "," << j;
   }
 }
 
@@ -493,8 +488,10 @@ TEST(PetscCheck, FailingCallStopsNamingCallAndError) {
     EXPECT_EQ(stop.code(), exit_run_failed);
   }
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("PETSc call MatSetValues failed: Argument out of range"), std::string::npos)
-      << out;
+  // Rank 0 alone prints to the console.
+  if (comm::rank() == 0) {
+    EXPECT_NE(out.find("PETSc call MatSetValues failed: Argument out of range"), std::string::npos) << out;
+  }
 }
 
 }  // namespace

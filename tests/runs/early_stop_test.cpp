@@ -3,10 +3,15 @@
 // the example's controls) with exit status 2, and leaves output.json and
 // wells.json that a strict parser reads, holding the reports reached, the
 // same ones the text well tables hold.
+//
+// On several processes, which all hold the case and run the same steps, a
+// stop ends every process together: with the status of the one-process run,
+// the message printed once, and no process aborted.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "blackoil_case.hpp"
@@ -49,6 +54,44 @@ TEST(EarlyStop, JsonDocumentsHoldTheReportsReached) {
     EXPECT_NE(e.path().extension(), ".part") << e.path();
   }
   std::filesystem::remove_all(run.folder);
+}
+
+int occurrences(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+TEST(EarlyStop, EveryProcessEndsTogetherWithOneMessage) {
+  struct Stop {
+    const char* name;
+    std::function<void(Json&)> change;
+    int status;
+    const char* message;
+  };
+  const Stop stops[] = {
+      {"a negative permeability in the case",
+       [](Json& d) { d["reservoir"]["mesh"]["permi"]["value"][1] = -50.0; }, 1, "must not be negative"},
+      {"the cut limit", [](Json& d) { d["numcont"]["ncuts"] = 0; }, 2,
+       "The allowed number of cut has been exceeded!"},
+  };
+  for (const Stop& stop : stops) {
+    for (const int processes : {2, 4}) {
+      const std::string what = std::string(stop.name) + ", " + std::to_string(processes) + " processes";
+      Json doc = blackoil_waterflood();
+      stop.change(doc);
+      FinishedRun run{make_work_folder("early_stop_processes")};
+      std::filesystem::create_directories(run.folder + "/Data/Input");
+      std::ofstream(run.folder + "/Data/Input/Solver.json") << doc.dump(1);
+      const RunResult result = run_fimres(run.folder, processes, 180);
+      ASSERT_FALSE(result.timed_out) << what << "\n" << result.output;
+      EXPECT_EQ(result.status, stop.status) << what << "\n" << result.output;
+      EXPECT_EQ(occurrences(result.output, stop.message), 1) << what << "\n" << result.output;
+      EXPECT_EQ(occurrences(result.output, "MPI_ABORT"), 0) << what << "\n" << result.output;
+      if (stop.status == 2) EXPECT_NO_THROW(parse_strictly(run.results() + "output.json")) << what;
+      std::filesystem::remove_all(run.folder);
+    }
+  }
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ void eclipse_initial_files() {
   require_black_oil_state();
   // These files come before the result-file set-up, which makes the folder.
   std::error_code ignored;
-  std::filesystem::create_directories("Data/Results", ignored);
+  if (result_files_written()) std::filesystem::create_directories("Data/Results", ignored);
 
   // Active flags of the interior cells, i fastest, then j, then k.
   ecl.vact_cells = Array<int, 1>(std::max(sha.nx * sha.ny * sha.nz, 0));

@@ -17,6 +17,7 @@
 #include "core/sha_variables.hpp"
 #include "core/version.hpp"
 #include "output/json/json_variables.hpp"
+#include "output/print_data.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -86,6 +87,7 @@ void json_config_file() {
 
   const std::string path =
       "Data/Results/config" + std::string(trim_right(sha.simulation_output)) + ".json";
+  if (!result_files_written()) return;
   std::ofstream file(path, std::ios::trunc);
   if (!file.is_open()) {
     stop_run(exit_run_failed,

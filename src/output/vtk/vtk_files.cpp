@@ -16,6 +16,7 @@
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "output/print_data.hpp"
 #include "output/vtk/vtk_writer.hpp"
 
 namespace fimres {
@@ -23,6 +24,7 @@ namespace fimres {
 namespace vtk_layout {
 
 void write_file(const std::string& path, const std::string& text, bool append) {
+  if (!result_files_written()) return;
   std::ofstream out(path, append ? std::ios::app : std::ios::trunc);
   if (!out.is_open()) {
     stop_run(exit_run_failed,
@@ -118,8 +120,10 @@ void write_base_vtk() {
   vtk.output_file = fixed_text(
       std::string(trim_right(vtk.vtk_file)) + "_" + std::to_string(vtk.timestep) + ".vtk", 2000);
   if (keyword_is(vtk.meshtype, "CORNERPOINT")) {
-    // The mesh layer writes the header, points, cells and cell types.
-    nomesh::layer().print_vtk(*vtk.p_mesh, vtk.print_location, vtk.output_file);
+    // The mesh layer writes the header, points, cells and cell types (on the
+    // process that writes result files only: another one truncating the file
+    // would lose what rank 0 appends).
+    if (result_files_written()) nomesh::layer().print_vtk(*vtk.p_mesh, vtk.print_location, vtk.output_file);
     vtk_layout::write_file(reservoir_path(), vtk_layout::field_data(vtk.nccor), true);
   } else {
     vtk_layout::write_file(reservoir_path(),

@@ -1,0 +1,286 @@
+// The distributed assembly against the one-process assembly, run on 1, 2 and
+// 4 processes. Every process holds the whole model; the reference is the
+// listed assembly of the whole system, which each process makes for itself
+// without the solver. In the direct assembly every process writes only its
+// own rows straight into the solver's block matrix. Its rows must hold at
+// every position exactly the sum of the listed entries there, in list order
+// (0 where the list has none), and its residual rows the same numbers, bit
+// for bit: the entries and residuals of a block do not depend on which
+// process evaluates it. Every listed position must lie in the rows of
+// exactly one process, and after the solve every process must hold the
+// whole residual and the same step.
+//
+// The systems: the synthetic model with its kinds of wells (a rate well
+// listing one block twice, so that two perforations add to one entry;
+// black-oil perforation-rate wells, whose perforations sit on the processes
+// of their blocks; a well at given pressure), and the two examples with
+// their wells at their first iterate and at an iterate moved away from
+// equilibrium.
+#include <gtest/gtest.h>
+#include <petscsys.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../reset_all_state.hpp"
+#include "../test_cases.hpp"
+#include "core/sha_variables.hpp"
+#include "driver/dispatchers.hpp"
+#include "driver/main_program.hpp"
+#include "driver/model_setup.hpp"
+#include "driver/model_steps.hpp"
+#include "driver/residual_callbacks.hpp"
+#include "driver/restart_reading.hpp"
+#include "driver/well_schedule.hpp"
+#include "fluxcorr/flux_correction.hpp"
+#include "grid/grid_setup.hpp"
+#include "keyword_case/read_data.hpp"
+#include "linear/comm.hpp"
+#include "linear/fdjr_type.hpp"
+#include "linear/petsc_solver.hpp"
+#include "output/output_files.hpp"
+#include "output/print_data.hpp"
+#include "synthetic_model.hpp"
+
+namespace fimres {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool same_bits(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+int sum_over_processes(int value) {
+  int total = value;
+  MPI_Allreduce(&value, &total, 1, MPI_INT, MPI_SUM, PETSC_COMM_WORLD);
+  return total;
+}
+
+// The one-process assembly of this process's copy of the main system: the
+// entries' sums by position, in list order, the residual, and the step of
+// its solve (rank 0's list added into the same block matrix).
+struct Reference {
+  std::map<std::pair<int, int>, double> sums;
+  std::vector<double> rk;
+  std::vector<double> dk;
+  LinearSolveOutcome outcome;
+};
+
+Reference listed_assembly(const fdjr_type::BlockCallback& fcnr, const fdjr_type::WellCallback& fcnw) {
+  auto& s = fdjr_type::state;
+  auto& jac = s.mymain;
+  s.direct_assembly = false;
+  fdjr_type::fdjr(fcnr, fcnw);
+  EXPECT_FALSE(jac.direct_assembled);
+  Reference ref;
+  for (int k = 1; k <= jac.nnz; ++k) {
+    auto [at, fresh] = ref.sums.try_emplace({jac.rowind(k), jac.colind(k)}, 0.0);
+    at->second += jac.acoo(k);
+  }
+  ref.rk.assign(jac.rk.data(), jac.rk.data() + jac.n);
+  // The synthetic systems are not physical ones: what counts is that the
+  // distributed assembly's solve ends the same way with the same step.
+  ref.outcome = petscsolver(jac);
+  ref.dk.assign(jac.dk.data(), jac.dk.data() + jac.n);
+  return ref;
+}
+
+// The direct assembly of every process against the reference, then the solve.
+void expect_distributed_equals(const Reference& ref, const fdjr_type::BlockCallback& fcnr,
+                               const fdjr_type::WellCallback& fcnw, const std::string& what) {
+  auto& s = fdjr_type::state;
+  auto& jac = s.mymain;
+  const std::vector<double> yk(jac.yk.data(), jac.yk.data() + jac.n);
+  s.direct_assembly = true;
+  fdjr_type::fdjr(fcnr, fcnw);
+  ASSERT_TRUE(jac.direct_assembled) << what;
+  EXPECT_EQ(jac.nnz, 0) << what;
+  const std::vector<MatrixEntry> entries = assembled_entries(jac);
+  std::map<int, int> own_rows;
+  int listed_found = 0;
+  int bad = 0;
+  for (const MatrixEntry& e : entries) {
+    own_rows.emplace(e.row, 0);
+    const auto it = ref.sums.find({e.row, e.column});
+    const double expected = it == ref.sums.end() ? 0.0 : it->second;
+    if (it != ref.sums.end()) ++listed_found;
+    if (!same_bits(e.value, expected) && ++bad <= 5) {
+      ADD_FAILURE() << what << ": (" << e.row << ", " << e.column << ") " << e.value << " against " << expected;
+    }
+  }
+  for (const auto& [row, unused] : own_rows) {
+    if (!same_bits(jac.rk(row), ref.rk[row - 1]) && ++bad <= 10) {
+      ADD_FAILURE() << what << ": rk(" << row << ") " << jac.rk(row) << " against " << ref.rk[row - 1];
+    }
+  }
+  EXPECT_EQ(bad, 0) << what;
+  EXPECT_EQ(sum_over_processes(listed_found), static_cast<int>(ref.sums.size()))
+      << what << ": every listed position in the rows of exactly one process";
+  EXPECT_EQ(sum_over_processes(static_cast<int>(own_rows.size())), jac.n) << what << ": every row on one process";
+  for (int i = 0; i < jac.n; ++i) ASSERT_TRUE(same_bits(jac.yk(i + 1), yk[i])) << what << ": yk put back";
+
+  const LinearSolveOutcome outcome = petscsolver(jac);
+  EXPECT_EQ(outcome.reason, ref.outcome.reason) << what << ": " << outcome.reason_name;
+  EXPECT_EQ(outcome.iterations, ref.outcome.iterations) << what;
+  int residual_differs = 0;
+  for (int i = 0; i < jac.n; ++i) residual_differs += same_bits(jac.rk(i + 1), ref.rk[i]) ? 0 : 1;
+  EXPECT_EQ(residual_differs, 0) << what << ": the whole residual on every process";
+  // The same matrix and residual as the listed assembly's: the same step,
+  // and on every process.
+  int step_differs = 0;
+  for (int i = 0; i < jac.n; ++i) step_differs += same_bits(jac.dk(i + 1), ref.dk[i]) ? 0 : 1;
+  EXPECT_EQ(step_differs, 0) << what << ": the step of the listed assembly";
+  std::vector<double> rank0(jac.dk.data(), jac.dk.data() + jac.n);
+  comm::broadcast(rank0.data(), jac.n);
+  step_differs = 0;
+  for (int i = 0; i < jac.n; ++i) step_differs += same_bits(jac.dk(i + 1), rank0[i]) ? 0 : 1;
+  EXPECT_EQ(step_differs, 0) << what << ": the same step on every process";
+}
+
+// ---- The synthetic model --------------------------------------------------------
+
+struct SyntheticCase {
+  const char* name;
+  const char* flowmodel;
+  int neq;
+  std::vector<synthetic::Well> wells;
+};
+
+void PrintTo(const SyntheticCase& c, std::ostream* os) { *os << c.name; }
+
+const SyntheticCase synthetic_cases[] = {
+    {"compositional_rate_wells", "CMP", 4,
+     {synthetic::Well{.blocks = {5, 17, 5}},
+      synthetic::Well{.type = "INJECTOR", .blocks = {1, 24}, .target = -2.0},
+      synthetic::Well{.mode = "BHFP", .blocks = {22, 12}, .pw = 13.0}}},
+    {"black_oil_perforation_rates", "BOM", 3,
+     {synthetic::Well{.mode = "BHFP", .blocks = {24, 1}, .pw = 13.0},
+      synthetic::Well{.type = "INJECTOR", .mode = "BHFP", .blocks = {2, 23}, .pw = 16.0},
+      synthetic::Well{.blocks = {7, 18}}}},
+};
+
+class DistributedAssembly : public ::testing::TestWithParam<SyntheticCase> {};
+
+TEST_P(DistributedAssembly, OwnRowsEqualTheOneProcessAssemblyBitForBit) {
+  const SyntheticCase& c = GetParam();
+  release_linear_solvers();
+  fdjr_type::state = {};
+  const synthetic::Grid grid(6, 4, 3);
+  const synthetic::Model model(grid, c.neq, c.flowmodel, c.wells);
+  auto& jac = fdjr_type::state.mymain;
+  fdjr_type::fdjr_init(c.neq, grid.idv, grid.le, grid.lw, grid.ln, grid.ls, grid.lt, grid.lb, c.flowmodel);
+  model.install_wells();
+  model.pack(jac);
+  const Reference ref = listed_assembly(model.block_callback(), model.well_callback());
+  expect_distributed_equals(ref, model.block_callback(), model.well_callback(), c.name);
+  release_linear_solvers();
+  fdjr_type::state = {};
+}
+
+INSTANTIATE_TEST_SUITE_P(Synthetic, DistributedAssembly, ::testing::ValuesIn(synthetic_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The examples -------------------------------------------------------------------
+
+class DistributedExampleAssembly : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    previous_ = fs::current_path();
+    work_ = fs::temp_directory_path() / ("fimres_distributed_" + std::string(GetParam()) + "_" +
+                                         std::to_string(::getpid()) + "_" + std::to_string(comm::rank()));
+    fs::remove_all(work_);
+    fs::create_directories(work_ / "Data/Input");
+    fs::create_directories(work_ / "Data/Results");
+    fs::copy_file(test_cases::reference_case(GetParam()), work_ / "Data/Input/Solver.json");
+    fs::current_path(work_);
+    test_support::reset_all_state();
+    models() = ModelSteps{};
+    release_linear_solvers();
+  }
+  void TearDown() override {
+    release_linear_solvers();
+    fs::current_path(previous_);
+    fs::remove_all(work_);
+    test_support::reset_all_state();
+  }
+
+  // The run's set-up and the start of its first step, up to the first
+  // assembly, on every process.
+  static void first_iteration() {
+    auto& sha = sha_variables;
+    read_data();
+    const BlackOilSizing sizing = restart_sizing();
+    dim_variables();
+    num_mesh();
+    mesh_properties();
+    size_model_state(sizing);
+    configure_vtk_grid();
+    initialization();
+    equation_count();
+    output_files(model_result_files());
+    fdjr_type::fdjr_init(sha.neq, sha.idv, sha.le, sha.lw, sha.ln, sha.ls, sha.lt, sha.lb, sha.flowmodel);
+    init_correction_arrays();
+    sha.cd = 1;
+    sha.tend = sha.ntime == 1 ? sha.timp(sha.nimp) : sha.vtime(2);
+    sha.dt = std::min({sha.timp(sha.cimp) - sha.timp(sha.cimp - 1), sha.dtstart, sha.dtmax});
+    well_constrains();
+    sha.it = 1;
+    int_well_constrains();
+    time_n();
+    define_variables(0);
+    sha.iter = 1;
+    time_k(0);
+    corrected_fluxes();
+  }
+
+ private:
+  fs::path previous_;
+  fs::path work_;
+};
+
+TEST_P(DistributedExampleAssembly, OwnRowsEqualTheOneProcessAssemblyBitForBit) {
+  first_iteration();
+  auto& jac = fdjr_type::state.mymain;
+  const int nb = sha_variables.nb;
+  const int neq = jac.neq;
+  ASSERT_GT(jac.n, nb * neq) << "the example's rate-controlled injector owns an unknown";
+  const std::string name = GetParam();
+  expect_distributed_equals(listed_assembly(fcnr, fcnw), fcnr, fcnw, name + " at the first iterate");
+
+  // An iterate away from equilibrium: pressures varied by up to 20 bar and
+  // amounts by up to 2 % from block to block, the injector's pressure raised.
+  auto& yk = jac.yk;
+  for (int b = 1; b <= nb; ++b) {
+    const int first = (b - 1) * neq + 1;
+    yk(first) += 20.0 * std::sin(0.7 * b);  // bar
+    for (int i = 1; i < neq; ++i) yk(first + i) *= 1.0 + 0.02 * std::cos(1.3 * b + i);
+  }
+  for (int r = nb * neq + 1; r <= jac.n; ++r) yk(r) += 30.0;  // bar
+  update_variables(0);
+  sha_variables.iter = 2;
+  time_k(0);
+  corrected_fluxes();
+  expect_distributed_equals(listed_assembly(fcnr, fcnw), fcnr, fcnw, name + " at a moved iterate");
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, DistributedExampleAssembly,
+                         ::testing::Values("blackoil-waterflood", "compositional-gas-injection"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& ch : name) {
+                             if (ch == '-') ch = '_';
+                           }
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace fimres

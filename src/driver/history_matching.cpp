@@ -205,6 +205,7 @@ void history_matching() {
     }
   }
   comm::broadcast(present);
+  sha_variables.lstatfile = present;
   if (!present) stop_run(exit_case_error, "");
 }
 

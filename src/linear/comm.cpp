@@ -95,13 +95,6 @@ void broadcast(double* values, int count) {
   bcast(values, count, MPI_DOUBLE, "MPI_Bcast(reals)");
 }
 
-int all_max(int value) {
-  if (!active()) return value;
-  int largest = value;
-  check(MPI_Allreduce(&value, &largest, 1, MPI_INT, MPI_MAX, PETSC_COMM_WORLD), "MPI_Allreduce");
-  return largest;
-}
-
 int agree_on_stop(int status, const std::string& message) {
   if (!active() || size() == 1) return status;
   // The first process that stopped, and its status.
@@ -136,13 +129,6 @@ void console_on_rank0_only() {
   };
   static Nowhere nowhere;
   if (rank() != 0) std::cout.rdbuf(&nowhere);
-}
-
-void end_all(int code) {
-  std::cout.flush();
-  std::cerr.flush();
-  if (active()) PetscFinalize();
-  std::exit(code);
 }
 
 void abort_all(int code) {

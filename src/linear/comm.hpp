@@ -27,19 +27,12 @@ void broadcast(std::string& text, int width);
 // `count` reals from rank 0's `values`.
 void broadcast(double* values, int count);
 
-// The largest of every process's value, on every process.
-int all_max(int value);
-
 // Every process together, after a stop they have all learnt of: the exit
 // status of the first process (lowest rank) that stopped, whose message
 // rank 0 prints unless rank 0 stopped itself (it printed its own). `status`
 // and `message` are this process's (status 0: it did not stop). Returns the
 // status every process ends with, 0 when none stopped.
 int agree_on_stop(int status, const std::string& message);
-
-// Ends every process with exit status `code` when all of them call it
-// together: PETSc and MPI are finalised, nothing is aborted.
-[[noreturn]] void end_all(int code);
 
 // Rank 0 alone writes to the console: on every other process the standard
 // output stream (std::cout) is sent nowhere from now on. Called once, after

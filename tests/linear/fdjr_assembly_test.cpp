@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "../first_iteration.hpp"
 #include "../reset_all_state.hpp"
 #include "../test_cases.hpp"
 #include "addons/com_steps.hpp"
@@ -188,43 +189,13 @@ class ExampleAssembly : public ::testing::TestWithParam<AssemblyCase> {
     test_support::reset_all_state();
   }
 
-  // The run's set-up and the start of its first step, up to the first
-  // assembly.
-  static void first_iteration() {
-    auto& sha = sha_variables;
-    read_data();
-    const BlackOilSizing sizing = restart_sizing();
-    dim_variables();
-    num_mesh();
-    mesh_properties();
-    size_model_state(sizing);
-    configure_vtk_grid();
-    initialization();
-    equation_count();
-    output_files(model_result_files());
-    fdjr_type::fdjr_init(sha.neq, sha.idv, sha.le, sha.lw, sha.ln, sha.ls, sha.lt, sha.lb,
-                         sha.flowmodel);
-    init_correction_arrays();
-    sha.cd = 1;
-    sha.tend = sha.ntime == 1 ? sha.timp(sha.nimp) : sha.vtime(2);
-    sha.dt = std::min({sha.timp(sha.cimp) - sha.timp(sha.cimp - 1), sha.dtstart, sha.dtmax});
-    well_constrains();
-    sha.it = 1;
-    int_well_constrains();
-    time_n();
-    define_variables(0);
-    sha.iter = 1;
-    time_k(0);
-    corrected_fluxes();
-  }
-
  private:
   fs::path previous_;
   fs::path work_;
 };
 
 TEST_P(ExampleAssembly, IncrementalEqualsStraightforward) {
-  first_iteration();
+  test_support::first_iteration();
   const auto& jac = fdjr_type::state.mymain;
   const int nb = sha_variables.nb;
   const int neq = jac.neq;

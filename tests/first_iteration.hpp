@@ -1,0 +1,11 @@
+// The set-up of a run from the case in the working directory and the start
+// of its first step, up to its first assembly: the properties at the first
+// iterate and the corrected fluxes are in place, the main Jacobian is made.
+// For tests of one assembly of a real case; they reset the state first.
+#pragma once
+
+namespace fimres::test_support {
+
+void first_iteration();
+
+}  // namespace fimres::test_support

@@ -135,7 +135,9 @@ void print_data(std::ostream& out, const Array<double, 1>& values, double factor
 void print_cells(std::ostream& out, const std::function<double(int cell)>& value_at,
                  double factor) {
   auto& sha = sha_variables;
-  if (sha.nb < 1) return;
+  // A process that writes no files skips the formatting: the record counter
+  // comes back to where it started after a whole record of blocks anyway.
+  if (sha.nb < 1 || !files_written) return;
   std::string line;
   line.reserve(25 * static_cast<std::size_t>(sha.nb) + 1);
   for (int b = 1; b <= sha.nb; ++b) {

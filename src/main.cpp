@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
   try {
     status = fimres::main_program(&stop_every_process);
   } catch (const std::exception& fault) {
-    std::cout << " fimres: internal error: " << fault.what() << std::endl;
+    // Only rank 0's console is shown: another process reports on the error stream.
+    (fimres::comm::rank() == 0 ? std::cout : std::cerr) << " fimres: internal error: " << fault.what() << std::endl;
     fimres::comm::abort_all(fimres::exit_run_failed);
   }
   fimres::release_linear_solvers();

@@ -1,6 +1,7 @@
 #include "common/stop.hpp"
 
 #include <iostream>
+#include <string>
 #include <utility>
 
 #include "common/stop_hook.hpp"
@@ -11,6 +12,7 @@ namespace fimres {
 namespace {
 StopHook stop_hook = nullptr;
 StopWriter stop_writer = nullptr;
+std::string last_message;
 
 // Calls the registered writer at most once; a stop inside it (a result file
 // that cannot be written) goes straight on to the end of the run.
@@ -27,9 +29,11 @@ void save_results() {
 
 void set_stop_hook(StopHook hook) { stop_hook = hook; }
 StopHook current_stop_hook() { return stop_hook; }
+const std::string& last_stop_message() { return last_message; }
 void set_stop_writer(StopWriter writer) { stop_writer = writer; }
 
 void stop_run(int code, std::string_view message) {
+  last_message = std::string(message);
   if (!message.empty()) {
     std::cout << message;
     if (message.back() != '\n') std::cout << '\n';

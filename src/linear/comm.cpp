@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "common/stop_hook.hpp"
 #include "common/text.hpp"
 
 namespace fimres::comm {
@@ -120,61 +121,26 @@ int agree_on_stop(int status, const std::string& message) {
   return code;
 }
 
-namespace {
-
-// The console of a process other than rank 0: nothing reaches the screen,
-// but the last few lines are kept, so that a stop that aborts the run from
-// this process alone can still show its message.
-class KeptTail : public std::streambuf {
- public:
-  std::string tail() const { return kept_; }
-
- protected:
-  int_type overflow(int_type c) override {
-    if (!traits_type::eq_int_type(c, traits_type::eof())) keep(std::string(1, traits_type::to_char_type(c)));
-    return traits_type::not_eof(c);
-  }
-  std::streamsize xsputn(const char* s, std::streamsize n) override {
-    keep(std::string(s, static_cast<std::size_t>(n)));
-    return n;
-  }
-
- private:
-  static constexpr std::size_t limit = 2000;
-  void keep(const std::string& text) {
-    kept_ += text;
-    if (kept_.size() > 2 * limit) kept_.erase(0, kept_.size() - limit);
-  }
-  std::string kept_;
-};
-
-KeptTail& kept_console() {
-  static KeptTail tail;
-  return tail;
-}
-
-bool console_kept = false;
-
-}  // namespace
-
 void console_on_rank0_only() {
-  if (rank() == 0) return;
-  std::cout.rdbuf(&kept_console());
-  console_kept = true;
+  // Takes every character and keeps none.
+  class Nowhere : public std::streambuf {
+   protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  };
+  static Nowhere nowhere;
+  if (rank() != 0) std::cout.rdbuf(&nowhere);
 }
 
 void abort_all(int code) {
   std::cout.flush();
-  if (console_kept) {
-    // This process may be the only one that knows why the run ends: its
-    // last console lines go to the error stream, which is not discarded.
-    std::string tail = kept_console().tail();
-    const std::size_t cut = tail.size() > 1000 ? tail.find('\n', tail.size() - 1000) : std::string::npos;
-    if (cut != std::string::npos) tail.erase(0, cut + 1);
-    if (!tail.empty()) {
-      std::cerr << "fimres (process " << rank() << ") ends the run; its last console lines:\n" << tail;
-      if (tail.back() != '\n') std::cerr << '\n';
-    }
+  // A process other than rank 0 may be the only one that knows why the run
+  // ends, and its console is discarded: its stop's message goes to the error
+  // stream.
+  if (active() && rank() != 0 && !last_stop_message().empty()) {
+    const std::string& message = last_stop_message();
+    std::cerr << "fimres (process " << rank() << "):" << message;
+    if (message.back() != '\n') std::cerr << '\n';
   }
   std::cerr.flush();
   if (active() && size() > 1) {

@@ -35,14 +35,14 @@ void broadcast(double* values, int count);
 int agree_on_stop(int status, const std::string& message);
 
 // Rank 0 alone writes to the console: on every other process the standard
-// output stream (std::cout) no longer reaches the screen from now on; its
-// last lines are kept for abort_all. Called once, after PETSc has started.
+// output stream (std::cout) is sent nowhere from now on. Called once, after
+// PETSc has started.
 void console_on_rank0_only();
 
 // Ends every process with exit status `code`. On one process it finalises
 // PETSc first and exits; on several it aborts the world communicator, after
-// a process other than rank 0 has written its last console lines (the
-// message of its stop) to the error stream.
+// a process other than rank 0 has written the message of its stop to the
+// error stream.
 [[noreturn]] void abort_all(int code);
 
 }  // namespace fimres::comm

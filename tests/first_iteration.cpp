@@ -1,6 +1,7 @@
 #include "first_iteration.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/sha_variables.hpp"
 #include "driver/dispatchers.hpp"
@@ -40,6 +41,23 @@ void first_iteration() {
   time_n();
   define_variables(0);
   sha.iter = 1;
+  time_k(0);
+  corrected_fluxes();
+}
+
+void move_iterate() {
+  auto& jac = fdjr_type::state.mymain;
+  const int nb = sha_variables.nb;
+  const int neq = jac.neq;
+  auto& yk = jac.yk;
+  for (int b = 1; b <= nb; ++b) {
+    const int first = (b - 1) * neq + 1;
+    yk(first) += 20.0 * std::sin(0.7 * b);  // bar
+    for (int i = 1; i < neq; ++i) yk(first + i) *= 1.0 + 0.02 * std::cos(1.3 * b + i);
+  }
+  for (int r = nb * neq + 1; r <= jac.n; ++r) yk(r) += 30.0;  // bar
+  update_variables(0);
+  sha_variables.iter = 2;
   time_k(0);
   corrected_fluxes();
 }

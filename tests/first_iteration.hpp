@@ -8,4 +8,9 @@ namespace fimres::test_support {
 
 void first_iteration();
 
+// Moves the first iterate away from equilibrium (pressures varied by up to
+// 20 bar and amounts by up to 2 % from block to block, the well unknowns
+// raised by 30 bar) and evaluates the properties and corrected fluxes there.
+void move_iterate();
+
 }  // namespace fimres::test_support

@@ -228,19 +228,8 @@ TEST_P(DistributedExampleAssembly, OwnRowsEqualTheOneProcessAssemblyBitForBit) {
   const std::string name = GetParam();
   expect_distributed_equals(listed_assembly(fcnr, fcnw), fcnr, fcnw, name + " at the first iterate");
 
-  // An iterate away from equilibrium: pressures varied by up to 20 bar and
-  // amounts by up to 2 % from block to block, the injector's pressure raised.
-  auto& yk = jac.yk;
-  for (int b = 1; b <= nb; ++b) {
-    const int first = (b - 1) * neq + 1;
-    yk(first) += 20.0 * std::sin(0.7 * b);  // bar
-    for (int i = 1; i < neq; ++i) yk(first + i) *= 1.0 + 0.02 * std::cos(1.3 * b + i);
-  }
-  for (int r = nb * neq + 1; r <= jac.n; ++r) yk(r) += 30.0;  // bar
-  update_variables(0);
-  sha_variables.iter = 2;
-  time_k(0);
-  corrected_fluxes();
+  // An iterate away from equilibrium, the injector's pressure raised.
+  test_support::move_iterate();
   expect_distributed_equals(listed_assembly(fcnr, fcnw), fcnr, fcnw, name + " at a moved iterate");
 }
 

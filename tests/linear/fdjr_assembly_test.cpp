@@ -221,19 +221,8 @@ TEST_P(ExampleAssembly, IncrementalEqualsStraightforward) {
   // The well rows and columns take part.
   EXPECT_TRUE(std::any_of(ref.rows.begin(), ref.rows.end(), [&](int r) { return r > nb * neq; }));
 
-  // An iterate away from equilibrium: pressures varied by up to 20 bar and
-  // amounts by up to 2 % from block to block, the injector's pressure raised.
-  auto& yk = fdjr_type::state.mymain.yk;
-  for (int b = 1; b <= nb; ++b) {
-    const int first = (b - 1) * neq + 1;
-    yk(first) += 20.0 * std::sin(0.7 * b);  // bar
-    for (int i = 1; i < neq; ++i) yk(first + i) *= 1.0 + 0.02 * std::cos(1.3 * b + i);
-  }
-  for (int r = nb * neq + 1; r <= jac.n; ++r) yk(r) += 30.0;  // bar
-  update_variables(0);
-  sha_variables.iter = 2;
-  time_k(0);
-  corrected_fluxes();
+  // An iterate away from equilibrium, the injector's pressure raised.
+  test_support::move_iterate();
   const Assembly ref2 = assemble(true);
   if (pseudo) {
     EXPECT_GT(expect_conservative_faces(name + ", straightforward, at a moved iterate"), 0)

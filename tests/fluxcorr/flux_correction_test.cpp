@@ -80,15 +80,22 @@ class FluxCorrection : public CorrectionMesh {
       }
     }
     layer.init_mapping(idv);
-    auto& fc = flux_correction;
     for (int p = 1; p <= 3; ++p) {
       for (int m = 1; m <= 6; ++m) {
-        for (int cell = 1; cell <= fc.num_cells; ++cell)
-          fc.face_mobility(cell, p, m) = lambda[p - 1];
+        for (int cell = 1; cell <= flux_correction.num_cells; ++cell) mobility(cell, p, m, lambda[p - 1]);
       }
     }
+    auto& fc = flux_correction;
     fc.face_rs = 0.0;
     fc.face_rv = 0.0;
+  }
+
+  // The mobility `value` on both sides of a face, so that the face has it
+  // whichever way its flux goes.
+  static void mobility(int cell, int p, int m, double value) {
+    auto& fc = flux_correction;
+    fc.face_mobility_own(cell, p, m) = value;
+    fc.face_mobility_across(cell, p, m) = value;
   }
 
   // Gathers the heads of the three fields and runs the Newton iteration's step.
@@ -346,7 +353,7 @@ TEST_F(FluxCorrection, ComponentSumsInTheRowsTheBalanceAndTheCellMeans) {
     for (int m = 1; m <= 6; ++m) {
       fc.face_rs(c, m) = 0.1 + 0.01 * m + 0.001 * c;
       fc.face_rv(c, m) = 1e-3 * m;
-      for (int p = 1; p <= 3; ++p) fc.face_mobility(c, p, m) = lambda[p - 1] * (1.0 + 0.1 * m);
+      for (int p = 1; p <= 3; ++p) mobility(c, p, m, lambda[p - 1] * (1.0 + 0.1 * m));
     }
   }
   const double x0[3] = {30.0, 30.0, 1030.0};

@@ -357,4 +357,17 @@ void bom_restart_data(RestartUnit& unit) {
   bom.swk = bom.swn;
 }
 
+SaturationVerdict bom_saturation_bounds() {
+  const auto& sha = sha_variables;
+  const auto& bom = bom_variables;
+  SaturationVerdict verdict;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    verdict.judge(b, "oil", bom.sok(c));
+    verdict.judge(b, "gas", bom_free_gas(bom.sgk(c)));
+    verdict.judge(b, "water", bom.swk(c));
+  }
+  return verdict;
+}
+
 }  // namespace fimres

@@ -41,6 +41,11 @@ void bom_material_balance();
 // The balance test of a converged iterate: oil, gas and water each close
 // (StepBalance::closes, in surface m3); otherwise the phase of largest miss.
 BalanceVerdict bom_balance_test();
+// The saturations of the current iterate against their bounds: oil (sok),
+// free gas (a negative gas unknown is undersaturated oil, so its gas
+// saturation is 0) and water of every active block.
+// reads: sha.nb, sha.idv, bom.sok, bom.sgk, bom.swk
+SaturationVerdict bom_saturation_bounds();
 void bom_total_well_rate();
 void bom_gradient();  // oil-pressure differences across every active block (gradp)
 void bom_variable_selection(std::span<const double> x, int iw, int id, char mode);

@@ -21,6 +21,9 @@ struct driver_variables_t {
   // balance of component C1 misses by ..."), empty while none failed: a step
   // cut at the iteration limit names it as the reason.
   std::string balance_miss;
+  // Likewise the last saturation test of the step's Newton iteration ("the
+  // water saturation of block ... is ..."), empty while none failed.
+  std::string saturation_miss;
   // Wells that the update limit held at min_pwf and that the last assembly
   // found able to deliver their target above it: they follow their rate
   // equation again, and the iterate solved with them pinned is no solution.

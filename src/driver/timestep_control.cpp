@@ -80,10 +80,12 @@ StepVerdict verdict_of(const CmpStepCheck& check) {
 }
 
 // A step at the iteration limit whose last converged iterate failed the
-// balance test names that miss too.
+// balance test or the saturation bounds names that miss too.
 StepVerdict with_balance_miss(StepVerdict verdict) {
-  const std::string& miss = driver_variables.balance_miss;
-  if (!miss.empty()) verdict.why += "; at the last iterate that passed the tolerances " + miss;
+  for (const std::string* miss :
+       {&driver_variables.balance_miss, &driver_variables.saturation_miss}) {
+    if (!miss->empty()) verdict.why += "; at the last iterate that passed the tolerances " + *miss;
+  }
   return verdict;
 }
 

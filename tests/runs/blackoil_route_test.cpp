@@ -376,6 +376,40 @@ TEST(BlackOilRoute, HandWrittenUniformStateRunsToItsEnd) {
   fs::remove_all(folder);
 }
 
+// A state outside the saturation bounds is never accepted: the slab resumed
+// from a hand-written state whose third block holds water saturation 1.05
+// (oil -0.05) at rest. Every Newton iteration converges on it, and none is a
+// solution: at itmax the step is cut, the cut naming the block and the
+// saturation, until the cut limit ends the run (status 2) on both ranks.
+TEST(BlackOilRoute, SaturationOutsideItsBoundsIsNeverAccepted) {
+  Json doc = slab_case();
+  doc["numcont"]["itmax"] = 3;
+  doc["numcont"]["ncuts"] = 3;
+  const std::string folder = folder_with_case(doc, "bo_saturation_bounds");
+  std::string water;
+  for (int b = 1; b <= 5; ++b) {
+    char field[32];
+    std::snprintf(field, sizeof field, "  %23.15E", b == 3 ? 1.05 : 0.3);
+    water += field;
+  }
+  std::ofstream(folder + "/Data/Input/Restart.rst")
+      << "   0.0000000000000000\n \n"
+      << uniform_restart_record(5, 300.0) << uniform_restart_record(5, 0.0) << water << "\n \n";
+  const RunResult run = run_fimres(folder, 2, 120, tight_linear_solver);
+  EXPECT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_EQ(run.output.find("EXECUTION COMPLETED SUCCESSFULLY"), std::string::npos) << run.output;
+  const std::string why =
+      "Cut because: Newton iteration limit: iteration 4 is above itmax = 3; at the last iterate "
+      "that passed the tolerances the ";
+  const auto at = run.output.find(why);
+  ASSERT_NE(at, std::string::npos) << run.output;
+  const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+  EXPECT_NE(line.find(" saturation of block 3 (i=3, j=1, k=1) is "), std::string::npos) << line;
+  EXPECT_NE(line.find(", outside [0, 1]"), std::string::npos) << line;
+  fs::remove_all(folder);
+}
+
 TEST(BlackOilRoute, RefusedRestartFilesStopTwoRanks) {
   struct Case {
     const char* what;

@@ -374,7 +374,7 @@ TEST(CmpTimeOutOfRangeFractions, RoundingIsSilentAndOneLinePerIteration) {
   const double p = 190.0;  // bar: oil that holds this much gas is undersaturated
   // Amounts (mol/m3) whose two fractions add up to more than 1 in floating point.
   double oil = 3000.0, gas = 0.0;
-  for (double g = 700.0; g < 701.0; g += 1e-3) {
+  for (double g = 1000.0; g < 1200.0; g += 1e-3) {
     if (oil / (oil + g) + g / (oil + g) > 1.0) {
       gas = g;
       break;

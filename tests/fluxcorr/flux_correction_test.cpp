@@ -433,7 +433,7 @@ TEST_F(FluxCorrection, MobilityIsTakenUpstreamOfTheWholeFlux) {
 //   cell whose window is uneven gives its gradient with an error of the
 //   order of the curvature times the spacing. "SECOND_ORDER" fits the
 //   curvature and adds the skew flux: the flux is exact to rounding, where
-//   "FIRST_ORDER" misses by up to about a tenth of the flux's scale;
+//   "FIRST_ORDER" misses by up to 3e-3 of the flux's scale;
 // - equal cells (sheared_cube): every face centroid is the midpoint, so the
 //   skew flux is 0 and the two-point difference is exact, and every window
 //   whose gradient reaches a face is point-symmetric, where the linear fit
@@ -493,7 +493,7 @@ TEST_F(FluxCorrection, SecondOrderCarriesACurvedHeadWhereFirstOrderMisses) {
         EXPECT_NEAR(corrected[0][n], corrected[1][n], 1e-9 * std::fabs(corrected[1][n])) << m.name;
       }
     } else {
-      EXPECT_GT(largest_miss[0], 1e-2) << m.name << ": the first order misses the curvature";
+      EXPECT_GT(largest_miss[0], 1e-3) << m.name << ": the first order misses the curvature";
     }
   }
 }

@@ -42,6 +42,10 @@ struct eos_variables_t {
   Array<double, 1> trial_frac;  // trial-phase mole fractions W / S
   Array<double, 1> f_trial;     // bar, fugacities of the trial phase
   Array<double, 1> correction;  // trial-phase correction factors R
+  Array<double, 1> trial_grad;  // ln W_i + ln phi_i(w) - ln z_i - ln phi_i(z) of the trial
+  Array<double, 1> trial_try;   // trial mole numbers of a Newton step being tried
+  Array<double, 1> trial_step;  // Newton step on 2 sqrt(W_i)
+  Array<double, 2> trial_hessian;  // (nnoc, nnoc) Hessian of the tangent plane in 2 sqrt(W_i)
   // Hydrocarbon split of the dispatcher, (nnoc) each.
   Array<double, 1> x_liq;  // liquid (oil) composition
   Array<double, 1> y_vap;  // vapour (gas) composition

@@ -82,7 +82,7 @@ void size_work_arrays(int n) {
   for (auto* a :
        {&eos.feed, &eos.kvalues, &eos.k_liq, &eos.k_vap, &eos.f_feed, &eos.f_liq, &eos.f_vap,
         &eos.g, &eos.g_prev, &eos.trial_mol, &eos.trial_frac, &eos.f_trial, &eos.correction,
-        &eos.trial_grad, &eos.trial_try, &eos.trial_step}) {
+        &eos.trial_grad, &eos.trial_try, &eos.trial_step, &eos.k_trial, &eos.k_saved}) {
     size_to(*a, n);
   }
 }
@@ -655,6 +655,7 @@ class SinglePhaseWatch {
     bound_ = at_bound ? v : -1.0;
   }
   bool single_phase() const { return bound_count_ >= bound_passes; }
+  bool just_single_phase() const { return bound_count_ == bound_passes; }
 
  private:
   static constexpr int bound_passes = 100;
@@ -684,6 +685,116 @@ void name_phases_by_density(int unit, Array<double, 1>& x, Array<double, 1>& y, 
   }
   l = 1.0 - l;
   std::swap(z_phase(1), z_phase(2));
+}
+
+// Newton's finish of a converged two-phase split, on the vapour mole
+// numbers v_i = V y_i (per mole of feed) with the gradient of the Gibbs
+// energy g_i = ln(f_V,i / f_L,i) and its Hessian
+// (delta_ij / y_i - 1 + n_V d ln(phi_V,i)/d n_j) / V + the same of the liquid / L.
+// The substitution stops at sum g_i^2 < 1e-12; near a critical point, where
+// the Hessian is nearly singular, that leaves the vapour fraction off by up
+// to 1e-3. Newton goes on to sum g_i^2 < newton_tolerance, each step halved
+// until every phase keeps a positive amount of every component. Where a
+// step fails (the Hessian not positive definite, a value not finite) the
+// split stands as the substitution left it. True when Newton reached its
+// tolerance on a split other than the trivial one.
+bool split_newton(int unit, double t, double p, const Array<double, 1>& feed, Array<double, 1>& x,
+                  Array<double, 1>& y, double& l, Array<double, 1>& k,
+                  Array<double, 1>& z_phase) {
+  auto& eos = eos_variables;
+  const int n = cmp_variables.nnoc;
+  auto& h = eos.trial_hessian;
+  auto& phi_v = eos.phi_derivatives;
+  if (!h.allocated() || h.size(1) != n) h.allocate(n, n);
+  if (!phi_v.allocated() || phi_v.size(1) != n) phi_v.allocate(n, n);
+  auto& v_mol = eos.trial_mol;
+  auto& v_try = eos.trial_try;
+  auto& g = eos.trial_grad;
+  auto& step = eos.trial_step;
+  auto& f_liq = eos.f_liq;
+  auto& f_vap = eos.f_vap;
+
+  for (int i = 1; i <= n; ++i) v_mol(i) = (1.0 - l) * y(i);
+  for (int iteration = 1; iteration <= newton_limit; ++iteration) {
+    double vf = 0.0;
+    for (int i = 1; i <= n; ++i) vf += v_mol(i);
+    const double lf = 1.0 - vf;
+    for (int i = 1; i <= n; ++i) {
+      y(i) = v_mol(i) / vf;
+      x(i) = (feed(i) - v_mol(i)) / lf;
+    }
+    double zl = 0.0;
+    double zv = 0.0;
+    Phaselike root = Phaselike::vapour;
+    z_compressibility(unit, t, p, y, zv, root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+    fugacities(unit, y, zv, p, f_vap, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+    ln_phi_derivatives(unit, y, zv, phi_v);
+    root = Phaselike::liquid;
+    z_compressibility(unit, t, p, x, zl, root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+    fugacities(unit, x, zl, p, f_liq, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+    double g2 = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      g(i) = std::log(f_vap(i) / f_liq(i));
+      g2 += g(i) * g(i);
+    }
+    if (!std::isfinite(g2)) return false;
+    l = lf;
+    z_phase(1) = zl;
+    z_phase(2) = zv;
+    for (int i = 1; i <= n; ++i) k(i) = y(i) / x(i);
+    if (g2 < newton_tolerance) return log_k_squared(k, n) >= trivial_bound;
+
+    ln_phi_derivatives(unit, x, zl, h);
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j) h(i, j) = (h(i, j) - 1.0) / lf + (phi_v(i, j) - 1.0) / vf;
+      h(i, i) += 1.0 / (lf * x(i)) + 1.0 / (vf * y(i));
+      step(i) = -g(i);
+    }
+    if (!cholesky_solve(h, step, n)) return false;
+    bool inside = false;
+    for (double lambda = 1.0; lambda > 1e-6 && !inside; lambda *= 0.5) {
+      inside = true;
+      for (int i = 1; i <= n; ++i) {
+        v_try(i) = v_mol(i) + lambda * step(i);
+        inside = inside && v_try(i) > 0.0 && v_try(i) < feed(i);
+      }
+    }
+    if (!inside) return false;
+    for (int i = 1; i <= n; ++i) v_mol(i) = v_try(i);
+  }
+  return false;
+}
+
+// Near a critical point the substitution can carry an unstable feed's
+// K-values to the trivial solution while Rachford-Rice holds the vapour
+// fraction on a bound, so it never finds the split the stability test saw.
+// Newton then starts afresh from the unstable trial's K-values k_trial: the
+// split x_i = z_i / (1 + V0 (K_i - 1)), y_i = K_i x_i at vapour fractions V0
+// of 0.5, 0.25, 0.75, 0.1 and 0.9 in turn (each keeps the feed's balance),
+// until one converges to a split other than the trivial one.
+bool split_from_trial(int unit, double t, double p, const Array<double, 1>& feed,
+                      const Array<double, 1>& k_trial, Array<double, 1>& x, Array<double, 1>& y,
+                      double& l, Array<double, 1>& k, Array<double, 1>& z_phase) {
+  const int n = cmp_variables.nnoc;
+  for (const double v0 : {0.5, 0.25, 0.75, 0.1, 0.9}) {
+    double sum_x = 0.0;
+    double sum_y = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      x(i) = feed(i) / (1.0 + v0 * (k_trial(i) - 1.0));
+      y(i) = k_trial(i) * x(i);
+      sum_x += x(i);
+      sum_y += y(i);
+    }
+    // Vapour moles v0 sum_y and liquid moles (1 - v0) sum_x add up to 1.
+    l = (1.0 - v0) * sum_x;
+    for (int i = 1; i <= n; ++i) {
+      x(i) /= sum_x;
+      y(i) /= sum_y;
+    }
+    if (!(l > 0.0 && l < 1.0)) continue;
+    if (split_newton(unit, t, p, feed, x, y, l, k, z_phase)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -716,6 +827,7 @@ bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array
     z_phase(2) = zv;
     return trials_converged;
   }
+  for (int i = 1; i <= n; ++i) eos.k_trial(i) = k(i);
 
   // Successive substitution on ln K with the step factor lambda adapted from
   // the last two steps.
@@ -750,8 +862,23 @@ bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array
       residual += g(i) * g(i);
     }
     if (residual < fugacity_tolerance) {
-      if (v > 0.0 && v < 1.0) name_phases_by_density(unit, x, y, l, k, z_phase);
+      if (v > 0.0 && v < 1.0) {
+        split_newton(unit, t, p, feed, x, y, l, k, z_phase);
+        name_phases_by_density(unit, x, y, l, k, z_phase);
+      }
       return trials_converged;
+    }
+    if (watch.just_single_phase()) {
+      // The feed is unstable, yet the substitution sits on a bound: try
+      // Newton from the trial phase; where it finds no split, go on.
+      for (int i = 1; i <= n; ++i) eos.k_saved(i) = k(i);
+      if (split_from_trial(unit, t, p, feed, eos.k_trial, x, y, l, k, z_phase)) {
+        name_phases_by_density(unit, x, y, l, k, z_phase);
+        return trials_converged;
+      }
+      // The pass is evaluated again from the substitution's K-values.
+      for (int i = 1; i <= n; ++i) k(i) = eos.k_saved(i);
+      if (iteration < fugacity_limit) continue;
     }
     if (iteration == fugacity_limit) {
       // One phase at the limit: the vapour fraction has sat on the same

@@ -15,6 +15,7 @@
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/initial_conditions.hpp"
+#include "compositional/initial_state_check.hpp"
 #include "compositional/rock_fluid.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"

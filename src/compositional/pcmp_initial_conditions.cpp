@@ -17,6 +17,7 @@
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/initial_conditions.hpp"
+#include "compositional/initial_state_check.hpp"
 #include "compositional/pseudo_compositional.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"

@@ -531,11 +531,21 @@ def log_met_nan(output):
                      output) is not None
 
 
-def last_fault_line(output):
+def reason_line(m, status, output):
+    """The line that says why the run ended: the first naming the key, the
+    step-cut reason of a stopped run, or the last line written."""
     lines = [l.strip() for l in output.splitlines() if l.strip()]
     lines = [l for l in lines if l not in ("0",) and not l.startswith("\a") and
-             set(l) != {"="}]
-    return lines[-1][:160] if lines else ""
+             set(l) != {"="} and not l.startswith("==")]
+    if status == 1:
+        for l in lines:
+            if names_key(l, m.path) or keyword_named(m, l):
+                return l[:200]
+    if status == 2:
+        for l in lines:
+            if "Cut because" in l or "not built" in l or "stopped" in l:
+                return l[:200]
+    return lines[-1][:200] if lines else ""
 
 
 def classify(m, status, sig, output, work, reference):
@@ -590,7 +600,7 @@ def run_mutant(m, binary, timeout, out_dir, keep, reference):
     result = {
         "example": m.example.name, "key": m.path, "original": m.original, "value": m.label,
         "class": cls, "status": status, "signal": sig, "seconds": round(seconds, 2),
-        "message": last_fault_line(output), "folder": str(work),
+        "message": reason_line(m, status, output), "folder": str(work),
     }
     if not keep and cls.startswith("ok"):
         shutil.rmtree(work, ignore_errors=True)

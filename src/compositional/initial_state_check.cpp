@@ -60,6 +60,9 @@ std::string depth_text(double m) {
   return shown(m / sha_variables.lengconv) + " " + std::string(length_unit());
 }
 
+// What a fluid property describes, for the keys that set it.
+enum class Aspect { volume, viscosity };
+
 // How the initial state was set.
 enum class Origin {
   restart,          // read from Data/Input/Restart.rst
@@ -89,8 +92,6 @@ class CaseKeys {
     corner_point_ = keyword_is(sha.meshtype, "CORNERPOINT");
   }
 
-  bool compositional() const { return compositional_; }
-
   std::string restart_file() const { return "the restart file Data/Input/Restart.rst"; }
 
   std::string depth(int c) const {
@@ -105,7 +106,7 @@ class CaseKeys {
   }
 
   std::string unit_key(int u, std::string_view key) const {
-    if (keyword_) return std::string(key) + " of UNIT" + str(u);
+    if (keyword_) return upper_case(key) + " of UNIT" + str(u);
     return "initcond.flowunits." + str(u) + "." + std::string(key);
   }
 
@@ -174,11 +175,49 @@ class CaseKeys {
     return "pvtmodel.flowunits." + n + " (pvttable, watprop, denoil, dengas, denwat)";
   }
 
-  // A property of the fluid at the block's state: its oil pressure p (bar)
+  // The keys of one property of phase j (1 oil, 2 gas, 3 water) of flow
+  // unit u: its volume (density, molar mass, formation volume factor,
+  // dissolved ratios) or its viscosity.
+  std::string phase_fluid(int u, int j, Aspect aspect) const {
+    const std::string n = str(u);
+    const bool viscosity = aspect == Aspect::viscosity;
+    const bool water = j == 3 && cmp_variables.includewater == 0;
+    if (keyword_) {
+      if (water) {
+        return (viscosity ? "RPW, VWO and CVW" : "RPW, BWO, CBW and DWSC") +
+               std::string(" of UNIT") + n + " in PVTMODEL";
+      }
+      return fluid(u);
+    }
+    const std::string unit = "pvtmodel.flowunits." + n;
+    if (water) {
+      if (viscosity) {
+        return compositional_ ? unit + ".watprop.vwo, cvw and rpw (pvtmodel.viscosity.watermodel)"
+                              : unit + ".watprop.vwo, cvw and rpw";
+      }
+      return unit + ".watprop.bwo, cbw and rpw and " +
+             (compositional_ ? unit + ".watprop.denwat" : unit + ".denwat");
+    }
+    if (compositional_) {
+      return viscosity ? unit + ".gasoilcomp and pvtmodel.viscosity.hydrocarbonmodel"
+                       : unit + ".gasoilcomp";
+    }
+    if (j == 1) {
+      return viscosity ? unit + ".pvttable.uo and pr"
+                       : unit + ".pvttable.bo, rs and pr, " + unit + ".denoil and dengas";
+    }
+    return viscosity ? unit + ".pvttable.ug and pr"
+                     : unit + ".pvttable.bg, rv and pr, " + unit + ".dengas and denoil";
+  }
+
+  // A property of phase j at the block's state: its oil pressure p (bar)
   // and, on the compositional routes, its temperature t (K).
-  std::string fluid_at(int c, int u, double p, std::optional<double> t = std::nullopt) const {
-    std::string keys = fluid(u);
-    if (spc_variables.active_spc != 0) keys += keyword_ ? ", the species" : ", the species section";
+  std::string fluid_at(int c, int u, int j, Aspect aspect, double p,
+                       std::optional<double> t = std::nullopt) const {
+    std::string keys = phase_fluid(u, j, aspect);
+    if (spc_variables.active_spc != 0 && aspect == Aspect::viscosity) {
+      keys += keyword_ ? ", the species" : ", the species section";
+    }
     keys += ", at the block's oil pressure " + pressure_text(p);
     if (t) keys += " and temperature " + shown(*t) + " K";
     return keys + " (" + pressure(c, u) + ")";
@@ -475,7 +514,6 @@ void check_compositional(Check& check) {
     const int u = sha.funit(c);
     const double p = cmp.press_phase_k(1, c);
     const double t = cmp.temperature_k(c);
-    const auto at_block = [&] { return keys.fluid_at(c, u, p, t); };
     const auto pressure_keys = [&] { return keys.pressure(c, u); };
 
     // The primary state.
@@ -505,6 +543,8 @@ void check_compositional(Check& check) {
       // molar mass and density may be 0): its properties need only be
       // finite.
       const Rule physical = cmp.phase_mol_k(j, c) > 0.0 ? Rule::positive : Rule::finite;
+      const auto at_block = [&] { return keys.fluid_at(c, u, j, Aspect::volume, p, t); };
+      const auto viscosity_at = [&] { return keys.fluid_at(c, u, j, Aspect::viscosity, p, t); };
       check.value(c, phase + " saturation", cmp.saturation_k(j, c), Rule::fraction, "",
                   [&] { return keys.saturations(c, u); });
       for (int i = 1; i <= ncomp; ++i) {
@@ -518,11 +558,11 @@ void check_compositional(Check& check) {
       check.value(c, phase + " molar mass", cmp.phase_mw_k(j, c), physical, "", at_block);
       check.value(c, phase + " density", cmp.phase_density_k(j, c), physical, "kg/m3", at_block);
       check.value(c, phase + " viscosity", cmp.phase_visc_k(j, c) / sha.viscconv, physical, "cP",
-                  at_block);
+                  viscosity_at);
       check.value(c, phase + " relative permeability", cmp.relative_perm_k(j, c),
                   Rule::non_negative, "", [&] { return keys.rock_fluid(u); });
       check.value(c, phase + " mobility", cmp.phase_mobility_k(j, c), Rule::non_negative, "",
-                  [&] { return keys.rock_fluid(u) + ", " + at_block(); });
+                  [&] { return keys.rock_fluid(u) + ", " + viscosity_at(); });
       if (pseudo && j <= 3) {
         check.value(c, phase + " formation volume factor", cmp.fvfinv(j, c), physical, "",
                     at_block);
@@ -545,16 +585,19 @@ void check_compositional(Check& check) {
 
     if (thermal) {
       check_component_enthalpies(check, c, u, t);
+      const auto enthalpy_at = [&] {
+        return keys.enthalpy(u) + ", at the block's temperature " + shown(t) + " K (" +
+               keys.temperature(c, u) + ")";
+      };
       check.value(c, "fluid molar enthalpy", htm.total_molar_enth_k(c), Rule::finite, "J/mol",
-                  [&] { return keys.enthalpy(u) + ", " + at_block(); });
+                  enthalpy_at);
       check.value(c, "enthalpy per bulk volume", htm.total_h_k(c), Rule::finite, "J/m3",
-                  [&] { return keys.enthalpy(u) + ", " + at_block(); });
+                  enthalpy_at);
       for (int j = 1; j <= cmp.n_phases; ++j) {
         const bool rock = j > nfp;
         check.value(c, (rock ? std::string("rock") : phase_name(j)) + " molar internal energy",
-                    htm.mol_ph_u_k(j, c), Rule::finite, "J/mol", [&] {
-                      return rock ? keys.rock_energy(u) : keys.enthalpy(u) + ", " + at_block();
-                    });
+                    htm.mol_ph_u_k(j, c), Rule::finite, "J/mol",
+                    [&] { return rock ? keys.rock_energy(u) : enthalpy_at(); });
       }
       check.value(c, "thermal conductivity", htm.conductivity_total_k(c), Rule::non_negative,
                   "W/(m K)", [&] { return keys.conductivity(u); });
@@ -572,7 +615,12 @@ void check_black_oil(Check& check) {
     const int c = sha.idv(b);
     const int u = sha.funit(c);
     const double p = bom.pok(c);
-    const auto at_block = [&] { return keys.fluid_at(c, u, p); };
+    const auto volume = [&](int j) {
+      return [&, j] { return keys.fluid_at(c, u, j, Aspect::volume, p); };
+    };
+    const auto viscosity = [&](int j) {
+      return [&, j] { return keys.fluid_at(c, u, j, Aspect::viscosity, p); };
+    };
     const auto state = [&] { return keys.restart_file(); };
     const auto capillary = [&] { return keys.rock_fluid(u) + " (capillary pressure), " + state(); };
 
@@ -587,17 +635,20 @@ void check_black_oil(Check& check) {
     check.value(c, "water saturation", bom.swk(c), Rule::fraction, "", state);
     check.value(c, "oil saturation", bom.sok(c), Rule::fraction, "", state);
 
-    check.value(c, "oil b factor (1/Bo)", bom.bok(c), Rule::positive, "", at_block);
-    check.value(c, "gas b factor (1/Bg)", bom.bgk(c), Rule::positive, "", at_block);
-    check.value(c, "water b factor (1/Bw)", bom.bwk(c), Rule::positive, "", at_block);
-    check.value(c, "dissolved gas-oil ratio", bom.rsk(c), Rule::non_negative, "", at_block);
-    check.value(c, "vaporised oil-gas ratio", bom.rvk(c), Rule::non_negative, "", at_block);
-    check.value(c, "oil viscosity", bom.uok(c) / sha.viscconv, Rule::positive, "cP", at_block);
-    check.value(c, "gas viscosity", bom.ugk(c) / sha.viscconv, Rule::positive, "cP", at_block);
-    check.value(c, "water viscosity", bom.uwk(c) / sha.viscconv, Rule::positive, "cP", at_block);
-    check.value(c, "oil density", bom.dnok(c), Rule::positive, "kg/m3", at_block);
-    check.value(c, "gas density", bom.dngk(c), Rule::positive, "kg/m3", at_block);
-    check.value(c, "water density", bom.dnwk(c), Rule::positive, "kg/m3", at_block);
+    check.value(c, "oil b factor (1/Bo)", bom.bok(c), Rule::positive, "", volume(1));
+    check.value(c, "gas b factor (1/Bg)", bom.bgk(c), Rule::positive, "", volume(2));
+    check.value(c, "water b factor (1/Bw)", bom.bwk(c), Rule::positive, "", volume(3));
+    check.value(c, "dissolved gas-oil ratio", bom.rsk(c), Rule::non_negative, "", volume(1));
+    check.value(c, "vaporised oil-gas ratio", bom.rvk(c), Rule::non_negative, "", volume(2));
+    check.value(c, "oil viscosity", bom.uok(c) / sha.viscconv, Rule::positive, "cP",
+                viscosity(1));
+    check.value(c, "gas viscosity", bom.ugk(c) / sha.viscconv, Rule::positive, "cP",
+                viscosity(2));
+    check.value(c, "water viscosity", bom.uwk(c) / sha.viscconv, Rule::positive, "cP",
+                viscosity(3));
+    check.value(c, "oil density", bom.dnok(c), Rule::positive, "kg/m3", volume(1));
+    check.value(c, "gas density", bom.dngk(c), Rule::positive, "kg/m3", volume(2));
+    check.value(c, "water density", bom.dnwk(c), Rule::positive, "kg/m3", volume(3));
 
     check.value(c, "porosity", bom.fik(c), Rule::porosity, "", [&] { return keys.porosity(c, u); });
     check.value(c, "permeability in i", bom.kxk(c), Rule::non_negative, "m2",

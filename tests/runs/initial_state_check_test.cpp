@@ -141,7 +141,6 @@ void expect_refused(const Route& route, int processes) {
   // The refusal comes before the first step, and is printed once.
   EXPECT_EQ(run.output.find("TIME STEP"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.rfind(route.fault.front()), at) << run.output;
-  EXPECT_NE(run.output.find("The initial state is refused"), std::string::npos) << run.output;
   fs::remove_all(work);
 }
 

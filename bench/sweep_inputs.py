@@ -53,8 +53,9 @@ Outcomes (the "class" column):
 
 The documented range of a key comes from docs/case-reference.md: its row's
 "Value" column (a number, a name, a list) and the bounds its "Accepted" text
-states ("> 0", "≥ 1", "0 < ... ≤ 1", "[0, 1]", a list of quoted names), and
-the README's rule that every checked number is at most 1e30 in magnitude.
+states ("> 0", "≥ 1", "0 < ... ≤ 1", "[0, 1]", a fraction's [0, 1], a list
+of quoted names), and, for a number whose range is stated, the README's rule
+that every checked number is at most 1e30 in magnitude.
 A type the row does not name (true for a number, a number for a name, [] for
 either) lies outside it.
 """
@@ -116,10 +117,10 @@ class Documented:
         # a number
         if self.kind not in ("number",):
             return False
+        if self.low is None and self.high is None:
+            return None  # not even the 1e30 bound: the reference states no check
         if abs(value) > LARGEST_CASE_VALUE:
             return False
-        if self.low is None and self.high is None:
-            return None
         if self.low is not None and (value <= self.low if self.low_open else value < self.low):
             return False
         if self.high is not None and (value >= self.high if self.high_open else value > self.high):

@@ -456,6 +456,18 @@ std::string phase_name(int p) {
   return p >= 1 && p <= 3 ? phase_names[p - 1] : "phase " + str(p);
 }
 
+// The rock of cell c of flow unit u at its oil pressure: porosity and
+// permeabilities, which every flow model shares.
+void check_rock(Check& check, int c, int u) {
+  const auto& bom = bom_variables;
+  const CaseKeys& keys = check.keys;
+  const auto permeability = [&] { return keys.permeability(); };
+  check.value(c, "porosity", bom.fik(c), Rule::porosity, "", [&] { return keys.porosity(c, u); });
+  check.value(c, "permeability in i", bom.kxk(c), Rule::non_negative, "m2", permeability);
+  check.value(c, "permeability in j", bom.kyk(c), Rule::non_negative, "m2", permeability);
+  check.value(c, "permeability in k", bom.kzk(c), Rule::non_negative, "m2", permeability);
+}
+
 // The enthalpy of every component on its own at the temperature t (K) of
 // cell c of flow unit u, as the thermal model evaluates it for any amount of
 // the component, however small: a Newton update or a derivative that brings
@@ -501,7 +513,6 @@ void check_component_enthalpies(Check& check, int c, int u, double t) {
 void check_compositional(Check& check) {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
-  const auto& bom = bom_variables;
   const auto& htm = htm_variables;
   const CaseKeys& keys = check.keys;
   const int nfp = cmp.numfluidphases;
@@ -573,15 +584,7 @@ void check_compositional(Check& check) {
       }
     }
 
-    // The rock.
-    check.value(c, "porosity", bom.fik(c), Rule::porosity, "",
-                [&] { return keys.porosity(c, u); });
-    check.value(c, "permeability in i", bom.kxk(c), Rule::non_negative, "m2",
-                [&] { return keys.permeability(); });
-    check.value(c, "permeability in j", bom.kyk(c), Rule::non_negative, "m2",
-                [&] { return keys.permeability(); });
-    check.value(c, "permeability in k", bom.kzk(c), Rule::non_negative, "m2",
-                [&] { return keys.permeability(); });
+    check_rock(check, c, u);
 
     if (thermal) {
       check_component_enthalpies(check, c, u, t);
@@ -650,13 +653,7 @@ void check_black_oil(Check& check) {
     check.value(c, "gas density", bom.dngk(c), Rule::positive, "kg/m3", volume(2));
     check.value(c, "water density", bom.dnwk(c), Rule::positive, "kg/m3", volume(3));
 
-    check.value(c, "porosity", bom.fik(c), Rule::porosity, "", [&] { return keys.porosity(c, u); });
-    check.value(c, "permeability in i", bom.kxk(c), Rule::non_negative, "m2",
-                [&] { return keys.permeability(); });
-    check.value(c, "permeability in j", bom.kyk(c), Rule::non_negative, "m2",
-                [&] { return keys.permeability(); });
-    check.value(c, "permeability in k", bom.kzk(c), Rule::non_negative, "m2",
-                [&] { return keys.permeability(); });
+    check_rock(check, c, u);
     const auto rock_fluid = [&] { return keys.rock_fluid(u); };
     check.value(c, "gas relative permeability", bom.krgk(c), Rule::non_negative, "", rock_fluid);
     check.value(c, "water relative permeability", bom.krwk(c), Rule::non_negative, "", rock_fluid);

@@ -20,6 +20,8 @@ options:
   --keep          keep the work folder of every mutant (default: only the
                   ones whose outcome is a fault)
   --table FILE    also write the Markdown table to FILE
+  --reclassify    classify the kept runs of an earlier sweep in --out again
+                  (after a change of the documented ranges or of the rules)
 
 What it does, per example:
   - the report times are cut to [0, DAYS] (wellcons.timeimp, or the TIME
@@ -267,6 +269,11 @@ def names_key(output, key):
     last = re.sub(r"\(\d+\)", "", parts[-1])
     if len(last) >= 3 and not last.isdigit() and last not in GENERIC:
         if _has_word(text.upper(), last.upper()):
+            return True
+    if last == "value" and len(parts) >= 3:
+        # the list of a block-data object is named by the object
+        parent = re.sub(r"\(\d+\)", "", ".".join(parts[:-1]))
+        if re.search(re.escape(parent) + r"(?![\w.])", text):
             return True
     if len(parts) >= 2:
         tail = parts[-2] + "." + parts[-1]
@@ -643,6 +650,41 @@ def faults(results):
     return out
 
 
+def write_outputs(results, out_dir, table_file):
+    with open(out_dir / "results.jsonl", "w") as f:
+        for r in sorted(results, key=lambda r: (r["example"], r["key"], r["value"])):
+            f.write(json.dumps(r) + "\n")
+    text = table(results)
+    (out_dir / "faults.tsv").write_text("\n".join(faults(results)) + "\n")
+    print(text)
+    print(f"faults listed in {out_dir / 'faults.tsv'}; every run in {out_dir / 'results.jsonl'}")
+    if table_file:
+        Path(table_file).write_text(text + "\n")
+
+
+def reclassify(out_dir, reference, table_file):
+    """Classifies the kept runs of an earlier sweep again (after a change of
+    the classification), from their run.log and results."""
+    values = dict(BAD_VALUES)
+    results = [json.loads(l) for l in (out_dir / "results.jsonl").read_text().splitlines() if l]
+    for r in results:
+        work = Path(r["folder"])
+        if r["class"].startswith("ok") or not (work / "run.log").exists():
+            continue
+
+        class Stub:
+            pass
+
+        m = Stub()
+        m.example = Stub()
+        m.example.is_json = (work / "Data/Input/Solver.json").exists()
+        m.path, m.value, m.original = r["key"], values[r["value"]], r["original"]
+        output = (work / "run.log").read_text(errors="replace")
+        r["class"] = classify(m, r["status"], r["signal"], output, work, reference)
+        r["message"] = reason_line(m, r["status"], output)
+    write_outputs(results, out_dir, table_file)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("cases", nargs="*")
@@ -655,7 +697,12 @@ def main():
     parser.add_argument("--out", default=str(ROOT / "bench/runs/sweep"))
     parser.add_argument("--keep", action="store_true")
     parser.add_argument("--table", default="")
+    parser.add_argument("--reclassify", action="store_true")
     args = parser.parse_args()
+    if args.reclassify:
+        reclassify(Path(args.out).resolve(), read_reference(ROOT / "docs/case-reference.md"),
+                   args.table)
+        return
 
     binary = Path(args.binary).resolve()
     if not binary.exists():
@@ -696,15 +743,7 @@ def main():
             elif n % 100 == 0:
                 print(f"[{n}/{len(mutants)}] {time.monotonic() - started:.0f} s", flush=True)
 
-    with open(out_dir / "results.jsonl", "w") as f:
-        for r in sorted(results, key=lambda r: (r["example"], r["key"], r["value"])):
-            f.write(json.dumps(r) + "\n")
-    text = table(results)
-    (out_dir / "faults.tsv").write_text("\n".join(faults(results)) + "\n")
-    print(text)
-    print(f"faults listed in {out_dir / 'faults.tsv'}; every run in {out_dir / 'results.jsonl'}")
-    if args.table:
-        Path(args.table).write_text(text + "\n")
+    write_outputs(results, out_dir, args.table)
 
 
 if __name__ == "__main__":

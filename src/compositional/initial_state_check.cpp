@@ -230,13 +230,6 @@ class CaseKeys {
            ".watprop.CP";
   }
 
-  // The boiling-point estimate of the vaporisation enthalpy.
-  std::string critical_data(int u) const {
-    const std::string n = str(u);
-    if (keyword_) return "the critical data of UNIT" + n + " in PVTMODEL";
-    return "pvtmodel.flowunits." + n + ".gasoilcomp.tc_r, pc_psi and teb";
-  }
-
   std::string rock_energy(int u) const {
     if (keyword_) return "HCR of UNIT" + str(u) + " in THERMAL";
     return "thermal.flowunits." + str(u) + ".thermal_properties.heat_cap_r";
@@ -472,9 +465,9 @@ void check_rock(Check& check, int c, int u) {
 // cell c of flow unit u, as the thermal model evaluates it for any amount of
 // the component, however small: a Newton update or a derivative that brings
 // a component the block does not yet hold reads it. The first package takes
-// the ideal-gas enthalpy and the vaporisation enthalpy of each hydrocarbon,
-// the second the ideal-gas heat capacity and enthalpy of each component of
-// its fluid (water included when it takes part in the flash).
+// the ideal-gas enthalpy of each hydrocarbon, the second the ideal-gas heat
+// capacity and enthalpy of each component of its fluid (water included when
+// it takes part in the flash).
 void check_component_enthalpies(Check& check, int c, int u, double t) {
   const auto& cmp = cmp_variables;
   const CaseKeys& keys = check.keys;
@@ -494,16 +487,10 @@ void check_component_enthalpies(Check& check, int c, int u, double t) {
     return;
   }
   static Array<double, 2> h_ig;
-  static Array<double, 1> dh_v;
   enthalpy_gideal(u, t, h_ig);
-  enthalpy_vap(u, t, dh_v);
   for (int i = 1; i <= cmp.nnoc; ++i) {
     check.value(c, "ideal-gas enthalpy of component " + component_name(i), h_ig(i, 1),
                 Rule::finite, "J/mol", coefficients);
-    check.value(c, "vaporisation enthalpy of component " + component_name(i), dh_v(i),
-                Rule::finite, "J/mol", [&] {
-                  return keys.critical_data(u) + ", at " + shown(t) + " K";
-                });
   }
 }
 

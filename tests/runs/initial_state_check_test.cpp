@@ -149,9 +149,14 @@ TEST(InitialStateCheck, EveryRouteRefusesAStateOutsideItsFluidDescription) {
 }
 
 // Every process holds the whole initial state and reaches the same verdict:
-// two processes end together, the fault printed once.
+// two processes end together, the fault printed once, both for a block the
+// equilibrium refuses before anything is flashed there (black oil) and for
+// a property found not finite once the state is evaluated (thermal).
 TEST(InitialStateCheck, TwoProcessesRefuseTogether) {
-  expect_refused(routes().front(), 2);
+  for (const Route& route : routes()) {
+    const std::string name = route.name;
+    if (name == "black oil, pseudo-compositional" || name == "thermal") expect_refused(route, 2);
+  }
 }
 
 }  // namespace

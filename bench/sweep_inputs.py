@@ -476,7 +476,10 @@ class Mutant:
 
 def run_in(folder, binary, timeout):
     """(status or None on timeout, signal, seconds, output)."""
-    env = dict(os.environ, OMPI_ALLOW_RUN_AS_ROOT="1", OMPI_ALLOW_RUN_AS_ROOT_CONFIRM="1")
+    # One process, started without mpirun: Open MPI's singleton start then
+    # needs no daemon of its own, which halves the time of a short run.
+    env = dict(os.environ, OMPI_ALLOW_RUN_AS_ROOT="1", OMPI_ALLOW_RUN_AS_ROOT_CONFIRM="1",
+               OMPI_MCA_ess_singleton_isolated="1")
     start = time.monotonic()
     with open(folder / "run.log", "w") as log:
         proc = subprocess.Popen([str(binary)], cwd=folder, stdin=subprocess.DEVNULL, stdout=log,

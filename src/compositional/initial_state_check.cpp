@@ -326,13 +326,16 @@ class Faults {
   bool empty() const { return faults_.empty(); }
   std::size_t size() const { return faults_.size(); }
 
-  void print() const {
+  // One line per fault, each ending with a line feed.
+  std::string lines() const {
+    std::string text;
     for (const Fault& f : faults_) {
-      std::string line = " Initial state: " + block_of(f.first_cell) + ", " + f.quantity + " " +
-                         f.value + ": " + f.rule + "; set by " + f.keys;
-      if (f.blocks > 1) line += " (" + str(f.blocks - 1) + " more blocks)";
-      ff::print_list({line});
+      text += " Initial state: " + block_of(f.first_cell) + ", " + f.quantity + " " + f.value +
+              ": " + f.rule + "; set by " + f.keys;
+      if (f.blocks > 1) text += " (" + str(f.blocks - 1) + " more blocks)";
+      text += '\n';
     }
+    return text;
   }
 
  private:
@@ -421,8 +424,10 @@ class Check {
       ff::print_list({line});
     }
     if (faults_.empty()) return;
-    faults_.print();
-    stop_run(exit_case_error, " The initial state is refused: " + str(int(faults_.size())) +
+    // The fault lines travel with the stop, so that the process that prints
+    // it shows them whichever process found them.
+    stop_run(exit_case_error, faults_.lines() + " The initial state is refused: " +
+                                  str(int(faults_.size())) +
                                   " fault(s) above, before the first time step.");
   }
 

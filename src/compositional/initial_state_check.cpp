@@ -94,15 +94,15 @@ class CaseKeys {
 
   std::string restart_file() const { return "the restart file Data/Input/Restart.rst"; }
 
-  std::string depth(int c) const {
-    const auto& sha = sha_variables;
-    std::string keys;
+  std::string depth_keys() const {
     if (corner_point_) {
-      keys = keyword_ ? "the corner-point mesh file" : "the mesh file reservoir.mesh.file";
-    } else {
-      keys = keyword_ ? "TOPS and DZ" : "reservoir.mesh.dtop.value and reservoir.mesh.dk.value";
+      return keyword_ ? "the corner-point mesh file" : "the mesh file reservoir.mesh.file";
     }
-    return "the block's depth, " + depth_text(sha.z(c)) + " (" + keys + ")";
+    return keyword_ ? "TOPS and DZ" : "reservoir.mesh.dtop.value and reservoir.mesh.dk.value";
+  }
+
+  std::string depth(int c) const {
+    return "the block's depth, " + depth_text(sha_variables.z(c)) + " (" + depth_keys() + ")";
   }
 
   std::string unit_key(int u, std::string_view key) const {
@@ -676,6 +676,12 @@ void check_species(Check& check) {
 }
 
 }  // namespace
+
+std::string equilibrium_key(int unit, std::string_view key) {
+  return CaseKeys().unit_key(unit, key);
+}
+
+std::string depth_keys() { return CaseKeys().depth_keys(); }
 
 double fluid_pressure_limit(int unit) {
   const auto& sha = sha_variables;

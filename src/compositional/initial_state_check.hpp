@@ -26,6 +26,9 @@
 // state, so all of them reach the same verdict.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace fimres {
 
 // The check above, at the end of the driver's initialization. Rank-agnostic:
@@ -47,5 +50,12 @@ double fluid_pressure_limit(int unit);
 // the block, the value and the keys that put it there (the block's depth,
 // the unit's reference pressure, depth and contacts).
 void check_equilibrium_block(int unit, int i, int j, int k, double p_o, double t);
+
+// The name of an equilibrium key of flow unit `unit` ("refd" and the like)
+// in the case file's own format: "initcond.flowunits.<unit>.refd" in a JSON
+// case, "REFD of UNIT<unit>" in a keyword file.
+std::string equilibrium_key(int unit, std::string_view key);
+// The keys that set the depth of the grid's blocks.
+std::string depth_keys();
 
 }  // namespace fimres

@@ -715,6 +715,28 @@ void check_equilibrium_block(int unit, int i, int j, int k, double p_o, double t
                                 ")");
 }
 
+void check_equilibrium_reference(int unit) {
+  const auto& sha = sha_variables;
+  const double p = sha.refp(unit);
+  const double t = sha.reft(unit);
+  const double limit = fluid_pressure_limit(unit);
+  const bool pressure_positive = p > 0.0 && std::isfinite(p);
+  const bool pressure_fits = pressure_positive && !(limit > 0.0 && p > 2.0 * limit);
+  if (pressure_fits && t > 0.0 && std::isfinite(t)) return;
+  const CaseKeys keys;
+  std::string fault;
+  if (!pressure_fits) {
+    fault = keys.unit_key(unit, "refp") + " = " + pressure_text(p) + ": " +
+            (pressure_positive ? more_than_twice(limit, keys.pressure_range_key(unit))
+                               : std::string(rule_text(Rule::positive)));
+  } else {
+    fault = keys.unit_key(unit, "reft") + " = " + shown(t) + " K: " +
+            std::string(rule_text(Rule::positive));
+  }
+  stop_run(exit_case_error, " Initial state: the reference state of flow unit " + str(unit) +
+                                ", " + fault);
+}
+
 void check_initial_state() {
   const auto& sha = sha_variables;
   Check check;

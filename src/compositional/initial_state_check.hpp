@@ -51,6 +51,14 @@ double fluid_pressure_limit(int unit);
 // the unit's reference pressure, depth and contacts).
 void check_equilibrium_block(int unit, int i, int j, int k, double p_o, double t);
 
+// The reference state of the gravity-capillary equilibrium of flow unit
+// `unit`, checked before the reference flashes: a reference pressure above
+// twice fluid_pressure_limit, or a reference pressure or temperature that is
+// not a positive number, stops the run as a case error naming the key
+// (refp, reft) and the range, before a flash there prints warnings of its
+// own.
+void check_equilibrium_reference(int unit);
+
 // The name of an equilibrium key of flow unit `unit` ("refd" and the like)
 // in the case file's own format: "initcond.flowunits.<unit>.refd" in a JSON
 // case, "REFD of UNIT<unit>" in a keyword file.

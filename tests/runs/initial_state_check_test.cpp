@@ -6,7 +6,8 @@
 // set it. The changes are those a user makes by mistake: a reservoir top a
 // million feet down (the equilibrium then gives pressures of some 4e5 psia
 // against tables that end near 1e4 psia), a restart record holding a
-// pressure of 1.5e5 bar, a heat-capacity coefficient of -1e308 (the
+// pressure of 1.5e5 bar, a reference pressure of 1e29 psia (refused
+// before the reference flashes), a heat-capacity coefficient of -1e308 (the
 // enthalpies overflow). Each run stops during start-up, before a time step.
 #include <gtest/gtest.h>
 
@@ -102,6 +103,15 @@ const std::vector<Route>& routes() {
        {"Initial state: block (1, 1, 1), oil pressure",
         "more than twice the highest pressure the fluid description covers",
         "pvtmodel.flowunits.1.maxpress", "reservoir.mesh.dtop.value"}},
+      // A reference pressure far above maxpress, refused before the
+      // reference flashes (which would not converge there and warn).
+      {"compositional, reference pressure", "compositional-gas-injection",
+       [](const std::string& w) {
+         change_json(w, [](Json& d) { d["initcond"]["flowunits"]["1"]["refp"] = 1e29; });
+       },
+       {"Initial state: the reference state of flow unit 1, initcond.flowunits.1.refp = 1e+29 "
+        "psia: more than twice the highest pressure the fluid description covers",
+        "pvtmodel.flowunits.1.maxpress"}},
       // The phase-equilibrium package.
       {"compositional, eosversion 2", "compositional-eos-v2",
        [](const std::string& w) { change_json(w, deep_top); },
@@ -138,8 +148,10 @@ void expect_refused(const Route& route, int processes) {
   for (const char* piece : route.fault) {
     EXPECT_NE(line.find(piece), std::string::npos) << "'" << piece << "' missing in: " << line;
   }
-  // The refusal comes before the first step, and is printed once.
+  // The refusal comes before the first step and before any flash warns of
+  // the state, and is printed once.
   EXPECT_EQ(run.output.find("TIME STEP"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("did not converge"), std::string::npos) << run.output;
   EXPECT_EQ(run.output.rfind(route.fault.front()), at) << run.output;
   fs::remove_all(work);
 }

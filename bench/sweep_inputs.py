@@ -73,6 +73,7 @@ import shutil
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -478,8 +479,20 @@ def run_in(folder, binary, timeout):
     """(status or None on timeout, signal, seconds, output)."""
     # One process, started without mpirun: Open MPI's singleton start then
     # needs no daemon of its own, which halves the time of a short run.
+    # Isolated singletons all take the same job family, so runs at the same
+    # time would share (and race for) one session folder: each run gets a
+    # temporary folder of its own, short enough for the sockets made in it.
+    session = tempfile.mkdtemp(prefix="sweep-")
     env = dict(os.environ, OMPI_ALLOW_RUN_AS_ROOT="1", OMPI_ALLOW_RUN_AS_ROOT_CONFIRM="1",
-               OMPI_MCA_ess_singleton_isolated="1")
+               OMPI_MCA_ess_singleton_isolated="1", TMPDIR=session,
+               OMPI_MCA_orte_tmpdir_base=session)
+    try:
+        return run_with(folder, binary, timeout, env)
+    finally:
+        shutil.rmtree(session, ignore_errors=True)
+
+
+def run_with(folder, binary, timeout, env):
     start = time.monotonic()
     with open(folder / "run.log", "w") as log:
         proc = subprocess.Popen([str(binary)], cwd=folder, stdin=subprocess.DEVNULL, stdout=log,

@@ -10,6 +10,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/initial_conditions.hpp"
+#include "compositional/initial_state_check.hpp"
 #include "core/convergence_measures.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/output_dispatch.hpp"
@@ -153,6 +154,7 @@ void initialization() {
   // The old and the current time level must both exist before the first step.
   time_n();
   time_k(0);
+  check_initial_state();
 }
 
 int main_program(StopHook run_phase_hook) {

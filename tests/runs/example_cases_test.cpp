@@ -1,7 +1,9 @@
 // Every example of cases/ (the folders the README tells a user to run with
 // scripts/run-case) is read, set up and advanced by the program: each is
 // copied as it is, with its report times cut to one day, and run on one
-// process. It must end with status 0, log at least one accepted time step and leave output.json with the start
+// process. It must end with status 0 (its initial state passes the check
+// before the first step, without the warning of a block above the fluid
+// description's pressure range), log at least one accepted time step and leave output.json with the start
 // and the one-day report. The full runs are the family tests' business
 // (and the README lists how long each example takes); this test catches an
 // example that no longer reads or starts after a change to a reader, a
@@ -112,6 +114,8 @@ TEST(ExampleCases, EveryExampleReadsSetsUpAndRunsItsFirstDay) {
     const RunResult run = run_fimres(work, 1, 300);
     EXPECT_FALSE(run.timed_out) << run.output;
     EXPECT_EQ(run.status, 0) << run.output;
+    // Its initial state lies within what its fluid description covers.
+    EXPECT_EQ(run.output.find("the initial oil pressure"), std::string::npos) << run.output;
     EXPECT_GE(accepted_steps(work + "/Data/Results/Solver.log"), 1);
     std::ifstream output_json(work + "/Data/Results/output.json");
     ASSERT_TRUE(output_json.good());

@@ -9,6 +9,7 @@
 #include "addons/foam_results.hpp"
 #include "blackoil/bom_steps.hpp"
 #include "common/stop.hpp"
+#include "common/text.hpp"
 #include "compositional/cmp_print.hpp"
 #include "compositional/cmp_restart.hpp"
 #include "compositional/cmp_vtk_wells.hpp"
@@ -202,7 +203,12 @@ void print_reservoir(int& unit) {
     close_result(file, output_name);
   }
 
-  models().output.print_vtk(sha.time);
+  // A resumed run leaves the VTK files of its restart time and earlier as the
+  // first run wrote them (DECISIONS 28): its first state is no new result.
+  // The second pass of a base case numbers its files after the first pass's
+  // and writes its start.
+  const bool resumed = keyword_is(sha.restart, "YES") && driver_variables.vtk_report_offset == 0;
+  if (!resumed) models().output.print_vtk(sha.time);
   sha.cimp += 1;
   json_writers().add_results();
   if (flow_model() == FlowModel::black_oil) eclipse_restart_step();

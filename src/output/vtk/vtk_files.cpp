@@ -85,6 +85,7 @@ std::string reservoir_path() {
   return std::string(trim_right(vtk.print_location)) + std::string(trim_right(vtk.output_file));
 }
 
+
 // Header, points, cells and cell types of a structured grid.
 std::string structured_grid() {
   const auto& vtk = vtk_writer_state;
@@ -114,6 +115,12 @@ std::string structured_grid() {
 }
 
 }  // namespace
+
+std::string reservoir_vtk_path(int counter) {
+  const auto& vtk = vtk_writer_state;
+  return std::string(trim_right(vtk.print_location)) + std::string(trim_right(vtk.vtk_file)) +
+         "_" + std::to_string(counter) + ".vtk";
+}
 
 void write_base_vtk() {
   auto& vtk = vtk_writer_state;

@@ -85,7 +85,6 @@ std::string reservoir_path() {
   return std::string(trim_right(vtk.print_location)) + std::string(trim_right(vtk.output_file));
 }
 
-
 // Header, points, cells and cell types of a structured grid.
 std::string structured_grid() {
   const auto& vtk = vtk_writer_state;

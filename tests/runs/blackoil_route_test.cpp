@@ -210,9 +210,10 @@ TEST(BlackOilRoute, WaterfloodFromItsEquilibriumOnTwoRanks) {
     }
   }
 
-  // The restart file of the end: time, tag, three records, blank line.
+  // The restart file of the end: time, tag, pressures, saturations and
+  // perforation rates, two wells, a blank line.
   const std::vector<std::string> restart = lines_of(results + "Restart.rst");
-  ASSERT_EQ(restart.size(), 6u);
+  ASSERT_EQ(restart.size(), 2u + 6u + 2u + 1u);
   EXPECT_NE(restart[1].find("flowmodel=BOM"), std::string::npos) << restart[1];
   EXPECT_EQ(restart[2].size(), 25u * 300u);
 

@@ -58,8 +58,14 @@ void bom_restart_data(RestartUnit& unit);  // black-oil restart record into leve
 void bom_well_initialization();            // first pwfk of every current well
 
 // Black-oil block of the restart file: oil pressure, gas and water
-// saturation of the current iterate, one record each.
+// saturation of the current iterate, then the oil, gas and water
+// perforation rates, one record each.
 void bom_print_restart(std::ostream& out);
+
+// The black-oil values of well number w in the restart file's well record:
+// bottom-hole pressure, oil, gas and water surface rates, then their
+// cumulatives (references, so that one list writes and reads the record).
+void bom_well_record_values(int w, WellRecordValues& values);
 
 // The requested block fields ("PRES", "SO", "SG", "SW") and well series
 // ("BHFP", "QOSC", "QGSC", "QWSC", "QOAC", "QGAC", "QWAC") of the VTK files,

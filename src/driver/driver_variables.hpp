@@ -28,6 +28,9 @@ struct driver_variables_t {
   // found able to deliver their target above it: they follow their rate
   // equation again, and the iterate solved with them pinned is no solution.
   int wells_released = 0;
+  // Why the run's last cut was made (the console line's reason), empty while
+  // no step was cut: the stop of a step that cannot be shortened names it.
+  std::string last_cut;
 };
 
 extern driver_variables_t driver_variables;

@@ -76,8 +76,8 @@ void set_up_run() {
   if (console()) print_start_banner();
 }
 
-// Rank 0, after the run mode returns: restart output, end banner, date,
-// processor time, and the closing lines every completed run prints.
+// Rank 0, after the run mode returns: restart output, end banner, date and
+// processor time.
 void end_of_run() {
   print_restart();
   if (console()) {
@@ -100,8 +100,8 @@ void end_of_run() {
     ff::print_list({"      Excution Time [sec] =", static_cast<float>(sha_variables.excution_time)});
     ff::print_list({""});
   }
-  ff::print("(A)", {"0"});
-  ff::print_list({"\a"});
+  // The run's last console line is the end banner's (or the processor time's);
+  // no stop code and no bell follow it.
   std::cout.flush();
 }
 

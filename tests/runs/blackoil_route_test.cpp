@@ -210,9 +210,10 @@ TEST(BlackOilRoute, WaterfloodFromItsEquilibriumOnTwoRanks) {
     }
   }
 
-  // The restart file of the end: time, tag, three records, blank line.
+  // The restart file of the end: time, tag, pressures, saturations and
+  // perforation rates, two wells, a blank line.
   const std::vector<std::string> restart = lines_of(results + "Restart.rst");
-  ASSERT_EQ(restart.size(), 6u);
+  ASSERT_EQ(restart.size(), 2u + 6u + 2u + 1u);
   EXPECT_NE(restart[1].find("flowmodel=BOM"), std::string::npos) << restart[1];
   EXPECT_EQ(restart[2].size(), 25u * 300u);
 
@@ -293,8 +294,8 @@ TEST(BlackOilRoute, WaterfloodFromItsEquilibriumOnTwoRanks) {
 // ends at day 365 with the block state and the current well rates of the
 // uninterrupted run: both start the interval from the same state with the
 // same first step and solve the same equations (tight Newton and linear
-// tolerances), so they differ by rounding only. Cumulatives are not in the
-// black-oil restart record and are not compared.
+// tolerances), so they differ by rounding only. The cumulatives go on from
+// the restart file's well record.
 TEST(BlackOilRoute, ResumedAtAnIntervalStartMatchesTheUninterruptedRun) {
   Json whole_case = waterflood_case();
   whole_case["wellcons"]["timechange"] = {0.0, 182.0};
@@ -311,7 +312,8 @@ TEST(BlackOilRoute, ResumedAtAnIntervalStartMatchesTheUninterruptedRun) {
     ASSERT_EQ(run.status, 0) << run.output;
   }
   const std::vector<std::string> stop = lines_of(first + "/Data/Results/Restart.rst");
-  ASSERT_EQ(stop.size(), 6u);
+  // time, tag, pressures, saturations and perforation rates, two wells, a blank line
+  ASSERT_EQ(stop.size(), 2u + 6u + 2u + 1u);
   EXPECT_EQ(std::stod(stop[0]), 182.0 * 86400.0);
 
   const std::string resumed = folder_with_case(whole_case, "bo_resumed");
@@ -333,7 +335,7 @@ TEST(BlackOilRoute, ResumedAtAnIntervalStartMatchesTheUninterruptedRun) {
     const ResultTable a = read_result_table(resumed + "/Data/Results/" + name);
     const ResultTable b = read_result_table(whole + "/Data/Results/" + name);
     ASSERT_EQ(a.rows.back()[0], 365.0);
-    for (const char* head : {"BHFP", "QOSC", "QGSC", "QWSC"}) {
+    for (const char* head : {"BHFP", "QOSC", "QGSC", "QWSC", "QOAC", "QGAC", "QWAC"}) {
       const double x = a.rows.back().at(a.index_of(head)), y = b.rows.back().at(b.index_of(head));
       EXPECT_NEAR(x, y, 1e-8 * std::max(std::fabs(y), 1e-3)) << name << " " << head;
     }

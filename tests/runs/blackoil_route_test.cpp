@@ -378,15 +378,14 @@ TEST(BlackOilRoute, HandWrittenUniformStateRunsToItsEnd) {
   fs::remove_all(folder);
 }
 
-// A state outside the saturation bounds is never accepted: the slab resumed
-// from a hand-written state whose third block holds water saturation 1.05
-// (oil -0.05) at rest. Every Newton iteration converges on it, and none is a
-// solution: at itmax the step is cut, the cut naming the block and the
-// saturation, until the cut limit ends the run (status 2) on both ranks.
+// A state outside the saturation bounds is never taken as a starting point:
+// the slab resumed from a hand-written state whose third block holds water
+// saturation 1.05 (oil -0.05) is refused before the first step on both ranks,
+// the refusal naming the block and both saturations. (That such a state is
+// never accepted as a converged iterate either is checked with the Newton
+// loop's recording models.)
 TEST(BlackOilRoute, SaturationOutsideItsBoundsIsNeverAccepted) {
   Json doc = slab_case();
-  doc["numcont"]["itmax"] = 3;
-  doc["numcont"]["ncuts"] = 3;
   const std::string folder = folder_with_case(doc, "bo_saturation_bounds");
   std::string water;
   for (int b = 1; b <= 5; ++b) {
@@ -399,16 +398,12 @@ TEST(BlackOilRoute, SaturationOutsideItsBoundsIsNeverAccepted) {
       << uniform_restart_record(5, 300.0) << uniform_restart_record(5, 0.0) << water << "\n \n";
   const RunResult run = run_fimres(folder, 2, 120, tight_linear_solver);
   EXPECT_FALSE(run.timed_out) << run.output;
-  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_EQ(run.status, 1) << run.output;
   EXPECT_EQ(run.output.find("EXECUTION COMPLETED SUCCESSFULLY"), std::string::npos) << run.output;
-  const std::string why =
-      "Cut because: Newton iteration limit: iteration 4 is above itmax = 3; at the last iterate "
-      "that passed the tolerances the ";
-  const auto at = run.output.find(why);
-  ASSERT_NE(at, std::string::npos) << run.output;
-  const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
-  EXPECT_NE(line.find(" saturation of block 3 (i=3, j=1, k=1) is "), std::string::npos) << line;
-  EXPECT_NE(line.find(", outside [0, 1]"), std::string::npos) << line;
+  for (const char* fault : {"block (3, 1, 1), water saturation 1.05: must lie in [0, 1]",
+                            "block (3, 1, 1), oil saturation -0.05: must lie in [0, 1]"})
+    EXPECT_NE(run.output.find(fault), std::string::npos) << fault << "\n" << run.output;
+  EXPECT_NE(run.output.find("before the first time step"), std::string::npos) << run.output;
   fs::remove_all(folder);
 }
 

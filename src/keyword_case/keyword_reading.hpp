@@ -142,8 +142,15 @@ void read_first_layer_tops(Reading& reading, FormTarget& target);
 struct Values {
   std::vector<double> v;
   std::vector<int> lines;
+  std::string rest;  // what the last value's line holds after it (skipped)
 };
 Values read_reals(Reading& reading, const FormTarget& target, int n);
+// A form that takes `n` values (`form`, "CONS" one) whose last line goes on
+// with another number after them: a fault naming the line, the form and the
+// values the line holds (a word after the values is a note and is skipped,
+// as "619.67 R" of a temperature).
+void check_no_more_values(Reading& reading, const FormTarget& target, const Values& values,
+                          std::string_view form);
 // The first value outside `range` is a fault naming its position, its line
 // and how many more there are.
 void check_values(Reading& reading, const FormTarget& target, const Values& values,

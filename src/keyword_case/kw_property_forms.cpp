@@ -47,6 +47,7 @@ std::string read_form(Reading& reading, FormTarget& target,
 // One value on its own record (the value of "CONS").
 double read_constant(Reading& reading, const FormTarget& target, const ValueRange& range) {
   const Values values = read_reals(reading, target, 1);
+  check_no_more_values(reading, target, values, "CONS");
   check_values(reading, target, values, range);
   return values.v[0];
 }
@@ -77,7 +78,23 @@ Values read_reals(Reading& reading, const FormTarget& target, int n) {
   for (int& line : values.lines) {
     if (line == 0) line = r.last_line;
   }
+  values.rest = r.rest;
   return values;
+}
+
+void check_no_more_values(Reading& reading, const FormTarget& target, const Values& values,
+                          std::string_view form) {
+  // The first item of the skipped text, as a list-directed read would take it.
+  double next = 0.0;
+  RecordReader rest("", values.rest);
+  const ReadResult r = rest.try_read({Item::real(next, "a value")});
+  if (!r.ok() || r.lines[0] == 0) return;  // no number: a note, a "/" or nothing
+  const int line = values.lines.empty() ? target.line : values.lines.back();
+  const std::size_t n = values.v.size();
+  fault(reading, line,
+        "the " + target.name + " (" + target.label + " " + std::string(form) + ") takes " +
+            std::to_string(n) + (n == 1 ? " value" : " values") + ", but its line holds more: \"" +
+            std::string(trim(reading.file.line_text(line))) + "\"");
 }
 
 void check_values(Reading& reading, const FormTarget& target, const Values& values,

@@ -559,9 +559,10 @@ std::vector<Step> steps_of(const std::string& path) {
   return steps;
 }
 
-// The node at `steps`, created as an empty object or null member on the way
-// where a member is missing; nullptr where an element is.
-Json* node_at(Json& doc, const std::vector<Step>& steps) {
+// The node at `steps`; with `create`, a missing member is created on the way
+// (as an empty object or a null member), else it gives nullptr. A missing
+// element always gives nullptr.
+Json* node_at(Json& doc, const std::vector<Step>& steps, bool create = true) {
   Json* node = &doc;
   for (const Step& step : steps) {
     if (step.element >= 0) {
@@ -570,24 +571,9 @@ Json* node_at(Json& doc, const std::vector<Step>& steps) {
       }
       node = &(*node)[static_cast<std::size_t>(step.element)];
     } else {
-      if (!node->is_object() && !node->is_null()) return nullptr;
-      node = &(*node)[step.member];
-    }
-  }
-  return node;
-}
-
-// The node at `steps` when the document holds it, else nullptr.
-Json* existing_node(Json& doc, const std::vector<Step>& steps) {
-  Json* node = &doc;
-  for (const Step& step : steps) {
-    if (step.element >= 0) {
-      if (!node->is_array() || static_cast<std::size_t>(step.element) >= node->size()) {
-        return nullptr;
-      }
-      node = &(*node)[static_cast<std::size_t>(step.element)];
-    } else {
-      if (!node->is_object() || !node->contains(step.member)) return nullptr;
+      const bool reachable = create ? node->is_object() || node->is_null()
+                                    : node->is_object() && node->contains(step.member);
+      if (!reachable) return nullptr;
       node = &(*node)[step.member];
     }
   }
@@ -832,7 +818,7 @@ TEST(CaseReference, ReadersApplyTheDocumentedRequirements) {
     if (steps.empty() || steps.back().element >= 0) continue;
     const KeyChange erase{"away", [steps](Json& d) {
                             std::vector<Step> parent(steps.begin(), steps.end() - 1);
-                            Json* node = existing_node(d, parent);
+                            Json* node = node_at(d, parent, false);
                             return node != nullptr && node->is_object() &&
                                    node->erase(steps.back().member) == 1;
                           }};

@@ -90,7 +90,8 @@ void derive_flow_units(int& err, std::string_view where = "reservoir.mesh.flowun
 
 // How a fault of the rock arrays names them: the case's names of the
 // permeabilities along i, j, k and of the porosity, each followed in the
-// fault line by " at block (i, j, k)".
+// fault line by " at block (i, j, k)"; an empty name skips the array (its
+// reader refused it already).
 struct RockArrayNames {
   std::string permi = "reservoir.mesh.permi";
   std::string permj = "reservoir.mesh.permj";

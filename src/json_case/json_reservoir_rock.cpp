@@ -187,7 +187,7 @@ template <typename Applies>
 void check_cells(std::string_view key, const Array<double, 3>& values, const ValueRange& range,
                  std::string_view where, Applies applies, int& err) {
   const auto& sha = sha_variables;
-  if (!values.allocated()) return;
+  if (key.empty() || !values.allocated()) return;  // refused where it was read
   int bad = 0;
   std::string first;
   for (int k = 2; k <= sha.nk - 1; ++k) {

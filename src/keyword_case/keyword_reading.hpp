@@ -152,12 +152,13 @@ Values read_reals(Reading& reading, const FormTarget& target, int n);
 void check_no_more_values(Reading& reading, const FormTarget& target, const Values& values,
                           std::string_view form);
 // The first value outside `range` is a fault naming its position, its line
-// and how many more there are.
-void check_values(Reading& reading, const FormTarget& target, const Values& values,
+// and how many more there are; false after such a fault.
+bool check_values(Reading& reading, const FormTarget& target, const Values& values,
                   const ValueRange& range);
 
-// A per-block real array: "CONS", "IVAR", "JVAR", "KVAR" or "ALL".
-void read_block_reals(Reading& reading, FormTarget& target, Array<double, 3>& values);
+// A per-block real array: "CONS", "IVAR", "JVAR", "KVAR" or "ALL". False when
+// a value given is refused (not finite, or not below 1e30 in magnitude).
+bool read_block_reals(Reading& reading, FormTarget& target, Array<double, 3>& values);
 // The active flags lib: "CONS", "ALL" or "IJK".
 void read_active_flags(Reading& reading, FormTarget& target);
 // The flow units lunit: "CONS" or "KVAR".

@@ -285,6 +285,13 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
          text.replace(at, std::string("PERMI     KVAR").size(), "PERMI     CONS");
        },
        {"Data/Input/Solver.dat, line 29", "(PERMI CONS) takes 1 value, but its line holds more"}},
+      {"a keyword permeability of 1e30", "blackoil-waterflood-keyword", nullptr,
+       [](std::string& text) {
+         const std::string values = "500.0 50.0 200.0      mD";
+         text.replace(text.find(values), values.size(), "1e30 50.0 200.0      mD");
+       },
+       {"Data/Input/Solver.dat, line 29: value 1 of the permeability along i (lkx) is 1e+30: "
+        "must lie below 1e+30 in magnitude"}},
       // Values outside their documented ranges.
       {"maxpress 1e31", "compositional-gas-injection",
        [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["maxpress"] = 1e31; }, nullptr,
@@ -340,7 +347,7 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
   const std::vector<std::string> knock_on = {"not found",        "has no points",
                                              "components run from", "no active block",
                                              "inactive block",   "is not read",
-                                             "not Found"};
+                                             "not Found",        "lkx at block"};
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
     const std::string work = make_work_folder("case_faults");

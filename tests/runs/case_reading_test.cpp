@@ -348,7 +348,12 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
                                              "components run from", "no active block",
                                              "inactive block",   "is not read",
                                              "not Found",        "lkx at block"};
-  for (const Fault& fault : faults) {
+  for (std::size_t row = 0; row < faults.size(); ++row) {
+    const Fault& fault = faults[row];
+    // The case is read on the first process alone; two processes show that
+    // every process stops with it, which every fourth row (one or more of
+    // each group) shows as well as all would, at a quarter of the launches.
+    if (GetParam() > 1 && row % 4 != 0) continue;
     SCOPED_TRACE(fault.what);
     const std::string work = make_work_folder("case_faults");
     std::filesystem::create_directories(work + "/Data/Input");

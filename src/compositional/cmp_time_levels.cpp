@@ -71,6 +71,45 @@ struct UnconvergedFlashes {
   }
 };
 
+// Blocks of one sweep whose flash gave a phase fraction outside [0, 1]. The
+// iteration goes on with them; the Newton tests refuse to converge on them.
+struct OutOfRangeFractions {
+  int count = 0;
+  int first_cell = 0;
+  int first_phase = 0;
+  double first_value = 0.0;
+
+  // Checks the flash just made for cell c (rounding is set to the bound).
+  void check(Array<double, 1>& beta, int nfp, int cell) {
+    int phase = 0;
+    double value = 0.0;
+    if (cmp_phase_fractions_in_range(beta, nfp, phase, value)) return;
+    if (count == 0) {
+      first_cell = cell;
+      first_phase = phase;
+      first_value = value;
+    }
+    ++count;
+  }
+
+  // One line per sweep, with the system's own text first: the count, the
+  // first block (grid indices without the ghost layer) and its fraction. A
+  // Newton iteration sweeps once, and once more only after an update that
+  // passed its tests, which needs a sweep without such a block: at most one
+  // line per iteration.
+  void report(const std::string& when) const {
+    if (count == 0) return;
+    const auto& sha = sha_variables;
+    constexpr const char* phases[3] = {"oil", "gas", "water"};
+    const auto i = [](int v) { return ff::edit_i(v, 0); };
+    ff::print_list({"ERROR EN EoS: " + i(count) + " block(s) with a phase fraction outside [0, 1] " +
+                    when + "; the first in block (" + i(sha.id_i(first_cell) - 1) + ", " +
+                    i(sha.id_j(first_cell) - 1) + ", " + i(sha.id_k(first_cell) - 1) + "), " +
+                    phases[first_phase - 1] + " fraction " +
+                    std::string(trim(ff::edit_es(first_value, 16, 6)))});
+  }
+};
+
 // The flash results of cell c that warm-start its next flashes: phase
 // count, K-values and phase fractions. beta(1..3) are the liquid, vapour and
 // water fractions, x(:, p) the phase compositions.
@@ -164,7 +203,6 @@ void store_iterate_properties(int c, int unit, double total) {
 
   double fluid_volume = 0.0;
   for (int p = 1; p <= nfp; ++p) {
-    if (cmp.phase_frac(p) > 1.0 || cmp.phase_frac(p) < 0.0) ff::print_list({"ERROR EN EoS"});
     cmp.phase_mol_k(p, c) = total * cmp.phase_frac(p);
     cmp.phase_mol_den_k(p, c) = mol_den_mixture(p_oil, t, cmp.zj_comp(p));
     mol_weight(unit, cmp.molar_fractions, p, cmp.phase_mw_k(p, c));
@@ -244,6 +282,23 @@ void standard_condition_densities(int unit) {
 
 }  // namespace
 
+bool cmp_phase_fractions_in_range(Array<double, 1>& beta, int nfp, int& phase, double& value) {
+  for (int p = 1; p <= nfp && p <= beta.size(1); ++p) {
+    double& b = beta(p);
+    if (b >= 0.0 && b <= 1.0) continue;
+    if (b >= -phase_fraction_rounding && b < 0.0) {
+      b = 0.0;
+    } else if (b > 1.0 && b <= 1.0 + phase_fraction_rounding) {
+      b = 1.0;
+    } else {
+      phase = p;
+      value = b;
+      return false;
+    }
+  }
+  return true;
+}
+
 int cmp_phase_count(const Array<double, 1>& beta) {
   const auto& cmp = cmp_variables;
   const int counted = cmp.includewater != 0 ? cmp.numfluidphases : 2;
@@ -272,6 +327,7 @@ void cmp_time_k() {
   if (cmp.saveflashdata && sha.iter > cmp.countertosaveflashdata) options.skipstability = true;
 
   UnconvergedFlashes unconverged;
+  OutOfRangeFractions out_of_range;
   int unit = 0;
   for (int b = 1; b <= sha.nb; ++b) {
     const int c = sha.idv(b);
@@ -291,6 +347,7 @@ void cmp_time_k() {
                                    htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
                                    cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, sha.model_form);
     unconverged.add(converged, c);
+    out_of_range.check(cmp.phase_frac, nfp, c);
     for (int p = 1; p <= nfp; ++p) {
       for (int i = 1; i <= ncomp; ++i) cmp.mol_frac_k(i, p, c) = cmp.molar_fractions(i, p);
     }
@@ -302,7 +359,9 @@ void cmp_time_k() {
   }
   options.skipstability = false;
   cmp_unconverged_flashes_k = unconverged.count;
+  cmp_out_of_range_fractions_k = out_of_range.count;
   unconverged.report("at Newton iteration " + ff::edit_i(sha.iter, 0));
+  out_of_range.report("at Newton iteration " + ff::edit_i(sha.iter, 0));
 
   standard_condition_densities(unit);
   cmp_hydrostatic_gradient();
@@ -319,6 +378,7 @@ void cmp_time_n() {
   const int nfp = cmp.numfluidphases;
 
   UnconvergedFlashes unconverged;
+  OutOfRangeFractions out_of_range;
   for (int b = 1; b <= sha.nb; ++b) {
     const int c = sha.idv(b);
     const int unit = sha.funit(c);
@@ -335,6 +395,7 @@ void cmp_time_n() {
                                    htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
                                    cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, sha.model_form);
     unconverged.add(converged, c);
+    out_of_range.check(cmp.phase_frac, nfp, c);
     if (cmp.saveflashdata) cmp.numberofphases_n(c) = cmp_phase_count(cmp.phase_frac);
     if (thermal && keyword_is(sha.model_form, "ISTH")) {
       htm.total_molar_enth_n(c) = htm.total_enthalpy;
@@ -374,6 +435,7 @@ void cmp_time_n() {
     }
   }
   unconverged.report("at the start of the time step");
+  out_of_range.report("at the start of the time step");
 }
 
 }  // namespace fimres

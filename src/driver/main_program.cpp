@@ -10,6 +10,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/initial_conditions.hpp"
+#include "compositional/initial_state_check.hpp"
 #include "core/convergence_measures.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/output_dispatch.hpp"
@@ -75,8 +76,8 @@ void set_up_run() {
   if (console()) print_start_banner();
 }
 
-// Rank 0, after the run mode returns: restart output, end banner, date,
-// processor time, and the closing lines every completed run prints.
+// Rank 0, after the run mode returns: restart output, end banner, date and
+// processor time.
 void end_of_run() {
   print_restart();
   if (console()) {
@@ -99,8 +100,8 @@ void end_of_run() {
     ff::print_list({"      Excution Time [sec] =", static_cast<float>(sha_variables.excution_time)});
     ff::print_list({""});
   }
-  ff::print("(A)", {"0"});
-  ff::print_list({"\a"});
+  // The run's last console line is the end banner's (or the processor time's);
+  // no stop code and no bell follow it.
   std::cout.flush();
 }
 
@@ -153,6 +154,7 @@ void initialization() {
   // The old and the current time level must both exist before the first step.
   time_n();
   time_k(0);
+  check_initial_state();
 }
 
 int main_program(StopHook run_phase_hook) {

@@ -40,7 +40,7 @@ void read_names(JsonDocument& json, std::string_view key, std::string_view missi
   std::vector<std::string> read;
   const std::string where = path(key);
   if (!json.get(where, read)) {
-    report_absent(json, missing, err);
+    report_absent(json, where, missing, err);
     return;
   }
   std::vector<std::string> kept;
@@ -88,10 +88,10 @@ void json_sur(JsonDocument& json, int& err) {
       json.print_error();
       err = 1;
     }
-    if (json.exists(path(part.key))) {
+    if (json.has_object(path(part.key))) {
       part.read(json, err);
     } else {
-      report_absent(json, part.missing, err);
+      report_absent(json, path(part.key), part.missing, err);
     }
   }
 }
@@ -125,7 +125,7 @@ void json_sur_kinetics(JsonDocument& json, int& err) {
   for (const Column& column : columns) {
     *column.values = Array<double, 1>();  // a table read again replaces the last one
     if (!json.get(path(column.key), *column.values)) {
-      report_absent(json, column.missing, err);
+      report_absent(json, path(column.key), column.missing, err);
       complete = false;
       continue;
     }
@@ -160,7 +160,7 @@ void json_sur_treatment(JsonDocument& json, int& err) {
   };
   for (const Value& v : values) {
     if (!json.get(path(v.key), *v.target)) {
-      report_absent(json, v.missing, err);
+      report_absent(json, path(v.key), v.missing, err);
       continue;
     }
     check_range(path(v.key), *v.target, v.range, err);
@@ -216,12 +216,15 @@ void json_sur_wellcons(JsonDocument& json, int& err) {
     }
     int w = 0;
     const bool has_well = json.get(entry + ".well", w);
-    if (!has_well) report_absent(json, "Surfactant Well index at time 0 was not found", err);
+    if (!has_well) {
+      report_absent(json, entry + ".well", "Surfactant Well index at time 0 was not found", err);
+    }
     double value = 0.0;
-    if (json.get(entry + ".vlxs", value) && has_well) {
-      if (valid_well(entry, w)) cur[std::size_t(w - 1)] = value;
+    if (json.get(entry + ".vlxs", value)) {
+      if (has_well && valid_well(entry, w)) cur[std::size_t(w - 1)] = value;
     } else {
-      report_absent(json, "Surfactant Injection value at time 0 was not found", err);
+      report_absent(json, entry + ".vlxs", "Surfactant Injection value at time 0 was not found",
+                    err);
     }
   }
   append_current();
@@ -235,11 +238,11 @@ void json_sur_wellcons(JsonDocument& json, int& err) {
     int w = 0;
     double t = 0.0;
     if (!json.get(entry + ".well", w)) {
-      report_absent(json, "Well index in next schedule was not found", err);
+      report_absent(json, entry + ".well", "Well index in next schedule was not found", err);
       break;
     }
     if (!json.get(entry + ".time", t)) {
-      report_absent(json, "Time index in next schedule was not found", err);
+      report_absent(json, entry + ".time", "Time index in next schedule was not found", err);
       break;
     }
     if (!valid_well(entry, w)) break;

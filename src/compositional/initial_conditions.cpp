@@ -3,6 +3,7 @@
 // moles, the totals in place and their report, and the first Newton iterate.
 #include "compositional/initial_conditions.hpp"
 
+#include <cmath>
 #include <string>
 
 #include "blackoil/bom_variables.hpp"
@@ -11,6 +12,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/initial_state_check.hpp"
 #include "compositional/peng_robinson_flash.hpp"
 #include "compositional/rock_fluid.hpp"
 #include "core/sha_variables.hpp"
@@ -49,7 +51,15 @@ void cmp_initial_flash_request(int unit, double p, double t) {
   double h = 0.0;
   const bool converged = cmp_eos(unit, p, t, h, cmp.z_comp, cmp.molar_fractions, cmp.phase_frac,
                                  cmp.zj_comp, htm_variables.phase_enthalpy, "IST");
-  if (!converged) {
+  // A state outside the fluid description's range (a pressure above twice
+  // its top, or a pressure or temperature that is not a positive number) is
+  // refused by the initial-state check that follows, with a line naming the
+  // block, the value and its keys; a warning for it here would only come
+  // first and mislead.
+  const double limit = fluid_pressure_limit(unit);
+  const bool in_range = p > 0.0 && std::isfinite(p) && !(limit > 0.0 && p > 2.0 * limit) &&
+                        t > 0.0 && std::isfinite(t);
+  if (!converged && in_range) {
     ff::print_list(
         {"Warning: the flash of the initial state did not converge; block:", sha_variables.id});
   }

@@ -32,6 +32,8 @@ std::string framed(std::string_view text) {
 
 }  // namespace
 
+const std::initializer_list<std::string_view> simulation_modes = {"SINGLE", "BASECASE",
+                                                                  "HISTORYMATCHING"};
 const std::initializer_list<std::string_view> reservoir_result_names = {
     "PRES", "SO",   "SG",   "SW",    "SAT", "MOLARFRAC", "MOLES",  "TEMP",
     "DENS", "MOLW", "VISC", "PERMI", "POR", "TENTH",     "PHENTH", "HEATLOSS"};

@@ -16,6 +16,9 @@ void start_clock();
 // them, from the clock values of sha_variables.
 void print_start_banner();
 
+// The run modes: one run, a base case (two passes) or history matching.
+extern const std::initializer_list<std::string_view> simulation_modes;
+
 // Every model numbers the fluid phases oil 1, gas 2, water 3 and sizes its
 // saturations by that count; the non-fluid phase is the rock.
 inline constexpr std::array<std::string_view, 3> fluid_phase_names = {"OIL", "GAS", "WAT"};

@@ -84,7 +84,7 @@ std::string untagged(const char* what) {
 
 // Builds the document tree from the parser's events. Keys lose their trailing
 // blanks; a key that repeats one already in its object is parsed but dropped
-// with its whole value, so lookups find the first occurrence.
+// with its whole value (the first copy is kept), and recorded as a fault.
 class TreeBuilder {
  public:
   using number_integer_t = Json::number_integer_t;
@@ -93,7 +93,8 @@ class TreeBuilder {
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
-  TreeBuilder(Json& root, std::string_view text) : root_(root), text_(text) {}
+  TreeBuilder(Json& root, std::string_view text, std::vector<std::string>& duplicates)
+      : root_(root), text_(text), duplicates_(duplicates) {}
 
   bool null() { return add(Json(nullptr)); }
   bool boolean(bool v) { return add(Json(v)); }
@@ -109,10 +110,15 @@ class TreeBuilder {
   bool end_array() { return close(); }
 
   bool key(string_t& k) {
-    Json* object = open_.empty() ? nullptr : open_.back();
+    Json* object = open_.empty() ? nullptr : open_.back().node;
     if (object == nullptr) return true;  // inside a dropped value
     key_ = std::string(trim_right(k));
     drop_next_ = object->contains(key_);
+    if (drop_next_) {
+      duplicates_.push_back(child_path(open_.back(), key_) +
+                            " is given twice in one object: a key may be given once (the "
+                            "first is kept)");
+    }
     return true;
   }
 
@@ -138,6 +144,18 @@ class TreeBuilder {
   const std::string& message() const { return message_; }
 
  private:
+  // An open container: its node (nullptr when it is being dropped), its
+  // path and, for an array, the number of elements placed so far.
+  struct Open {
+    Json* node = nullptr;
+    std::string path;
+    int elements = 0;
+  };
+
+  static std::string child_path(const Open& parent, const std::string& key) {
+    return parent.path.empty() ? key : parent.path + "." + key;
+  }
+
   // "line L, column C" (both from 1) of the last character the parser read,
   // `position` being the count of characters read; the end of the text when
   // it ran out.
@@ -158,21 +176,24 @@ class TreeBuilder {
     if (!started_) {
       started_ = true;
       root_ = std::move(value);
-      if (container) open_.push_back(&root_);
+      if (container) open_.push_back({&root_, "", 0});
       return true;
     }
-    Json* parent = open_.empty() ? nullptr : open_.back();
+    Open* parent = open_.empty() ? nullptr : &open_.back();
     Json* placed = nullptr;
-    if (parent != nullptr) {
-      if (parent->is_array()) {
-        parent->push_back(std::move(value));
-        placed = &parent->back();
+    std::string path;
+    if (parent != nullptr && parent->node != nullptr) {
+      if (parent->node->is_array()) {
+        parent->node->push_back(std::move(value));
+        placed = &parent->node->back();
+        path = parent->path + "(" + std::to_string(++parent->elements) + ")";
       } else if (!drop_next_) {
-        placed = &parent->emplace(key_, std::move(value)).first.value();
+        placed = &parent->node->emplace(key_, std::move(value)).first.value();
+        path = child_path(*parent, key_);
       }
     }
     drop_next_ = false;
-    if (container) open_.push_back(placed);
+    if (container) open_.push_back({placed, std::move(path), 0});
     return true;
   }
 
@@ -185,9 +206,9 @@ class TreeBuilder {
   // it is removed, so the document holds only the members completed before
   // the fault and the incomplete section reads as absent.
   void discard_open_section() {
-    if (open_.size() < 2 || open_[1] == nullptr || !root_.is_object()) return;
+    if (open_.size() < 2 || open_[1].node == nullptr || !root_.is_object()) return;
     for (auto it = root_.begin(); it != root_.end(); ++it) {
-      if (&it.value() == open_[1]) {
+      if (&it.value() == open_[1].node) {
         root_.erase(it);
         break;
       }
@@ -196,10 +217,11 @@ class TreeBuilder {
   }
 
   Json& root_;
-  std::string_view text_;    // the text being parsed
-  std::vector<Json*> open_;  // open containers, innermost last; nullptr = being dropped
-  std::string key_;          // key of the next value in the open object
-  bool drop_next_ = false;   // the next value repeats a key and is dropped
+  std::string_view text_;  // the text being parsed
+  std::vector<std::string>& duplicates_;
+  std::vector<Open> open_;  // open containers, innermost last
+  std::string key_;         // key of the next value in the open object
+  bool drop_next_ = false;  // the next value repeats a key and is dropped
   bool started_ = false;
   std::string message_;
 };
@@ -301,6 +323,7 @@ std::optional<double> number_in_text(std::string_view text) {
   return v;
 }
 
+// A number, or a string holding one. A logical is not a number.
 std::optional<double> as_real(const Json& v) {
   switch (v.type()) {
     case Json::value_t::number_integer:
@@ -309,8 +332,6 @@ std::optional<double> as_real(const Json& v) {
       return static_cast<double>(v.get<Json::number_unsigned_t>());
     case Json::value_t::number_float:
       return v.get<double>();
-    case Json::value_t::boolean:
-      return v.get<bool>() ? 1.0 : 0.0;
     case Json::value_t::string:
       return number_in_text(v.get_ref<const std::string&>());
     default:
@@ -318,9 +339,9 @@ std::optional<double> as_real(const Json& v) {
   }
 }
 
+// A whole number within the range of an int, written as an integer, a real
+// without a fraction (5.0) or a string holding one.
 std::optional<int> as_int(const Json& v) {
-  constexpr double lo = std::numeric_limits<int>::min();
-  constexpr double hi = std::numeric_limits<int>::max();
   switch (v.type()) {
     case Json::value_t::number_integer: {
       const auto i = v.get<Json::number_integer_t>();
@@ -332,16 +353,12 @@ std::optional<int> as_int(const Json& v) {
       if (u > static_cast<Json::number_unsigned_t>(std::numeric_limits<int>::max())) break;
       return static_cast<int>(u);
     }
-    case Json::value_t::boolean:
-      return v.get<bool>() ? 1 : 0;
     case Json::value_t::number_float:
     case Json::value_t::string: {
-      // A real, or a number in a text, is cut toward zero.
       const auto r = as_real(v);
-      if (!r) break;
-      const double t = std::trunc(*r);
-      if (t < lo || t > hi) break;
-      return static_cast<int>(t);
+      if (!r || std::trunc(*r) != *r) break;
+      if (*r < std::numeric_limits<int>::min() || *r > std::numeric_limits<int>::max()) break;
+      return static_cast<int>(*r);
     }
     default:
       break;
@@ -350,64 +367,38 @@ std::optional<int> as_int(const Json& v) {
 }
 
 std::optional<bool> as_bool(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::boolean:
-      return v.get<bool>();
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
-      return *as_real(v) != 0.0;
-    default:
-      return std::nullopt;
-  }
+  if (v.is_boolean()) return v.get<bool>();
+  return std::nullopt;
 }
 
 std::optional<std::string> as_text(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::string:
-      return v.get<std::string>();
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-    case Json::value_t::number_float:
-    case Json::value_t::boolean:
-    case Json::value_t::null:
-      return v.dump();  // the library's text: shortest round-trip real, "true", "null"
-    default:
-      return std::nullopt;
-  }
+  if (v.is_string()) return v.get<std::string>();
+  return std::nullopt;
 }
 
-const char* kind_name(const Json& v) {
+// What a value holds, for a fault line: "the logical true", "the text
+// \"ten\"", "the number 2.5", "null", "an object", "a list".
+std::string held(const Json& v) {
   switch (v.type()) {
     case Json::value_t::object:
       return "an object";
     case Json::value_t::array:
-      return "an array";
+      return v.empty() ? "an empty list" : "a list";
     case Json::value_t::string:
-      return "a text";
+      return "the text \"" + excerpt(v.get_ref<const std::string&>()) + "\"";
     case Json::value_t::null:
       return "null";
     case Json::value_t::boolean:
-      return "a logical";
+      return std::string("the logical ") + (v.get<bool>() ? "true" : "false");
     default:
-      return "a number";
+      return "the number " + v.dump();
   }
 }
 
-// Converts every element of an array with `convert`; nothing when the value
-// is not an array or an element does not convert.
-template <typename T, typename Convert>
-std::optional<std::vector<T>> as_list(const Json& v, Convert convert) {
-  if (!v.is_array()) return std::nullopt;
-  std::vector<T> out;
-  out.reserve(v.size());
-  for (const Json& e : v) {
-    auto x = convert(e);
-    if (!x) return std::nullopt;
-    out.push_back(std::move(*x));
-  }
-  return out;
-}
+constexpr std::string_view a_number = "a number";
+constexpr std::string_view an_integer = "an integer";
+constexpr std::string_view a_logical = "a logical (true or false)";
+constexpr std::string_view a_text = "a text";
 
 template <typename T>
 void to_array(const std::vector<T>& list, Array<T, 1>& values) {
@@ -422,6 +413,8 @@ void to_array(const std::vector<T>& list, Array<T, 1>& values) {
 void JsonDocument::load_file(const std::string& path) {
   root_ = Json::object();
   error_.clear();
+  load_faults_.clear();
+  faulty_.clear();
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error_ = "could not open file " + path;
@@ -440,8 +433,10 @@ void JsonDocument::load_file(const std::string& path) {
 void JsonDocument::load_text(std::string_view text) {
   root_ = Json::object();
   error_.clear();
+  load_faults_.clear();
+  faulty_.clear();
   const std::string clean = strip_comments(text);
-  TreeBuilder builder(root_, clean);
+  TreeBuilder builder(root_, clean, load_faults_);
   const bool ok = Json::sax_parse(clean, &builder, Json::input_format_t::json, /*strict=*/true,
                                   /*ignore_comments=*/false);
   if (!ok)
@@ -457,16 +452,16 @@ void JsonDocument::print_error() {
 // ---- Key-path recording ---------------------------------------------------------
 
 namespace {
-std::set<std::string>* recorded_paths = nullptr;
+JsonKeyRecorder* recorder = nullptr;
 }  // namespace
 
 JsonKeyRecorder::JsonKeyRecorder() {
-  if (recorded_paths != nullptr) throw std::logic_error("a JsonKeyRecorder is already active");
-  recorded_paths = &paths_;
+  if (recorder != nullptr) throw std::logic_error("a JsonKeyRecorder is already active");
+  recorder = this;
 }
 
 JsonKeyRecorder::~JsonKeyRecorder() {
-  recorded_paths = nullptr;
+  recorder = nullptr;
 }
 
 std::string JsonKeyRecorder::path_template(std::string_view path) {
@@ -488,32 +483,88 @@ std::string JsonKeyRecorder::path_template(std::string_view path) {
 
 // ---- Lookups -----------------------------------------------------------------
 
-const nlohmann::ordered_json* JsonDocument::find(std::string_view path) const {
-  if (recorded_paths != nullptr) {
+void JsonDocument::fault(std::string_view path, const nlohmann::ordered_json& value,
+                         std::string_view expected) const {
+  if (!faulty_.insert(std::string(path)).second) return;  // reported already
+  const std::string where = path.empty() ? "The case document" : std::string(path);
+  ff::print_list({where + " holds " + held(value) + " where " + std::string(expected) +
+                  " is expected"});
+}
+
+JsonDocument::Walk JsonDocument::walk(std::string_view path, const Json*& node,
+                                      std::string& where) const {
+  node = nullptr;
+  where.clear();
+  if (recorder != nullptr) {
     std::string key = JsonKeyRecorder::path_template(path);
-    if (!key.empty()) recorded_paths->insert(std::move(key));
-  }
-  // A pending error hides the document until it is reported.
-  if (failed()) return nullptr;
-  const auto steps = parse_path(path);
-  if (!steps) return nullptr;
-  const Json* node = &root_;
-  for (const PathStep& step : *steps) {
-    if (step.index > 0) {
-      if (!node->is_array() || static_cast<std::size_t>(step.index) > node->size()) return nullptr;
-      node = &(*node)[static_cast<std::size_t>(step.index) - 1];
-    } else {
-      if (!node->is_object()) return nullptr;
-      const auto it = node->find(step.name);
-      if (it == node->end()) return nullptr;
-      node = &it.value();
+    if (!key.empty()) {
+      recorder->first_paths_.emplace(key, std::string(trim_right(path)));
+      recorder->paths_.insert(std::move(key));
     }
   }
+  // A pending error hides the document until it is reported.
+  if (failed()) return Walk::absent;
+  const auto steps = parse_path(path);
+  if (!steps) return Walk::absent;
+  const Json* at = &root_;
+  // `where`: the path walked so far, as fault lines name it.
+  for (const PathStep& step : *steps) {
+    if (step.index > 0) {
+      if (!at->is_array()) {
+        fault(where, *at, "a list");
+        return Walk::faulty;
+      }
+      if (static_cast<std::size_t>(step.index) > at->size()) return Walk::absent;
+      at = &(*at)[static_cast<std::size_t>(step.index) - 1];
+      where += "(" + std::to_string(step.index) + ")";
+    } else {
+      if (!at->is_object()) {
+        fault(where, *at, "an object");
+        return Walk::faulty;
+      }
+      const auto it = at->find(step.name);
+      if (it == at->end()) return Walk::absent;
+      at = &it.value();
+      where += (where.empty() ? "" : ".") + step.name;
+    }
+  }
+  node = at;
+  return Walk::found;
+}
+
+const nlohmann::ordered_json* JsonDocument::find(std::string_view path) const {
+  const Json* node = nullptr;
+  std::string where;
+  walk(path, node, where);
   return node;
 }
 
 bool JsonDocument::exists(std::string_view path) const {
   return find(path) != nullptr;
+}
+
+bool JsonDocument::absent(std::string_view path) const {
+  const Json* node = nullptr;
+  std::string where;
+  return walk(path, node, where) == Walk::absent;
+}
+
+bool JsonDocument::has_object(std::string_view path) const {
+  const Json* v = nullptr;
+  std::string where;
+  if (walk(path, v, where) != Walk::found) return false;
+  if (v->is_object()) return true;
+  fault(where, *v, "an object");
+  return false;
+}
+
+bool JsonDocument::has_list(std::string_view path) const {
+  const Json* v = nullptr;
+  std::string where;
+  if (walk(path, v, where) != Walk::found) return false;
+  if (v->is_array()) return true;
+  fault(where, *v, "a list");
+  return false;
 }
 
 int JsonDocument::count(std::string_view path) const {
@@ -522,105 +573,105 @@ int JsonDocument::count(std::string_view path) const {
   return static_cast<int>(v->size());
 }
 
+int JsonDocument::list_count(std::string_view path) const {
+  const Json* v = nullptr;
+  std::string where;
+  if (walk(path, v, where) != Walk::found) return 0;
+  if (v->is_array()) return static_cast<int>(v->size());
+  fault(where, *v, "a list");
+  return 0;
+}
+
 std::vector<std::string> JsonDocument::member_names(std::string_view path) const {
   std::vector<std::string> names;
-  const Json* v = find(path);
-  if (v == nullptr || !v->is_object()) return names;
+  const Json* v = nullptr;
+  std::string where;
+  if (walk(path, v, where) != Walk::found) return names;
+  if (!v->is_object()) {
+    fault(where, *v, "an object");
+    return names;
+  }
   for (auto it = v->begin(); it != v->end(); ++it) names.push_back(it.key());
   return names;
 }
 
-bool JsonDocument::get(std::string_view path, double& value) {
-  value = 0.0;
-  const Json* v = find(path);
-  if (v == nullptr) return false;
-  const auto x = as_real(*v);
-  if (!x) return false;
-  value = *x;
-  return true;
-}
-
-bool JsonDocument::get(std::string_view path, int& value) {
-  value = 0;
-  const Json* v = find(path);
-  if (v == nullptr) return false;
-  const auto x = as_int(*v);
-  if (!x) return false;
-  value = *x;
-  return true;
-}
-
-bool JsonDocument::get(std::string_view path, bool& value) {
-  value = false;
-  const Json* v = find(path);
-  if (v == nullptr) return false;
-  const auto x = as_bool(*v);
-  if (!x) return false;
-  value = *x;
-  return true;
-}
-
-bool JsonDocument::get(std::string_view path, std::string& value) {
-  value.clear();
-  const Json* v = find(path);
-  if (v == nullptr) return false;
-  auto x = as_text(*v);
-  if (!x) return false;
+template <typename T, typename Convert>
+bool JsonDocument::lookup(std::string_view path, T& value, std::string_view expected,
+                          Convert convert) {
+  const Json* v = nullptr;
+  std::string where;
+  if (walk(path, v, where) != Walk::found) return false;
+  auto x = convert(*v);
+  if (!x) {
+    fault(where, *v, expected);
+    return false;
+  }
   value = std::move(*x);
   return true;
 }
 
+template <typename T, typename Convert>
+bool JsonDocument::lookup_list(std::string_view path, std::vector<T>& values,
+                               std::string_view expected, std::string_view element_expected,
+                               Convert convert) {
+  const Json* v = nullptr;
+  std::string where;
+  if (walk(path, v, where) != Walk::found) return false;
+  if (!v->is_array()) {
+    fault(where, *v, expected);
+    return false;
+  }
+  std::vector<T> out;
+  out.reserve(v->size());
+  for (std::size_t m = 0; m < v->size(); ++m) {
+    auto x = convert((*v)[m]);
+    if (!x) {
+      // The list is faulty as a whole; its first faulty element is named.
+      fault(where + "(" + std::to_string(m + 1) + ")", (*v)[m], element_expected);
+      return false;
+    }
+    out.push_back(std::move(*x));
+  }
+  values = std::move(out);
+  return true;
+}
+
+bool JsonDocument::get(std::string_view path, double& value) {
+  value = 0.0;
+  return lookup(path, value, a_number, as_real);
+}
+
+bool JsonDocument::get(std::string_view path, int& value) {
+  value = 0;
+  return lookup(path, value, an_integer, as_int);
+}
+
+bool JsonDocument::get(std::string_view path, bool& value) {
+  value = false;
+  return lookup(path, value, a_logical, as_bool);
+}
+
+bool JsonDocument::get(std::string_view path, std::string& value) {
+  value.clear();
+  return lookup(path, value, a_text, as_text);
+}
+
 bool JsonDocument::get(std::string_view path, Array<double, 1>& values) {
-  const Json* v = find(path);
-  if (v == nullptr) return false;
-  const auto list = as_list<double>(*v, as_real);
-  if (!list) return false;
-  to_array(*list, values);
+  std::vector<double> list;
+  if (!lookup_list(path, list, "a list of numbers", a_number, as_real)) return false;
+  to_array(list, values);
   return true;
 }
 
 bool JsonDocument::get(std::string_view path, Array<int, 1>& values) {
-  const Json* v = find(path);
-  if (v == nullptr) return false;
-  const auto list = as_list<int>(*v, as_int);
-  if (!list) return false;
-  to_array(*list, values);
+  std::vector<int> list;
+  if (!lookup_list(path, list, "a list of integers", an_integer, as_int)) return false;
+  to_array(list, values);
   return true;
 }
 
 bool JsonDocument::get(std::string_view path, std::vector<std::string>& values) {
-  const Json* v = find(path);
-  if (v == nullptr) return false;
-  auto list = as_list<std::string>(*v, as_text);
-  if (!list) return false;
-  values = std::move(*list);
-  return true;
-}
-
-void JsonDocument::wrong_kind(std::string_view path, const char* wanted) {
-  const Json* v = find(path);
-  error_ = "the value at \"" + std::string(trim_right(path)) + "\" cannot be read as " + wanted;
-  if (v != nullptr && v->is_array()) {
-    error_ += " (an element is not a number)";
-  } else if (v != nullptr) {
-    error_ += std::string(" (it is ") + kind_name(*v) + ")";
-  }
-}
-
-void JsonDocument::read(std::string_view path, double& value) {
-  if (!get(path, value) && exists(path)) wrong_kind(path, "a real");
-}
-
-void JsonDocument::read(std::string_view path, int& value) {
-  if (!get(path, value) && exists(path)) wrong_kind(path, "an integer");
-}
-
-void JsonDocument::read(std::string_view path, std::string& value) {
-  if (!get(path, value) && exists(path)) wrong_kind(path, "a text");
-}
-
-void JsonDocument::read(std::string_view path, Array<double, 1>& values) {
-  if (!get(path, values) && exists(path)) wrong_kind(path, "an array of reals");
+  return lookup_list(path, values, "a list of texts", a_text, as_text);
 }
 
 }  // namespace fimres

@@ -2,17 +2,28 @@
 //
 // The case file is JSON with a few conventions of its own on top:
 // - "!" outside a string starts a comment running to the end of the line;
-// - a key may appear twice in one object, and a lookup finds the first one;
 // - trailing blanks of a key do not count ("1 " finds the member "1");
 // - values are addressed by a dotted path from the root, array elements by
 //   their 1-based index in parentheses or brackets: "reservoir.mesh.di.value(1)",
 //   "a.b[2].c"; a leading "$" names the root; trailing blanks of the path are
-//   removed before the lookup;
-// - where a real is asked for, an integer, a logical (1.0/0.0) or a string
-//   holding a number is accepted; where an integer is asked for, a real is cut
-//   toward zero, a logical gives 1/0 and a numeric string is converted; where
-//   a text is asked for, numbers give their decimal text, logicals "true" or
-//   "false", null "null".
+//   removed before the lookup.
+//
+// Values are read by their types (DECISIONS 40): where a number is asked for,
+// a JSON number or a string holding a number is accepted; where an integer is
+// asked for, a whole number (5, 5.0 or "5"); where a logical, true or false;
+// where a text, a string; where a list, an array of such values. A value of
+// another type (a logical or a text where a number belongs, a number where a
+// text belongs, an object where a list belongs, null anywhere) is a case
+// fault: the lookup prints one line naming the key, what it holds and what is
+// expected ("numcont.itmax holds the logical true where an integer is
+// expected"), counts it, and finds nothing. A path that passes through a
+// value that is not an object (or not an array, for an index) is a fault of
+// that value. Each faulty value is reported once, however often it is looked
+// up. Such a value is never taken as 0, 1 or absent: absent() tells a missing
+// key from a faulty one, so a reader reports a missing key only when it is.
+//
+// A key given twice in one object is a fault found while loading (the first
+// copy is kept): load_faults() lists them, each naming the key.
 //
 // A document that fails to parse keeps the top-level members completed before
 // the fault (the member in which the fault lies is dropped, so that section
@@ -22,6 +33,7 @@
 // cleared) by print_error() before the document can be read again.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -51,10 +63,10 @@ class JsonDocument {
   void print_error();
 
   // Lookups with a found flag: the target is set to its empty value (0, 0.0,
-  // false, "") first, so an absent value, or one of a kind that cannot be
-  // converted, yields it and returns false, leaving no error behind.
-  // An array target is left as it was when absent; when present it is
-  // replaced by an array of exactly the document's length, indexed from 1.
+  // false, "") first, so an absent value, or a faulty one (reported, see
+  // above), yields it and returns false. An array target is left as it was
+  // when absent or faulty; when found it is replaced by an array of exactly
+  // the document's length, indexed from 1.
   bool get(std::string_view path, double& value);
   bool get(std::string_view path, int& value);
   bool get(std::string_view path, bool& value);
@@ -63,31 +75,56 @@ class JsonDocument {
   bool get(std::string_view path, Array<int, 1>& values);
   bool get(std::string_view path, std::vector<std::string>& values);
 
-  // Lookups without a found flag: an absent value yields the empty value;
-  // a value of the wrong kind yields it too and leaves an error in the
-  // document, which the next check of failed() reports.
-  void read(std::string_view path, double& value);
-  void read(std::string_view path, int& value);
-  void read(std::string_view path, std::string& value);
-  void read(std::string_view path, Array<double, 1>& values);
-
   // True when the path resolves to any value (object and array included).
   bool exists(std::string_view path) const;
+  // True when the path is missing: a member or element that is not there.
+  // A path that meets a faulty value on its way, or whose value is faulty,
+  // is not absent (its fault is reported where it was met).
+  bool absent(std::string_view path) const;
+  // True when `path` holds an object; a value of another type there is a
+  // fault (reported), an absent one is not.
+  bool has_object(std::string_view path) const;
+  // The same for an array (of any elements).
+  bool has_list(std::string_view path) const;
   // Number of elements of an array or members of an object at `path`; 0 when absent.
   int count(std::string_view path) const;
+  // Number of elements of the array at `path`; 0 when absent, and when the
+  // value is not an array (a fault, reported).
+  int list_count(std::string_view path) const;
   // Member names of the object at `path`, in document order (first
-  // occurrences only); empty when absent or not an object.
+  // occurrences only); empty when absent or not an object (a fault).
   std::vector<std::string> member_names(std::string_view path) const;
 
   // The value at `path`, or nullptr when the path does not resolve.
   const nlohmann::ordered_json* find(std::string_view path) const;
 
+  // Values of the wrong type met by the lookups so far (each counted once).
+  int fault_count() const { return static_cast<int>(faulty_.size()); }
+  // Keys given twice in one object, found while loading: one line each.
+  const std::vector<std::string>& load_faults() const { return load_faults_; }
+
  private:
-  // Leaves the error of a read() that met a value it cannot convert.
-  void wrong_kind(std::string_view path, const char* wanted);
+  // How a walk along a path ended.
+  enum class Walk { found, absent, faulty };
+  // `where` receives the path walked, as fault lines name it
+  // ("reservoir.mesh.di.value(1)").
+  Walk walk(std::string_view path, const nlohmann::ordered_json*& node, std::string& where) const;
+  // Reports (once) the value at `path` as holding the wrong type: "<path>
+  // holds <what> where <expected> is expected".
+  void fault(std::string_view path, const nlohmann::ordered_json& value,
+             std::string_view expected) const;
+  // The value at `path` when it converts with `convert`; a present value
+  // that does not is reported against `expected`.
+  template <typename T, typename Convert>
+  bool lookup(std::string_view path, T& value, std::string_view expected, Convert convert);
+  template <typename T, typename Convert>
+  bool lookup_list(std::string_view path, std::vector<T>& values, std::string_view expected,
+                   std::string_view element_expected, Convert convert);
 
   nlohmann::ordered_json root_ = nlohmann::ordered_json::object();
   std::string error_;
+  std::vector<std::string> load_faults_;
+  mutable std::set<std::string> faulty_;  // paths of the faulty values reported
 };
 
 // Records the key paths that lookups ask for while it lives, across every
@@ -106,12 +143,18 @@ class JsonKeyRecorder {
   JsonKeyRecorder& operator=(const JsonKeyRecorder&) = delete;
 
   const std::set<std::string>& paths() const { return paths_; }
+  // For each template, the first path looked up with it, as given (its
+  // trailing blanks removed): where a reader read the key.
+  const std::map<std::string, std::string>& first_paths() const { return first_paths_; }
 
   // The template of one path, or "" when it does not parse.
   static std::string path_template(std::string_view path);
 
  private:
   std::set<std::string> paths_;
+  std::map<std::string, std::string> first_paths_;
+
+  friend class JsonDocument;
 };
 
 }  // namespace fimres

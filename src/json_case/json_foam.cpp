@@ -33,14 +33,9 @@ void banner(const char* title) {
 // The object at `path`: present (true), absent (false, its own message
 // printed), or a failed lookup (false, the document's error printed).
 bool object_found(JsonDocument& json, const std::string& path, std::string_view missing, int& err) {
-  const bool found = json.exists(path);
-  if (json.failed()) {
-    json.print_error();
-    err = 1;
-    return false;
-  }
-  if (!found) report_fault(missing, err);
-  return found;
+  if (json.has_object(path)) return true;
+  report_absent(json, path, missing, err);
+  return false;
 }
 
 // Reads a list of result names: each cut to 10 characters, stored in
@@ -50,7 +45,7 @@ void read_result_names(JsonDocument& json, const std::string& path, std::string_
                        int& total, int& err) {
   std::vector<std::string> list;
   if (!json.get(path, list)) {
-    report_absent(json, missing, err);
+    report_absent(json, path, missing, err);
     return;
   }
   count = static_cast<int>(list.size());
@@ -109,20 +104,13 @@ const std::array<FoamParameter, 11> foam_parameters{{
 // writes: com.active_com, com.active_foam, the foam input
 void json_com(JsonDocument& json, int& err) {
   auto& com = com_variables;
-  const bool found = json.exists("com.foam");
-  if (json.failed()) {
-    json.print_error();
-    err = 1;
+  if (!json.has_object("com.foam")) {
+    if (!json.absent("com.foam")) err = 1;  // not an object: reported by the lookup
     return;
   }
-  if (!found) return;
   com.active_com = 1;
   com.active_foam = 1;
-  const bool species = json.exists("species");
-  if (json.failed()) {
-    json.print_error();
-    err = 1;
-  } else if (!species) {
+  if (json.absent("species")) {
     report_fault("com.foam: foam needs the species model, and the case has no \"species\" section",
                  err);
   }
@@ -158,9 +146,12 @@ void json_foam_parameters(JsonDocument& json, int& err) {
   banner("Foam Parameters");
   std::string model;
   if (json.get("com.foam.parameters.model", model)) {
+    // Any other word would run the texture balance without generation and
+    // coalescence.
+    check_keyword("com.foam.parameters.model", model, {"KAM", "KAMROSSEN", "KOV"}, err);
     foam.foammodel = fixed_text(model, 10);
   } else {
-    report_absent(json, "Foam model object not found", err);
+    report_absent(json, "com.foam.parameters.model", "Foam model object not found", err);
   }
   const bool kam = keyword_is(foam.foammodel, "KAM");
   for (const FoamParameter& p : foam_parameters) {
@@ -168,7 +159,7 @@ void json_foam_parameters(JsonDocument& json, int& err) {
     const std::string path = std::string("com.foam.parameters.") + p.key;
     double value = 0.0;
     if (!json.get(path, value)) {
-      report_absent(json, p.missing, err);
+      report_absent(json, path, p.missing, err);
     } else if (check_range(path, value, *p.range, err)) {
       foam.*p.member = value;
     }
@@ -186,7 +177,7 @@ void json_foam_numcont(JsonDocument& json, int& err) {
   banner("Foam Numerical Control");
   std::string type;
   if (!json.get("com.foam.numcont.type", type)) {
-    report_absent(json, "Tolerance type for foam not found", err);
+    report_absent(json, "com.foam.numcont.type", "Tolerance type for foam not found", err);
   } else {
     if (keyword_is(type, "STOL") && itmin <= 2) {
       report_fault("STOL Minimum Iterations are lesser than 3 for Foam.", err);
@@ -203,7 +194,7 @@ void json_foam_numcont(JsonDocument& json, int& err) {
   }
   double value = 0.0;
   if (!json.get("com.foam.numcont.value", value)) {
-    report_absent(json, "Tolerance value for foam not found", err);
+    report_absent(json, "com.foam.numcont.value", "Tolerance value for foam not found", err);
   } else if (check_range("com.foam.numcont.value", value, value_range::finite, err)) {
     foam.foamtol.value = value;
   }

@@ -14,18 +14,25 @@ void report_fault(std::string_view line, int& err) {
   err = 1;
 }
 
-void report_absent(JsonDocument& json, std::string_view missing, int& err) {
+void report_absent(JsonDocument& json, std::string_view path, std::string_view missing, int& err) {
   if (json.failed()) {
     json.print_error();
     err = 1;
+  } else if (json.absent(path)) {
+    // The line names the key: its path follows a message that does not.
+    const std::string key(trim_right(path));
+    report_fault(std::string(missing).find(key) == std::string::npos
+                     ? std::string(missing) + " (" + key + ")"
+                     : std::string(missing),
+                 err);
   } else {
-    report_fault(missing, err);
+    err = 1;
   }
 }
 
 void report_missing_key(JsonDocument& json, std::string_view message, std::string_view path,
                         int& err) {
-  report_absent(json, std::string(message) + " (" + std::string(path) + ")", err);
+  report_absent(json, path, std::string(message) + " (" + std::string(path) + ")", err);
 }
 
 namespace {
@@ -46,8 +53,8 @@ bool ValueRange::holds(double value) const {
 
 std::string_view ValueRange::broken_rule(double value) const {
   if (!within(*this, value)) return rule;
-  if (std::abs(value) > largest_case_value) {
-    return "must not exceed 1e+30 in magnitude (larger values overflow the arithmetic)";
+  if (!(std::abs(value) < largest_case_value)) {
+    return "must lie below 1e+30 in magnitude (larger values overflow the arithmetic)";
   }
   return {};
 }
@@ -100,26 +107,40 @@ bool check_keyword(std::string_view path, std::string_view value,
 }
 
 void json_reading_error(JsonDocument& json, bool failed, int& err, bool required, bool found,
-                        std::string_view name) {
+                        std::string_view name, std::string_view path) {
   if (failed) {
     json.print_error();
     err = 1;
   } else if (required && !found) {
-    ff::print_list({std::string(name) + " object not Found"});
+    ff::print_list({std::string(name) + " object not Found" +
+                    (path.empty() ? "" : " (" + std::string(path) + ")")});
     err = 1;
   }
 }
 
 void spc_json_pol_error(const Array<double, 1>& values, int expected, std::string_view name,
-                        int& err) {
+                        int& err, std::string_view path, std::string_view reference) {
   // An array that was never read counts as empty.
   const int n = values.allocated() ? values.size(1) : 0;
   const int first = values.allocated() ? values.lbound(1) : 1;
+  // The place of a fault: nothing without the key paths.
+  const auto at = [&](const std::string& what) {
+    return path.empty() ? std::string() : " (" + what + ")";
+  };
+  const auto element = [&](int i) {
+    return std::string(path) + "(" + std::to_string(i - first + 1) + ") is " +
+           case_number_text(values(i));
+  };
 
   if (n != expected) {
-    ff::print_list(
-        {"Polymer " + std::string(name) +
-         " object size not consistent with reference_concentration_Ref_Conc object size"});
+    // The described text names the list counted against by its last key.
+    const std::size_t dot = reference.rfind('.');
+    const std::string counted = reference.empty() ? "reference_concentration_Ref_Conc"
+                                                  : std::string(reference.substr(dot + 1));
+    ff::print_list({"Polymer " + std::string(name) + " object size not consistent with " +
+                    counted + " object size" +
+                    at(std::string(path) + " holds " + std::to_string(n) + " values, " +
+                       std::string(reference) + " " + std::to_string(expected))});
     err = 1;
   }
 
@@ -128,7 +149,8 @@ void spc_json_pol_error(const Array<double, 1>& values, int expected, std::strin
       if (values(i) >= 1.0) {
         ff::print_list(
             {"Error: The polymer flow behavior index values cannot be greater than or "
-             "equal to 1"});
+             "equal to 1" +
+             at(element(i))});
         err = 1;
         break;
       }
@@ -137,7 +159,8 @@ void spc_json_pol_error(const Array<double, 1>& values, int expected, std::strin
     for (int i = first + 1; i < first + n; ++i) {
       if (!(values(i) > values(i - 1))) {
         ff::print_list(
-            {"Error: The polymer concentration values must be ordered in an increasing order"});
+            {"Error: The polymer concentration values must be ordered in an increasing order" +
+             at(element(i) + " after " + case_number_text(values(i - 1)))});
         err = 1;
         break;
       }

@@ -15,20 +15,23 @@ namespace fimres {
 // the error flag set; the reading goes on.
 void report_fault(std::string_view line, int& err);
 
-// A required value the reader did not find, reported with its key path after
-// the reader's own message ("PVT TABLE element missing (pvtmodel...pvttable.ug)"),
-// or a pending document error in its place.
+// A required value at `path` that a lookup did not give: when it is missing,
+// the reader's own message with the key path after it ("PVT TABLE element
+// missing (pvtmodel...pvttable.ug)"); a pending document error is printed in
+// its place; a value of the wrong type (reported by the lookup) prints
+// nothing more. Each sets `err`.
 void report_missing_key(JsonDocument& json, std::string_view message, std::string_view path,
                         int& err);
 
-// The largest magnitude a checked case value may have. Values are converted
-// to internal units by factors below 1e5 and then multiplied and squared in
-// the equations; above this bound they would overflow the arithmetic (or come
-// back as infinities) long before any result is written.
+// The bound on the magnitude of a checked case value, itself excluded (a
+// value must lie strictly below it). Values are converted to internal units
+// by factors below 1e5 and then multiplied and squared in the equations; at
+// this bound they would overflow the arithmetic (or come back as infinities)
+// long before any result is written.
 inline constexpr double largest_case_value = 1e30;
 
 // The interval a case value must lie in; `rule` says it in words for the
-// fault line. Every range also requires a finite value of magnitude at most
+// fault line. Every range also requires a finite value of magnitude below
 // largest_case_value.
 struct ValueRange {
   double low = -std::numeric_limits<double>::infinity();
@@ -47,6 +50,8 @@ inline constexpr double inf = std::numeric_limits<double>::infinity();
 inline constexpr ValueRange finite{-inf, false, inf, false, "must be a finite number"};
 inline constexpr ValueRange positive{0.0, true, inf, false, "must be positive"};
 inline constexpr ValueRange non_negative{0.0, false, inf, false, "must not be negative"};
+// A count of iterations, sets or points that must do something.
+inline constexpr ValueRange at_least_one{1.0, false, inf, false, "must be at least 1"};
 inline constexpr ValueRange fraction{0.0, false, 1.0, false, "must lie in [0, 1]"};
 // Porosity of an active block; 0 makes a block inactive and is taken before.
 inline constexpr ValueRange porosity{0.0, true, 1.0, false, "must lie in (0, 1]"};
@@ -77,22 +82,28 @@ bool check_list_range(std::string_view path, const Array<double, 1>& values,
 bool check_keyword(std::string_view path, std::string_view value,
                    std::initializer_list<std::string_view> allowed, int& err);
 
-// The report after a lookup that found nothing: a pending document error is
-// printed in place of the value's own line `missing`.
-void report_absent(JsonDocument& json, std::string_view missing, int& err);
+// The report after a lookup of `path` that gave nothing: the value's own line
+// `missing` when it is missing (followed by the path when it does not name
+// it), a pending document error in its place, and nothing more for a value
+// of the wrong type (reported by the lookup). Each sets `err`.
+void report_absent(JsonDocument& json, std::string_view path, std::string_view missing, int& err);
 
 // The report after one value lookup. `failed` is the document's error state
 // taken right after the lookup. A document error is printed (which clears it)
 // and sets `err`; otherwise a required value that was not found prints
-// "<name> object not Found" (the name's trailing blanks kept) and sets `err`.
+// "<name> object not Found" (the name's trailing blanks kept), followed by
+// " (<path>)" when `path` is given, and sets `err`.
 void json_reading_error(JsonDocument& json, bool failed, int& err, bool required, bool found,
-                        std::string_view name);
+                        std::string_view name, std::string_view path = {});
 
 // The check of one polymer property array of the species model: its length
 // against the reference concentrations, flow behaviour indices below 1, and
 // reference concentrations in increasing order. Each fault prints one line and
-// sets `err`.
+// sets `err`. With `path` (the list's key path) and `reference` (the key
+// path of the list it is counted against), each line names them and the
+// values at fault: "... not consistent with solution_concentration_sol_conc
+// object size (<path> holds 3 values, <reference> 4)".
 void spc_json_pol_error(const Array<double, 1>& values, int expected, std::string_view name,
-                        int& err);
+                        int& err, std::string_view path = {}, std::string_view reference = {});
 
 }  // namespace fimres

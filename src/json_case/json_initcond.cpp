@@ -33,15 +33,13 @@ std::string count_text(int n) {
 // The list of numbers at `path`. A list holding fewer than `expected` numbers
 // (with `exact`, any other count) is a case error naming the path and both
 // counts; an absent list counts as empty. A value that is not a list of
-// numbers is reported with the document's own message instead. The list comes
-// back as read, empty after a reported kind fault; callers take at most its
-// first `expected` numbers.
+// numbers was reported by the lookup. The list comes back as read, empty
+// after a reported type fault; callers take at most its first `expected`
+// numbers.
 Array<double, 1> read_numbers(JsonDocument& json, const std::string& path, int expected, bool exact,
                               int& err) {
   Array<double, 1> values;
-  json.read(path, values);
-  if (json.failed()) {
-    json.print_error();
+  if (!json.get(path, values) && !json.absent(path)) {
     err = 1;
     return {};
   }
@@ -174,14 +172,8 @@ void read_cond(JsonDocument& json, std::string_view name, int& err, Array<double
                int ni, int nj, int nk, const ValueRange& range) {
   const std::string key(trim_right(name));
   const std::string object = "initcond." + key;
-  const bool found = json.exists(object);
-  if (json.failed()) {
-    json.print_error();
-    err = 1;
-    return;
-  }
-  if (!found) {
-    report_fault(key + " object not found", err);
+  if (!json.has_object(object)) {
+    report_absent(json, object, key + " object not found", err);
     return;
   }
 
@@ -235,14 +227,8 @@ void json_initcond(JsonDocument& json, int& err) {
     values->allocate(sha.ni, sha.nj, sha.nk);
   }
 
-  const bool found = json.exists("initcond");
-  if (json.failed()) {
-    json.print_error();
-    err = 1;
-    return;
-  }
-  if (!found) {
-    report_fault("Initial Conditions were not found", err);
+  if (!json.has_object("initcond")) {
+    report_absent(json, "initcond", "Initial Conditions were not found", err);
     return;
   }
   // The method: the black-oil ones, or the compositional ones.

@@ -14,6 +14,7 @@
 // longer list cannot be meant for this fluid and a shorter one leaves
 // components without a value.
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -34,19 +35,21 @@ using initcond_input::read_numbers;
 
 enum class Method { wog, compdepth };
 
-// The composition object at `object` (known to exist): its `type` decides
-// how `value` fills lzi at the interior positions:
+// The composition object at `object` (known to exist): its `type`, one of
+// `types`, decides how `value` fills lzi at the interior positions:
 //   "CONS" one composition for every position;
 //   "KVAR" one composition per layer, layers from the top;
 //   "ALL"  one composition per block, i fastest, then j, then k;
 // components fastest within a composition. Any other type (a missing one
-// included) stores nothing. Returns the type and, for "CONS", the composition.
+// included) is a case error and stores nothing. Returns the type and, for
+// "CONS", the composition.
 struct Composition {
   std::string type;
   Array<double, 1> values;  // "CONS": the nnoc mole fractions as read
 };
 
-Composition read_composition(JsonDocument& json, const std::string& object, int& err) {
+Composition read_composition(JsonDocument& json, const std::string& object,
+                             std::initializer_list<std::string_view> types, int& err) {
   const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
   const int nnoc = cmp.nnoc;
@@ -55,12 +58,15 @@ Composition read_composition(JsonDocument& json, const std::string& object, int&
   const int nk = sha.nk;
 
   Composition composition;
-  json.get(object + ".type", composition.type);
+  const std::string path = object + ".type";
+  if (!json.get(path, composition.type)) {
+    report_missing_key(json, "Composition type missing", path, err);
+    return composition;
+  }
   const std::string& type = composition.type;
+  if (!check_keyword(path, type, types, err)) return composition;
   const bool cons = keyword_is(type, "CONS");
   const bool kvar = keyword_is(type, "KVAR");
-  const bool all = keyword_is(type, "ALL");
-  if (!cons && !kvar && !all) return composition;
 
   const int positions = cons ? 1 : kvar ? nk - 2 : (ni - 2) * (nj - 2) * (nk - 2);
   const Array<double, 1> list =
@@ -141,26 +147,14 @@ void read_equilibrium(JsonDocument& json, Method method, int& err) {
     }
 
     const std::string object = prefix + "zi";
-    const bool found = json.exists(object);
-    if (json.failed()) {
-      json.print_error();
-      err = 1;
+    if (!json.has_object(object)) {
+      report_absent(json, object, "zi object not found (" + object + ")", err);
       continue;
     }
-    if (!found) {
-      report_fault("zi object not found (" + object + ")", err);
-      continue;
-    }
-    const Composition zi = read_composition(json, object, err);
-    if (keyword_is(zi.type, "CONS")) {
-      store_row(cmp.zo_initial, u, zi.values);
-    } else {
-      // The depth method starts from the unit's reference composition, which
-      // only a constant composition gives.
-      report_fault(object + ".type is \"" + std::string(trim_right(zi.type)) +
-                       "\": the reference composition of a flow unit is a CONS composition",
-                   err);
-    }
+    // The depth method starts from the unit's reference composition, which
+    // only a constant composition gives.
+    const Composition zi = read_composition(json, object, {"CONS"}, err);
+    if (keyword_is(zi.type, "CONS")) store_row(cmp.zo_initial, u, zi.values);
   }
 }
 
@@ -170,14 +164,10 @@ void read_property_arrays(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
   auto& cmp = cmp_variables;
 
-  const bool found = json.exists("initcond.zi");
-  if (json.failed()) {
-    json.print_error();
-    err = 1;
-  } else if (!found) {
-    report_fault("zi object not found (initcond.zi)", err);
+  if (json.has_object("initcond.zi")) {
+    read_composition(json, "initcond.zi", {"CONS", "KVAR", "ALL"}, err);
   } else {
-    read_composition(json, "initcond.zi", err);
+    report_absent(json, "initcond.zi", "zi object not found (initcond.zi)", err);
   }
 
   read_cond(json, "po", err, sha.lpo, sha.ni, sha.nj, sha.nk, value_range::positive);

@@ -27,9 +27,9 @@ namespace initcond_input {
 // The list of numbers at `path`. A list holding fewer than `expected` numbers
 // (with `exact`, any other count) is a case error naming the path and both
 // counts; an absent list counts as empty. A value that is not a list of
-// numbers is reported with the document's own message instead. The list comes
-// back as read, empty after a reported kind fault; callers take at most its
-// first `expected` numbers.
+// numbers was reported by the lookup. The list comes back as read, empty
+// after a reported type fault; callers take at most its first `expected`
+// numbers.
 Array<double, 1> read_numbers(JsonDocument& json, const std::string& path, int expected, bool exact,
                               int& err);
 

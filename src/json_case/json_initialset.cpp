@@ -38,17 +38,18 @@ void read_switch(JsonDocument& json, std::string_view key, std::string_view miss
   std::string value;
   const std::string path = "initialset." + std::string(key);
   const bool found = json.get(path, value);
-  if (!found) report_fault(missing, err);
+  if (!found) report_absent(json, path, missing, err);
   field = fixed_text(value, switch_width);
-  if (found && allowed.size() > 0) check_keyword(path, field, allowed, err);
+  if (found && allowed.size() > 0) check_keyword(path, value, allowed, err);
 }
 
 // Reads a list of texts; a missing list is reported and counts as empty.
 std::vector<std::string> read_names(JsonDocument& json, std::string_view key,
                                     std::string_view missing, int& err) {
   std::vector<std::string> names;
-  if (!json.get("initialset." + std::string(key), names)) {
-    report_fault(missing, err);
+  const std::string path = "initialset." + std::string(key);
+  if (!json.get(path, names)) {
+    report_absent(json, path, missing, err);
     names.clear();
   }
   for (auto& name : names) name = fixed_text(name, switch_width);
@@ -132,10 +133,11 @@ void json_initialset(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
   auto& out = json_variables;
 
-  // The simulation kind is not checked: "BASECASE" and "HISTORYMATCHING"
-  // choose their modes, any other text a single run.
+  // "BASECASE" and "HISTORYMATCHING" choose their modes, "SINGLE" a single
+  // run; a misspelt mode would run as a single run without a word.
   read_switch(json, "flowmodel", "flowmodel Object not found", sha.flowmodel, err, {"BOM", "CMP"});
-  read_switch(json, "simulation", "simulation Object not found", sha.simulation, err);
+  read_switch(json, "simulation", "simulation Object not found", sha.simulation, err,
+              simulation_modes);
   read_switch(json, "consoleprint", "CONSOLEPRINT Object not found", sha.consoleprint, err,
               yes_not);
 

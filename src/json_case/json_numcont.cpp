@@ -32,7 +32,7 @@ template <typename T>
 bool read_required(JsonDocument& json, std::string_view path, std::string_view missing, T& value,
                    int& err, const ValueRange& range = value_range::finite) {
   if (!json.get(path, value)) {
-    report_fault(missing, err);
+    report_absent(json, path, missing, err);
     return false;
   }
   return check_range(path, static_cast<double>(value), range, err);
@@ -48,7 +48,10 @@ void check_order(std::string_view low_key, double low, std::string_view high_key
                err);
 }
 
-constexpr ValueRange at_least_one{1.0, false, value_range::inf, false, "must be at least 1"};
+using value_range::at_least_one;
+// The step grows by at most this factor: 1 or below would never let a step
+// grow back after a cut (or would shrink every step until the run stops).
+constexpr ValueRange growth_factor{1.0, true, value_range::inf, false, "must be above 1"};
 
 // Number with a default that is taken, silently, when the key is absent.
 template <typename T>
@@ -56,9 +59,10 @@ void read_default(JsonDocument& json, std::string_view path, T fallback, T& valu
   if (!json.get(path, value)) value = fallback;
 }
 
-// Reads the "type" of a group into its buffer; false when it is absent.
+// Reads the "type" of a group into its buffer; false when it is absent or
+// of the wrong type (reported by the lookup).
 bool read_kind(JsonDocument& json, ToleranceInput& group) {
-  group.has_kind = json.get("numcont." + group.key + ".type", group.given);
+  group.has_kind = json.get(group.kind_path, group.given);
   group.kind = fixed_text(group.given, kind_width);
   return group.has_kind;
 }
@@ -110,6 +114,7 @@ void json_numcont(JsonDocument& json, int& err) {
   read_required(json, "numcont.maxpre", "MAXPRE not found", sha.maxpre, err, positive);
   read_required(json, "numcont.maxmol", "MAXMOL not found", cmp.maxmol, err, positive);
   read_default(json, "numcont.errorthreshold", 0.0, cmp.errorthreshold);
+  check_range("numcont.errorthreshold", cmp.errorthreshold, value_range::finite, err);
 
   const bool compositional = keyword_is(sha.flowmodel, "CMP");
   const bool thermal = htm.active_thermal != 0;
@@ -125,8 +130,7 @@ void json_numcont(JsonDocument& json, int& err) {
   }
 
   read_required(json, "numcont.maxsat", "MAXSAT not found", sha.maxsat, err, positive);
-  // A growth factor of 0 or below would turn the step to zero or flip its sign.
-  read_required(json, "numcont.fdt", "FDT not found", sha.fdt, err, positive);
+  read_required(json, "numcont.fdt", "FDT not found", sha.fdt, err, growth_factor);
   read_required(json, "numcont.ncuts", "NCUTS not found", sha.ncuts, err,
                 value_range::non_negative);
 
@@ -144,7 +148,7 @@ void json_numcont(JsonDocument& json, int& err) {
     check_kind(pressure, err);
     check_iterations(pressure, pressure_messages, err);
   } else {
-    report_fault("Pressure Tol type not found (numcont.potol.type)", err);
+    report_missing_key(json, "Pressure Tol type not found", pressure.kind_path, err);
   }
   // A tolerance of 0 or below could never be met.
   read_required(json, "numcont.potol.value", "Pressure Tol value not found (numcont.potol.value)",
@@ -187,7 +191,7 @@ void json_numcont(JsonDocument& json, int& err) {
     check_kind(moles, err);
     check_iterations(moles, moles_messages, err);
   } else {
-    report_fault("Moles Tolerance value not found (numcont.moltol.type)", err);
+    report_missing_key(json, "Moles Tolerance value not found", moles.kind_path, err);
   }
   read_required(json, "numcont.moltol.value",
                 "Moles Tolerance value not found (numcont.moltol.value)", moles.value, err,
@@ -200,7 +204,8 @@ void json_numcont(JsonDocument& json, int& err) {
       check_kind(heat, err);
       check_iterations(heat, moles_messages, err);
     } else {
-      report_fault("Temperature/Enthalpy Tolerance type not found (numcont.htmtol.type)", err);
+      report_missing_key(json, "Temperature/Enthalpy Tolerance type not found", heat.kind_path,
+                         err);
     }
     read_required(json, "numcont.htmtol.value",
                   "Temperature/Enthalpy Tolerance value not found (numcont.htmtol.value)",

@@ -14,13 +14,15 @@ int length(const Array<double, 1>& values) {
   return values.allocated() ? values.size(1) : 0;
 }
 
-// Every column is read row by row against the pressure column, so a shorter
-// one would leave rows without values.
+// Every column is read row by row against the pressure column: a shorter one
+// would leave rows without values, a longer one would lose its last values
+// without a word.
 bool covers_pressures(const std::string& table, std::string_view key,
                       const Array<double, 1>& column, int rows, int& err) {
-  if (length(column) >= rows) return true;
+  if (length(column) == rows) return true;
   report_fault(table + "." + std::string(key) + " has " + std::to_string(length(column)) +
-                   " values, fewer than the " + std::to_string(rows) + " pressures of pvttable.pr",
+                   " values: it must have one per pressure of " + table + ".pr (" +
+                   std::to_string(rows) + ")",
                err);
   return false;
 }
@@ -46,12 +48,19 @@ void read_pvt_columns(JsonDocument& json, const std::string& table, bool condgas
   const Column read_order[] = {{"rs", &columns.rs}, {"bo", &columns.bo}, {"bg", &columns.bg},
                                {"pr", &columns.pr}, {"uo", &columns.uo}, {"ug", &columns.ug}};
   std::string absent;
+  bool complete = true;
   for (const Column& column : read_order) {
-    if (json.get(table + "." + column.key, *column.values)) continue;
-    if (absent.empty()) absent = table + "." + column.key;
+    const std::string path = table + "." + column.key;
+    if (json.get(path, *column.values)) continue;
+    complete = false;
+    if (absent.empty() && json.absent(path)) absent = path;
   }
   if (!absent.empty()) {
     report_missing_key(json, missing, absent, err);
+    return;
+  }
+  if (!complete) {
+    err = 1;  // a column of the wrong type, reported by its lookup
     return;
   }
 

@@ -34,7 +34,7 @@ void json_pvtinjection(JsonDocument& json, int& err) {
   if (json.get(std::string(prefix) + "type", kind)) {
     check_keyword("pvtinjection.type", kind, {"BLACKOIL", "CONDGAS"}, err);
   } else {
-    report_absent(json, "PVT INJECTION TABLE type missing (pvtinjection.type)", err);
+    report_absent(json, "pvtinjection.type", "PVT INJECTION TABLE type missing (pvtinjection.type)", err);
   }
   sha.pvtmodelw = fixed_text(kind, kind_width);
 
@@ -62,13 +62,15 @@ void json_pvtinjection(JsonDocument& json, int& err) {
 
   std::string fluid;
   if (!json.get(std::string(prefix) + "fluid.type", fluid)) {
-    report_absent(json, "PVT Fluid injection type is missing (pvtinjection.fluid.type)", err);
+    report_absent(json, "pvtinjection.fluid.type",
+                  "PVT Fluid injection type is missing (pvtinjection.fluid.type)", err);
   } else {
     check_keyword("pvtinjection.fluid.type", fluid, {"OIL", "GAS"}, err);
   }
   double density = 0.0;
   if (!json.get(std::string(prefix) + "fluid.density", density)) {
-    report_absent(json, "PVT Fluid injection density is missing (pvtinjection.fluid.density)", err);
+    report_absent(json, "pvtinjection.fluid.density",
+                  "PVT Fluid injection density is missing (pvtinjection.fluid.density)", err);
   } else {
     check_range("pvtinjection.fluid.density", density, value_range::positive, err);
   }

@@ -10,6 +10,7 @@
 // holds as many rows as its unit gives; entries past a unit's npvt rows (the
 // second extent is the largest row count) stay 0 and are never read.
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,25 +48,49 @@ void read_table(JsonDocument& json, const std::string& prefix, int i, PvtColumns
                    "PVT TABLE element missing", "PVT TABLE Rv missing", table, err);
 }
 
+// Three numbers under `prefix` reported together: one line `missing` naming
+// the three keys when any is missing (a value of the wrong type was reported
+// by its lookup). Returns whether all three were read.
+bool read_group(JsonDocument& json, const std::string& prefix, std::array<const char*, 3> keys,
+                std::array<double*, 3> values, std::string_view missing, int& err) {
+  bool found = true;
+  bool any_missing = false;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    found = json.get(prefix + keys[k], *values[k]) && found;
+    any_missing = any_missing || json.absent(prefix + keys[k]);
+  }
+  if (any_missing) {
+    report_fault(std::string(missing) + " (" + prefix + keys[0] + ", " + keys[1] + ", " + keys[2] +
+                     ")",
+                 err);
+  } else if (!found) {
+    err = 1;
+  }
+  return found;
+}
+
 // Keys "watprop", densities and molecular weights of unit i, in the case's units.
 void read_unit_values(JsonDocument& json, const std::string& prefix, int i, int& err) {
   auto& sha = sha_variables;
 
-  // The report names the first key that is absent or not a number.
+  // The report names the first key that is missing; one of the wrong type
+  // was reported by its lookup.
   const std::pair<const char*, double*> water_keys[] = {{"watprop.rpw", &sha.rpw(i)},
                                                         {"watprop.bwo", &sha.bwo(i)},
                                                         {"watprop.vwo", &sha.vwo(i)},
                                                         {"watprop.cbw", &sha.cbw(i)},
                                                         {"watprop.cvw", &sha.cvw(i)}};
   bool found = true;
-  std::string first_bad;
+  std::string first_missing;
   for (const auto& [key, value] : water_keys) {
-    const bool ok = json.get(prefix + key, *value) && !json.failed();
-    if (!ok && first_bad.empty()) first_bad = prefix + key;
+    const bool ok = json.get(prefix + key, *value);
+    if (!ok && first_missing.empty() && json.absent(prefix + key)) first_missing = prefix + key;
     found = found && ok;
   }
-  if (!found) {
-    report_missing_key(json, "a water property object not Found", first_bad, err);
+  if (!first_missing.empty()) {
+    report_missing_key(json, "a water property object not Found", first_missing, err);
+  } else if (!found) {
+    err = 1;
   }
   if (found) {
     check_range(prefix + "watprop.bwo", sha.bwo(i), value_range::positive, err);
@@ -76,13 +101,9 @@ void read_unit_values(JsonDocument& json, const std::string& prefix, int i, int&
     check_range(prefix + "watprop.cvw", sha.cvw(i), value_range::finite, err);
   }
 
-  found = json.get(prefix + "dengas", sha.dgsc(i));
-  found = json.get(prefix + "denoil", sha.dosc(i)) && found;
-  found = json.get(prefix + "denwat", sha.dwsc(i)) && found;
-  if (!found || json.failed()) {
-    report_missing_key(json, "dengas or denoil or denwat object not Found",
-                       prefix + "dengas, denoil, denwat", err);
-  }
+  found = read_group(json, prefix, {"dengas", "denoil", "denwat"},
+                     {&sha.dgsc(i), &sha.dosc(i), &sha.dwsc(i)},
+                     "dengas or denoil or denwat object not Found", err);
   if (found) {
     check_range(prefix + "dengas", sha.dgsc(i), value_range::positive, err);
     check_range(prefix + "denoil", sha.dosc(i), value_range::positive, err);
@@ -90,13 +111,9 @@ void read_unit_values(JsonDocument& json, const std::string& prefix, int i, int&
   }
 
   // One value each for the whole case: the last unit's stand.
-  found = json.get(prefix + "mwgas", sha.mw_gas);
-  found = json.get(prefix + "mwoil", sha.mw_oil) && found;
-  found = json.get(prefix + "mwwat", sha.mw_wat) && found;
-  if (!found || json.failed()) {
-    report_missing_key(json, "mwgas or mwoil or mwwat object not Found",
-                       prefix + "mwgas, mwoil, mwwat", err);
-  }
+  found = read_group(json, prefix, {"mwgas", "mwoil", "mwwat"},
+                     {&sha.mw_gas, &sha.mw_oil, &sha.mw_wat}, "mwgas or mwoil or mwwat object not Found",
+                     err);
   if (found) {
     check_range(prefix + "mwgas", sha.mw_gas, value_range::positive, err);
     check_range(prefix + "mwoil", sha.mw_oil, value_range::positive, err);

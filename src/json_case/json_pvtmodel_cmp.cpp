@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,12 +54,6 @@ int length(const Array<double, 1>& values) {
   return values.allocated() ? values.size(1) : 0;
 }
 
-std::string number_text(double value) {
-  std::ostringstream out;
-  out << value;
-  return out.str();
-}
-
 std::string in_quotes(std::string_view text) {
   std::string out(1, '"');
   out.append(trim_right(text));
@@ -80,14 +73,10 @@ int count(const UnitData& unit) {
 // packages provide: Peng-Robinson in both ("PR" is stored as "PENGROBINSON",
 // the name every flash branch tests), SRK in the phase-equilibrium package
 // (version "2") only. Returns whether the component data are to be read.
-bool check_eos_choice(bool found, int& err) {
+bool check_eos_choice(bool found, const std::string& version, int& err) {
   auto& cmp = cmp_variables;
-  const bool version_1 = keyword_is(cmp.eosversion, "1");
   const bool version_2 = keyword_is(cmp.eosversion, "2");
-  if (!version_1 && !version_2) {
-    report_fault("pvtmodel.eosversion " + in_quotes(cmp.eosversion) + " is not one of \"1\", \"2\"",
-                 err);
-  }
+  check_keyword("pvtmodel.eosversion", version, {"1", "2"}, err);
   if (!found) return false;  // already reported
 
   if (keyword_is(cmp.eosmodel, "PR")) cmp.eosmodel = "PENGROBINSON";
@@ -111,12 +100,18 @@ void read_tolerances(JsonDocument& json, std::string_view key, Array<double, 1>&
   const std::string path = "pvtmodel.numerical_control." + std::string(key);
   Array<double, 1> given;
   const bool found = json.get(path, given);
-  if (!found && !json.exists(path)) return;  // the initial values stand
-  const auto usable = [](double v) { return std::isfinite(v) && v > 0.0; };
-  if (!found || length(given) < 2 || !usable(given(1)) || !usable(given(2))) {
-    report_fault(path + " needs two positive finite tolerances", err);
+  if (!found && json.absent(path)) return;  // the initial values stand
+  if (!found) {
+    err = 1;  // of the wrong type: reported by the lookup
     return;
   }
+  if (length(given) != 2) {
+    report_fault(path + " holds " + std::to_string(length(given)) +
+                     " values: it needs two positive finite tolerances",
+                 err);
+    return;
+  }
+  if (!check_list_range(path, given, value_range::positive, err)) return;
   target(1) = given(1);
   target(2) = given(2);
 }
@@ -159,7 +154,9 @@ bool read_eos(JsonDocument& json, int& err) {
   auto& flash = flash_variables::state;
 
   const bool model_found = json.get("pvtmodel.eosmodel", cmp.eosmodel);
-  json_reading_error(json, json.failed(), err, true, model_found, "eosmodel");
+  json_reading_error(json, json.failed(), err, true,
+                     model_found || !json.absent("pvtmodel.eosmodel"), "eosmodel");
+  if (!model_found && !json.absent("pvtmodel.eosmodel")) err = 1;
 
   std::string version;
   if (json.get("pvtmodel.eosversion", version)) {
@@ -167,9 +164,14 @@ bool read_eos(JsonDocument& json, int& err) {
   } else if (json.failed()) {
     json.print_error();
     err = 1;
+  } else if (!json.absent("pvtmodel.eosversion")) {
+    err = 1;  // of the wrong type: reported by the lookup
+    version = "1";
+    cmp.eosversion = fixed_text(version, version_width);
   } else {
     ff::print_list({"eosversion Object not found. EoS 1.0 selected by default"});
-    cmp.eosversion = fixed_text("1", version_width);
+    version = "1";
+    cmp.eosversion = fixed_text(version, version_width);
   }
 
   if (keyword_is(cmp.eosversion, "2")) {
@@ -180,36 +182,44 @@ bool read_eos(JsonDocument& json, int& err) {
     }
     cmp.includewater = include ? 1 : 0;
     cmp.freewater = include && free ? 1 : 0;
-    if (!json.get("pvtmodel.numerical_control.numberOfKvalues", flash.numberofkvalues)) {
+    const std::string kvalues = "pvtmodel.numerical_control.numberOfKvalues";
+    if (!json.get(kvalues, flash.numberofkvalues)) {
       flash.numberofkvalues = default_kvalue_sets;
+    } else {
+      // The stability test starts from this many K-value sets.
+      check_range(kvalues, flash.numberofkvalues, value_range::at_least_one, err);
     }
     read_tolerances(json, "stability_analysis", flash.tolstability, err);
     read_tolerances(json, "phase_equilibria", flash.tolequilibria, err);
   }
   check_thermal_water(json, err);
 
-  return check_eos_choice(model_found, err);
+  return check_eos_choice(model_found, version, err);
 }
 
 // ---- Flow units ----------------------------------------------------------------
 
 // A component column that the unit's name list is read against; it must give
-// a value for every component.
+// one value per component: a shorter one would leave components without a
+// value, a longer one would lose its last values without a word.
 bool covers_components(const std::string& prefix, std::string_view key,
                        const Array<double, 1>& column, int components, int& err) {
-  if (length(column) >= components) return true;
+  if (length(column) == components) return true;
   report_fault(prefix + "gasoilcomp." + std::string(key) + " has " +
-                   std::to_string(length(column)) + " values, fewer than the " +
-                   std::to_string(components) + " components of comp",
+                   std::to_string(length(column)) + " values: it must have one per component of " +
+                   prefix + "gasoilcomp.comp (" + std::to_string(components) + ")",
                err);
   return false;
 }
 
-// Keys "gasoilcomp" of a unit. Sets nnoc when the component data are complete.
+// Keys "gasoilcomp" of a unit. Sets nnoc from the component names, so the
+// later sections count the case's components even when a column is refused;
+// the unit's data are kept when every column is complete and in range.
 void read_components(JsonDocument& json, const std::string& prefix, int i, UnitData& unit,
                      int& err) {
   const std::string group = prefix + "gasoilcomp.";
-  json_reading_error(json, json.failed(), err, true, json.exists(prefix + "gasoilcomp"),
+  const bool object = json.has_object(prefix + "gasoilcomp");
+  json_reading_error(json, json.failed(), err, true, object || !json.absent(prefix + "gasoilcomp"),
                      "gasoilcomp of unit " + std::to_string(i));
 
   std::vector<std::string> names;
@@ -232,68 +242,129 @@ void read_components(JsonDocument& json, const std::string& prefix, int i, UnitD
     err = 1;
     return;
   }
+  const int components = static_cast<int>(names.size());
+  unit.counted = json.get(group + "comp", names);
+  if (unit.counted) cmp_variables.nnoc = components;
   if (!complete) {
-    std::string absent = json.exists(group + "comp") ? "" : group + "comp";
+    std::string absent = json.absent(group + "comp") ? group + "comp" : "";
     for (const auto& key : basic) {
-      if (absent.empty() && !json.exists(group + key.key)) absent = group + key.key;
+      if (absent.empty() && json.absent(group + key.key)) absent = group + key.key;
     }
-    report_fault("A basic gasoilcomp element missing (" + absent + ")", err);
+    // A column of the wrong type was reported by its lookup.
+    if (absent.empty()) {
+      err = 1;
+    } else {
+      report_fault("A basic gasoilcomp element missing (" + absent + ")", err);
+    }
     return;
   }
 
-  const int components = static_cast<int>(names.size());
   bool full = true;
   for (const auto& key : basic) {
     full = covers_components(prefix, key.key, *key.values, components, err) && full;
   }
   // Critical pressures, temperatures and volumes and molecular weights divide
-  // the equation of state's terms: positive.
+  // the equation of state's terms: positive. Every other value is finite and
+  // below the bound on case values.
   for (const auto& key : basic) {
     const std::string_view name = key.key;
-    if (name == "pc_psi" || name == "tc_r" || name == "mw" || name == "vc" || name == "vc2") {
-      full = check_list_range(group + key.key, *key.values, value_range::positive, err) && full;
-    }
+    const bool divides =
+        name == "pc_psi" || name == "tc_r" || name == "mw" || name == "vc" || name == "vc2";
+    full = check_list_range(group + key.key, *key.values,
+                            divides ? value_range::positive : value_range::finite, err) &&
+           full;
   }
   // Boiling points and Rackett factors are read as the basic columns are.
-  if (!has_teb) report_fault(group + "teb not found", err);
-  if (!has_zra) report_fault(group + "ZRA not found", err);
-  full = has_teb && covers_components(prefix, "teb", unit.teb, components, err) && full;
-  // Boiling points are absolute temperatures (degrees Rankine or kelvin).
-  if (has_teb) {
+  const auto required = [&](bool found, const char* key) {
+    if (!found) report_missing_key(json, "A gasoilcomp element missing", group + key, err);
+    return found;
+  };
+  if (required(has_teb, "teb")) {
+    full = covers_components(prefix, "teb", unit.teb, components, err) && full;
+    // Boiling points are absolute temperatures (degrees Rankine or kelvin).
     full =
         check_list_range(group + "teb", unit.teb, value_range::absolute_temperature, err) && full;
+  } else {
+    full = false;
   }
-  full = has_zra && covers_components(prefix, "ZRA", unit.zra, components, err) && full;
+  if (required(has_zra, "ZRA")) {
+    full = covers_components(prefix, "ZRA", unit.zra, components, err) && full;
+    full = check_list_range(group + "ZRA", unit.zra, value_range::finite, err) && full;
+  } else {
+    full = false;
+  }
   if (unit.has_parachor) {
     full = covers_components(prefix, "parachor", unit.parachor, components, err) && full;
+    full = check_list_range(group + "parachor", unit.parachor, value_range::finite, err) && full;
+  } else if (!json.absent(group + "parachor")) {
+    full = false;  // of the wrong type: reported by the lookup
+    err = 1;
   }
   if (!full) return;
 
   for (const auto& name : names) unit.names.push_back(fixed_text(name, kept_name_width));
   unit.kept = true;
-  cmp_variables.nnoc = components;
 }
 
 // Key "interaction_coef" of a unit: one row of nnoc coefficients per component.
 void read_interactions(JsonDocument& json, const std::string& prefix, int i, UnitData& unit,
                        int& err) {
   const int nnoc = cmp_variables.nnoc;
-  const bool found = json.exists(prefix + "interaction_coef");
-  json_reading_error(json, json.failed(), err, true, found,
+  const std::string table = prefix + "interaction_coef";
+  const bool found = json.has_list(table);
+  json_reading_error(json, json.failed(), err, true, found || !json.absent(table),
                      "interaction_coef of unit " + std::to_string(i));
 
   unit.kin.allocate(nnoc, nnoc);
-  for (int j = 1; j <= nnoc; ++j) {
-    const std::string path = prefix + "interaction_coef(" + std::to_string(j) + ")";
+  if (!found) {
+    if (!json.absent(table)) err = 1;  // not a list: reported by the lookup
+    return;
+  }
+  // Without the unit's component names there is no count to hold the rows
+  // against (the names' fault is reported).
+  if (!unit.counted) return;
+  const std::string components = " (" + std::to_string(nnoc) + ")";
+  const int rows = json.list_count(table);
+  if (rows != nnoc) {
+    report_fault(table + " holds " + std::to_string(rows) +
+                     " rows: it must hold one per component of " + prefix + "gasoilcomp.comp" +
+                     components,
+                 err);
+  }
+  for (int j = 1; j <= std::min(nnoc, rows); ++j) {
+    const std::string path = table + "(" + std::to_string(j) + ")";
     Array<double, 1> row;
-    json.get(path, row);
-    if (found && length(row) < nnoc) {
-      report_fault(path + " has " + std::to_string(length(row)) + " values, fewer than the " +
-                       std::to_string(nnoc) + " components",
+    if (!json.get(path, row)) {
+      err = 1;  // not a list of numbers: reported by the lookup
+      continue;
+    }
+    if (length(row) != nnoc) {
+      report_fault(path + " has " + std::to_string(length(row)) +
+                       " values: it must have one per component of " + prefix + "gasoilcomp.comp" +
+                       components,
                    err);
     }
+    check_list_range(path, row, value_range::finite, err);
     for (int c = 1; c <= std::min(nnoc, length(row)); ++c) unit.kin(j, c) = row(c);
   }
+}
+
+// A list of the water component with exactly `expected` values (`what` says
+// what they are; no count when `expected` is negative), each finite; false
+// (reported) otherwise or when absent.
+bool read_water_list(JsonDocument& json, const std::string& path, int expected,
+                     std::string_view what, Array<double, 1>& values, int& err) {
+  if (!json.get(path, values)) {
+    report_missing_key(json, "A water property missing", path, err);
+    return false;
+  }
+  if (expected >= 0 && length(values) != expected) {
+    report_fault(path + " has " + std::to_string(length(values)) + " values: it must have " +
+                     std::to_string(expected) + " (" + std::string(what) + ")",
+                 err);
+    return false;
+  }
+  return check_list_range(path, values, value_range::finite, err);
 }
 
 // Keys "watprop", "ppoints" and "maxpress" of a unit, in the case's units.
@@ -322,17 +393,14 @@ void read_water(JsonDocument& json, const std::string& prefix, int i, UnitData& 
       report_missing_key(json, "A water property missing", path, err);
     }
   }
-  json.get(water + "BIP", cmp_variables.waterbip);  // one list for the case: the last given stands
-  if (json.get(water + "CP", unit.cp_water) && length(unit.cp_water) < 5) {
-    report_fault(water + "CP has " + std::to_string(length(unit.cp_water)) +
-                     " values, fewer than the 5 heat-capacity coefficients",
-                 err);
-  }
-  if (json.get(water + "shift", unit.shift) && length(unit.shift) < 2) {
-    report_fault(water + "shift has " + std::to_string(length(unit.shift)) +
-                     " values, fewer than the 2 volume-shift values",
-                 err);
-  }
+  // One list for the case: the last unit's stands.
+  read_water_list(json, water + "BIP", unit.counted ? cmp_variables.nnoc : -1,
+                  "one per component of " + prefix + "gasoilcomp.comp", cmp_variables.waterbip,
+                  err);
+  read_water_list(json, water + "CP", 5, "the heat-capacity coefficients of degree 0 to 4",
+                  unit.cp_water, err);
+  read_water_list(json, water + "shift", 2, "the volume shift and its temperature coefficient",
+                  unit.shift, err);
 
   // The water table runs evenly from the first table pressure to maxpress:
   // it needs two points and a span.
@@ -351,11 +419,13 @@ void read_water(JsonDocument& json, const std::string& prefix, int i, UnitData& 
                  err);
     usable = false;
   }
-  if (has_maxpress && !(unit.maxpress > first_table_pressure)) {
-    report_fault(prefix + "maxpress " + number_text(unit.maxpress) +
-                     " is not above the first table pressure " + number_text(first_table_pressure),
-                 err);
-    usable = false;
+  if (has_maxpress) {
+    // The table runs from the first table pressure, 14.7 in the work unit,
+    // up to maxpress.
+    static constexpr ValueRange above_first{
+        14.7, true, value_range::inf, false,
+        "must lie above the first table pressure 14.7 (the water table runs from it to maxpress)"};
+    usable = check_range(prefix + "maxpress", unit.maxpress, above_first, err) && usable;
   }
   sha.npvt(i) = usable ? unit.ppoints : 0;
   sha.maxpress(i) = unit.maxpress;
@@ -491,15 +561,6 @@ void store_components(const std::vector<CmpUnitData>& units, int& err) {
   }
   cmp.cm_name(w) = fixed_text("Water", name_width);
   check_names(err);
-
-  // With water in the flash its interaction coefficient with every
-  // hydrocarbon is taken from the water list.
-  if (cmp.includewater != 0 && length(cmp.waterbip) < nnoc) {
-    report_fault("watprop.BIP has " + std::to_string(length(cmp.waterbip)) +
-                     " values, fewer than the " + std::to_string(nnoc) +
-                     " components that water meets in the flash",
-                 err);
-  }
 }
 
 namespace {
@@ -520,16 +581,18 @@ void read_viscosity_models(JsonDocument& json, int& err) {
       const std::string path = "pvtmodel.viscosity.hydrocarbonmodel.coefficients";
       Array<double, 1> coefficients;
       if (json.get(path, coefficients)) {
-        if (length(coefficients) < 5) {
+        if (length(coefficients) != 5) {
           report_fault(path + " has " + std::to_string(length(coefficients)) +
-                           " values, fewer than the 5 coefficients",
+                           " values: it must have the 5 coefficients",
                        err);
-        } else {
+        } else if (check_list_range(path, coefficients, value_range::finite, err)) {
           for (int k = 1; k <= 5; ++k) cmp.visc_lbc_coefficients(k) = coefficients(k);
         }
       } else if (json.failed()) {
         json.print_error();
         err = 1;
+      } else if (!json.absent(path)) {
+        err = 1;  // of the wrong type: reported by the lookup
       } else {
         use_lbc_defaults();
       }
@@ -541,6 +604,8 @@ void read_viscosity_models(JsonDocument& json, int& err) {
   } else if (json.failed()) {
     json.print_error();
     err = 1;
+  } else if (!json.absent("pvtmodel.viscosity.hydrocarbonmodel.type")) {
+    err = 1;  // of the wrong type: reported by the lookup
   } else {
     ff::print_list(
         {"Hydrocarbons viscosity model not found. Lohrenz-Bray-Clark model will be used"});
@@ -561,6 +626,8 @@ void read_viscosity_models(JsonDocument& json, int& err) {
   } else if (json.failed()) {
     json.print_error();
     err = 1;
+  } else if (!json.absent("pvtmodel.viscosity.watermodel.type")) {
+    err = 1;  // of the wrong type: reported by the lookup
   } else {
     ff::print_list({"Water viscosity model not found. Pressure dependent model will be used"});
     cmp.water_viscositymodel = fixed_text("P", model_width);

@@ -14,6 +14,7 @@ namespace fimres {
 // What one flow unit gives, in the case's units.
 struct CmpUnitData {
   bool kept = false;               // the component data are complete and used
+  bool counted = false;            // the component names were read: their count is known
   std::vector<std::string> names;  // component names, first 10 characters
   Array<double, 1> wc, pc, tc, mw, vc, vc2, s0, s1, teb, zra, parachor;
   std::array<Array<double, 1>, 5> cp;  // CP1 .. CP5

@@ -40,15 +40,16 @@ bool required_call(JsonDocument& json, std::string_view key, SectionReader reade
 }
 
 // A required section whose values are sized or placed by the grid: without
-// the reservoir section (reported already) it is not read, since it would be
-// read against a grid of no blocks and no flow units.
+// a grid (the reservoir section missing, or its sizes refused; reported
+// already) it is not read, since it would be read against a grid of no
+// blocks and no flow units and every line it printed would only follow from
+// that fault. A missing section is still reported.
 void grid_section_call(JsonDocument& json, std::string_view key, SectionReader reader,
                        bool grid_read, int& err) {
-  if (grid_read || json.failed() || !json.exists(key)) {
+  if (grid_read || json.failed() || json.absent(key)) {
     required_call(json, key, reader, err);
     return;
   }
-  ff::print_list({std::string(key) + " is not read: it needs the reservoir section"});
   err = 1;
 }
 
@@ -81,12 +82,19 @@ void json_read() {
       json.print_error();
       stop_run(exit_case_error, "");
     }
+    // Keys given twice: the first copy is read, the case is refused.
+    for (const std::string& line : json.load_faults()) {
+      ff::print_list({line});
+      err = 1;
+    }
 
     // "initialset" first: it sets flowmodel, simulation, consoleprint and
     // workunits, which later sections read. "reservoir" next: it sets the
     // unit factors and the number of flow units that later sections use.
     required_call(json, "initialset", json_initialset, err);
-    const bool grid_read = required_call(json, "reservoir", json_reservoir, err);
+    const auto& sha = sha_variables;
+    const bool grid_read =
+        required_call(json, "reservoir", json_reservoir, err) && sha.nx * sha.ny * sha.nz > 0;
     grid_section_call(json, "pvtmodel", json_pvtmodel, grid_read, err);
     grid_section_call(json, "rockfluid", json_rockfluid_section, grid_read, err);
 
@@ -115,6 +123,8 @@ void json_read() {
       json.print_error();
       err = 1;
     }
+    // Values of the wrong type, reported where the readers met them.
+    if (json.fault_count() > 0) err = 1;
   }
 
   if (err != 0) stop_run(exit_case_error, "");

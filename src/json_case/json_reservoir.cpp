@@ -28,25 +28,25 @@ namespace fimres {
 
 namespace reservoir {
 
-void report_missing(JsonDocument& json, bool found, std::string_view message, int& err) {
+void report_missing(JsonDocument& json, bool missing, std::string_view message, int& err) {
   if (json.failed()) {
     json.print_error();
     err = 1;
-  } else if (!found) {
+  } else if (missing) {
     report_fault(message, err);
   }
 }
 
 bool find_object(JsonDocument& json, const std::string& object, std::string_view message,
                  int& err) {
-  const bool found = json.exists(object);
-  report_missing(json, found, message, err);
-  return found;
+  if (json.has_object(object)) return true;
+  report_missing(json, json.absent(object), message, err);
+  return false;
 }
 
 std::string object_type(JsonDocument& json, const std::string& object) {
   std::string type;
-  json.read(object + ".type", type);
+  json.get(object + ".type", type);
   return type;
 }
 
@@ -57,12 +57,21 @@ bool constant_value(JsonDocument& json, const std::string& object, double& value
   return true;
 }
 
+void unused_constant(JsonDocument& json, const std::string& object, int& err) {
+  const std::string path = object + ".value";
+  Array<double, 1> values;
+  if (!json.get(path, values)) return;  // absent, or its type reported
+  if (list_size(values) <= 1) return;
+  report_fault(path + " holds " + std::to_string(list_size(values)) + " numbers: " + object +
+                   ".type \"CONS\" takes at most one",
+               err);
+}
+
 Array<double, 1> read_list(JsonDocument& json, const std::string& path, int expected, int& err) {
   Array<double, 1> values;
-  json.read(path, values);
-  // A value of the wrong kind stays in the document and is reported at the
-  // next check; it is not counted as a short list as well.
-  if (json.failed()) return values;
+  // A value of the wrong type has been reported by the lookup; it is not
+  // counted as a short list as well.
+  if (!json.get(path, values) && !json.absent(path)) return values;
   // A longer list than its form takes was written for another grid; its
   // extra numbers would be dropped without a word.
   // A grid of no blocks in a direction was reported with its size.
@@ -96,7 +105,9 @@ void read_grid_sizes(JsonDocument& json, int& err) {
   const bool found_j = json.get("reservoir.mesh.j", sha.ny);
   const bool found_k = json.get("reservoir.mesh.k", sha.nz);
   report_missing(
-      json, found_i && found_j && found_k,
+      json,
+      json.absent("reservoir.mesh.i") || json.absent("reservoir.mesh.j") ||
+          json.absent("reservoir.mesh.k"),
       "the blocks quantity in some direction was not found (reservoir.mesh.i, reservoir.mesh.j, "
       "reservoir.mesh.k)",
       err);
@@ -135,12 +146,13 @@ void check_work_units(int& err) {
 void read_vtk_names(JsonDocument& json, int& err) {
   std::string print_location;
   std::string vtkfile;
-  const bool found_location = json.get("reservoir.mesh.print_location", print_location);
+  json.get("reservoir.mesh.print_location", print_location);
   report_missing(
-      json, found_location,
+      json, json.absent("reservoir.mesh.print_location"),
       "the print location for the VTK file is not present (reservoir.mesh.print_location)", err);
-  const bool found_file = json.get("reservoir.mesh.vtkfile", vtkfile);
-  report_missing(json, found_file, "the VTK file is not present (reservoir.mesh.vtkfile)", err);
+  json.get("reservoir.mesh.vtkfile", vtkfile);
+  report_missing(json, json.absent("reservoir.mesh.vtkfile"),
+                 "the VTK file is not present (reservoir.mesh.vtkfile)", err);
   set_file_loc_name(cut_text(print_location, path_width), cut_text(vtkfile, path_width));
 }
 
@@ -196,10 +208,17 @@ void read_tops(JsonDocument& json, int& err) {
 
 // Activity of every block: "CONS" makes every block active; "VAR" gives one
 // number per block (i fastest, then j, then k), truncated towards zero. A
-// number that truncates to neither 0 nor 1 is a case error; its block stays
-// inactive.
+// number that truncates to neither 0 nor 1 is a case error. Where the
+// activity is missing or refused (reported), blocks are taken as active, so
+// that no later check reports a block or a flow unit made inactive by the
+// fault.
 void read_active_blocks(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
+  for (int k = 2; k <= sha.nk - 1; ++k) {
+    for (int j = 2; j <= sha.nj - 1; ++j) {
+      for (int i = 2; i <= sha.ni - 1; ++i) sha.lib(i, j, k) = 1;
+    }
+  }
   const std::string object = "reservoir.mesh.actblocks";
   if (!find_object(json, object,
                    "Active blocks specification was not found (reservoir.mesh.actblocks)", err))
@@ -207,37 +226,32 @@ void read_active_blocks(JsonDocument& json, int& err) {
   const std::string type = object_type(json, object);
   if (!check_keyword(object + ".type", type, {"CONS", "VAR"}, err)) return;
   if (keyword_is(type, "CONS")) {
-    for (int k = 2; k <= sha.nk - 1; ++k) {
-      for (int j = 2; j <= sha.nj - 1; ++j) {
-        for (int i = 2; i <= sha.ni - 1; ++i) sha.lib(i, j, k) = 1;
-      }
-    }
-  } else if (keyword_is(type, "VAR")) {
-    const Array<double, 1> values =
-        read_list(json, object + ".value", sha.nx * sha.ny * sha.nz, err);
-    const int given = list_size(values);
-    int bad = 0;
-    int first_bad = 0;
-    int m = 0;
-    for (int k = 2; k <= sha.nk - 1; ++k) {
-      for (int j = 2; j <= sha.nj - 1; ++j) {
-        for (int i = 2; i <= sha.ni - 1; ++i) {
-          if (++m > given) continue;
-          const double activity = std::trunc(values(m));
-          if (activity == 0.0 || activity == 1.0) {
-            sha.lib(i, j, k) = static_cast<int>(activity);
-          } else if (bad++ == 0) {
-            first_bad = m;
-          }
+    unused_constant(json, object, err);
+    return;
+  }
+  const Array<double, 1> values = read_list(json, object + ".value", sha.nx * sha.ny * sha.nz, err);
+  const int given = list_size(values);
+  int bad = 0;
+  int first_bad = 0;
+  int m = 0;
+  for (int k = 2; k <= sha.nk - 1; ++k) {
+    for (int j = 2; j <= sha.nj - 1; ++j) {
+      for (int i = 2; i <= sha.ni - 1; ++i) {
+        if (++m > given) continue;
+        const double activity = std::trunc(values(m));
+        if (activity == 0.0) {
+          sha.lib(i, j, k) = 0;
+        } else if (activity != 1.0 && bad++ == 0) {
+          first_bad = m;
         }
       }
     }
-    if (bad > 0) {
-      std::string line = object + ".value(" + std::to_string(first_bad) + ") is " +
-                         number_text(values(first_bad)) + ", not 0 (inactive) or 1 (active)";
-      if (bad > 1) line += " (" + std::to_string(bad) + " such values)";
-      report_fault(line, err);
-    }
+  }
+  if (bad > 0) {
+    std::string line = object + ".value(" + std::to_string(first_bad) + ") is " +
+                       number_text(values(first_bad)) + ", not 0 (inactive) or 1 (active)";
+    if (bad > 1) line += " (" + std::to_string(bad) + " such values)";
+    report_fault(line, err);
   }
 }
 
@@ -254,12 +268,12 @@ void json_reservoir(JsonDocument& json, int& err) {
   std::string meshtype;
   const bool found_type = json.get("reservoir.mesh.type", meshtype);
   sha.meshtype = fixed_text(meshtype, switch_width);
-  report_missing(json, found_type, "Mesh Type value not found (reservoir.mesh.type)", err);
+  report_missing(json, json.absent("reservoir.mesh.type"),
+                 "Mesh Type value not found (reservoir.mesh.type)", err);
   // Any other kind would reach the grid and the VTK writer without a layout
   // of its own.
   if (found_type) {
-    check_keyword("reservoir.mesh.type", sha.meshtype, {"CART", "CORE", "RADIAL", "CORNERPOINT"},
-                  err);
+    check_keyword("reservoir.mesh.type", meshtype, {"CART", "CORE", "RADIAL", "CORNERPOINT"}, err);
   }
   const bool corner_point = keyword_is(sha.meshtype, "CORNERPOINT");
 
@@ -304,7 +318,16 @@ void json_reservoir(JsonDocument& json, int& err) {
   read_perm(json, "permi", err, sha.lkx, sha.ni, sha.nj, sha.nk);
   read_perm(json, "permj", err, sha.lky, sha.ni, sha.nj, sha.nk);
   read_perm(json, "permk", err, sha.lkz, sha.ni, sha.nj, sha.nk);
-  read_perm(json, "por", err, sha.lfi, sha.ni, sha.nj, sha.nk);
+  if (!read_perm(json, "por", err, sha.lfi, sha.ni, sha.nj, sha.nk)) {
+    // The porosity was refused (reported). Every block is taken as porous,
+    // so that no block turns inactive over it and no later check reports a
+    // block or flow unit made inactive by the refused value.
+    for (int k = 2; k <= sha.nk - 1; ++k) {
+      for (int j = 2; j <= sha.nj - 1; ++j) {
+        for (int i = 2; i <= sha.ni - 1; ++i) sha.lfi(i, j, k) = 1.0;
+      }
+    }
+  }
 
   if (corner_point) {
     if (mesh_read) check_corner_point_porosity(err);

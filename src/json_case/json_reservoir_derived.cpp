@@ -166,13 +166,13 @@ void read_radial_data(JsonDocument& json, int& err) {
   std::string model;
   const bool found_model = json.get("reservoir.mesh.radialmodel", model);
   sha.radialmodel = fixed_text(model, switch_width);
-  report_missing(json, found_model,
+  report_missing(json, json.absent("reservoir.mesh.radialmodel"),
                  "Mesh radial model value not found (reservoir.mesh.radialmodel)", err);
 
   if (keyword_is(sha.radialmodel, "LOG")) {
     const bool found_ri = json.get("reservoir.mesh.ri", sha.ri);
     const bool found_re = json.get("reservoir.mesh.re", sha.re);
-    report_missing(json, found_ri && found_re,
+    report_missing(json, json.absent("reservoir.mesh.ri") || json.absent("reservoir.mesh.re"),
                    "Radius are missing (reservoir.mesh.ri, reservoir.mesh.re)", err);
     if (found_ri && check_range("reservoir.mesh.ri", sha.ri, value_range::positive, err) &&
         found_re && !(sha.re > sha.ri)) {
@@ -184,17 +184,21 @@ void read_radial_data(JsonDocument& json, int& err) {
     return;
   }
   if (keyword_is(sha.radialmodel, "MODIFIED")) {
-    const bool found_ri = json.get("reservoir.mesh.ri", sha.ri);
-    const bool found_rint = json.get("reservoir.mesh.rint", sha.rint);
-    const bool found_re = json.get("reservoir.mesh.re", sha.re);
-    const bool found_nx1 = json.get("reservoir.mesh.nx1", sha.nx1);
-    const bool found_nx2 = json.get("reservoir.mesh.nx2", sha.nx2);
-    report_missing(json, found_ri && found_rint && found_re && found_nx1 && found_nx2,
-                   "Radius are missing (reservoir.mesh.ri, rint, re, nx1, nx2)", err);
+    bool missing = false;
+    for (const char* key : {"ri", "rint", "re", "nx1", "nx2"}) {
+      missing = json.absent(std::string("reservoir.mesh.") + key) || missing;
+    }
+    json.get("reservoir.mesh.ri", sha.ri);
+    json.get("reservoir.mesh.rint", sha.rint);
+    json.get("reservoir.mesh.re", sha.re);
+    json.get("reservoir.mesh.nx1", sha.nx1);
+    json.get("reservoir.mesh.nx2", sha.nx2);
+    report_missing(json, missing, "Radius are missing (reservoir.mesh.ri, rint, re, nx1, nx2)",
+                   err);
   }
   if (found_model) {
-    report_fault("reservoir.mesh.radialmodel \"" + std::string(trim_right(sha.radialmodel)) +
-                     "\" is not supported: radial grids are built with the LOG model",
+    report_fault("reservoir.mesh.radialmodel \"" + std::string(trim_right(model)) +
+                     "\" is not supported: radial grids are built with the model \"LOG\"",
                  err);
   }
 }
@@ -204,17 +208,19 @@ bool read_corner_point_mesh(JsonDocument& json, int& err) {
   std::string mesh_file;
   std::string print_location;
   std::string vtkfile;
-  json.get("reservoir.mesh.file", mesh_file);
+  const bool found_mesh_file = json.get("reservoir.mesh.file", mesh_file);
   mesh_file = cut_text(mesh_file, path_width);
-  // A blank name is as good as none: there is no file to read.
-  report_missing(json, !mesh_file.empty(),
+  // A blank name is as good as none: there is no file to read. A value of the
+  // wrong type was reported by the lookup.
+  report_missing(json, found_mesh_file ? mesh_file.empty() : json.absent("reservoir.mesh.file"),
                  "the file for the cornerpoint mesh is not present (reservoir.mesh.file)", err);
-  const bool found_location = json.get("reservoir.mesh.print_location", print_location);
+  json.get("reservoir.mesh.print_location", print_location);
   report_missing(
-      json, found_location,
+      json, json.absent("reservoir.mesh.print_location"),
       "the print location for the VTK file is not present (reservoir.mesh.print_location)", err);
-  const bool found_file = json.get("reservoir.mesh.vtkfile", vtkfile);
-  report_missing(json, found_file, "the VTK file is not present (reservoir.mesh.vtkfile)", err);
+  json.get("reservoir.mesh.vtkfile", vtkfile);
+  report_missing(json, json.absent("reservoir.mesh.vtkfile"),
+                 "the VTK file is not present (reservoir.mesh.vtkfile)", err);
   print_location = cut_text(print_location, path_width);
   vtkfile = cut_text(vtkfile, path_width);
 
@@ -245,11 +251,8 @@ bool read_corner_point_mesh(JsonDocument& json, int& err) {
   if (!found_correction) correction = "NONE";
   // Any other word (a keyword in lower case, a misspelling) would leave the
   // correction silently off.
-  if (!keyword_is(correction, "FIRST_ORDER") && !keyword_is(correction, "SECOND_ORDER") &&
-      !keyword_is(correction, "NONE")) {
-    report_fault("reservoir.mesh.correction \"" + std::string(trim_right(correction)) +
-                     "\" is not one of FIRST_ORDER, SECOND_ORDER, NONE",
-                 err);
+  if (!check_keyword("reservoir.mesh.correction", correction,
+                     {"FIRST_ORDER", "SECOND_ORDER", "NONE"}, err)) {
     correction = "NONE";
   }
 

@@ -20,8 +20,9 @@ namespace fimres {
 
 // Reads the property object reservoir.mesh.<name> ("permi", "permj",
 // "permk" or "por") into the interior of the padded array `values`
-// (ni, nj, nk), which is allocated and zero.
-void read_perm(JsonDocument& json, std::string_view name, int& err, Array<double, 3>& values,
+// (ni, nj, nk), which is allocated and zero. Returns whether every block got
+// its value (false after a reported fault).
+bool read_perm(JsonDocument& json, std::string_view name, int& err, Array<double, 3>& values,
                int ni, int nj, int nk);
 
 namespace reservoir {
@@ -30,8 +31,9 @@ namespace reservoir {
 
 // The check after the lookup of a required value: an error left in the
 // document is printed (which clears it) in place of `message`, which is
-// printed when the value was not found.
-void report_missing(JsonDocument& json, bool found, std::string_view message, int& err);
+// printed when the value is `missing` (a value of the wrong type is not
+// missing: its lookup reported it).
+void report_missing(JsonDocument& json, bool missing, std::string_view message, int& err);
 
 // Looks up the required block-data object at `object` ("reservoir.mesh.di");
 // true when it is there, otherwise `message` (or the document's error) is
@@ -46,6 +48,11 @@ std::string object_type(JsonDocument& json, const std::string& object);
 // exactly one number; another count is a case error naming the key and the
 // count, and the answer is false (value unchanged).
 bool constant_value(JsonDocument& json, const std::string& object, double& value, int& err);
+
+// The `value` list of a constant-form object whose number is not used
+// ("actblocks" and "flowunits" of type "CONS"): absent, empty or one number;
+// a longer list is a case error naming the key and the type.
+void unused_constant(JsonDocument& json, const std::string& object, int& err);
 
 // Reads the number list at `path` (".value" of a block-data object) when
 // the document holds no pending error. A list of another length than
@@ -83,7 +90,8 @@ void derive_flow_units(int& err, std::string_view where = "reservoir.mesh.flowun
 
 // How a fault of the rock arrays names them: the case's names of the
 // permeabilities along i, j, k and of the porosity, each followed in the
-// fault line by " at block (i, j, k)".
+// fault line by " at block (i, j, k)"; an empty name skips the array (its
+// reader refused it already).
 struct RockArrayNames {
   std::string permi = "reservoir.mesh.permi";
   std::string permj = "reservoir.mesh.permj";

@@ -19,11 +19,11 @@ namespace fimres {
 // every block, "IVAR"/"JVAR"/"KVAR" one per column/row/layer, anything else
 // one per block with i fastest, then j, then k. Permeabilities stay in mD
 // here; the section converts them with the other grid arrays.
-void read_perm(JsonDocument& json, std::string_view name, int& err, Array<double, 3>& values,
+bool read_perm(JsonDocument& json, std::string_view name, int& err, Array<double, 3>& values,
                int ni, int nj, int nk) {
   const std::string key(trim_right(name));
   const std::string object = "reservoir.mesh." + key;
-  if (!reservoir::find_object(json, object, key + " not found", err)) return;
+  if (!reservoir::find_object(json, object, key + " not found", err)) return false;
 
   const int nx = ni - 2;
   const int ny = nj - 2;
@@ -31,17 +31,19 @@ void read_perm(JsonDocument& json, std::string_view name, int& err, Array<double
   const std::string type = reservoir::object_type(json, object);
   // "ALL" is the per-block form; any other type was meant as something else
   // and would be read as one value per block.
-  if (!check_keyword(object + ".type", type, {"CONS", "IVAR", "JVAR", "KVAR", "ALL"}, err)) return;
+  if (!check_keyword(object + ".type", type, {"CONS", "IVAR", "JVAR", "KVAR", "ALL"}, err)) {
+    return false;
+  }
 
   if (keyword_is(type, "CONS")) {
     double v = 0.0;
-    if (!reservoir::constant_value(json, object, v, err)) return;
+    if (!reservoir::constant_value(json, object, v, err)) return false;
     for (int k = 2; k <= nk - 1; ++k) {
       for (int j = 2; j <= nj - 1; ++j) {
         for (int i = 2; i <= ni - 1; ++i) values(i, j, k) = v;
       }
     }
-    return;
+    return true;
   }
 
   // Position in the list of the number for interior cell (i, j, k).
@@ -67,6 +69,7 @@ void read_perm(JsonDocument& json, std::string_view name, int& err, Array<double
       }
     }
   }
+  return given == expected;
 }
 
 namespace reservoir {
@@ -116,31 +119,35 @@ void check_layer_units(const std::vector<double>& units, const Array<double, 1>&
 }  // namespace
 
 // "CONS" puts every block in unit 1; "KVAR" gives the unit of every layer
-// from the top, truncated towards zero.
+// from the top, truncated towards zero. Flow units that are missing or
+// refused (reported) put every block in unit 1, so that the sections read
+// per flow unit report nothing that follows only from the fault.
 void read_flow_units(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
-  if (!find_object(json, flowunits_object,
-                   "Flow units specification was not found (reservoir.mesh.flowunits)", err))
-    return;
-
-  const std::string type = object_type(json, flowunits_object);
+  int fault = 0;
   std::vector<double> units;  // unit of each layer from the top
-  if (keyword_is(type, "CONS")) {
-    units.assign(std::max(0, sha.nz), 1.0);
-  } else if (keyword_is(type, "KVAR")) {
-    const Array<double, 1> list = read_list(json, flowunits_object + ".value", sha.nz, err);
-    const int given = list_size(list);
-    for (int layer = 1; layer <= std::min(sha.nz, given); ++layer) {
-      units.push_back(std::trunc(list(layer)));
+  if (find_object(json, flowunits_object,
+                  "Flow units specification was not found (reservoir.mesh.flowunits)", fault)) {
+    const std::string type = object_type(json, flowunits_object);
+    if (keyword_is(type, "KVAR")) {
+      const Array<double, 1> list = read_list(json, flowunits_object + ".value", sha.nz, fault);
+      const int given = list_size(list);
+      for (int layer = 1; layer <= std::min(sha.nz, given); ++layer) {
+        units.push_back(std::trunc(list(layer)));
+      }
+      if (given == sha.nz) {
+        check_layer_units(units, list, err);
+      } else {
+        fault = 1;  // a short list, or one of the wrong type, was reported
+      }
+    } else if (check_keyword(flowunits_object + ".type", type, {"CONS", "KVAR"}, fault)) {
+      unused_constant(json, flowunits_object, err);
     }
-    // A short list was reported; the layers it leaves out keep unit 0.
-    if (given >= sha.nz) check_layer_units(units, list, err);
-  } else {
-    report_fault(flowunits_object + ".type is \"" + std::string(trim_right(type)) +
-                     "\": CONS or KVAR expected",
-                 err);
-    return;
+  } else if (!json.absent(flowunits_object)) {
+    fault = 1;  // not an object: reported by the lookup
   }
+  if (fault != 0) err = 1;
+  if (fault != 0 || units.empty()) units.assign(std::max(0, sha.nz), 1.0);
 
   // Reported numbers are stored within 0..nz+1, so that nothing is sized by
   // an arbitrary number; the case is rejected anyway.
@@ -160,7 +167,9 @@ void read_rock_constants(JsonDocument& json, int& err) {
   const bool found_prp = json.get("reservoir.prpor", sha.prp);
   const bool found_denm = json.get("reservoir.denmat", sha.denm);
   const bool found_mw = json.get("reservoir.mwrock", sha.mw_rock);
-  report_missing(json, found_cp && found_prp && found_denm && found_mw,
+  report_missing(json,
+                 json.absent("reservoir.cpor") || json.absent("reservoir.prpor") ||
+                     json.absent("reservoir.denmat") || json.absent("reservoir.mwrock"),
                  "Reservoir pore compressiblity or reference pressure or matrix density were not "
                  "found (reservoir.cpor, reservoir.prpor, reservoir.denmat, reservoir.mwrock)",
                  err);
@@ -178,7 +187,7 @@ template <typename Applies>
 void check_cells(std::string_view key, const Array<double, 3>& values, const ValueRange& range,
                  std::string_view where, Applies applies, int& err) {
   const auto& sha = sha_variables;
-  if (!values.allocated()) return;
+  if (key.empty() || !values.allocated()) return;  // refused where it was read
   int bad = 0;
   std::string first;
   for (int k = 2; k <= sha.nk - 1; ++k) {

@@ -103,9 +103,9 @@ void tabular_end_points(int s, int& err) {
     const std::string water_oil = table_name("Water-oil", u, s);
 
     bool slr_found = false;
-    if (n < 1) {
-      report_fault(gas_oil + " has no points", err);
-    } else {
+    // A table without points was reported by its reader (an empty or a
+    // refused table): there is nothing to derive from it.
+    if (n >= 1) {
       for (int i = 1; i <= n; ++i) {
         if (sha.vkrog1(u, i) < zero_kr) {
           cmp.corey_slr_go(u, s) = 1.0 - sha.vsg1(u, i);
@@ -132,9 +132,7 @@ void tabular_end_points(int s, int& err) {
       cmp.corey_pcgomax_go(u, s) = sha.vpcgo1(u, n);
     }
 
-    if (m < 1) {
-      report_fault(water_oil + " has no points", err);
-    } else {
+    if (m >= 1) {
       bool sor_found = false;
       for (int i = 1; i <= m; ++i) {
         if (sha.vkrow1(u, i) < zero_kr) {
@@ -241,17 +239,29 @@ void convert_blending(const std::string& interpolator, Array<double, 1>& range) 
   range(2) *= factor;
 }
 
-// Number of systems and, with two, their blending data.
+// Number of systems and, with two, their blending data. The second system is
+// the object "rockfluid" nested in the section: it is given exactly when the
+// case counts two systems.
 void read_systems_keys(JsonDocument& json, int& err) {
   auto& cmp = cmp_variables;
   int given = 0;
   cmp.numkrsystems = 1;
   if (json.get("rockfluid.numberofsystems", given)) {
-    if (given >= 2) {
-      cmp.numkrsystems = 2;  // a case blends at most two systems
-    } else if (given < 1) {
-      report_fault("rockfluid.numberofsystems must be 1 or 2, found " + std::to_string(given), err);
+    if (given == 2) {
+      cmp.numkrsystems = 2;
+    } else if (given != 1) {
+      report_fault("rockfluid.numberofsystems is " + std::to_string(given) +
+                       ": a case has 1 or 2 rock-fluid systems",
+                   err);
     }
+  }
+  // A second system missing is reported where it is read ("rockfluid.ROCKFLUID
+  // not found"); one given to a case of one system would not be read.
+  const bool counted_one = given == 1 || json.absent("rockfluid.numberofsystems");
+  if (cmp.numkrsystems == 1 && counted_one && !json.absent("rockfluid.rockfluid")) {
+    report_fault("rockfluid.rockfluid (a second rock-fluid system) is given, but "
+                 "rockfluid.numberofsystems is 1: it would not be read",
+                 err);
   }
   if (cmp.numkrsystems < 2) return;
 
@@ -270,12 +280,17 @@ void read_systems_keys(JsonDocument& json, int& err) {
     check_keyword("rockfluid.ow_interpolator", text, {"IFT", "TEMP", "NONE"}, err);
   }
   cmp.interpolator_kow = fixed_text(text, kind_width);
-  json.get("rockfluid.og_basevalue", cmp.krog_interpolation_param(1));
-  json.get("rockfluid.og_newvalue", cmp.krog_interpolation_param(2));
-  json.get("rockfluid.og_int_exp", cmp.interp_exponent(1));
-  json.get("rockfluid.ow_basevalue", cmp.krow_interpolation_param(1));
-  json.get("rockfluid.ow_newvalue", cmp.krow_interpolation_param(2));
-  json.get("rockfluid.ow_int_exp", cmp.interp_exponent(2));
+  const std::pair<const char*, double*> blending[] = {
+      {"og_basevalue", &cmp.krog_interpolation_param(1)},
+      {"og_newvalue", &cmp.krog_interpolation_param(2)},
+      {"og_int_exp", &cmp.interp_exponent(1)},
+      {"ow_basevalue", &cmp.krow_interpolation_param(1)},
+      {"ow_newvalue", &cmp.krow_interpolation_param(2)},
+      {"ow_int_exp", &cmp.interp_exponent(2)}};
+  for (const auto& [key, value] : blending) {
+    const std::string path = std::string("rockfluid.") + key;
+    if (json.get(path, *value)) check_range(path, *value, value_range::finite, err);
+  }
   convert_blending(cmp.interpolator_kog, cmp.krog_interpolation_param);
   convert_blending(cmp.interpolator_kow, cmp.krow_interpolation_param);
 }
@@ -296,12 +311,13 @@ std::optional<SystemTables> derive_system(JsonDocument& json, std::string_view p
     return std::nullopt;
   }
   const std::string description = std::string(prefix) + "rockfluid";
-  if (json.exists(description)) {
+  if (json.has_object(description)) {
     std::string type;
-    json.get(description + ".type", type);
-    report_fault(
-        description + ".type \"" + type + "\" is not a rock-fluid kind (\"TAB\" or \"COREY\")",
-        err);
+    if (json.get(description + ".type", type)) {
+      check_keyword(description + ".type", type, {"TAB", "COREY"}, err);
+    } else {
+      report_missing_key(json, "Rock-fluid kind missing", description + ".type", err);
+    }
   }
   return std::nullopt;
 }

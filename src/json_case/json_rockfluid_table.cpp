@@ -66,14 +66,24 @@ TableColumns read_table(JsonDocument& json, const std::string& path, const Table
   bool complete = true;
   std::string first_missing;  // the key path the report names
   for (std::size_t c = 0; c < column.size(); ++c) {
-    if (!json.get(path + "." + side.columns[c], column[c])) {
-      if (complete) first_missing = path + "." + side.columns[c];
+    const std::string key = path + "." + side.columns[c];
+    if (!json.get(key, column[c])) {
+      if (first_missing.empty() && json.absent(key)) first_missing = key;
       complete = false;
     }
   }
   TableColumns table;
-  if (!complete) {
+  if (!first_missing.empty()) {
     report_fault(std::string(side.missing) + " (" + first_missing + ")", err);
+    return table;
+  }
+  if (!complete) {
+    err = 1;  // a column of the wrong type, reported by its lookup
+    return table;
+  }
+  if (column[0].size() == 0) {
+    report_fault(path + "." + side.columns[0] + " holds no saturation: the table has no points",
+                 err);
     return table;
   }
 
@@ -264,8 +274,8 @@ void json_rockfluid(JsonDocument& json, std::string_view prefix, std::string& mo
   outparameters.allocate(nfunit, 10, 2);
 
   const std::string base = std::string(trim_right(prefix)) + "rockfluid";
-  if (!json.exists(base)) {
-    report_fault(std::string(trim_right(prefix)) + "ROCKFLUID not found", err);
+  if (!json.has_object(base)) {
+    report_absent(json, base, std::string(trim_right(prefix)) + "ROCKFLUID not found", err);
     return;
   }
 

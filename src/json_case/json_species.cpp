@@ -40,7 +40,7 @@ void banner(int blanks, std::string_view title) {
 bool read_real(JsonDocument& json, const std::string& path, std::string_view missing, double& value,
                const ValueRange& range, int& err) {
   if (!json.get(path, value)) {
-    report_absent(json, missing, err);
+    report_absent(json, path, missing, err);
     return false;
   }
   return check_range(path, value, range, err);
@@ -49,14 +49,14 @@ bool read_real(JsonDocument& json, const std::string& path, std::string_view mis
 bool read_integer(JsonDocument& json, const std::string& path, std::string_view missing, int& value,
                   int& err) {
   if (json.get(path, value)) return true;
-  report_absent(json, missing, err);
+  report_absent(json, path, missing, err);
   return false;
 }
 
 bool read_list(JsonDocument& json, const std::string& path, std::string_view missing,
                Array<double, 1>& values, const ValueRange& range, int& err) {
   if (!json.get(path, values)) {
-    report_absent(json, missing, err);
+    report_absent(json, path, missing, err);
     return false;
   }
   return check_list_range(path, values, range, err);
@@ -91,13 +91,15 @@ bool check_phase(const std::string& path, int phase, int& err) {
 }
 
 std::optional<bool> entry_found(JsonDocument& json, const std::string& path, int& err) {
-  const bool found = json.exists(path);
   if (json.failed()) {
     json.print_error();
     err = 1;
     return std::nullopt;
   }
-  return found;
+  if (json.exists(path)) return true;
+  if (json.absent(path)) return false;
+  err = 1;  // the path passes through a value of the wrong type: reported by the lookup
+  return std::nullopt;
 }
 
 }  // namespace species_input
@@ -140,8 +142,14 @@ void read_names(JsonDocument& json, int& err) {
   const bool found = json.get("species.config.names", names);
   spc.x_spc_name.allocate(nsp);
   if (!found) {
-    report_absent(json, "Type of Species not found", err);
+    report_absent(json, "species.config.names", "Type of Species not found", err);
     return;
+  }
+  // A name beyond numspe would be dropped without a word.
+  if (names.size() > static_cast<std::size_t>(nsp)) {
+    report_fault("species.config.names holds " + std::to_string(names.size()) +
+                     " names: species.config.numspe is " + number(nsp),
+                 err);
   }
   for (int i = 1; i <= nsp; ++i) {
     if (static_cast<std::size_t>(i) > names.size()) {
@@ -165,11 +173,15 @@ void read_reference_phases(JsonDocument& json, int& err) {
   const bool found = json.get("species.config.ref_phase", phases);
   spc.ref_phase.allocate(nsp);
   if (!found) {
-    report_absent(json, "Species Phase of Reference not found", err);
+    report_absent(json, "species.config.ref_phase", "Species Phase of Reference not found", err);
     return;
   }
   if (phases.size() < static_cast<std::size_t>(nsp)) {
     report_fault("A Phase of reference for one or more species is missing", err);
+  } else if (phases.size() > static_cast<std::size_t>(nsp)) {
+    report_fault("species.config.ref_phase holds " + std::to_string(phases.size()) +
+                     " phases: species.config.numspe is " + number(nsp),
+                 err);
   }
   for (int i = 1; i <= nsp && static_cast<std::size_t>(i) <= phases.size(); ++i) {
     const std::string given = fixed_text(phases[std::size_t(i - 1)], name_width);
@@ -186,37 +198,42 @@ void read_reference_phases(JsonDocument& json, int& err) {
   }
 }
 
-// One row of words per species: "EQ" 2, "NEQ" 1, any other word 0.
+// One row of words per species, one word per phase: "EQ" 2, "NEQ" 1,
+// "NONE" 0 (the species is not in that phase).
 void read_conditions(JsonDocument& json, int& err) {
   auto& spc = spc_variables;
   const int nsp = numerical_control.n_spc;
   const int nph = cmp_variables.n_phases;
   spc.spc_condition.allocate(nsp, nph);
-  const bool found = json.exists("species.config.phases");
-  if (json.failed()) {
-    json.print_error();
-    err = 1;
+  if (json.absent("species.config.phases")) {
+    report_fault("Species-Phases Conditions (Interactions) table not found (species.config.phases)",
+                 err);
     return;
   }
-  if (!found) {
-    report_fault("Species-Phases Conditions (Interactions) table not found", err);
-    return;
+  const int rows = json.list_count("species.config.phases");
+  if (rows > nsp) {
+    report_fault("species.config.phases holds " + std::to_string(rows) +
+                     " rows: species.config.numspe is " + number(nsp),
+                 err);
   }
   for (int i = 1; i <= nsp; ++i) {
     const std::string path = "species.config.phases(" + number(i) + ")";
     std::vector<std::string> words;
     if (!json.get(path, words)) {
-      report_absent(json, "There is a Row missing in species-phases Conditions (Interactions)",
-                    err);
+      report_absent(json, path,
+                    "There is a Row missing in species-phases Conditions (Interactions)", err);
       continue;
     }
-    if (words.size() < static_cast<std::size_t>(nph)) {
+    if (words.size() != static_cast<std::size_t>(nph)) {
       report_fault("Specie " + number(i) + ": " + path + " holds " + std::to_string(words.size()) +
-                       " conditions: it must give one per phase (" + std::to_string(nph) + ")",
+                       " conditions: it must give one per phase (" + std::to_string(nph) +
+                       ", initialset.fluid_phases and no_fluid_phases)",
                    err);
     }
     for (int j = 1; j <= nph && static_cast<std::size_t>(j) <= words.size(); ++j) {
-      const std::string word = fixed_text(words[std::size_t(j - 1)], name_width);
+      const std::string& given = words[std::size_t(j - 1)];
+      if (!check_keyword(path + "(" + number(j) + ")", given, {"EQ", "NEQ", "NONE"}, err)) continue;
+      const std::string word = fixed_text(given, name_width);
       if (keyword_is(word, "EQ")) {
         spc.spc_condition(i, j) = 2;
       } else if (keyword_is(word, "NEQ")) {
@@ -230,7 +247,7 @@ void read_conditions(JsonDocument& json, int& err) {
 bool read_keys(JsonDocument& json, const std::string& path, const std::string& missing,
                std::vector<std::string>& keys, int& err) {
   if (!json.get(path, keys)) {
-    report_absent(json, missing, err);
+    report_absent(json, path, missing, err);
     keys.clear();
     return false;
   }
@@ -262,14 +279,11 @@ void spc_json(JsonDocument& json, int& err) {
       {"wellcons", spc_json_wellcons, "Species Well Constraints Object not found"},
   };
   for (const SubObject& part : parts) {
-    const bool found = json.exists("species." + std::string(part.member));
-    if (json.failed()) {
-      json.print_error();
-      err = 1;
-    } else if (found) {
+    const std::string path = "species." + std::string(part.member);
+    if (json.has_object(path)) {
       part.reader(json, err);
     } else {
-      report_fault(part.missing, err);
+      report_absent(json, path, part.missing, err);
     }
   }
 }
@@ -282,7 +296,7 @@ void spc_json_config(JsonDocument& json, int& err) {
   auto& nc = numerical_control;
   int nsp = 0;
   if (!json.get("species.config.numspe", nsp)) {
-    report_absent(json, "Number of Species not found", err);
+    report_absent(json, "species.config.numspe", "Number of Species not found", err);
   } else if (nsp < 0) {
     report_fault("species.config.numspe is " + number(nsp) + ": it must not be negative", err);
     nsp = 0;
@@ -310,13 +324,17 @@ void spc_json_numcont(JsonDocument& json, int& err) {
     if (!found) continue;  // coupled, without a tolerance of its own
 
     std::string sequential;
-    if (json.get(path + ".sequential", sequential) && keyword_is(sequential, "YES")) {
+    if (json.get(path + ".sequential", sequential) &&
+        check_keyword(path + ".sequential", sequential, {"YES", "NOT"}, err) &&
+        keyword_is(sequential, "YES")) {
       nc.sequentialspecie(i) = 1;
     }
 
     std::string kind;
     if (!json.get(path + ".type", kind)) {
-      ff::print_list({"Tolerance Type for specie ", i, " not found"});
+      if (json.absent(path + ".type")) {
+        ff::print_list({"Tolerance Type for specie ", i, " not found (" + path + ".type)"});
+      }
       err = 1;
     } else {
       kind = fixed_text(kind, kind_width);
@@ -341,7 +359,9 @@ void spc_json_numcont(JsonDocument& json, int& err) {
 
     double value = 0.0;
     if (!json.get(path + ".value", value)) {
-      ff::print_list({"Tolerance value for specie ", i, " not found"});
+      if (json.absent(path + ".value")) {
+        ff::print_list({"Tolerance value for specie ", i, " not found (" + path + ".value)"});
+      }
       err = 1;
     } else {
       check_range(path + ".value", value, value_range::finite, err);
@@ -370,7 +390,7 @@ void spc_json_output(JsonDocument& json, int& err) {
     if (!exists) continue;
     const bool found = *exists;
     if (!found) {
-      report_fault("Specie " + number(i) + " Output not found", err);
+      report_fault("Specie " + number(i) + " Output not found (" + path + ")", err);
       continue;
     }
     read_keys(json, path + ".reservoir", "Specie " + number(i) + " Reservoir Output not found",

@@ -83,19 +83,26 @@ void spc_json_asph(JsonDocument& json, const std::string& path, const std::strin
     const int np = s.n_pressures;
     const int nt = s.n_temperatures;
     s.solubility.allocate(nt, np);
+    const int rows = json.list_count(path + ".solubility");
+    if (rows > nt) {
+      report_fault(path + ".solubility holds " + std::to_string(rows) +
+                       " rows: it must hold one per " + path + ".temperature_array (" +
+                       std::to_string(nt) + ")",
+                   err);
+    }
     for (int r = 1; r <= nt; ++r) {
       const std::string row_path = path + ".solubility(" + std::to_string(r) + ")";
       Array<double, 1> row;
       if (!json.get(row_path, row)) {
         if (json.failed()) {
           json.print_error();
-        } else {
+        } else if (json.absent(row_path)) {
           ff::print_list({name + " Solubility indexes incomplete, must have ", nt, " rows"});
         }
         err = 1;
         continue;
       }
-      if (length(row) < np) {
+      if (length(row) != np) {
         ff::print_list({name + " Solubility coefficient matrix Incomplete, the row", r,
                         " should have ", np, " values"});
         s.soluble = 0;
@@ -131,20 +138,24 @@ void spc_json_asph(JsonDocument& json, const std::string& path, const std::strin
 bool read_polymer_real(JsonDocument& json, const std::string& path, const std::string& label,
                        double& value, const ValueRange& r, int& err) {
   const bool found = json.get(path, value);
-  json_reading_error(json, json.failed(), err, true, found, label);
+  if (!found && !json.absent(path)) err = 1;  // of the wrong type: reported by the lookup
+  json_reading_error(json, json.failed(), err, true, found || !json.absent(path), label, path);
   return found && check_range(path, value, r, err);
 }
 
 bool read_polymer_list(JsonDocument& json, const std::string& path, const std::string& label,
                        Array<double, 1>& values, const ValueRange& r, int& err) {
   const bool found = json.get(path, values);
-  json_reading_error(json, json.failed(), err, true, found, label);
+  if (!found && !json.absent(path)) err = 1;  // of the wrong type: reported by the lookup
+  json_reading_error(json, json.failed(), err, true, found || !json.absent(path), label, path);
   return found && check_list_range(path, values, r, err);
 }
 
-// Presence of an optional object; a failed lookup is reported.
+// Presence of an optional object; a failed lookup is reported, as is a value
+// that is not an object.
 bool has_object(JsonDocument& json, const std::string& path, int& err) {
-  const bool found = json.exists(path);
+  const bool found = json.has_object(path);
+  if (!found && !json.absent(path)) err = 1;
   json_reading_error(json, json.failed(), err, false, found, path);
   return found;
 }
@@ -161,7 +172,7 @@ void spc_json_polymer(JsonDocument& json, const std::string& path, const std::st
   const std::string degradation = path + ".degradation";
   if (has_object(json, degradation, err)) {
     const std::string chemical = degradation + ".chemical_degradation";
-    if (json.exists(chemical)) {
+    if (has_object(json, chemical, err)) {
       s.has_chemical = 1;
       read_polymer_real(json, chemical + ".chemical_degradation_constant_kdq",
                         name + " chemical degradation constant", s.kdq, range::non_negative, err);
@@ -184,17 +195,17 @@ void spc_json_polymer(JsonDocument& json, const std::string& path, const std::st
       const std::string sinergy = chemical + ".sinergy";
       if (has_object(json, sinergy, err)) {
         s.has_sinergy = 1;
-        if (read_polymer_list(json, sinergy + ".nanoparticle_equilibrium_concentration_ce",
-                              name + " nanoparticle-polymmer equilibrium concentration",
+        const std::string ce = sinergy + ".nanoparticle_equilibrium_concentration_ce";
+        const std::string nads = sinergy + ".nanoparticle_polymer_adsorption_rate_nads";
+        if (read_polymer_list(json, ce, name + " nanoparticle-polymmer equilibrium concentration",
                               s.nano_concentration, range::non_negative, err)) {
           spc_json_pol_error(s.nano_concentration, length(s.nano_concentration),
-                             "reference concentration", err);
+                             "reference concentration", err, ce, ce);
         }
-        if (read_polymer_list(json, sinergy + ".nanoparticle_polymer_adsorption_rate_nads",
-                              name + " nanoparticle-polymer adsorption rate", s.nano_adsorption,
-                              range::finite, err)) {
+        if (read_polymer_list(json, nads, name + " nanoparticle-polymer adsorption rate",
+                              s.nano_adsorption, range::finite, err)) {
           spc_json_pol_error(s.nano_adsorption, length(s.nano_concentration),
-                             "nanoparticle-polymer adsorption", err);
+                             "nanoparticle-polymer adsorption", err, nads, ce);
         }
         read_polymer_real(json, sinergy + ".degradation_constant_kdqa",
                           name + " adsorbed polymer degradation constant", s.kdqa,
@@ -202,20 +213,20 @@ void spc_json_polymer(JsonDocument& json, const std::string& path, const std::st
       }
     }
     const std::string mechanical = degradation + ".mechanical_degradation";
-    if (json.exists(mechanical)) {
+    if (has_object(json, mechanical, err)) {
       s.has_mechanical = 1;
       read_polymer_real(json, mechanical + ".mechanical_degradation_constant_kdm",
                         name + " mechanical degradation constant", s.kdm, range::non_negative, err);
       read_polymer_real(json, mechanical + ".mechanical_degradation_constant_alpha_dm",
                         name + " mechanical degradation exponent", s.alpha_dm, range::finite, err);
-      read_polymer_list(json, mechanical + ".reference_shear_parameters_concentration",
-                        name + " reference shear parameters concentration", s.shear_concentration,
-                        range::non_negative, err);
-      if (read_polymer_list(json, mechanical + ".flow_behavior_index_n_pol",
-                            name + " flow behavior index", s.flow_behavior_index, range::finite,
-                            err)) {
+      const std::string shear = mechanical + ".reference_shear_parameters_concentration";
+      const std::string n_pol = mechanical + ".flow_behavior_index_n_pol";
+      read_polymer_list(json, shear, name + " reference shear parameters concentration",
+                        s.shear_concentration, range::non_negative, err);
+      if (read_polymer_list(json, n_pol, name + " flow behavior index", s.flow_behavior_index,
+                            range::finite, err)) {
         spc_json_pol_error(s.flow_behavior_index, length(s.shear_concentration),
-                           "flow behavior index", err);
+                           "flow behavior index", err, n_pol, shear);
       }
       read_polymer_real(json, mechanical + ".equivalent_shear_rate_constant_c_pol",
                         name + " equivalent shear rate constant", s.shear_rate_constant,
@@ -273,7 +284,7 @@ void spc_json_properties(JsonDocument& json, int& err) {
     if (!exists) continue;
     const bool found = *exists;
     if (!found) {
-      report_fault("Specie " + std::to_string(i) + " Properties not found", err);
+      report_fault("Specie " + std::to_string(i) + " Properties not found (" + path + ")", err);
       continue;
     }
     const std::string type =

@@ -93,22 +93,30 @@ void spc_json_equilibrium(JsonDocument& json, const Entry& e, Equilibrium& m, in
     report_fault(e.path + ".ref_temperature holds no value", err);
   }
   m.coefficients.allocate(np, nt);
+  const int rows = json.list_count(e.path + ".coefficients");
+  if (rows > np) {
+    report_fault(e.path + ".coefficients holds " + std::to_string(rows) +
+                     " rows: it must hold one per " + e.path + ".ref_pressure (" +
+                     std::to_string(np) + ")",
+                 err);
+  }
   for (int r = 1; r <= np; ++r) {
     const std::string row_path = e.path + ".coefficients(" + std::to_string(r) + ")";
     Array<double, 1> row;
     if (!json.get(row_path, row)) {
       if (json.failed()) {
         json.print_error();
-      } else {
+      } else if (json.absent(row_path)) {
         ff::print_list({e.name + " Partition coefficient matrix Incomplete, matrix should have ",
                         np, " rows"});
       }
       err = 1;
       continue;
     }
-    if (length(row) < nt) {
+    if (length(row) != nt) {
       ff::print_list({e.name + " Partition coefficient matrix Incomplete, the row", r,
-                      " should have ", nt, " values"});
+                      " should have ", nt, " values (" + row_path + " holds " +
+                      std::to_string(length(row)) + ", one per " + e.path + ".ref_temperature)"});
       err = 1;
       continue;
     }
@@ -168,7 +176,9 @@ void spc_json_first_order_langmuir(JsonDocument& json, const Entry& e, First_ord
   banner(24, e.name + " First_Order_Langmuir");
   auto required = [&](const std::string& key, const std::string& label, auto& value) {
     const bool found = json.get(e.path + key, value);
-    json_reading_error(json, json.failed(), err, true, found, label);
+    const bool present = found || !json.absent(e.path + key);
+    if (!found && present) err = 1;  // of the wrong type: reported by the lookup
+    json_reading_error(json, json.failed(), err, true, present, label, e.path + key);
     return found;
   };
   bool phases_ok = true;
@@ -245,7 +255,10 @@ void spc_json_kincoef(JsonDocument& json, const Entry& e, Kincoef& m, int& err) 
   banner(24, e.name + " non-equilibrium Kinetic Coeff");
   std::string type;
   if (!json.get(e.path + ".type", type)) {
-    report_absent(json, e.name + " Kinetic Factor Type not found", err);
+    report_absent(json, e.path + ".type", e.name + " Kinetic Factor Type not found", err);
+  } else {
+    // "VAR" a table over xs; "CONS" one coefficient.
+    check_keyword(e.path + ".type", type, {"VAR", "CONS"}, err);
   }
   read_phases(json, e, e.name + " origin phase for kinetic not found (" + e.path + ".origin_phase)",
               e.name + " Destiny Phase for kinetic not found", m, err);
@@ -265,8 +278,10 @@ void spc_json_kincoef(JsonDocument& json, const Entry& e, Kincoef& m, int& err) 
                 range::non_negative, err)) {
     if (m.variable != 0) {
       if (m.xs.allocated()) check_length(e.path + ".ks", m.ks, m.n_points, e.path + ".xs", err);
-    } else if (length(m.ks) == 0) {
-      report_fault(e.path + ".ks holds no value", err);
+    } else if (length(m.ks) != 1) {
+      report_fault(e.path + ".ks holds " + std::to_string(length(m.ks)) + " values: " + e.path +
+                       ".type \"" + std::string(trim_right(type)) + "\" takes one",
+                   err);
     }
   }
   for (double& x : m.xs) x *= per_mole(e);
@@ -318,7 +333,7 @@ void report_unknown_model(int species, int k, const std::string& keyword, int& e
 
 // Reads the entries of one species into its two lists.
 void read_species_models(JsonDocument& json, int i, const std::string& path, int& err) {
-  const int entries = json.count(path);
+  const int entries = json.list_count(path);
   Allmodels& transfer = state.spcallmodels(i);
   Allequilibria& equilibria = state.spcallequilibria(i);
   transfer.models.allocate(entries);
@@ -328,10 +343,13 @@ void read_species_models(JsonDocument& json, int i, const std::string& path, int
   e.species = i;
   e.name = name_of(i);
   e.mw = characterization::state.spc_props(i).p->molecular_weight;
-  for (int k = 1;; ++k) {
+  for (int k = 1; k <= entries; ++k) {
     e.path = path + "(" + std::to_string(k) + ")";
     std::string keyword;
-    if (!json.get(e.path + ".model", keyword)) break;
+    if (!json.get(e.path + ".model", keyword)) {
+      report_missing_key(json, e.name + " transference model not found", e.path + ".model", err);
+      continue;
+    }
     const std::string model = fixed_text(keyword, keyword_width);
     std::shared_ptr<Kinetic> made;
     if (keyword_is(model, "EQUILIBRIUM")) {

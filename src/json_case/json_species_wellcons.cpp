@@ -83,8 +83,10 @@ void read_species_value(JsonDocument& json, const std::string& entry, int k, int
   const auto& sha = sha_variables;
   const std::string path = entry + "." + std::to_string(k);
   const std::size_t i = x.at(k, w);
-  if (!json.exists(path)) {
-    if (initial) {
+  if (!json.has_object(path)) {
+    if (!json.absent(path)) {
+      err = 1;  // not an object: reported by the lookup
+    } else if (initial) {
       x.value[i] = 0.0;
       x.kind[i] = Kind::rate;
     }
@@ -92,18 +94,24 @@ void read_species_value(JsonDocument& json, const std::string& entry, int k, int
   }
   std::string type;
   if (!json.get(path + ".type", type)) {
-    if (initial) {
-      ff::print_list({"specie", k, "Injection Type at time 0 was not found"});
+    if (!json.absent(path + ".type")) {
+      // a value of the wrong type, reported by the lookup
+    } else if (initial) {
+      ff::print_list({"specie", k, "Injection Type at time 0 was not found (" + path + ".type)"});
     } else {
       ff::print_list({"specie", k, "Injection Type at time", time,
-                      "was not found, object is incomplete"});
+                      "was not found, object is incomplete (" + path + ".type)"});
     }
     err = 1;
+  } else if (!check_keyword(path + ".type", type, {"CONC", "RATE"}, err)) {
+    return;
   }
   double vlxs = 0.0;
   if (!json.get(path + ".vlxs", vlxs)) {
-    if (initial) {
-      ff::print_list({"specie", k, "Injection value at time 0 was not found"});
+    if (!json.absent(path + ".vlxs")) {
+      err = 1;  // a value of the wrong type, reported by the lookup
+    } else if (initial) {
+      ff::print_list({"specie", k, "Injection value at time 0 was not found (" + path + ".vlxs)"});
       err = 1;
     }
     return;
@@ -206,7 +214,9 @@ void spc_json_wellcons(JsonDocument& json, int& err) {
     int w = 0;
     if (!json.get(entry + ".well", w)) {
       if (json.failed()) json.print_error();
-      ff::print_list({"species Well index at time 0 was not found"});
+      if (json.absent(entry + ".well")) {
+        ff::print_list({"species Well index at time 0 was not found (" + entry + ".well)"});
+      }
       err = 1;
       continue;  // its species data belong to no well
     }
@@ -229,13 +239,17 @@ void spc_json_wellcons(JsonDocument& json, int& err) {
     if (!json.exists(entry)) break;
     int w = 0;
     if (!json.get(entry + ".well", w)) {
-      ff::print_list({"Well index in next schedule was not found"});
+      if (json.absent(entry + ".well")) {
+        ff::print_list({"Well index in next schedule was not found (" + entry + ".well)"});
+      }
       err = 1;
       break;
     }
     double t = 0.0;
     if (!json.get(entry + ".time", t)) {
-      ff::print_list({"Time index in next schedule was not found"});
+      if (json.absent(entry + ".time")) {
+        ff::print_list({"Time index in next schedule was not found (" + entry + ".time)"});
+      }
       err = 1;
       break;
     }

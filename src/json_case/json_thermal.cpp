@@ -13,6 +13,7 @@
 
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/sections.hpp"
@@ -29,21 +30,18 @@ using value_range::absolute_temperature;
 using value_range::finite;
 using value_range::non_negative;
 
-// A real of the section. A library failure at the lookup (a value of another
-// kind) prints the library's message; an absent value prints `missing` with
-// its key when `missing` is given. Both set `err`, as does a value outside
-// `range`. Returns whether a usable value was read; `value` is 0 otherwise.
+// A real of the section. An absent value prints `missing` with its key when
+// `missing` is given; a value of another type was reported by the lookup.
+// Both set `err`, as does a value outside `range`. Returns whether a usable
+// value was read; `value` is 0 otherwise.
 bool read_real(JsonDocument& json, const std::string& path, std::string_view missing, double& value,
                const ValueRange& range, int& err) {
-  json.read(path, value);
-  if (json.failed()) {
-    json.print_error();
-    err = 1;
-    value = 0.0;
-    return false;
-  }
-  if (!json.exists(path)) {
-    if (!missing.empty()) report_missing_key(json, missing, path, err);
+  if (!json.get(path, value)) {
+    if (!json.absent(path)) {
+      err = 1;
+    } else if (!missing.empty()) {
+      report_missing_key(json, missing, path, err);
+    }
     return false;
   }
   if (!check_range(path, value, range, err)) {
@@ -67,7 +65,10 @@ void read_heat_loss(JsonDocument& json, int& err) {
   htm.heat_losses = 0;
   htm.heat_loss_ob_on = 0;
   htm.heat_loss_ub_on = 0;
-  if (!json.exists(object)) return;
+  if (!json.has_object(object)) {
+    if (!json.absent(object)) err = 1;  // not an object: reported by the lookup
+    return;
+  }
 
   read_real(json, object + ".heat_cap_ob", "Overburden Volumetric Heat Capacitiy value not found",
             htm.heat_cap_ob, non_negative, err);
@@ -94,7 +95,7 @@ void read_flow_unit(JsonDocument& json, int u, int& err) {
   const std::string unit = "thermal.flowunits." + std::to_string(u);
 
   const std::string properties = unit + ".thermal_properties";
-  if (json.exists(properties)) {
+  if (json.has_object(properties)) {
     const UnitKey keys[] = {
         {"conduct_o", "Oil Phase Conductivity value not found", &htm.conduct_o, &non_negative},
         {"conduct_g", "Gas Phase Conductivity value not found", &htm.conduct_g, &non_negative},
@@ -110,10 +111,10 @@ void read_flow_unit(JsonDocument& json, int u, int& err) {
   }
 
   const std::string expansion = unit + ".thermal_expansion";
-  if (json.exists(expansion)) {
+  if (json.has_object(expansion)) {
     const std::string bpor = expansion + ".bpor";
     read_real(json, bpor, "", htm.bpt(u), finite, err);
-    if (!json.exists(bpor)) {
+    if (json.absent(bpor)) {
       // A warning: the pore volume then does not expand with temperature.
       ff::print_list(
           {"Coefficient of Thermal Expansion value not found. Zero value will be taken (" + bpor +
@@ -137,16 +138,22 @@ void json_heat_transport(JsonDocument& json, int& err) {
   }
 
   std::string form;
-  json.read("thermal.model_form", form);
-  if (json.failed()) {
-    json.print_error();
-    err = 1;
-  } else if (!json.exists("thermal.model_form")) {
+  if (json.get("thermal.model_form", form)) {
+    // Any other word would leave the energy unknown untouched by every
+    // formulation step.
+    check_keyword("thermal.model_form", form, {"ISTH", "ISH"}, err);
+  } else {
     report_missing_key(json, "Model Formulation keyword not found", "thermal.model_form", err);
   }
-  // Stored as given: a word other than "ISTH" and "ISH" leaves the energy
-  // unknown untouched by every formulation step.
   sha.model_form = fixed_text(form, form_width);
+  // The energy balance counts the rock's heat as the energy of the rock
+  // phase: without it the rock would store no heat.
+  const auto& cmp = cmp_variables;
+  if (cmp.n_phases <= cmp.numfluidphases) {
+    report_fault("thermal: the energy balance holds the rock's heat in the rock phase, and "
+                 "initialset.no_fluid_phases does not give \"ROCK\"",
+                 err);
+  }
 
   htm_allocate_unit_parameters();
   read_heat_loss(json, err);

@@ -126,13 +126,14 @@ class WellsReader {
   const RecordTable& table() const { return table_; }
 
  private:
-  bool lookup(bool found, std::string_view missing);
+  bool lookup(bool found, const std::string& path, std::string_view missing);
   void check_report_times();
   void check_change_times();
   void check_well_list();
 
   void read_well_keys(const Entry& entry, WellState& well);
-  bool read_text(const Entry& entry, std::string_view key, std::size_t width, std::string& field);
+  bool read_text(const Entry& entry, std::string_view key, std::size_t width, std::string& field,
+                 std::string& given);
   bool read_number(const Entry& entry, std::string_view key, double& field);
   void check_name(const Entry& entry, std::string_view key, const std::string& value, bool valid,
                   std::string_view expected);
@@ -171,13 +172,8 @@ class WellsReader {
   std::set<SharedBlock> shared_;  // shared blocks reported so far
 };
 
-bool WellsReader::lookup(bool found, std::string_view missing) {
-  if (json_.failed()) {
-    json_.print_error();
-    err_ = 1;
-    return false;
-  }
-  if (!found) report_fault(missing, err_);
+bool WellsReader::lookup(bool found, const std::string& path, std::string_view missing) {
+  if (!found) report_absent(json_, path, missing, err_);
   return found;
 }
 
@@ -185,14 +181,16 @@ bool WellsReader::read_top_level() {
   auto& sha = sha_variables;
 
   sha.timp.deallocate();
-  if (lookup(json_.get(section_ + ".timeimp", sha.timp),
-             "Print times were not found (" + section_ + ".timeimp)")) {
+  const std::string timeimp = section_ + ".timeimp";
+  if (lookup(json_.get(timeimp, sha.timp), timeimp,
+             "Print times were not found (" + timeimp + ")")) {
     check_report_times();
   }
   sha.nimp = static_cast<int>(sha.timp.size());
 
-  const bool have_wells = lookup(json_.get(section_ + ".wellindex", well_list_),
-                                 "Well index were not found (" + section_ + ".wellindex)");
+  const std::string wellindex = section_ + ".wellindex";
+  const bool have_wells = lookup(json_.get(wellindex, well_list_), wellindex,
+                                 "Well index were not found (" + wellindex + ")");
   if (have_wells) {
     nw_ = static_cast<int>(well_list_.size());
     check_well_list();
@@ -200,14 +198,16 @@ bool WellsReader::read_top_level() {
   }
 
   sha.vtime.deallocate();
-  if (lookup(json_.get(section_ + ".timechange", sha.vtime),
-             "Time changes were not found (" + section_ + ".timechange)")) {
+  const std::string timechange = section_ + ".timechange";
+  if (lookup(json_.get(timechange, sha.vtime), timechange,
+             "Time changes were not found (" + timechange + ")")) {
     check_change_times();
   }
   nchange_ = static_cast<int>(sha.vtime.size());
 
-  if (!lookup(json_.exists(section_ + ".schedule"),
-              "Well schedule at time 0 was not found (" + section_ + ".schedule)")) {
+  const std::string schedule = section_ + ".schedule";
+  if (!lookup(json_.has_list(schedule), schedule,
+              "Well schedule at time 0 was not found (" + schedule + ")")) {
     return false;
   }
   return have_wells;
@@ -232,15 +232,24 @@ void WellsReader::check_change_times() {
                                key_names(section_, "timechange"), err_);
 }
 
+// The wells are numbered by their place in the schedule, and the list names
+// them the same way: entry m is well m. The numbers name the VTK well files
+// in two digits.
 void WellsReader::check_well_list() {
+  if (nw_ > wellcons::largest_well_index) {
+    report_fault(section_ + ".wellindex lists " + std::to_string(nw_) + " wells: at most " +
+                     std::to_string(wellcons::largest_well_index),
+                 err_);
+  }
   for (int m = 1; m <= nw_; ++m) {
     const int id = well_list_(m);
-    if (id < 1 || id > wellcons::largest_well_index) {
-      report_fault(section_ + ".wellindex(" + std::to_string(m) + ") is " + std::to_string(id) +
-                       ": well indices run from 1 to " +
-                       std::to_string(wellcons::largest_well_index),
-                   err_);
-    }
+    if (id == m) continue;
+    report_fault(section_ + ".wellindex(" + std::to_string(m) + ") is " + std::to_string(id) +
+                     ": the wells are numbered 1, 2, ... in the order of the list (entry " +
+                     std::to_string(m) + " of " + section_ + ".schedule defines well " +
+                     std::to_string(m) + ")",
+                 err_);
+    return;
   }
 }
 
@@ -253,6 +262,13 @@ void WellsReader::read_time0_entries() {
     Entry entry{section_ + ".schedule(" + std::to_string(n) + ")", n, true, 0.0};
     WellState& well = wells_[static_cast<std::size_t>(n - 1)];
     if (!json_.get(entry.path + ".well", well.number)) {
+      if (!json_.absent(entry.path + ".well")) {
+        // Of the wrong type (reported by the lookup): the entry is read as well n's.
+        err_ = 1;
+        well.number = n;
+        read_well_keys(entry, well);
+        continue;
+      }
       report_fault("Well index at time 0 was not found (" + entry.path + ".well, " + section_ +
                        ".wellindex(" + std::to_string(n) + "))",
                    err_);
@@ -285,12 +301,14 @@ void WellsReader::read_change_entries() {
 
     int w = 0;
     if (!json_.get(path + ".well", w)) {
-      report_fault("Well index in next schedule was not found (" + path + ".well)", err_);
+      report_absent(json_, path + ".well",
+                    "Well index in next schedule was not found (" + path + ".well)", err_);
       return;
     }
     double t = 0.0;
     if (!json_.get(path + ".time", t)) {
-      report_fault("Time index in next schedule was not found (" + path + ".time)", err_);
+      report_absent(json_, path + ".time",
+                    "Time index in next schedule was not found (" + path + ".time)", err_);
       return;
     }
 
@@ -423,22 +441,28 @@ std::string WellsReader::interval_start_text(int k) const {
 // missing line names the well); a change entry keeps every field whose key
 // it does not give.
 void WellsReader::read_well_keys(const Entry& entry, WellState& well) {
-  if (read_text(entry, "type", type_width, well.type)) {
-    check_name(entry, "type", well.type, is_one_of(well.type, well_types), name_list(well_types));
+  std::string given;
+  if (read_text(entry, "type", type_width, well.type, given)) {
+    check_name(entry, "type", given, is_one_of(well.type, well_types), name_list(well_types));
   }
-  if (read_text(entry, "injf", injf_width, well.injf)) {
-    check_name(entry, "injf", well.injf, is_one_of(well.injf, phases), name_list(phases));
+  if (read_text(entry, "injf", injf_width, well.injf, given)) {
+    check_name(entry, "injf", given, is_one_of(well.injf, phases), name_list(phases));
   }
-  if (read_number(entry, "radw", well.radw) && !(well.radw > 0.0)) {
-    report_fault(entry.head() + " radw " + entry.when() + " is " + number_text(well.radw) +
-                     ": the wellbore radius must be positive",
-                 err_);
+  static constexpr ValueRange wellbore_radius{0.0, true, value_range::inf, false,
+                                               "the wellbore radius must be positive"};
+  if (read_number(entry, "radw", well.radw)) {
+    const std::string_view broken = wellbore_radius.broken_rule(well.radw);
+    if (!broken.empty()) {
+      report_fault(entry.head() + " radw " + entry.when() + " is " + number_text(well.radw) +
+                       ": " + std::string(broken),
+                   err_);
+    }
   }
   if (read_number(entry, "skin", well.skin)) {
     check_range(entry.path + ".skin", well.skin, value_range::finite, err_);
   }
-  if (read_text(entry, "wsop", wsop_width, well.wsop)) {
-    check_name(entry, "wsop", well.wsop, is_one_of(well.wsop, operating_modes),
+  if (read_text(entry, "wsop", wsop_width, well.wsop, given)) {
+    check_name(entry, "wsop", given, is_one_of(well.wsop, operating_modes),
                name_list(operating_modes));
   }
   const bool injector = well.type == "INJECTOR";
@@ -453,8 +477,8 @@ void WellsReader::read_well_keys(const Entry& entry, WellState& well) {
       check_range(entry.path + ".injt", well.injt, value_range::absolute_temperature, err_);
     }
   }
-  if (read_text(entry, "sche", sche_width, well.sche)) {
-    check_name(entry, "sche", well.sche, is_one_of(well.sche, schedule_kinds),
+  if (read_text(entry, "sche", sche_width, well.sche, given)) {
+    check_name(entry, "sche", given, is_one_of(well.sche, schedule_kinds),
                name_list(schedule_kinds));
   }
   if (read_number(entry, "vlsp", well.vlsp)) check_operating_value(entry, well);
@@ -462,12 +486,17 @@ void WellsReader::read_well_keys(const Entry& entry, WellState& well) {
   read_perforations(entry, well);
 }
 
+// A word of the entry, cut to its field; `given` receives it whole, as the
+// messages quote it. A value of the wrong type (reported by the lookup) sets
+// the error flag and leaves the field.
 bool WellsReader::read_text(const Entry& entry, std::string_view key, std::size_t width,
-                            std::string& field) {
-  std::string value;
-  const bool found = json_.get(entry.path + "." + std::string(key), value);
+                            std::string& field, std::string& given) {
+  const std::string path = entry.path + "." + std::string(key);
+  const bool found = json_.get(path, given);
   if (found) {
-    field = fixed_text(value, width);
+    field = fixed_text(given, width);
+  } else if (!json_.absent(path)) {
+    err_ = 1;
   } else if (entry.at_time0) {
     const std::string_view name = key == "injf" ? "INJF" : key;
     report_fault(entry.head() + " " + std::string(name) + " at time 0 was not found (" +
@@ -479,9 +508,12 @@ bool WellsReader::read_text(const Entry& entry, std::string_view key, std::size_
 
 bool WellsReader::read_number(const Entry& entry, std::string_view key, double& field) {
   double value = 0.0;
-  const bool found = json_.get(entry.path + "." + std::string(key), value);
+  const std::string path = entry.path + "." + std::string(key);
+  const bool found = json_.get(path, value);
   if (found) {
     field = value;
+  } else if (!json_.absent(path)) {
+    err_ = 1;
   } else if (entry.at_time0) {
     report_fault(entry.head() + " " + std::string(key) + " at time 0 was not found (" + entry.path +
                      "." + std::string(key) + ")",
@@ -507,14 +539,19 @@ void WellsReader::check_operating_value(const Entry& entry, const WellState& wel
 void WellsReader::read_composition(const Entry& entry, WellState& well) {
   Array<int, 1> index;
   if (!json_.get(entry.path + ".indexcomp", index)) {
-    if (entry.at_time0)
+    if (!json_.absent(entry.path + ".indexcomp")) {
+      err_ = 1;
+    } else if (entry.at_time0) {
       report_fault(
           entry.head() + " indexcomp at time 0 was not found (" + entry.path + ".indexcomp)", err_);
+    }
     return;
   }
   Array<double, 1> values;
   if (!json_.get(entry.path + ".vifc", values)) {
-    if (entry.at_time0) {
+    if (!json_.absent(entry.path + ".vifc")) {
+      err_ = 1;
+    } else if (entry.at_time0) {
       report_fault(entry.head() + " vifc at time 0 was not found (" + entry.path + ".vifc)", err_);
       std::fill(well.composition.begin(), well.composition.end(), 0.0);
     } else {
@@ -553,10 +590,13 @@ void WellsReader::read_composition(const Entry& entry, WellState& well) {
 void WellsReader::read_perforations(const Entry& entry, WellState& well) {
   int numperf = 0;
   if (!json_.get(entry.path + ".numperf", numperf)) {
-    if (entry.at_time0)
+    if (!json_.absent(entry.path + ".numperf")) {
+      err_ = 1;
+    } else if (entry.at_time0) {
       report_fault(
           entry.head() + " perforations at time 0 were not found (" + entry.path + ".numperf)",
           err_);
+    }
     return;
   }
   lists_changed_ = true;
@@ -568,19 +608,29 @@ void WellsReader::read_perforations(const Entry& entry, WellState& well) {
     return;
   }
   const std::string perf = entry.path + ".perf";
-  const int listed = json_.count(perf);
-  if (numperf > listed) {
+  const int listed = json_.list_count(perf);
+  // A perforation listed beyond numperf would be dropped without a word.
+  if (numperf != listed && (listed > 0 || json_.absent(perf))) {
     report_fault(entry.head() + " numperf " + entry.when() + " is " + std::to_string(numperf) +
-                     ", but perf lists " + std::to_string(listed) + " perforations (" + perf + ")",
+                     ", but " + perf + " lists " + std::to_string(listed) +
+                     " perforations: numperf counts the perforations listed",
                  err_);
   }
   std::set<Block> seen;
   for (int p = 1; p <= std::min(numperf, listed); ++p) {
     const std::string element = perf + "(" + std::to_string(p) + ")";
     Block block;
-    json_.get(element + ".i", block.i);
-    json_.get(element + ".j", block.j);
-    json_.get(element + ".k", block.k);
+    bool faulty = false;
+    for (auto [key, index] : {std::pair{".i", &block.i}, std::pair{".j", &block.j},
+                              std::pair{".k", &block.k}}) {
+      // A missing index reads as 0 (and leaves the grid); one of the wrong
+      // type was reported by the lookup, and its block is not placed.
+      if (!json_.get(element + key, *index) && !json_.absent(element + key)) faulty = true;
+    }
+    if (faulty) {
+      err_ = 1;
+      continue;
+    }
     // A refused block is not kept: nothing later indexes the grid with it.
     if (!check_block(entry, element, block)) continue;
     if (!seen.insert(block).second) {

@@ -91,18 +91,22 @@ std::shared_ptr<fm::Property> read_entry(JsonDocument& json, int i, int j, int& 
   if (!json.get(path + ".property", keyword)) {
     if (json.failed()) {
       json.print_error();
-      err = 1;
-    } else {
+    } else if (json.absent(path + ".property")) {
       ff::print_list({"The property modifier by specie", i, "was not found"});
-      err = 1;
     }
+    err = 1;
     return nullptr;
   }
   bool known = false;
   std::shared_ptr<fm::Property> object = make_modifier(keyword, known);
   if (!known) {
-    ff::print_list({"The modifier selected for specie", i, "property", j, "is not available"});
-    err = 1;
+    report_fault("The modifier selected for specie " + number(i) + " property " + number(j) +
+                     " is not available: " + path + ".property \"" +
+                     std::string(trim_right(keyword)) +
+                     "\" is not one of \"PERMEABILITY\", \"POLYMER_Krw_MOD\", \"POROSITY\", "
+                     "\"RELATIVE_PERMEABILITY\", \"UPGRADING\", \"VISCOSITY_\", \"VISCOSITY_CARR\", "
+                     "\"VISCOSITY_HER_BULK\", \"VISCOSITY_HER_BULK_PAL_RHODES\"",
+                 err);
     return nullptr;
   }
   if (object == nullptr) return nullptr;
@@ -180,14 +184,23 @@ void spc_json_pol_krw_mod(JsonDocument& json, const std::string& path, int ispc,
   const std::string name = name_of(ispc);
   read_required(json, path + ".residual_resistance_factor_rrf",
                 name + " residual resistance factor", object.rrf, range::positive, err);
-  const bool sol = read_required(json, path + ".solution_concentration_sol_conc",
-                                 name + " reference solution concentration", object.sol_conc,
+  const std::string sol_path = path + ".solution_concentration_sol_conc";
+  const std::string ads_path = path + ".adsorbed_concentration_ads_conc";
+  const bool sol = read_required(json, sol_path, name + " reference solution concentration",
+                                 object.sol_conc, range::non_negative, err);
+  const bool ads = read_required(json, ads_path, name + " adsorbed concentration", object.ads_conc,
                                  range::non_negative, err);
-  const bool ads = read_required(json, path + ".adsorbed_concentration_ads_conc",
-                                 name + " adsorbed concentration", object.ads_conc,
-                                 range::non_negative, err);
-  if (sol) spc_json_pol_error(object.sol_conc, length(object.sol_conc), "reference concentration", err);
-  if (ads) spc_json_pol_error(object.ads_conc, length(object.sol_conc), "reference concentration", err);
+  // The adsorbed amounts are a table over the solution concentrations: as
+  // many, both rising.
+  if (sol) {
+    spc_json_pol_error(object.sol_conc, length(object.sol_conc), "reference concentration", err,
+                       sol_path, sol_path);
+  }
+  if (ads && sol) {
+    spc_json_pol_error(object.ads_conc, length(object.sol_conc), "adsorbed concentration", err,
+                       ads_path, sol_path);
+  }
+  if (ads) species_input::check_rising(ads_path, object.ads_conc, err);
 
   object.ads_max = 0.0;
   for (const double a : object.ads_conc) object.ads_max = std::max(object.ads_max, a);
@@ -209,7 +222,8 @@ void spc_json_rel_perm(JsonDocument& json, const std::string& path, int ispc, fm
   const double f = per_mole(ispc);
 
   if (!json.get(path + ".max_ref_conc", object.max_ref_conc)) {
-    report_absent(json, name + " Max Reference Concentration not found", err);
+    report_absent(json, path + ".max_ref_conc", name + " Max Reference Concentration not found",
+                  err);
   } else {
     // The factor divides the concentration by it.
     check_range(path + ".max_ref_conc", object.max_ref_conc, range::positive, err);
@@ -251,11 +265,11 @@ void spc_json_rel_perm(JsonDocument& json, const std::string& path, int ispc, fm
                  object.vpcgo, object.nkrwo, object.vsw, object.vkrw, object.vkrow, object.vpcow,
                  corey, err);
   object.rf_type = fixed_text(model, 10);
-  if (json.exists(path + ".rockfluid") && !keyword_is(model, "TAB") &&
-      !keyword_is(model, "COREY")) {
-    report_fault(path + ".rockfluid.type \"" + std::string(trim_right(model)) +
-                     "\" is not one of \"TAB\", \"COREY\"",
-                 err);
+  std::string type;
+  if (json.has_object(path + ".rockfluid") && json.get(path + ".rockfluid.type", type)) {
+    check_keyword(path + ".rockfluid.type", type, {"TAB", "COREY"}, err);
+  } else if (json.has_object(path + ".rockfluid")) {
+    report_missing_key(json, "Rock-fluid kind missing", path + ".rockfluid.type", err);
   }
 }
 
@@ -264,7 +278,7 @@ void spc_json_upgrading(JsonDocument& json, const std::string& path, int ispc, f
   const std::string name = name_of(ispc);
   banner(24, name + " Upgrading Modification");
   if (!json.get(path + ".reactions_number", object.reactions_number)) {
-    report_absent(json, name + " Number of reactions not found", err);
+    report_absent(json, path + ".reactions_number", name + " Number of reactions not found", err);
     object.reactions_number = 0;
     return;
   }
@@ -291,12 +305,12 @@ void spc_json_upgrading(JsonDocument& json, const std::string& path, int ispc, f
 void get_reaction(JsonDocument& json, const std::string& path, fm::Reaction& rx, int& err) {
   const int ncomp = cmp_variables.nnoc + 1;
   auto text = [&](const char* key, const char* missing, std::string& into) {
-    if (!json.get(path + "." + key, into)) report_absent(json, missing, err);
+    if (!json.get(path + "." + key, into)) report_absent(json, path + "." + key, missing, err);
     into = fixed_text(into, text_width);
   };
   auto integers = [&](const char* key, const char* missing, Array<int, 1>& into) {
     if (!json.get(path + "." + key, into)) {
-      report_absent(json, missing, err);
+      report_absent(json, path + "." + key, missing, err);
       return false;
     }
     return true;
@@ -304,14 +318,14 @@ void get_reaction(JsonDocument& json, const std::string& path, fm::Reaction& rx,
   auto reals = [&](const std::string& key, const char* missing, Array<double, 1>& into,
                    const ValueRange& r) {
     if (!json.get(path + "." + key, into)) {
-      report_absent(json, missing, err);
+      report_absent(json, path + "." + key, missing, err);
       return false;
     }
     return check_list_range(path + "." + key, into, r, err);
   };
   auto real = [&](const char* key, const char* missing, double& into, const ValueRange& r) {
     if (!json.get(path + "." + key, into)) {
-      report_absent(json, missing, err);
+      report_absent(json, path + "." + key, missing, err);
       return;
     }
     check_range(path + "." + key, into, r, err);
@@ -331,7 +345,7 @@ void get_reaction(JsonDocument& json, const std::string& path, fm::Reaction& rx,
   if (json.get(path + ".ref_phase", phase)) {
     check_keyword(path + ".ref_phase", phase, {"OIL", "GAS", "WATER"}, err);
   } else {
-    report_absent(json, "Ref phase not found", err);
+    report_absent(json, path + ".ref_phase", "Ref phase not found", err);
   }
   rx.rxn_ref_phase = fixed_text(phase, text_width);
   if (integers("reactants", "Reactants not found", rx.reactants)) {
@@ -344,20 +358,22 @@ void get_reaction(JsonDocument& json, const std::string& path, fm::Reaction& rx,
   // Coefficient j belongs to product j; the reactant's divides.
   if (reals("stoich_coef_reac", "stoich_coef_reac not found", rx.stoich_coef_reac,
             range::positive) &&
-      length(rx.stoich_coef_reac) < nprod) {
+      length(rx.stoich_coef_reac) != nprod) {
     report_fault(path + ".stoich_coef_reac holds " + number(length(rx.stoich_coef_reac)) +
-                     " values: it must hold one per product (" + number(nprod) + ")",
+                     " values: it must hold one per product of " + path + ".products (" +
+                     number(nprod) + ")",
                  err);
   }
   if (reals("stoich_coef_prod", "stoich_coef_prod not found", rx.stoich_coef_prod,
             range::non_negative) &&
-      length(rx.stoich_coef_prod) < nprod) {
+      length(rx.stoich_coef_prod) != nprod) {
     report_fault(path + ".stoich_coef_prod holds " + number(length(rx.stoich_coef_prod)) +
-                     " values: it must hold one per product (" + number(nprod) + ")",
+                     " values: it must hold one per product of " + path + ".products (" +
+                     number(nprod) + ")",
                  err);
   }
   if (!json.get(path + ".reaction_order", rx.reaction_order)) {
-    report_absent(json, "reaction_order not found", err);
+    report_absent(json, path + ".reaction_order", "reaction_order not found", err);
   } else if (rx.reaction_order < 0) {
     report_fault(path + ".reaction_order is " + number(rx.reaction_order) +
                      ": it must not be negative",
@@ -367,6 +383,10 @@ void get_reaction(JsonDocument& json, const std::string& path, fm::Reaction& rx,
   real("activation_e", "activation_e not found", rx.activation_e, range::finite);
   real("enthalpy", "enthalpy not found", rx.rxn_enthalpy, range::finite);
   text("adsorption.type", "adsorption.type not found", rx.adsorption_type);
+  if (!is_blank(rx.adsorption_type)) {
+    // "LANGMUIR" limits the reacting amount, "NONE" does not.
+    check_keyword(path + ".adsorption.type", rx.adsorption_type, {"LANGMUIR", "NONE"}, err);
+  }
   const bool temps = reals("adsorption.ref_temp", "adsorption.ref_temp not found", rx.ref_temp,
                            range::finite);
   if (temps) species_input::check_rising(path + ".adsorption.ref_temp", rx.ref_temp, err);
@@ -378,6 +398,13 @@ void get_reaction(JsonDocument& json, const std::string& path, fm::Reaction& rx,
   // reference concentration: the lookup reads every cell.
   const int rows = length(rx.ref_temp), columns = length(rx.ref_conc);
   rx.adsorbed.allocate(rows, columns);
+  const int listed = json.list_count(path + ".adsorption.adsorbed");
+  if (temps && listed > rows) {
+    report_fault(path + ".adsorption.adsorbed holds " + number(listed) +
+                     " rows: it must hold one per " + path + ".adsorption.ref_temp (" +
+                     number(rows) + ")",
+                 err);
+  }
   for (int k = 1; k <= rows; ++k) {
     const std::string row_path = path + ".adsorption.adsorbed(" + number(k) + ")";
     Array<double, 1> row;
@@ -385,16 +412,18 @@ void get_reaction(JsonDocument& json, const std::string& path, fm::Reaction& rx,
       if (json.failed()) {
         json.print_error();
         err = 1;
-      } else {
+      } else if (json.absent(row_path)) {
         report_fault(row_path + " not found: the adsorption table needs one row per "
                                 "reference temperature",
                      err);
+      } else {
+        err = 1;  // of the wrong type: reported by the lookup
       }
       continue;
     }
-    if (length(row) < columns) {
-      report_fault(row_path + " holds " + number(length(row)) + " values: it must hold one per "
-                       "reference concentration (" + number(columns) + ")",
+    if (length(row) != columns) {
+      report_fault(row_path + " holds " + number(length(row)) + " values: it must hold one per " +
+                       path + ".adsorption.ref_conc (" + number(columns) + ")",
                    err);
     }
     check_list_range(row_path, row, range::non_negative, err);
@@ -420,24 +449,39 @@ double molecular_weight(int ispc) {
   return props(ispc).p->molecular_weight;
 }
 
+namespace {
+
+// After a lookup of `path` that gave `found`: a value of the wrong type was
+// reported by the lookup and sets `err`; a missing required one prints
+// `missing` followed by " object not Found".
+void report_lookup(JsonDocument& json, const std::string& path, bool found, bool required,
+                   const std::string& missing, int& err) {
+  const bool present = found || !json.absent(path);
+  if (!found && present) err = 1;
+  json_reading_error(json, json.failed(), err, required, present, missing,
+                     required ? path : std::string());
+}
+
+}  // namespace
+
 bool read_required(JsonDocument& json, const std::string& path, const std::string& missing,
                    double& value, const ValueRange& r, int& err) {
   const bool found = json.get(path, value);
-  json_reading_error(json, json.failed(), err, true, found, missing);
+  report_lookup(json, path, found, true, missing, err);
   return found && check_range(path, value, r, err);
 }
 
 bool read_required(JsonDocument& json, const std::string& path, const std::string& missing,
                    Array<double, 1>& values, const ValueRange& r, int& err) {
   const bool found = json.get(path, values);
-  json_reading_error(json, json.failed(), err, true, found, missing);
+  report_lookup(json, path, found, true, missing, err);
   return found && check_list_range(path, values, r, err);
 }
 
 bool read_optional(JsonDocument& json, const std::string& path, double& value,
                    const ValueRange& r, int& err) {
   const bool found = json.get(path, value);
-  json_reading_error(json, json.failed(), err, false, found, path);
+  report_lookup(json, path, found, false, path, err);
   if (found) check_range(path, value, r, err);
   return found;
 }
@@ -445,7 +489,7 @@ bool read_optional(JsonDocument& json, const std::string& path, double& value,
 bool read_optional(JsonDocument& json, const std::string& path, Array<double, 1>& values,
                    const ValueRange& r, int& err) {
   const bool found = json.get(path, values);
-  json_reading_error(json, json.failed(), err, false, found, path);
+  report_lookup(json, path, found, false, path, err);
   if (found) check_list_range(path, values, r, err);
   return found;
 }

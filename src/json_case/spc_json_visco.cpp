@@ -29,13 +29,13 @@ using modifier_input::molecular_weight;
 using modifier_input::read_optional;
 using modifier_input::read_required;
 
-// The length test of a rheology list against the reference concentrations
-// (without the value tests of spc_json_pol_error).
-bool same_length(const Array<double, 1>& values, int n_ref, const std::string& label, int& err) {
+// The length test of a rheology list at `path` against the reference
+// concentrations at `reference` (without the value tests of
+// spc_json_pol_error, whose length line it prints).
+bool same_length(const Array<double, 1>& values, int n_ref, const std::string& label,
+                 const std::string& path, const std::string& reference, int& err) {
   if (length(values) == n_ref) return true;
-  ff::print_list({"Polymer " + label +
-                  " object size not consistent with reference_concentration_Ref_Conc object size"});
-  err = 1;
+  spc_json_pol_error(values, n_ref, label, err, path, reference);
   return false;
 }
 
@@ -52,26 +52,33 @@ bool read_rheology(JsonDocument& json, const std::string& path, const std::strin
                    bool regression, Rheology& rh, int& err) {
   bool complete = true;
   // 1. Reference concentrations, strictly rising.
-  if (read_required(json, path + ".reference_concentration_ref_conc",
+  const std::string conc_path = path + ".reference_concentration_ref_conc";
+  if (read_required(json, conc_path,
                     name + (regression ? " concentration for linear regretion of viscosity parameters"
                                        : " concentration for viscosity parameters"),
                     rh.conc, range::non_negative, err)) {
-    spc_json_pol_error(rh.conc, length(rh.conc), "reference concentration", err);
+    spc_json_pol_error(rh.conc, length(rh.conc), "reference concentration", err, conc_path,
+                       conc_path);
   } else {
     complete = false;
   }
   const int n_ref = length(rh.conc);
+  const auto as_many = [&](const Array<double, 1>& values, const std::string& label,
+                           const std::string& key) {
+    return same_length(values, n_ref, label, path + "." + key, conc_path, err);
+  };
 
   // 2. Flow behaviour indices: always as many as the concentrations; below 1
   // unless the table starts with pure water (concentration 0).
-  if (read_required(json, path + ".flow_behavior_index_n_pol", name + " flow behavior index",
-                    rh.n, range::finite, err)) {
-    const bool values_tested = regression || (n_ref > 0 && rh.conc(1) != 0.0 && rh.n(1) <= 1.0);
+  const std::string n_path = path + ".flow_behavior_index_n_pol";
+  if (read_required(json, n_path, name + " flow behavior index", rh.n, range::finite, err)) {
+    const bool values_tested =
+        regression || (n_ref > 0 && length(rh.n) > 0 && rh.conc(1) != 0.0 && rh.n(1) <= 1.0);
     if (values_tested) {
-      spc_json_pol_error(rh.n, n_ref, "flow behavior index", err);
+      spc_json_pol_error(rh.n, n_ref, "flow behavior index", err, n_path, conc_path);
       complete = complete && length(rh.n) == n_ref;
     } else {
-      complete = same_length(rh.n, n_ref, "flow behavior index", err) && complete;
+      complete = as_many(rh.n, "flow behavior index", "flow_behavior_index_n_pol") && complete;
     }
   } else {
     complete = false;
@@ -80,7 +87,7 @@ bool read_rheology(JsonDocument& json, const std::string& path, const std::strin
   // 3. Zero-shear viscosities, or the correlation μb·(1 + a1·c + a2·c² + a3·c³)
   // at the concentrations as read.
   if (read_optional(json, path + ".zero_viscosity_u_0", rh.mu0, range::positive, err)) {
-    complete = same_length(rh.mu0, n_ref, "zero shear rate viscosity", err) && complete;
+    complete = as_many(rh.mu0, "zero shear rate viscosity", "zero_viscosity_u_0") && complete;
   } else {
     double a1 = 0.0, a2 = 0.0, a3 = 0.0, mub = 0.0;
     bool ok = read_required(json, path + ".zero_shear_rate_constant_a1",
@@ -105,7 +112,7 @@ bool read_rheology(JsonDocument& json, const std::string& path, const std::strin
   rh.lambda_given = read_optional(json, path + ".relaxation_time_lambda_pol", rh.lambda,
                                   range::positive, err);
   if (rh.lambda_given) {
-    complete = same_length(rh.lambda, n_ref, "relaxation time", err) && complete;
+    complete = as_many(rh.lambda, "relaxation time", "relaxation_time_lambda_pol") && complete;
     if (complete) {
       rh.k.allocate(n_ref);
       for (int m = 1; m <= n_ref; ++m) rh.k(m) = rh.mu0(m) * std::pow(rh.lambda(m), rh.n(m) - 1.0);
@@ -113,7 +120,8 @@ bool read_rheology(JsonDocument& json, const std::string& path, const std::strin
   } else if (read_required(json, path + ".consistency_index_k_pol",
                            name + " consistency index or relaxation time", rh.k, range::positive,
                            err)) {
-    complete = same_length(rh.k, n_ref, "consistency index or relaxation time", err) && complete;
+    complete = as_many(rh.k, "consistency index or relaxation time", "consistency_index_k_pol") &&
+               complete;
     if (complete) {
       rh.lambda.allocate(n_ref);
       for (int m = 1; m <= n_ref; ++m) {
@@ -151,8 +159,11 @@ void spc_json_visco_carreau(JsonDocument& json, const std::string& path, int isp
 
   bool regression = false;
   {
-    const bool found = json.get(path + ".linear_regression", regression);
-    json_reading_error(json, json.failed(), err, true, found, name + " linear regression condition");
+    const std::string key = path + ".linear_regression";
+    const bool found = json.get(key, regression);
+    if (!found && !json.absent(key)) err = 1;  // of the wrong type: reported by the lookup
+    json_reading_error(json, json.failed(), err, true, found || !json.absent(key),
+                       name + " linear regression condition", key);
   }
   object.use_regression = regression;
 
@@ -174,21 +185,23 @@ void spc_json_visco_carreau(JsonDocument& json, const std::string& path, int isp
     object.lambda_tab = rh.lambda;
     object.sinergy = 0;
     const std::string sinergy = path + ".sinergy";
-    const bool found = json.exists(sinergy);
+    const bool found = json.has_object(sinergy);
+    if (!found && !json.absent(sinergy)) err = 1;  // not an object: reported by the lookup
     json_reading_error(json, json.failed(), err, false, found, sinergy);
     if (found) {
       object.sinergy = 1;
-      if (read_required(json, sinergy + ".nanoparticle_reference_concentration_n_miu_ref",
-                        name + " nanoparticle reference concentration", object.nano_ref_conc,
-                        range::non_negative, err)) {
+      const std::string ref_path = sinergy + ".nanoparticle_reference_concentration_n_miu_ref";
+      const std::string factor_path =
+          sinergy + ".nanoparticle_viscosity_enhancement_factor_miu_factor";
+      if (read_required(json, ref_path, name + " nanoparticle reference concentration",
+                        object.nano_ref_conc, range::non_negative, err)) {
         spc_json_pol_error(object.nano_ref_conc, length(object.nano_ref_conc),
-                           "reference concentration", err);
+                           "reference concentration", err, ref_path, ref_path);
       }
-      if (read_required(json, sinergy + ".nanoparticle_viscosity_enhancement_factor_miu_factor",
-                        name + " nanoparticle viscosity enhancement factor", object.nano_factor,
-                        range::positive, err)) {
+      if (read_required(json, factor_path, name + " nanoparticle viscosity enhancement factor",
+                        object.nano_factor, range::positive, err)) {
         spc_json_pol_error(object.nano_factor, length(object.nano_ref_conc),
-                           "nanoparticle-polymer adsorption", err);
+                           "nanoparticle viscosity enhancement factor", err, factor_path, ref_path);
       }
     }
     // Internal units.

@@ -142,15 +142,23 @@ void read_first_layer_tops(Reading& reading, FormTarget& target);
 struct Values {
   std::vector<double> v;
   std::vector<int> lines;
+  std::string rest;  // what the last value's line holds after it (skipped)
 };
 Values read_reals(Reading& reading, const FormTarget& target, int n);
+// A form that takes `n` values (`form`, "CONS" one) whose last line goes on
+// with another number after them: a fault naming the line, the form and the
+// values the line holds (a word after the values is a note and is skipped,
+// as "619.67 R" of a temperature).
+void check_no_more_values(Reading& reading, const FormTarget& target, const Values& values,
+                          std::string_view form);
 // The first value outside `range` is a fault naming its position, its line
-// and how many more there are.
-void check_values(Reading& reading, const FormTarget& target, const Values& values,
+// and how many more there are; false after such a fault.
+bool check_values(Reading& reading, const FormTarget& target, const Values& values,
                   const ValueRange& range);
 
-// A per-block real array: "CONS", "IVAR", "JVAR", "KVAR" or "ALL".
-void read_block_reals(Reading& reading, FormTarget& target, Array<double, 3>& values);
+// A per-block real array: "CONS", "IVAR", "JVAR", "KVAR" or "ALL". False when
+// a value given is refused (not finite, or not below 1e30 in magnitude).
+bool read_block_reals(Reading& reading, FormTarget& target, Array<double, 3>& values);
 // The active flags lib: "CONS", "ALL" or "IJK".
 void read_active_flags(Reading& reading, FormTarget& target);
 // The flow units lunit: "CONS" or "KVAR".

@@ -82,6 +82,7 @@ void read_scalar(Reading& reading, const Property& property, const std::string& 
   const auto& sha = sha_variables;
   const int n = form == "CONS" ? 1 : form == "KVAR" ? sha.nz : sha.nx * sha.ny * sha.nz;
   const Values values = read_reals(reading, target, n);
+  if (form == "CONS") check_no_more_values(reading, target, values, form);
   check_values(reading, target, values, *property.range);
   Array<double, 3>& array = array_of(property.keyword);
   fill_interior([&](int i, int j, int k) {
@@ -103,6 +104,7 @@ void read_composition(Reading& reading, const std::string& form, FormTarget& tar
     FormTarget layer{target.name + (form == "KVAR" ? " of layer " + std::to_string(l) : ""),
                      target.label, target.line};
     compositions.push_back(read_reals(reading, layer, nnoc));
+    check_no_more_values(reading, layer, compositions.back(), form);
     check_values(reading, layer, compositions.back(), value_range::fraction);
   }
   fill_interior([&](int i, int j, int k) {

@@ -118,12 +118,12 @@ void read_initialset(Reading& reading) {
 
   print_heading();
 
-  // The simulation kind is not checked: "BASECASE" and "HISTORYMATCHING"
-  // choose their modes, any other text a single run. Every later section is
-  // read by flowmodel and converted by workunits; a value outside them would
-  // reach no reader (or leave every unit factor at 0).
+  // "BASECASE" and "HISTORYMATCHING" choose their modes, "SINGLE" a single
+  // run; a misspelt mode would run as a single run without a word. Every
+  // later section is read by flowmodel and converted by workunits; a value
+  // outside them would reach no reader (or leave every unit factor at 0).
   read_switch(reading, sha.flowmodel, "flowmodel", "FLOWMODEL", {"BOM", "CMP"});
-  read_switch(reading, sha.simulation, "simulation", "SIMULATION");
+  read_switch(reading, sha.simulation, "simulation", "SIMULATION", simulation_modes);
   read_switch(reading, sha.workunits, "workunits", "WORKUNITS", {"FIELD", "SI", "LAB", "LABUN"});
   read_switch(reading, sha.matprint, "matprint", "MATPRINT", yes_not);
   read_switch(reading, sha.consoleprint, "consoleprint", "CONSOLE", yes_not);

@@ -47,6 +47,7 @@ std::string read_form(Reading& reading, FormTarget& target,
 // One value on its own record (the value of "CONS").
 double read_constant(Reading& reading, const FormTarget& target, const ValueRange& range) {
   const Values values = read_reals(reading, target, 1);
+  check_no_more_values(reading, target, values, "CONS");
   check_values(reading, target, values, range);
   return values.v[0];
 }
@@ -77,10 +78,26 @@ Values read_reals(Reading& reading, const FormTarget& target, int n) {
   for (int& line : values.lines) {
     if (line == 0) line = r.last_line;
   }
+  values.rest = r.rest;
   return values;
 }
 
-void check_values(Reading& reading, const FormTarget& target, const Values& values,
+void check_no_more_values(Reading& reading, const FormTarget& target, const Values& values,
+                          std::string_view form) {
+  // The first item of the skipped text, as a list-directed read would take it.
+  double next = 0.0;
+  RecordReader rest("", values.rest);
+  const ReadResult r = rest.try_read({Item::real(next, "a value")});
+  if (!r.ok() || r.lines[0] == 0) return;  // no number: a note, a "/" or nothing
+  const int line = values.lines.empty() ? target.line : values.lines.back();
+  const std::size_t n = values.v.size();
+  fault(reading, line,
+        "the " + target.name + " (" + target.label + " " + std::string(form) + ") takes " +
+            std::to_string(n) + (n == 1 ? " value" : " values") + ", but its line holds more: \"" +
+            std::string(trim(reading.file.line_text(line))) + "\"");
+}
+
+bool check_values(Reading& reading, const FormTarget& target, const Values& values,
                   const ValueRange& range) {
   int bad = 0;
   std::size_t first = 0;
@@ -88,12 +105,13 @@ void check_values(Reading& reading, const FormTarget& target, const Values& valu
     if (range.holds(values.v[m])) continue;
     if (bad++ == 0) first = m;
   }
-  if (bad == 0) return;
+  if (bad == 0) return true;
   std::string text = "value " + std::to_string(first + 1) + " of the " + target.name + " is " +
                      case_number_text(values.v[first]) + ": " +
                      std::string(range.broken_rule(values.v[first]));
   if (bad > 1) text += " (" + std::to_string(bad) + " such values)";
   fault(reading, values.lines[first], text);
+  return false;
 }
 
 void read_axis_sizes(Reading& reading, FormTarget& target, Array<double, 1>& sizes, int n,
@@ -129,21 +147,23 @@ void read_first_layer_tops(Reading& reading, FormTarget& target) {
   }
 }
 
-void read_block_reals(Reading& reading, FormTarget& target, Array<double, 3>& values) {
+bool read_block_reals(Reading& reading, FormTarget& target, Array<double, 3>& values) {
   const auto& sha = sha_variables;
   const std::string form = read_form(reading, target, {"CONS", "IVAR", "JVAR", "KVAR", "ALL"});
   // Ranges are checked over the blocks once the activity is known.
   if (form == "CONS") {
-    const double v = read_constant(reading, target, value_range::finite);
-    fill_interior(values, [&](int, int, int) { return v; });
-    return;
+    const Values one = read_reals(reading, target, 1);
+    check_no_more_values(reading, target, one, form);
+    const bool ok = check_values(reading, target, one, value_range::finite);
+    fill_interior(values, [&](int, int, int) { return one.v[0]; });
+    return ok;
   }
   const int n = form == "IVAR"   ? sha.nx
                 : form == "JVAR" ? sha.ny
                 : form == "KVAR" ? sha.nz
                                  : sha.nx * sha.ny * sha.nz;
   const Values list = read_reals(reading, target, n);
-  check_values(reading, target, list, value_range::finite);
+  const bool ok = check_values(reading, target, list, value_range::finite);
   fill_interior(values, [&](int i, int j, int k) {
     const int m = form == "IVAR"   ? i - 1
                   : form == "JVAR" ? j - 1
@@ -151,6 +171,7 @@ void read_block_reals(Reading& reading, FormTarget& target, Array<double, 3>& va
                                    : (k - 2) * sha.nx * sha.ny + (j - 2) * sha.nx + (i - 1);
     return list.v[m - 1];
   });
+  return ok;
 }
 
 void read_active_flags(Reading& reading, FormTarget& target) {

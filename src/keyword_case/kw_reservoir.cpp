@@ -203,10 +203,10 @@ void read_reservoir(Reading& reading) {
     reservoir::structured_geometry();
   }
 
-  read_block_reals(reading, permi, sha.lkx);
-  read_block_reals(reading, permj, sha.lky);
-  read_block_reals(reading, permk, sha.lkz);
-  read_block_reals(reading, porosity, sha.lfi);
+  const bool permi_read = read_block_reals(reading, permi, sha.lkx);
+  const bool permj_read = read_block_reals(reading, permj, sha.lky);
+  const bool permk_read = read_block_reals(reading, permk, sha.lkz);
+  const bool por_read = read_block_reals(reading, porosity, sha.lfi);
   if (!corner_point) read_active_flags(reading, active);
   read_flow_unit_numbers(reading, units);
 
@@ -222,11 +222,13 @@ void read_reservoir(Reading& reading) {
     check_corner_point_porosity(reading, porosity.line);
     reservoir::corner_point_geometry(true);
   }
+  // An array refused where its values were read is not checked block by
+  // block again (its name is left empty).
   reservoir::RockArrayNames names;
-  names.permi = at_line(reading, permi.line) + ": lkx";
-  names.permj = at_line(reading, permj.line) + ": lky";
-  names.permk = at_line(reading, permk.line) + ": lkz";
-  names.por = at_line(reading, porosity.line) + ": lfi";
+  names.permi = permi_read ? at_line(reading, permi.line) + ": lkx" : "";
+  names.permj = permj_read ? at_line(reading, permj.line) + ": lky" : "";
+  names.permk = permk_read ? at_line(reading, permk.line) + ": lkz" : "";
+  names.por = por_read ? at_line(reading, porosity.line) + ": lfi" : "";
   reservoir::check_rock_properties(err, names);
   reservoir::mask_inactive_blocks();
   reservoir::derive_flow_units(err, at_line(reading, units.line) + ": lunit");

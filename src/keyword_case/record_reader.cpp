@@ -306,6 +306,7 @@ ReadResult RecordReader::try_read(const std::vector<Item>& items) {
     }
     comma_closes = true;
   }
+  if (col < line.size()) result.rest = std::string(line.substr(col));
   return result;
 }
 

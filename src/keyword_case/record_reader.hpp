@@ -67,6 +67,9 @@ struct ReadResult {
   int last_line = 0;       // line of the record where the read ended
   std::vector<int> lines;  // per item: line of the value stored, 0 when none was
   std::string message;     // a failure in words, naming the file and the line
+  // The part of the last line that a read which filled every item skipped
+  // (after the last value and its separator); empty otherwise.
+  std::string rest;
 
   bool ok() const { return status == ReadStatus::ok; }
 };

@@ -26,9 +26,11 @@ namespace {
 using section_harness::Outcome;
 using ordered_json = nlohmann::ordered_json;
 
+// The line printed, or followed by the key path it names (" (com.foam...)").
 bool printed(const Outcome& o, const std::string& line) {
   for (const std::string& l : o.lines) {
-    if (trim(l) == line) return true;
+    const std::string_view t = trim(l);
+    if (t == line || (t.starts_with(line + " (com.foam.") && t.ends_with(")"))) return true;
   }
   return false;
 }

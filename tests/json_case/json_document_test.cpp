@@ -54,11 +54,12 @@ TEST(JsonDocumentComments, BangStartsACommentOutsideStringsOnly) {
 
 // ---- Keys ----------------------------------------------------------------------
 
-TEST(JsonDocumentKeys, FirstOfRepeatedKeysWins) {
+TEST(JsonDocumentKeys, RepeatedKeysAreFaultsAndTheFirstIsKept) {
   JsonDocument doc = loaded(R"({"a": 1, "a": 2,
     "o": {"x": 1}, "o": {"x": 2, "y": 3},
     "l": [1], "l": {"deep": [1, {"a": 2}]},
-    "k ": 4, "k": 5})");
+    "k ": 4, "k": 5,
+    "list": [{"w": 1, "w": 2}]})");
   ASSERT_FALSE(doc.failed()) << doc.error_message();
   int v = 0;
   EXPECT_TRUE(doc.get("a", v));
@@ -72,7 +73,14 @@ TEST(JsonDocumentKeys, FirstOfRepeatedKeysWins) {
   // "k " and "k" are one key once its trailing blank is dropped.
   EXPECT_TRUE(doc.get("k", v));
   EXPECT_EQ(v, 4);
-  EXPECT_EQ(doc.member_names("$"), (std::vector<std::string>{"a", "o", "l", "k"}));
+  EXPECT_EQ(doc.member_names("$"), (std::vector<std::string>{"a", "o", "l", "k", "list"}));
+  // Each second copy is a fault naming its key, in the order of the file.
+  const std::string once = " is given twice in one object: a key may be given once (the first "
+                           "is kept)";
+  EXPECT_EQ(doc.load_faults(), (std::vector<std::string>{"a" + once, "o" + once, "l" + once,
+                                                         "k" + once, "list(1).w" + once}));
+  JsonDocument clean = loaded(R"({"a": {"x": 1}, "b": {"x": 2}, "c": [{"x": 1}, {"x": 2}]})");
+  EXPECT_TRUE(clean.load_faults().empty());
 }
 
 // ---- Paths ---------------------------------------------------------------------
@@ -147,7 +155,7 @@ TEST(JsonDocumentPaths, RootAndCounts) {
 // ---- Value kinds ---------------------------------------------------------------
 
 constexpr const char* kinds_document = R"({
-  "i": 2, "neg": -3, "r": 2.7, "nr": -2.7, "t": true, "f": false,
+  "i": 2, "neg": -3, "r": 2.7, "nr": -2.7, "whole": 5.0, "t": true, "f": false,
   "s": "2", "sr": " 2.5 ", "sd": "1.5d2", "word": "abc", "empty": "", "nan": "nan",
   "n": null, "o": {}, "arr": [1, 2], "big": 3e10, "tiny": 1e-5
 })";
@@ -162,24 +170,42 @@ struct KindCase {
 
 class JsonDocumentKinds : public ::testing::TestWithParam<KindCase> {};
 
-TEST_P(JsonDocumentKinds, ConvertOrReadAsAbsent) {
-  JsonDocument doc = loaded(kinds_document);
-  ASSERT_FALSE(doc.failed()) << doc.error_message();
+// A value converts to the type asked for, or is a fault: one line naming it
+// and both types, counted, never read as absent.
+TEST_P(JsonDocumentKinds, ConvertOrAreFaults) {
   const KindCase& c = GetParam();
+  const auto check = [&](auto& target, const auto& expected, const char* type) {
+    SCOPED_TRACE(std::string(c.path) + " as " + type);
+    JsonDocument doc = loaded(kinds_document);
+    CoutCapture capture;
+    const bool found = doc.get(c.path, target);
+    EXPECT_EQ(found, expected.has_value());
+    if (expected) EXPECT_EQ(target, *expected);
+    const bool fault = !found && std::string(c.path) != "absent";
+    EXPECT_EQ(doc.fault_count(), fault ? 1 : 0);
+    EXPECT_EQ(doc.absent(c.path), std::string(c.path) == "absent");
+    const Lines lines = capture.lines();
+    if (fault) {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].rfind(std::string(" ") + c.path + " holds ", 0), 0u) << lines[0];
+      EXPECT_NE(lines[0].find(std::string(" where ") + type + " is expected"), std::string::npos)
+          << lines[0];
+      // Reported once, however often it is looked up.
+      doc.get(c.path, target);
+      EXPECT_EQ(capture.lines().size(), 1u);
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
+    EXPECT_FALSE(doc.failed());
+  };
   double r = 99.0;
   int i = 99;
   bool b = true;
   std::string s = "preset";
-  EXPECT_EQ(doc.get(c.path, r), c.real.has_value());
-  EXPECT_DOUBLE_EQ(r, c.real.value_or(0.0));
-  EXPECT_EQ(doc.get(c.path, i), c.integer.has_value());
-  EXPECT_EQ(i, c.integer.value_or(0));
-  EXPECT_EQ(doc.get(c.path, b), c.logical.has_value());
-  EXPECT_EQ(b, c.logical.value_or(false));
-  EXPECT_EQ(doc.get(c.path, s), c.text.has_value());
-  EXPECT_EQ(s, c.text.value_or(""));
-  // A lookup with a found flag never leaves an error behind.
-  EXPECT_FALSE(doc.failed()) << doc.error_message();
+  check(r, c.real, "a number");
+  check(i, c.integer, "an integer");
+  check(b, c.logical, "a logical (true or false)");
+  check(s, c.text, "a text");
 }
 
 const auto none_d = std::optional<double>{};
@@ -191,107 +217,89 @@ INSTANTIATE_TEST_SUITE_P(
     Table, JsonDocumentKinds,
     ::testing::Values(
         //       path      real     integer  logical  text
-        KindCase{"i", 2.0, 2, true, "2"}, KindCase{"neg", -3.0, -3, true, "-3"},
-        KindCase{"r", 2.7, 2, true, "2.7"},  // a real is cut toward zero
-        KindCase{"nr", -2.7, -2, true, "-2.7"}, KindCase{"t", 1.0, 1, true, "true"},
-        KindCase{"f", 0.0, 0, false, "false"}, KindCase{"s", 2.0, 2, none_b, "2"},
-        KindCase{"sr", 2.5, 2, none_b, " 2.5 "}, KindCase{"sd", 150.0, 150, none_b, "1.5d2"},
+        KindCase{"i", 2.0, 2, none_b, none_s}, KindCase{"neg", -3.0, -3, none_b, none_s},
+        KindCase{"r", 2.7, none_i, none_b, none_s},  // no whole number
+        KindCase{"nr", -2.7, none_i, none_b, none_s},
+        KindCase{"whole", 5.0, 5, none_b, none_s},  // a real without a fraction
+        KindCase{"t", none_d, none_i, true, none_s},  // a logical is no number
+        KindCase{"f", none_d, none_i, false, none_s}, KindCase{"s", 2.0, 2, none_b, "2"},
+        KindCase{"sr", 2.5, none_i, none_b, " 2.5 "}, KindCase{"sd", 150.0, 150, none_b, "1.5d2"},
         KindCase{"word", none_d, none_i, none_b, "abc"},
         KindCase{"empty", none_d, none_i, none_b, ""},
         KindCase{"nan", none_d, none_i, none_b, "nan"},
-        KindCase{"n", none_d, none_i, none_b, "null"},
-        KindCase{"o", none_d, none_i, none_b, none_s},
+        KindCase{"n", none_d, none_i, none_b, none_s}, KindCase{"o", none_d, none_i, none_b, none_s},
         KindCase{"arr", none_d, none_i, none_b, none_s},
-        KindCase{"big", 3e10, none_i, true, "30000000000.0"},  // beyond a 32-bit integer
-        KindCase{"tiny", 1e-5, 0, true, "1e-05"},
+        KindCase{"big", 3e10, none_i, none_b, none_s},  // beyond a 32-bit integer
+        KindCase{"tiny", 1e-5, none_i, none_b, none_s},
         KindCase{"absent", none_d, none_i, none_b, none_s}));
 
-struct ReadCase {
-  const char* path;
-  double value;
-  bool leaves_error;
-};
-
-class JsonDocumentRead : public ::testing::TestWithParam<ReadCase> {};
-
-TEST_P(JsonDocumentRead, WrongKindLeavesAnErrorAbsentDoesNot) {
-  JsonDocument doc = loaded(kinds_document);
-  const ReadCase& c = GetParam();
-  double r = 99.0;
-  doc.read(c.path, r);
-  EXPECT_EQ(r, c.value);
-  EXPECT_EQ(doc.failed(), c.leaves_error) << c.path;
-  if (!c.leaves_error) return;
-  EXPECT_NE(doc.error_message().find(c.path), std::string::npos) << doc.error_message();
-
-  // The pending error hides the document until it is printed.
-  EXPECT_FALSE(doc.exists("i"));
-  int i = 5;
-  EXPECT_FALSE(doc.get("i", i));
-  EXPECT_EQ(i, 0);
+// The fault lines name the key (the element of a list, the value a path runs
+// into), what it holds, quoted whole, and what is expected.
+TEST(JsonDocumentKinds, FaultLinesNameKeyValueAndType) {
+  JsonDocument doc = loaded(R"({"n": {"itmax": true, "dtmax": "ten", "x": 5,
+                                       "list": [1, false, "y"], "grid": {"i": 2.5},
+                                       "obj": {"a": 1}, "long": "BOGUSBOGUS"},
+                                "pr": [1, 2]})");
   CoutCapture capture;
-  doc.print_error();
-  const Lines lines = capture.lines();
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].rfind(' ', 0), 0u) << "a free-format line starts with a blank";
-  EXPECT_FALSE(doc.failed());
-  EXPECT_TRUE(doc.get("i", i));
-  EXPECT_EQ(i, 2);
-}
-
-INSTANTIATE_TEST_SUITE_P(Table, JsonDocumentRead,
-                         ::testing::Values(ReadCase{"i", 2.0, false}, ReadCase{"s", 2.0, false},
-                                           ReadCase{"absent", 0.0, false}, ReadCase{"o", 0.0, true},
-                                           ReadCase{"arr", 0.0, true}, ReadCase{"word", 0.0, true},
-                                           ReadCase{"n", 0.0, true}));
-
-TEST(JsonDocumentRead, OtherTargets) {
-  JsonDocument doc = loaded(kinds_document);
-  CoutCapture capture;
-  int i = 7;
-  doc.read("r", i);
-  EXPECT_EQ(i, 2);
-  doc.read("o", i);
-  EXPECT_EQ(i, 0);
-  EXPECT_TRUE(doc.failed());
-  doc.print_error();
-
-  std::string s = "x";
-  doc.read("n", s);
-  EXPECT_EQ(s, "null");
-  doc.read("arr", s);
-  EXPECT_EQ(s, "");
-  EXPECT_TRUE(doc.failed());
-  doc.print_error();
-
-  Array<double, 1> values(2);
-  values = 4.0;
-  doc.read("absent", values);
-  EXPECT_FALSE(doc.failed());
-  EXPECT_EQ(values.size(), 2u);
-  doc.read("o", values);
-  EXPECT_TRUE(doc.failed());
-  EXPECT_EQ(values.size(), 2u);
-  EXPECT_EQ(values(1), 4.0);
+  int i = 0;
+  double r = 0.0;
+  std::string t;
+  Array<double, 1> reals;
+  std::vector<std::string> texts;
+  EXPECT_FALSE(doc.get("n.itmax", i));
+  EXPECT_FALSE(doc.get("n.dtmax", r));
+  EXPECT_FALSE(doc.get("n.x.y", r));  // a member of a number
+  EXPECT_FALSE(doc.get("n.list", reals));
+  EXPECT_FALSE(doc.get("n.grid.i", i));
+  EXPECT_FALSE(doc.get("n.obj", reals));
+  EXPECT_FALSE(doc.get("n.obj", t));
+  EXPECT_FALSE(doc.get("pr(1).a", r));  // a member of an element
+  EXPECT_FALSE(doc.get("n.list", texts));
+  EXPECT_FALSE(doc.get("n.long", i));
+  EXPECT_FALSE(doc.get("n(1)", r));  // an element of an object
+  EXPECT_EQ(capture.lines(),
+            (Lines{" n.itmax holds the logical true where an integer is expected",
+                   " n.dtmax holds the text \"ten\" where a number is expected",
+                   " n.x holds the number 5 where an object is expected",
+                   " n.list(2) holds the logical false where a number is expected",
+                   " n.grid.i holds the number 2.5 where an integer is expected",
+                   " n.obj holds an object where a list of numbers is expected",
+                   " pr(1) holds the number 1 where an object is expected",
+                   " n.list(1) holds the number 1 where a text is expected",
+                   " n.long holds the text \"BOGUSBOGUS\" where an integer is expected",
+                   " n holds an object where a list is expected"}));
+  // n.obj was reported once, as the first type asked for.
+  EXPECT_EQ(doc.fault_count(), 10);
+  EXPECT_FALSE(doc.absent("n.x.y"));
+  EXPECT_FALSE(doc.absent("n.obj"));
+  EXPECT_TRUE(doc.absent("n.none"));
+  EXPECT_FALSE(doc.has_object("n.x"));
+  EXPECT_FALSE(doc.has_list("n.obj"));
+  EXPECT_TRUE(doc.has_object("n.obj"));
+  EXPECT_TRUE(doc.has_list("pr"));
+  EXPECT_EQ(doc.list_count("pr"), 2);
+  EXPECT_EQ(doc.list_count("n.none"), 0);
 }
 
 // ---- Array targets --------------------------------------------------------------
 
 TEST(JsonDocumentArrays, ReplacedByTheDocumentsLengthOrLeftWhenAbsent) {
-  JsonDocument doc = loaded(R"({"v": [1, "2", 3.5, true], "e": [], "bad": [1, "x"],
-                                "s": 4, "names": ["a", 2, null, false], "obj": [{}]})");
+  JsonDocument doc = loaded(R"({"v": [1, "2", 3.5, 4], "e": [], "bad": [1, "x"],
+                                "s": 4, "names": ["a", "2"], "obj": [{}], "w": [1, 2.0]})");
   Array<double, 1> values(6);
   values = 9.0;
+  CoutCapture capture;  // the faults' lines
 
   EXPECT_FALSE(doc.get("absent", values));
   ASSERT_EQ(values.size(), 6u);
   EXPECT_EQ(values(6), 9.0);
 
-  EXPECT_FALSE(doc.get("bad", values));  // an element that is no number: read as absent
+  EXPECT_FALSE(doc.get("bad", values));  // an element that is no number: a fault
   EXPECT_EQ(values.size(), 6u);
   EXPECT_FALSE(doc.get("s", values));  // a scalar is not an array
   EXPECT_EQ(values.size(), 6u);
   EXPECT_FALSE(doc.failed());
+  EXPECT_EQ(doc.fault_count(), 2);
 
   EXPECT_TRUE(doc.get("v", values));
   ASSERT_EQ(values.size(), 4u);
@@ -299,7 +307,7 @@ TEST(JsonDocumentArrays, ReplacedByTheDocumentsLengthOrLeftWhenAbsent) {
   EXPECT_EQ(values(1), 1.0);
   EXPECT_EQ(values(2), 2.0);
   EXPECT_EQ(values(3), 3.5);
-  EXPECT_EQ(values(4), 1.0);
+  EXPECT_EQ(values(4), 4.0);
 
   EXPECT_TRUE(doc.get("e", values));
   EXPECT_TRUE(values.allocated());
@@ -308,9 +316,11 @@ TEST(JsonDocumentArrays, ReplacedByTheDocumentsLengthOrLeftWhenAbsent) {
   Array<int, 1> ints;
   EXPECT_FALSE(doc.get("absent", ints));
   EXPECT_FALSE(ints.allocated());
-  EXPECT_TRUE(doc.get("v", ints));
-  ASSERT_EQ(ints.size(), 4u);
-  EXPECT_EQ(ints(3), 3);
+  EXPECT_FALSE(doc.get("v", ints));  // 3.5 is no whole number
+  EXPECT_FALSE(ints.allocated());
+  EXPECT_TRUE(doc.get("w", ints));
+  ASSERT_EQ(ints.size(), 2u);
+  EXPECT_EQ(ints(2), 2);
 
   std::vector<std::string> names = {"kept"};
   EXPECT_FALSE(doc.get("absent", names));
@@ -318,7 +328,7 @@ TEST(JsonDocumentArrays, ReplacedByTheDocumentsLengthOrLeftWhenAbsent) {
   EXPECT_FALSE(doc.get("obj", names));
   EXPECT_EQ(names, (std::vector<std::string>{"kept"}));
   EXPECT_TRUE(doc.get("names", names));
-  EXPECT_EQ(names, (std::vector<std::string>{"a", "2", "null", "false"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "2"}));
   EXPECT_FALSE(doc.failed());
 }
 

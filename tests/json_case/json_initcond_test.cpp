@@ -417,14 +417,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompositionForm{"ALL_jk",
                         grid(1, 2, 2),
                         block("ALL", {0.1, 0.9, 0.2, 0.8, 0.3, 0.7, 0.4, 0.6}),
-                        {{2, 3, 2, 1, 0.2}, {2, 2, 3, 2, 0.7}, {2, 3, 3, 1, 0.4}}},
-        // Other types store nothing, without a message.
-        CompositionForm{
-            "IVAR", grid(2, 1, 1), block("IVAR", {0.6, 0.4, 0.7, 0.3}), {{2, 2, 2, 1, 0.0}}},
-        CompositionForm{"untyped",
-                        grid(1, 1, 1),
-                        Json{{"value", {0.6, 0.4}}},
-                        {{2, 2, 2, 1, 0.0}, {2, 2, 2, 2, 0.0}}}),
+                        {{2, 3, 2, 1, 0.2}, {2, 2, 3, 2, 0.7}, {2, 3, 3, 1, 0.4}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(JsonInitcondCompositional, BlackOilMethodCreatesOnlyZeroArrays) {
@@ -512,7 +505,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Fault{"no_section",
                             Earlier{},
                             Json{{"other", 1}},
-                            {line("Initial Conditions were not found")}},
+                            {line("Initial Conditions were not found (initcond)")}},
                       Fault{"no_sg",
                             Earlier{},
                             without(black_oil_property_arrays(), "sg"),
@@ -594,13 +587,21 @@ INSTANTIATE_TEST_SUITE_P(
               compositional(),
               with_unit_value(compositional_equilibrium("GRAVCAPEQU_COMPDEPTH"), "zi",
                               block("KVAR", {0.6, 0.4, 0.6, 0.4, 0.6, 0.4})),
-              {line("initcond.flowunits.1.zi.type is \"KVAR\": the reference composition of a "
-                    "flow unit is a CONS composition")}},
+              {line("initcond.flowunits.1.zi.type \"KVAR\" is not one of \"CONS\"")}},
+        // Another form of composition, or none, is refused: it would store
+        // nothing.
+        Fault{"zi_form_outside_its_list",
+              grid(2, 1, 1),
+              with(compositional_property_arrays(), "zi", block("IVAR", {0.6, 0.4, 0.7, 0.3})),
+              {line("initcond.zi.type \"IVAR\" is not one of \"CONS\", \"KVAR\", \"ALL\"")}},
+        Fault{"zi_without_form",
+              grid(1, 1, 1),
+              with(compositional_property_arrays(), "zi", Json{{"value", {0.6, 0.4}}}),
+              {line("Composition type missing")}},
         Fault{"po_values_not_numbers",
               Earlier{},
               with(black_oil_property_arrays(), "po", block("KVAR", {"a", "b", "c"})),
-              {line("the value at \"initcond.po.value\" cannot be read as an array of reals (an "
-                    "element is not a number)")}}),
+              {line("initcond.po.value(1) holds the text \"a\" where a number is expected")}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Entries of initcond.flowunits are looked up by unit number; any other name
@@ -640,7 +641,7 @@ TEST(JsonInitcondFaultReading, ShortListFillsWhatItHoldsAndReadsOn) {
   doc["initcond"].erase("sg");
   const Reading reading = read_initcond(doc, Earlier{});
   EXPECT_EQ(reading.lines, (Lines{line("initcond.po.value: 3 numbers expected, 2 found"),
-                                  line("sg object not found")}));
+                                  line("sg object not found (initcond.sg)")}));
   const auto& sha = sha_variables;
   EXPECT_DOUBLE_EQ(sha.lpo(2, 2, 2), 3000.0 / psi_per_bar);
   EXPECT_DOUBLE_EQ(sha.lpo(3, 2, 3), 3100.0 / psi_per_bar);

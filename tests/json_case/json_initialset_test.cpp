@@ -122,12 +122,19 @@ TEST_F(JsonInitialset, ReadsSwitchesPhasesAndResultNamesSilently) {
 TEST_F(JsonInitialset, SwitchesKeepTwentyCharactersAndCompareWithoutTrailingBlanks) {
   auto document = complete_section();
   document["initialset"]["flowmodel"] = "BOM   ";
-  document["initialset"]["simulation"] = "HISTORYMATCHING_RUN_NUMBER_2";  // 28 characters
+  document["initialset"]["simulation"] = "HISTORYMATCHING  ";
+  document["initialset"]["outres"] = {"PRES", "SAT_OF_EVERY_PHASE"};  // 18 characters
   const Outcome outcome = read_section(document);
 
-  EXPECT_EQ(outcome.err, 0);
   EXPECT_EQ(sha_variables.flowmodel, "BOM" + blanks(17));
-  EXPECT_EQ(sha_variables.simulation, "HISTORYMATCHING_RUN_");
+  EXPECT_EQ(sha_variables.simulation, "HISTORYMATCHING" + blanks(5));
+  // A name is kept to its field's width; its refusal quotes it whole.
+  EXPECT_EQ(sha_variables.voutres(2), "SAT_OF_EVE");
+  EXPECT_EQ(outcome.err, 1);
+  ASSERT_EQ(outcome.lines.size(), 1u);
+  EXPECT_EQ(outcome.lines[0].rfind(" initialset.outres(2) \"SAT_OF_EVERY_PHASE\" is not one of", 0),
+            0u)
+      << outcome.lines[0];
 }
 
 TEST_F(JsonInitialset, EmptyListsGiveZeroCountsWithoutMessage) {
@@ -176,17 +183,18 @@ struct MissingKey {
   const char* message;  // the line printed, without its leading blank
 };
 
+// The described lines, each followed by the key path it names.
 const MissingKey missing_keys[] = {
-    {"flowmodel", "flowmodel Object not found"},
-    {"simulation", "simulation Object not found"},
-    {"consoleprint", "CONSOLEPRINT Object not found"},
-    {"workunits", "WORKUNITS Object not found"},
-    {"restart", "RESTART Object not found"},
-    {"matprint", "MATPRINT Object not found"},
+    {"flowmodel", "flowmodel Object not found (initialset.flowmodel)"},
+    {"simulation", "simulation Object not found (initialset.simulation)"},
+    {"consoleprint", "CONSOLEPRINT Object not found (initialset.consoleprint)"},
+    {"workunits", "WORKUNITS Object not found (initialset.workunits)"},
+    {"restart", "RESTART Object not found (initialset.restart)"},
+    {"matprint", "MATPRINT Object not found (initialset.matprint)"},
     {"fluid_phases", "Phases Names Object not found (initialset.fluid_phases)"},
     {"no_fluid_phases", "Phases Names Object not found (initialset.no_fluid_phases)"},
-    {"outres", "Reservoir Output variables \"OUTRES\" Object not found"},
-    {"outwell", "Well Output Variables \"OUTWELL\" Object not found"},
+    {"outres", "Reservoir Output variables \"OUTRES\" Object not found (initialset.outres)"},
+    {"outwell", "Well Output Variables \"OUTWELL\" Object not found (initialset.outwell)"},
 };
 
 TEST_F(JsonInitialset, EachMissingKeyIsReportedWithItsMessage) {
@@ -201,7 +209,9 @@ TEST_F(JsonInitialset, EachMissingKeyIsReportedWithItsMessage) {
   }
 }
 
-TEST_F(JsonInitialset, ValueOfTheWrongKindCountsAsMissing) {
+// A value of another type is one line naming the key and both types; the
+// key is not reported missing as well.
+TEST_F(JsonInitialset, ValueOfAnotherTypeIsOneLineNotAMissingKey) {
   for (const auto& missing : missing_keys) {
     SCOPED_TRACE(missing.key);
     SetUp();
@@ -209,7 +219,11 @@ TEST_F(JsonInitialset, ValueOfTheWrongKindCountsAsMissing) {
     document["initialset"][missing.key] = ordered_json::object({{"a", 1}});
     const Outcome outcome = read_section(document);
     EXPECT_EQ(outcome.err, 1);
-    EXPECT_EQ(outcome.lines, Lines{std::string(" ") + missing.message});
+    const std::string key = missing.key;
+    const bool list = key.ends_with("phases") || key.starts_with("out");
+    EXPECT_EQ(outcome.lines, Lines{" initialset." + std::string(missing.key) +
+                                   " holds an object where " +
+                                   (list ? "a list of texts" : "a text") + " is expected"});
   }
 }
 
@@ -303,9 +317,9 @@ TEST_F(JsonInitialset, BannerComesBeforeTheLaterKeysMessages) {
   const Outcome outcome = read_section(document);
 
   ASSERT_EQ(outcome.lines.size(), 20u);
-  EXPECT_EQ(outcome.lines.front(), " flowmodel Object not found");
+  EXPECT_EQ(outcome.lines.front(), " flowmodel Object not found (initialset.flowmodel)");
   EXPECT_EQ(outcome.lines[1], blanks(74));
-  EXPECT_EQ(outcome.lines.back(), " MATPRINT Object not found");
+  EXPECT_EQ(outcome.lines.back(), " MATPRINT Object not found (initialset.matprint)");
 }
 
 struct UnsafeName {

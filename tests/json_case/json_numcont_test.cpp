@@ -202,14 +202,24 @@ TEST_F(JsonNumcont, EmptySectionReportsEveryRequiredKeyInOrder) {
   EXPECT_DOUBLE_EQ(fdjr_type::state.absolute_tolerance, 1e-10);
 }
 
-TEST_F(JsonNumcont, NumberOfTheWrongKindIsReportedAsMissing) {
+// A value of another type is one line naming the key, what it holds and
+// what is expected, never a missing key; nothing is read from it (a logical
+// is no number: true is not 1).
+TEST_F(JsonNumcont, ValueOfAnotherTypeIsOneLineNotAMissingKey) {
   auto document = required_keys();
   section(document)["dtmax"] = "thirty";
   section(document)["ncuts"] = ordered_json::object();
+  section(document)["itmax"] = true;
+  section(document)["itmin"] = 2.5;
   const Outcome outcome = read_section(document);
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, (Lines{" DTMAX not found", " NCUTS not found"}));
+  EXPECT_EQ(outcome.lines,
+            (Lines{" numcont.itmax holds the logical true where an integer is expected",
+                   " numcont.itmin holds the number 2.5 where an integer is expected",
+                   " numcont.dtmax holds the text \"thirty\" where a number is expected",
+                   " numcont.ncuts holds an object where an integer is expected"}));
   EXPECT_EQ(sha_variables.dtmax, 0.0);
+  EXPECT_EQ(sha_variables.itmax, 0);
 }
 
 TEST_F(JsonNumcont, ConsoleTitleWhenPrinting) {
@@ -519,8 +529,8 @@ TEST_F(JsonNumcont, ReferenceCasesReadWithoutFault) {
 TEST_F(JsonNumcont, OutOfRangeControlsAreRefusedNamingTheKey) {
   using section_harness::BadValue;
   const std::vector<BadValue> table = {
-      {"numcont.fdt", -1.0, "numcont.fdt is -1: must be positive"},
-      {"numcont.fdt", 0.0, "numcont.fdt is 0: must be positive"},
+      {"numcont.fdt", -1.0, "numcont.fdt is -1: must be above 1"},
+      {"numcont.fdt", 1.0, "numcont.fdt is 1: must be above 1"},
       {"numcont.dtmin", 0.0, "numcont.dtmin is 0: must be positive"},
       {"numcont.dtmin", 1.0, "numcont.dtmin is 1: it may not exceed numcont.dtstart (0.5)"},
       {"numcont.dtstart", 40.0, "numcont.dtstart is 40: it may not exceed numcont.dtmax (30)"},

@@ -181,8 +181,8 @@ TEST_F(JsonPvtInjection, ShortColumnIsACaseError) {
   const Outcome outcome = read_section(doc);
 
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, Lines{" pvtinjection.pvttable.ug has 2 values, fewer than the 3 "
-                                 "pressures of pvttable.pr"});
+  EXPECT_EQ(outcome.lines, Lines{" pvtinjection.pvttable.ug has 2 values: it must have one per "
+                                 "pressure of pvtinjection.pvttable.pr (3)"});
   EXPECT_FALSE(sha_variables.vprw.allocated());
 }
 

@@ -328,28 +328,23 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     0},
         MissingCase{"pvtmodel.flowunits.1.gasoilcomp.comp", {basic_element}, 1, 0},
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.wc", {basic_element}, 1, 0},
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.pc_psi", {basic_element}, 1, 0},
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.tc_r", {basic_element}, 1, 0},
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.mw", {basic_element}, 1, 0},
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.vc", {basic_element}, 1, 0},
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.vc2", {basic_element}, 1, 0},
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.S0", {basic_element}, 1, 0},
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.S1", {basic_element}, 1, 0},
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.CP1", {basic_element}, 1, 0},
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.CP2", {basic_element}, 1, 0},
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.CP3", {basic_element}, 1, 0},
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.CP4", {basic_element}, 1, 0},
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.CP5", {basic_element}, 1, 0},
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.wc", {basic_element}, 1, 3},
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.pc_psi", {basic_element}, 1, 3},
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.tc_r", {basic_element}, 1, 3},
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.mw", {basic_element}, 1, 3},
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.vc", {basic_element}, 1, 3},
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.vc2", {basic_element}, 1, 3},
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.S0", {basic_element}, 1, 3},
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.S1", {basic_element}, 1, 3},
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.CP1", {basic_element}, 1, 3},
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.CP2", {basic_element}, 1, 3},
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.CP3", {basic_element}, 1, 3},
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.CP4", {basic_element}, 1, 3},
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.CP5", {basic_element}, 1, 3},
         // Boiling points and Rackett factors are needed as the basic columns are.
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.teb",
-                    {" pvtmodel.flowunits.1.gasoilcomp.teb not found"},
-                    1,
-                    0},
-        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.ZRA",
-                    {" pvtmodel.flowunits.1.gasoilcomp.ZRA not found"},
-                    1,
-                    0},
+        // The names are there: their count is the case's component count.
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.teb", {" A gasoilcomp element missing"}, 1, 3},
+        MissingCase{"pvtmodel.flowunits.1.gasoilcomp.ZRA", {" A gasoilcomp element missing"}, 1, 3},
         MissingCase{"pvtmodel.flowunits.1.gasoilcomp.parachor", {}, 0, 3},
         MissingCase{"pvtmodel.flowunits.1.interaction_coef",
                     {" interaction_coef of unit 1 object not Found"},
@@ -536,8 +531,8 @@ INSTANTIATE_TEST_SUITE_P(JsonPvtWater, JsonPvtCmpWaterOptions,
 // (A non-finite value cannot come from the document: the parser refuses an
 // overflowing number and a numeric text must be finite.)
 struct ToleranceCase {
-  const char* text;  // JSON value of stability_analysis and phase_equilibria
-  bool accepted;
+  const char* text;   // JSON value of stability_analysis and phase_equilibria
+  const char* fault;  // nullptr: accepted; else the line after the key path
 };
 
 class JsonPvtCmpTolerance : public JsonPvtCmp, public testing::WithParamInterface<ToleranceCase> {};
@@ -550,16 +545,14 @@ TEST_P(JsonPvtCmpTolerance, MustBeTwoPositiveFiniteValues) {
 
   const Outcome outcome = read_section(doc);
 
-  if (c.accepted) {
+  if (c.fault == nullptr) {
     EXPECT_EQ(outcome.err, 0);
     EXPECT_TRUE(outcome.lines.empty());
   } else {
     EXPECT_EQ(outcome.err, 1);
     EXPECT_EQ(outcome.lines,
-              (Lines{" pvtmodel.numerical_control.stability_analysis needs two positive finite "
-                     "tolerances",
-                     " pvtmodel.numerical_control.phase_equilibria needs two positive finite "
-                     "tolerances"}));
+              (Lines{std::string(" pvtmodel.numerical_control.stability_analysis") + c.fault,
+                     std::string(" pvtmodel.numerical_control.phase_equilibria") + c.fault}));
     // The initial values stand.
     EXPECT_EQ(flash_variables::state.tolstability(2), 1e-8);
     EXPECT_EQ(flash_variables::state.tolequilibria(2), 1e-12);
@@ -568,9 +561,15 @@ TEST_P(JsonPvtCmpTolerance, MustBeTwoPositiveFiniteValues) {
 
 INSTANTIATE_TEST_SUITE_P(
     JsonPvtTolerances, JsonPvtCmpTolerance,
-    testing::Values(ToleranceCase{"[1e-3, 1e-9]", true}, ToleranceCase{"[1e-3, 1e-9, 5]", true},
-                    ToleranceCase{"[0, 1e-9]", false}, ToleranceCase{"[1e-3, -1e-9]", false},
-                    ToleranceCase{"[1e-3, \"small\"]", false}, ToleranceCase{"1e-3", false}));
+    testing::Values(ToleranceCase{"[1e-3, 1e-9]", nullptr},
+                    ToleranceCase{"[1e-3, 1e-9, 5]",
+                                  " holds 3 values: it needs two positive finite tolerances"},
+                    ToleranceCase{"[0, 1e-9]", "(1) is 0: must be positive"},
+                    ToleranceCase{"[1e-3, -1e-9]", "(2) is -1e-09: must be positive"},
+                    ToleranceCase{"[1e-3, \"small\"]",
+                                  "(2) holds the text \"small\" where a number is expected"},
+                    ToleranceCase{"1e-3",
+                                  " holds the number 0.001 where a list of numbers is expected"}));
 
 struct ThermalCase {
   const char* version;
@@ -622,8 +621,8 @@ TEST_F(JsonPvtCmp, WaterInTheFlashNeedsACoefficientForEveryComponent) {
   const Outcome outcome = read_section(doc);
 
   EXPECT_EQ(outcome.err, 1);
-  EXPECT_EQ(outcome.lines, Lines{" watprop.BIP has 2 values, fewer than the 3 components that "
-                                 "water meets in the flash"});
+  EXPECT_EQ(outcome.lines, Lines{" pvtmodel.flowunits.1.watprop.BIP has 2 values: it must have 3 "
+                                 "(one per component of pvtmodel.flowunits.1.gasoilcomp.comp)"});
 }
 
 // ---- Component names in result file names -------------------------------------------
@@ -691,12 +690,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "points"}},
         GridCase{5,
                  10.0,
-                 {" pvtmodel.flowunits.1.maxpress 10 is not above the first table pressure "
-                  "14.7"}},
+                 {" pvtmodel.flowunits.1.maxpress is 10: must lie above the first table pressure "
+                  "14.7 (the water table runs from it to maxpress)"}},
         GridCase{5,
-                 first_pressure,
-                 {" pvtmodel.flowunits.1.maxpress 14.7 is not above the first table pressure "
-                  "14.7"}}));
+                 14.7,
+                 {" pvtmodel.flowunits.1.maxpress is 14.7: must lie above the first table "
+                  "pressure 14.7 (the water table runs from it to maxpress)"}}));
 
 TEST_F(JsonPvtCmp, MissingPressurePointsAreReported) {
   auto doc = document_of({unit_of(3)});
@@ -745,36 +744,36 @@ INSTANTIATE_TEST_SUITE_P(
     JsonPvtColumns, JsonPvtCmpShort,
     testing::Values(
         ShortCase{"pvtmodel.flowunits.1.gasoilcomp.wc",
-                  "pvtmodel.flowunits.1.gasoilcomp.wc has 2 values, fewer than the 3 components "
-                  "of comp",
-                  0},
+                  "pvtmodel.flowunits.1.gasoilcomp.wc has 2 values: it must have one per component "
+                  "of pvtmodel.flowunits.1.gasoilcomp.comp (3)",
+                  3},
         ShortCase{"pvtmodel.flowunits.1.gasoilcomp.CP5",
-                  "pvtmodel.flowunits.1.gasoilcomp.CP5 has 2 values, fewer than the 3 components "
-                  "of comp",
-                  0},
+                  "pvtmodel.flowunits.1.gasoilcomp.CP5 has 2 values: it must have one per "
+                  "component of pvtmodel.flowunits.1.gasoilcomp.comp (3)",
+                  3},
         ShortCase{"pvtmodel.flowunits.1.gasoilcomp.teb",
-                  "pvtmodel.flowunits.1.gasoilcomp.teb has 2 values, fewer than the 3 components "
-                  "of comp",
-                  0},
+                  "pvtmodel.flowunits.1.gasoilcomp.teb has 2 values: it must have one per "
+                  "component of pvtmodel.flowunits.1.gasoilcomp.comp (3)",
+                  3},
         ShortCase{"pvtmodel.flowunits.1.gasoilcomp.parachor",
-                  "pvtmodel.flowunits.1.gasoilcomp.parachor has 2 values, fewer than the 3 "
-                  "components of comp",
-                  0},
+                  "pvtmodel.flowunits.1.gasoilcomp.parachor has 2 values: it must have one per "
+                  "component of pvtmodel.flowunits.1.gasoilcomp.comp (3)",
+                  3},
         ShortCase{"pvtmodel.flowunits.1.interaction_coef",
-                  "pvtmodel.flowunits.1.interaction_coef(3) has 0 values, fewer than the 3 "
-                  "components",
+                  "pvtmodel.flowunits.1.interaction_coef holds 2 rows: it must hold one per "
+                  "component of pvtmodel.flowunits.1.gasoilcomp.comp (3)",
                   3},
         ShortCase{"pvtmodel.flowunits.1.interaction_coef.0",
-                  "pvtmodel.flowunits.1.interaction_coef(1) has 2 values, fewer than the 3 "
-                  "components",
+                  "pvtmodel.flowunits.1.interaction_coef(1) has 2 values: it must have one per "
+                  "component of pvtmodel.flowunits.1.gasoilcomp.comp (3)",
                   3},
         ShortCase{"pvtmodel.flowunits.1.watprop.CP",
-                  "pvtmodel.flowunits.1.watprop.CP has 4 values, fewer than the 5 heat-capacity "
-                  "coefficients",
+                  "pvtmodel.flowunits.1.watprop.CP has 4 values: it must have 5 (the "
+                  "heat-capacity coefficients of degree 0 to 4)",
                   3},
         ShortCase{"pvtmodel.flowunits.1.watprop.shift",
-                  "pvtmodel.flowunits.1.watprop.shift has 1 values, fewer than the 2 volume-shift "
-                  "values",
+                  "pvtmodel.flowunits.1.watprop.shift has 1 values: it must have 2 (the volume "
+                  "shift and its temperature coefficient)",
                   3}));
 
 TEST_F(JsonPvtCmp, UnitsWithDifferentComponentCountsAreACaseError) {

@@ -256,24 +256,19 @@ TEST_F(JsonPvtModel, CondensateGasUnitWithoutRvIsReported) {
   EXPECT_EQ(section_harness::without_key_paths(outcome.lines), Lines{" PVT TABLE Rv missing"});
 }
 
-// A value the document cannot give leaves an error in it; the next check
-// prints the document's message in place of its own line, and the reading
-// goes on with working lookups.
-TEST_F(JsonPvtModel, PendingDocumentErrorIsPrintedInPlaceOfTheTypeLine) {
-  JsonDocument json;
-  json.load_text(document_of({unit_of(4)}).dump());
-  double wrong_kind = 0.0;
-  json.read("pvtmodel.flowunits", wrong_kind);  // an object where a number is asked for
-  ASSERT_TRUE(json.failed());
-  const std::string message = json.error_message();
+// A value of another type is one line naming it, and the key is not reported
+// missing as well; the unit keeps no rows and the rest is read.
+TEST_F(JsonPvtModel, ValueOfAnotherTypeIsOneLineAndNotAMissingKey) {
+  auto doc = document_of({unit_of(4)});
+  at(doc, "pvtmodel.flowunits.1.pvttable.ug") = "x";
 
-  const Outcome outcome = read_section(json);
+  const Outcome outcome = read_section(doc);
 
   EXPECT_EQ(outcome.err, 1);
-  ASSERT_EQ(outcome.lines.size(), 1u);
-  EXPECT_NE(outcome.lines[0].find(message), std::string::npos);
-  EXPECT_EQ(sha_variables.pvtmodel(1), std::string(20, ' '));
-  EXPECT_EQ(sha_variables.npvt(1), 4);
+  EXPECT_EQ(outcome.lines, Lines{" pvtmodel.flowunits.1.pvttable.ug holds the text \"x\" where a "
+                                 "list of numbers is expected"});
+  EXPECT_EQ(sha_variables.npvt(1), 0);
+  EXPECT_TRUE(keyword_is(sha_variables.pvtmodel(1), "BLACKOIL"));
 }
 
 // ---- Tables sized from the case -------------------------------------------------
@@ -327,7 +322,8 @@ TEST_P(JsonPvtModelShortColumn, IsACaseErrorAndTheUnitKeepsNoRows) {
 
   EXPECT_EQ(outcome.err, 1);
   EXPECT_EQ(outcome.lines, Lines{std::string(" pvtmodel.flowunits.1.pvttable.") + c.column +
-                                 " has 3 values, fewer than the 4 pressures of pvttable.pr"});
+                                 " has 3 values: it must have one per pressure of "
+                                 "pvtmodel.flowunits.1.pvttable.pr (4)"});
   EXPECT_EQ(sha_variables.npvt(1), 0);
 }
 
@@ -337,15 +333,18 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortColumnCase{"BLACKOIL", "bg"}, ShortColumnCase{"BLACKOIL", "uo"},
                     ShortColumnCase{"BLACKOIL", "ug"}, ShortColumnCase{"CONDGAS", "rv"}));
 
-TEST_F(JsonPvtModel, LongerColumnsGiveTheirFirstValues) {
+// A column longer than the pressures would lose its last values without a
+// word: a case error naming both keys.
+TEST_F(JsonPvtModel, LongerColumnIsACaseErrorNamingBothKeys) {
   auto unit = unit_of(4);
   unit["pvttable"]["bo"].push_back(9.9);
 
   const Outcome outcome = read_section(document_of({unit}));
 
-  EXPECT_EQ(outcome.err, 0);
-  EXPECT_EQ(sha_variables.npvt(1), 4);
-  EXPECT_DOUBLE_EQ(sha_variables.vbo(1, 4), 1.0 / 1.053);
+  EXPECT_EQ(outcome.err, 1);
+  EXPECT_EQ(outcome.lines, Lines{" pvtmodel.flowunits.1.pvttable.bo has 5 values: it must have one "
+                                 "per pressure of pvtmodel.flowunits.1.pvttable.pr (4)"});
+  EXPECT_EQ(sha_variables.npvt(1), 0);
 }
 
 TEST_F(JsonPvtModel, EmptyPressureColumnIsACaseError) {

@@ -115,8 +115,10 @@ TEST_F(JsonRead, MissingSectionsAreReportedInOrderAndTheRestIsStillRead) {
   // The sections after the missing ones were still handed to their readers:
   // the foam reader and the species reader reported their missing
   // sub-objects.
-  EXPECT_TRUE(position(out.lines, " Foam Initial settings object not found").has_value());
-  EXPECT_TRUE(position(out.lines, " Species Config Object not found").has_value());
+  EXPECT_TRUE(
+      position(out.lines, " Foam Initial settings object not found (com.foam.initialset)")
+          .has_value());
+  EXPECT_TRUE(position(out.lines, " Species Config Object not found (species.config)").has_value());
 }
 
 TEST_F(JsonRead, AbsentOptionalSectionsLeaveTheirModelsOff) {
@@ -294,16 +296,15 @@ class JsonReadingError : public ::testing::TestWithParam<ReadingErrorCase> {};
 TEST_P(JsonReadingError, ReportsAfterOneLookup) {
   const ReadingErrorCase& c = GetParam();
   JsonDocument json;
-  json.load_text(R"({"o": {}})");
-  double v = 0.0;
-  if (c.pending) json.read("o", v);
+  // A document that could not be parsed holds its error until it is printed.
+  json.load_text(c.pending ? R"({"o": {})" : R"({"o": {}})");
   int err = 0;
   CoutCapture capture;
   json_reading_error(json, json.failed(), err, c.required, c.found, "density  ");
   Lines lines = capture.lines();
   if (c.pending) {
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("\"o\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("line 1"), std::string::npos) << lines[0];
   } else {
     EXPECT_EQ(lines, c.lines);
   }

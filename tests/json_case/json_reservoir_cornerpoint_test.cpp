@@ -190,7 +190,7 @@ TEST(JsonReservoirCornerPoint, UnknownCorrectionWordIsACaseError) {
     }
     EXPECT_EQ(r.err, 1) << c.word;
     EXPECT_EQ(r.lines, (Lines{line(std::string("reservoir.mesh.correction \"") + c.word +
-                                   "\" is not one of FIRST_ORDER, SECOND_ORDER, NONE")}));
+                                   "\" is not one of \"FIRST_ORDER\", \"SECOND_ORDER\", \"NONE\"")}));
   }
 }
 

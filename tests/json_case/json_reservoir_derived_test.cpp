@@ -244,7 +244,7 @@ TEST_P(JsonReservoirRadialFaults, Reported) {
 
 const std::string modified_unsupported =
     "reservoir.mesh.radialmodel \"MODIFIED\" is not supported: radial grids are built with the "
-    "LOG model";
+    "model \"LOG\"";
 
 INSTANTIATE_TEST_SUITE_P(
     JsonReservoirRadialData, JsonReservoirRadialFaults,
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Any other model reads no radii.
         RadialFault{{{"radialmodel", "LIN"}},
                     {line("reservoir.mesh.radialmodel \"LIN\" is not supported: radial grids are "
-                          "built with the LOG model")}}));
+                          "built with the model \"LOG\"")}}));
 
 TEST(JsonReservoirRadial, ModifiedModelValuesAreStored) {
   read_reservoir(radial_case({{"radialmodel", "MODIFIED"},

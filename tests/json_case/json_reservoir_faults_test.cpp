@@ -43,8 +43,9 @@ TEST(JsonReservoirFaults, ActivityOtherThanZeroOrOneIsRejected) {
   EXPECT_EQ(r.err, 1);
   EXPECT_EQ(r.lines, (Lines{line("reservoir.mesh.actblocks.value(2) is 2, not 0 (inactive) or 1 "
                                  "(active) (2 such values)")}));
-  // The rejected numbers do not count as active blocks.
-  EXPECT_EQ(sha_variables.nb, 15);
+  // The refused numbers leave their blocks active, so that nothing later is
+  // blamed on blocks they made inactive; -0.5 is 0, inactive.
+  EXPECT_EQ(sha_variables.nb, 17);
 }
 
 TEST(JsonReservoirFaults, OneBadActivityIsNamedAlone) {
@@ -100,9 +101,9 @@ INSTANTIATE_TEST_SUITE_P(
         FlowUnitFault{block("KVAR", {1, 2, 1}),
                       "reservoir.mesh.flowunits.value(3) is 1 under a layer of flow unit 2: each "
                       "flow unit takes consecutive layers, numbered from 1 at the top"},
-        // Every layer left without a unit.
+        // An unknown form (every block is then taken as unit 1).
         FlowUnitFault{block("LAYERS", {1, 1, 1}),
-                      "reservoir.mesh.flowunits.type is \"LAYERS\": CONS or KVAR expected"},
+                      "reservoir.mesh.flowunits.type \"LAYERS\" is not one of \"CONS\", \"KVAR\""},
         FlowUnitFault{block("KVAR", {1, 1}),
                       "reservoir.mesh.flowunits.value: 3 numbers expected, 2 found"}));
 
@@ -176,11 +177,9 @@ TEST(JsonReservoirFaults, ValueOfAnotherKindIsReportedByTheDocument) {
   at(doc, "reservoir.mesh.dk") = block("KVAR", {10.0, "thick", 30.0});
   const Reading r = read_reservoir(doc);
   EXPECT_EQ(r.err, 1);
-  // The document's own message, printed at the next check, in place of a
-  // short-list report.
-  ASSERT_EQ(r.lines.size(), 1u);
-  EXPECT_NE(r.lines[0].find("reservoir.mesh.dk.value"), std::string::npos);
-  EXPECT_EQ(r.lines[0].find("numbers expected"), std::string::npos);
+  // The document's line, naming the element, in place of a short-list report.
+  EXPECT_EQ(r.lines, (Lines{line("reservoir.mesh.dk.value(2) holds the text \"thick\" where a "
+                                 "number is expected")}));
 }
 
 TEST(JsonReservoirFaults, GridSizeBelowOneIsACaseError) {

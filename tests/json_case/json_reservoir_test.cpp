@@ -107,7 +107,6 @@ void PrintTo(const MissingKey& key, std::ostream* os) {
 
 const std::string rock_message =
     "Reservoir pore compressiblity or reference pressure or matrix density were not found";
-const std::string no_active_block = "reservoir.mesh.flowunits: flow unit 1 has no active block";
 
 class JsonReservoirMissing : public ::testing::TestWithParam<MissingKey> {};
 
@@ -136,15 +135,15 @@ INSTANTIATE_TEST_SUITE_P(
         MissingKey{"reservoir.mesh.dj", {line("the blocks size of J direction was not found")}},
         MissingKey{"reservoir.mesh.dk", {line("the blocks size of Z direction was not found")}},
         MissingKey{"reservoir.mesh.dtop", {line("the block top was not found")}},
-        // Without activity no block is active, so the flow unit has none either.
-        MissingKey{"reservoir.mesh.actblocks",
-                   {line("Active blocks specification was not found"), line(no_active_block)}},
+        // Without activity every block is taken as active: nothing later is
+        // blamed on blocks made inactive by the fault.
+        MissingKey{"reservoir.mesh.actblocks", {line("Active blocks specification was not found")}},
         MissingKey{"reservoir.mesh.flowunits", {line("Flow units specification was not found")}},
         MissingKey{"reservoir.mesh.permi", {line("permi not found")}},
         MissingKey{"reservoir.mesh.permj", {line("permj not found")}},
         MissingKey{"reservoir.mesh.permk", {line("permk not found")}},
-        // No porosity makes every block inactive.
-        MissingKey{"reservoir.mesh.por", {line("por not found"), line(no_active_block)}},
+        // Without porosity every block is taken as porous, likewise.
+        MissingKey{"reservoir.mesh.por", {line("por not found")}},
         MissingKey{"reservoir.cpor", {line(rock_message)}},
         MissingKey{"reservoir.prpor", {line(rock_message)}},
         MissingKey{"reservoir.denmat", {line(rock_message)}},

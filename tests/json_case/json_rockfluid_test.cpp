@@ -589,11 +589,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, JsonRockFluidFaults,
     ::testing::Values(
         FaultCase{"complete", "", "", {}, {5, 5}, {4, 4}},
-        FaultCase{"no description", "rockfluid", "", {line("ROCKFLUID not found")}, {0, 0}, {0, 0}},
+        FaultCase{"no description", "rockfluid", "", {line("ROCKFLUID not found (rockfluid)")}, {0, 0}, {0, 0}},
         FaultCase{"no description under a prefix",
                   "",
                   "spc.modifier.",
-                  {line("spc.modifier.ROCKFLUID not found")},
+                  {line("spc.modifier.ROCKFLUID not found (spc.modifier.rockfluid)")},
                   {0, 0},
                   {0, 0}},
         FaultCase{"gas-oil column missing",
@@ -654,9 +654,9 @@ TEST_F(JsonRockFluid, SectionRefusesAKindThatIsNeitherTableNorCorey) {
     std::string report;
   };
   const KindCase cases[] = {
-      {"TABLES", R"(rockfluid.type "TABLES" is not a rock-fluid kind ("TAB" or "COREY"))"},
-      {"corey", R"(rockfluid.type "corey" is not a rock-fluid kind ("TAB" or "COREY"))"},
-      {nullptr, R"(rockfluid.type "" is not a rock-fluid kind ("TAB" or "COREY"))"},
+      {"TABLES", R"(rockfluid.type "TABLES" is not one of "TAB", "COREY")"},
+      {"corey", R"(rockfluid.type "corey" is not one of "TAB", "COREY")"},
+      {nullptr, "Rock-fluid kind missing"},
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.report);
@@ -684,11 +684,15 @@ TEST_F(JsonRockFluid, PrefixAddressesANestedDescription) {
   EXPECT_DOUBLE_EQ(d.vsg(1, 2), 0.05);
 }
 
-TEST_F(JsonRockFluid, EmptySaturationColumnGivesNoRowsAndNoReport) {
+// A table without points has no end points to give: reported once, by the
+// table reader (the section derives nothing more from it).
+TEST_F(JsonRockFluid, EmptySaturationColumnIsReportedOnce) {
   Json unit = tab_unit(gas_oil_table, water_oil_table);
   for (const char* column : {"sg", "krg", "kro", "pcgo"}) unit["ogtable"][column] = Json::array();
   const Description d = read_description(Json{{"rockfluid", tab_description({unit})}}, "");
-  EXPECT_EQ(d.outcome.err, 0);
+  EXPECT_EQ(d.outcome.err, 1);
+  EXPECT_EQ(d.outcome.lines, (Lines{line("rockfluid.flowunits.1.ogtable.sg holds no saturation: the "
+                                         "table has no points")}));
   EXPECT_EQ(d.nkrgo(1), 0);
 }
 
@@ -794,8 +798,11 @@ TEST_F(JsonRockFluid, NumberOfSystemsAndBlendingData) {
       {"two, IFT", 2, "IFT", 2, "IFT", {}},
       {"two, TEMP", 2, "TEMP", 2, "TEMP", {}},
       {"two, NONE", 2, "NONE", 2, "1", {}},
-      {"three reads two", 3, "IFT", 2, "IFT", {}},
-      {"zero", 0, "IFT", 1, "1", {line("rockfluid.numberofsystems must be 1 or 2, found 0")}},
+      // Another count is refused; the section is then read as one system.
+      {"three", 3, "IFT", 1, "1",
+       {line("rockfluid.numberofsystems is 3: a case has 1 or 2 rock-fluid systems")}},
+      {"zero", 0, "IFT", 1, "1",
+       {line("rockfluid.numberofsystems is 0: a case has 1 or 2 rock-fluid systems")}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -812,7 +819,10 @@ TEST_F(JsonRockFluid, NumberOfSystemsAndBlendingData) {
     section["ow_basevalue"] = 300.0;
     section["ow_newvalue"] = 350.0;
     section["ow_int_exp"] = 0.5;
-    section["rockfluid"] = tab_description({tab_unit(gas_oil_table, water_oil_table)});
+    // The second system, given exactly when the case counts two.
+    if (c.systems == 2) {
+      section["rockfluid"] = tab_description({tab_unit(gas_oil_table, water_oil_table)});
+    }
     const Outcome out = read_section(section);
     EXPECT_EQ(out.lines, c.lines);
     EXPECT_EQ(out.err, c.lines.empty() ? 0 : 1);
@@ -904,12 +914,22 @@ TEST_F(JsonRockFluid, LongerTabularSecondSystemFitsTheTables) {
   EXPECT_NEAR(cmp.corey_slr_go(1, 2), 0.22, 1e-12);
 }
 
+// A second system given to a case of one would not be read: refused.
+TEST_F(JsonRockFluid, SecondSystemOfACaseOfOneIsRefused) {
+  Json section = tab_description({tab_unit(gas_oil_table, water_oil_table)});
+  section["rockfluid"] = tab_description({tab_unit(gas_oil_table, water_oil_table)});
+  const Outcome out = read_section(section);
+  EXPECT_EQ(out.err, 1);
+  EXPECT_EQ(out.lines, (Lines{line("rockfluid.rockfluid (a second rock-fluid system) is given, but "
+                                   "rockfluid.numberofsystems is 1: it would not be read")}));
+}
+
 TEST_F(JsonRockFluid, MissingSecondSystemIsReported) {
   Json section = tab_description({tab_unit(gas_oil_table, water_oil_table)});
   section["numberofsystems"] = 2;
   const Outcome out = read_section(section);
   EXPECT_EQ(out.err, 1);
-  EXPECT_EQ(out.lines, (Lines{line("rockfluid.ROCKFLUID not found")}));
+  EXPECT_EQ(out.lines, (Lines{line("rockfluid.ROCKFLUID not found (rockfluid.rockfluid)")}));
   EXPECT_EQ(cmp_variables.kr_type(2), "     ");
   EXPECT_EQ(cmp_variables.rf_points_og(1, 2), 0);
 }
@@ -973,7 +993,7 @@ TEST_F(JsonRockFluid, MissingOrOutOfRangeCoreyParametersAreRefusedNamingTheKey) 
       {ow + "krwmax", 1.5, ow + "krwmax is 1.5: must lie in [0, 1]"},
       {og + "expg", 0.0, og + "expg is 0: must be positive"},
       {"rockfluid.type", "corey",
-       R"(rockfluid.type "corey" is not a rock-fluid kind ("TAB" or "COREY"))"},
+       R"(rockfluid.type "corey" is not one of "TAB", "COREY")"},
   };
   const Json doc{
       {"rockfluid", {{"type", "COREY"}, {"flowunits", {{"1", corey_unit(blackoil_corey)}}}}}};

@@ -90,7 +90,7 @@ ordered_json complete_species() {
                 "equivalent_shear_rate_constant_c_pol": 6.0}}},
       "4": {"molecular_weight": 750.0, "density": 1.2, "pressure_array": [1000.0, 2000.0, 3000.0],
             "temperature_array": [500.0, 600.0],
-            "solubility": [[0.1, 0.2, 0.3], [0.4, 0.5, 0.6, 0.7]]},
+            "solubility": [[0.1, 0.2, 0.3], [0.4, 0.5, 0.6]]},
       "5": {"molecular_weight": 300.0, "specific_gravity": 1.05, "emulsion_threshold": 0.002}
     },
     "output": {
@@ -101,7 +101,7 @@ ordered_json complete_species() {
       "5": {"reservoir": [], "well": []}
     },
     "transfer": {
-      "1": [{"model": "KINCOEF", "type": "CONST", "origin_phase": 3, "destiny_phase": 1,
+      "1": [{"model": "KINCOEF", "type": "CONS", "origin_phase": 3, "destiny_phase": 1,
              "ks": [0.5]}],
       "2": [{"model": "SITE1", "origin_phase": 3, "destiny_phase": 4, "kir": 0.1, "s1max": 0.002},
             {"model": "EQUILIBRIUM", "phase": 1, "ref_pressure": [100.0, 200.0],
@@ -153,10 +153,13 @@ TEST(SpcJson, EmptySectionReportsEverySubObjectInOrder) {
   spc_json(json, err);
   EXPECT_EQ(
       out.lines(),
-      (Lines{" Species Config Object not found", " Species Properties Object not found",
-             " Species output Object not found", " Species Transfer Object not found",
-             " Species Modifiers Object not found", " Species Numerical Control Object not found",
-             " Species Well Constraints Object not found"}));
+      (Lines{" Species Config Object not found (species.config)",
+             " Species Properties Object not found (species.properties)",
+             " Species output Object not found (species.output)",
+             " Species Transfer Object not found (species.transfer)",
+             " Species Modifiers Object not found (species.modifiers)",
+             " Species Numerical Control Object not found (species.numcont)",
+             " Species Well Constraints Object not found (species.wellcons)"}));
   EXPECT_EQ(spc_variables.active_spc, 1);
   EXPECT_EQ(err, 1);
 }
@@ -195,7 +198,7 @@ TEST(SpcJson, CompleteSectionReadsWithoutMessageInBothUnitSystems) {
     const double to_amount = 1.2 * sha.densconv * 1000.0 / amw;
     EXPECT_EQ(characterization::state.is_specie_soluble(4), 1);
     EXPECT_EQ(asph.table_given, 1);
-    expect_rel(asph.solubility(2, 3), 0.6 * to_amount, "solubility");  // 4th value not kept
+    expect_rel(asph.solubility(2, 3), 0.6 * to_amount, "solubility");
     expect_rel(asph.pressures(3), 3000.0 / sha.presconv, "pressure");
     expect_rel(asph.temperatures(1), 500.0 * tconv, "temperature");
 
@@ -212,15 +215,15 @@ TEST(SpcJson, CompleteSectionReadsWithoutMessageInBothUnitSystems) {
 TEST(SpcJson, FrameWordsAndCounts) {
   set_case("SI", {"OIL", "GAS", "WATER"});
   ordered_json s = complete_species();
-  s["config"] = ordered_json::parse(R"({"numspe": 2, "names": ["TRACER", "FOAMER", "POLYMER"],
-      "ref_phase": ["GAS", "WATER", "OIL"], "phases": [["EQ", "NEQ", "XX"], ["NEQ", "NEQ", "NEQ"]]})");
+  s["config"] = ordered_json::parse(R"({"numspe": 2, "names": ["TRACER", "FOAMER"],
+      "ref_phase": ["GAS", "WATER"], "phases": [["EQ", "NEQ", "NONE"], ["NEQ", "NEQ", "NEQ"]]})");
   JsonDocument json;
   json.load_text(ordered_json{{"species", s}}.dump());
   int err = 0;
   spc_json_config(json, err);
   EXPECT_EQ(err, 0);
   EXPECT_EQ(numerical_control.n_spc, 2);
-  EXPECT_EQ(spc_variables.x_spc_name.size(1), 2);  // the third name is ignored
+  EXPECT_EQ(spc_variables.x_spc_name.size(1), 2);
   EXPECT_EQ(spc_variables.ref_phase(1), 2);
   EXPECT_EQ(spc_variables.ref_phase(2), 3);
   EXPECT_EQ(spc_variables.spc_condition(1, 1), 2);
@@ -245,12 +248,12 @@ TEST(SpcJson, NumericalControlPerSpecies) {
        R"({"2": {"type": "RELTOL", "value": 1e-3}})",
        {" RELTOL or IUTOL Minimum Iterations are lesser than 2 for Specie 2."},
        0},
-      {3, R"({"2": {"sequential": "yes", "type": "DXTOL", "value": 1e-3}})", {}, 0},
+      {3, R"({"2": {"sequential": "NOT", "type": "DXTOL", "value": 1e-3}})", {}, 0},
       {3, R"({"2": {"sequential": "YES", "type": "DXTOL", "value": 1e-3}})", {}, 1},
       {3,
        R"({"2": {"sequential": "YES"}})",
-       {" Tolerance Type for specie            2  not found",
-        " Tolerance value for specie            2  not found"},
+       {" Tolerance Type for specie            2  not found (species.numcont.2.type)",
+        " Tolerance value for specie            2  not found (species.numcont.2.value)"},
        1},
   };
   for (const Case& c : cases) {
@@ -350,7 +353,7 @@ TEST(SpcJsonTransfer, LangmuirTablesByRunningSum) {
 TEST(SpcJsonTransfer, UnknownModelIsReportedAndTheNextEntryRead) {
   int err = 0;
   const Lines lines = read_transfer(R"([
-      {"model": "KINCOEF", "type": "CONST", "origin_phase": 3, "destiny_phase": 1, "ks": [0.5]},
+      {"model": "KINCOEF", "type": "CONS", "origin_phase": 3, "destiny_phase": 1, "ks": [0.5]},
       {"model": "LANGMUIR"},
       {"model": "EQUILIBRIUM", "phase": 1, "ref_pressure": [100.0], "ref_temperature": [400.0],
        "coefficients": [[0.5]]},
@@ -383,6 +386,22 @@ TEST(SpcJson, FaultsAreCaseErrors) {
   };
   const std::vector<Case> cases = {
       {"names list shorter than numspe", "/config/names", R"(["TRACER"])", "Specie 2 has no name"},
+      {"names list longer than numspe", "/config/names/5", R"("TRACER")",
+       "species.config.names holds 6 names: species.config.numspe is 5"},
+      {"reference phases longer than numspe", "/config/ref_phase/5", R"("WAT")",
+       "species.config.ref_phase holds 6 phases: species.config.numspe is 5"},
+      {"a condition word outside its list", "/config/phases/0/1", R"("XX")",
+       "species.config.phases(1)(2) \"XX\" is not one of \"EQ\", \"NEQ\", \"NONE\""},
+      {"phases row longer than the phases", "/config/phases/1/4", R"("NONE")",
+       "Specie 2: species.config.phases(2) holds 5 conditions"},
+      {"sequential neither YES nor NOT", "/numcont/2/sequential", R"("yes")",
+       "species.numcont.2.sequential \"yes\" is not one of \"YES\", \"NOT\""},
+      {"a kinetic coefficient form outside its list", "/transfer/1/0/type", R"("CONST")",
+       "species.transfer.1(1).type \"CONST\" is not one of \"VAR\", \"CONS\""},
+      {"a constant kinetic coefficient of two values", "/transfer/1/0/ks", "[0.5, 0.6]",
+       "species.transfer.1(1).ks holds 2 values: species.transfer.1(1).type \"CONS\" takes one"},
+      {"a solubility row longer than the pressures", "/properties/4/solubility/1",
+       "[0.4, 0.5, 0.6, 0.7]", "Solubility coefficient matrix Incomplete, the row"},
       {"phases row shorter than the phases", "/config/phases/1", R"(["NEQ"])",
        "Specie 2: species.config.phases(2) holds 1 conditions"},
       {"reference phase naming no phase", "/config/ref_phase/0", R"("BRINE")",

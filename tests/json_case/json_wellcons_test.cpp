@@ -724,7 +724,8 @@ INSTANTIATE_TEST_SUITE_P(
                         "perforation")}},
         WellFault{"FewerPerforationsThanNumperf",
                   [](Json& d) { schedule_entry(d, 2)["numperf"] = 3; },
-                  {line("Well 2 numperf at time 0 is 3, but perf lists 1 perforations")}},
+                  {line("Well 2 numperf at time 0 is 3, but wellcons.schedule(2).perf lists 1 "
+                        "perforations: numperf counts the perforations listed")}},
         WellFault{"PerforationOutsideTheGrid",
                   [](Json& d) { schedule_entry(d, 2)["perf"][0] = perf(4, 1, 1); },
                   {line("Well 2 perforation (4, 1, 1) at time 0 is outside the 3 x 3 x 2 "
@@ -768,11 +769,12 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Json& d) { schedule_entry(d, 2)["well"] = 5; },
                   {line("Schedule entry 2 at time 0 gives well index 5: the wells at time 0 "
                         "must be listed as 1 to 2 in order")}},
-        WellFault{"WellIndexTooLargeForTheWellFiles",
+        WellFault{"WellIndexNotItsPlaceInTheList",
                   [](Json& d) {
                     d["wellcons"]["wellindex"] = {1, 100};
                   },
-                  {line("wellcons.wellindex(2) is 100: well indices run from 1 to 99")}},
+                  {line("wellcons.wellindex(2) is 100: the wells are numbered 1, 2, ... in the "
+                        "order of the list (entry 2 of wellcons.schedule defines well 2)")}},
         WellFault{"ChangeOfAnUnknownWell",
                   [](Json& d) {
                     add_change(d, {{"well", 3}, {"time", 10.0}, {"vlsp", 1.0}});
@@ -860,7 +862,7 @@ TEST(JsonWellcons, OutOfRangeValuesAreRefusedNamingTheKey) {
        "Well 2 perforation (4, 3, 1) at time 0 is outside the 3 x 3 x 2 grid "
        "(wellcons.schedule(2).perf(1).i)"},
       {"wellcons.schedule.0.skin", "x",
-       "Well 1 skin at time 0 was not found (wellcons.schedule(1).skin)"},
+       "wellcons.schedule(1).skin holds the text \"x\" where a number is expected"},
       {"wellcons.timeimp", nullptr, "Print times were not found (wellcons.timeimp)"},
   };
   section_harness::expect_faults(json_wellcons, two_wells(), table, [] { set_up_case(); });

@@ -89,6 +89,8 @@ inline Reading read_reservoir(const Json& doc, const std::string& workunits = "S
   Reading reading;
   CoutCapture capture;
   json_reservoir(json, reading.err);
+  // Values of another type are reported by the document's lookups.
+  if (json.fault_count() > 0) reading.err = 1;
   reading.lines = capture.lines();
   return reading;
 }

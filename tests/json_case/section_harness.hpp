@@ -31,7 +31,11 @@ struct Outcome {
 inline Outcome read_section(SectionReader reader, JsonDocument& json) {
   Outcome outcome;
   testing::internal::CaptureStdout();
+  const int faults = json.fault_count();
   reader(json, outcome.err);
+  // A value of the wrong type is reported by the document's lookup; the case
+  // reader folds it into the error flag.
+  if (json.fault_count() > faults) outcome.err = 1;
   outcome.lines = test_support::split_lines(testing::internal::GetCapturedStdout());
   return outcome;
 }

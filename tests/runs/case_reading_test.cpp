@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -98,7 +99,7 @@ TEST_P(CaseReading, FormerCrashCasesEndWithStatusOneNamingTheKey) {
        },
        "initialset.fluid_phases lists 2 phases"},
       {"negative growth factor", [](nlohmann::ordered_json& d) { d["numcont"]["fdt"] = -1.0; },
-       "numcont.fdt is -1: must be positive"},
+       "numcont.fdt is -1: must be above 1"},
       {"porosity 2",
        [](nlohmann::ordered_json& d) { d["reservoir"]["mesh"]["por"]["value"][0] = 2.0; },
        "reservoir.mesh.por at block (1, 1, 1) is 2"},
@@ -218,6 +219,176 @@ TEST(CaseReadingFaults, SilentFaultsEndWithStatusOneNamingTheKey) {
     std::filesystem::remove_all(work);
   }
 }
+
+// A case file is read by its types and refused at its first fault with one
+// line per fault (DECISIONS 40): a logical or a text where a number belongs,
+// a key given twice, a word outside its list, a list longer than the count
+// another key sets, a "CONS" record with two numbers, a value outside its
+// documented range (the 1e30 bound included) are each refused with status 1
+// on every process, and the line names the key, its value and the rule. No
+// line follows that only repeats the fault: the key is not reported missing,
+// and no block, table or component count is blamed for it.
+class CaseFileFaults : public ::testing::TestWithParam<int> {};
+
+TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
+  using Json = nlohmann::ordered_json;
+  struct Fault {
+    const char* what;
+    const char* example;                     // the case under cases/ or tests/cases/
+    std::function<void(Json&)> change;       // for a JSON case
+    std::function<void(std::string&)> edit;  // of the case file's text, after `change`
+    std::vector<std::string> message;        // parts of the one fault line
+  };
+  const std::vector<Fault> faults = {
+      // Values of another type.
+      {"porosity true", "blackoil-waterflood",
+       [](Json& d) { d["reservoir"]["mesh"]["por"]["value"] = {true}; }, nullptr,
+       {"reservoir.mesh.por.value(1) holds the logical true where a number is expected"}},
+      {"well value true", "blackoil-waterflood",
+       [](Json& d) { d["wellcons"]["schedule"][0]["vlsp"] = true; }, nullptr,
+       {"wellcons.schedule(1).vlsp holds the logical true where a number is expected"}},
+      {"itmax true", "blackoil-waterflood", [](Json& d) { d["numcont"]["itmax"] = true; },
+       nullptr, {"numcont.itmax holds the logical true where an integer is expected"}},
+      {"dtmax a text", "blackoil-waterflood", [](Json& d) { d["numcont"]["dtmax"] = "ten"; },
+       nullptr, {"numcont.dtmax holds the text \"ten\" where a number is expected"}},
+      {"grid size a text", "blackoil-waterflood",
+       [](Json& d) { d["reservoir"]["mesh"]["i"] = "ten"; }, nullptr,
+       {"reservoir.mesh.i holds the text \"ten\" where an integer is expected"}},
+      // Silent choices.
+      {"dtmax given twice", "blackoil-waterflood", nullptr,
+       [](std::string& text) {
+         // A second copy after the first, which is the one read.
+         const auto line_end = text.find('\n', text.find("\"dtmax\": "));
+         text.insert(line_end, "\n  \"dtmax\": -5,");
+       },
+       {"numcont.dtmax is given twice in one object"}},
+      {"composition type BOGUS", "compositional-proparray",
+       [](Json& d) { d["initcond"]["zi"]["type"] = "BOGUS"; }, nullptr,
+       {"initcond.zi.type \"BOGUS\" is not one of \"CONS\", \"KVAR\", \"ALL\""}},
+      {"a perforation beyond numperf", "blackoil-waterflood",
+       [](Json& d) {
+         Json& well = d["wellcons"]["schedule"][0];
+         Json second = well["perf"][0];
+         second["k"] = 2;
+         well["perf"].push_back(second);
+       },
+       nullptr, {"Well 1 numperf at time 0 is 1, but wellcons.schedule(1).perf lists 2"}},
+      {"a PVT column longer than pr", "blackoil-waterflood",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["pvttable"]["rs"].push_back(2.0); }, nullptr,
+       {"pvtmodel.flowunits.1.pvttable.rs has", "one per pressure of pvtmodel.flowunits.1.pvttable.pr"}},
+      {"three rock-fluid systems", "blackoil-waterflood",
+       [](Json& d) { d["rockfluid"]["numberofsystems"] = 3; }, nullptr,
+       {"rockfluid.numberofsystems is 3: a case has 1 or 2 rock-fluid systems"}},
+      {"a CONS record with two numbers", "blackoil-waterflood-keyword", nullptr,
+       [](std::string& text) {
+         const auto at = text.find("PERMI     KVAR");
+         text.replace(at, std::string("PERMI     KVAR").size(), "PERMI     CONS");
+       },
+       {"Data/Input/Solver.dat, line 29", "(PERMI CONS) takes 1 value, but its line holds more"}},
+      {"a keyword permeability of 1e30", "blackoil-waterflood-keyword", nullptr,
+       [](std::string& text) {
+         const std::string values = "500.0 50.0 200.0      mD";
+         text.replace(text.find(values), values.size(), "1e30 50.0 200.0      mD");
+       },
+       {"Data/Input/Solver.dat, line 29: value 1 of the permeability along i (lkx) is 1e+30: "
+        "must lie below 1e+30 in magnitude"}},
+      // Values outside their documented ranges.
+      {"maxpress 1e31", "compositional-gas-injection",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["maxpress"] = 1e31; }, nullptr,
+       {"pvtmodel.flowunits.1.maxpress is 1e+31: must lie below 1e+30 in magnitude"}},
+      {"refp 1e30", "blackoil-waterflood",
+       [](Json& d) { d["initcond"]["flowunits"]["1"]["refp"] = 1e30; }, nullptr,
+       {"initcond.flowunits.1.refp is 1e+30: must lie below 1e+30 in magnitude"}},
+      {"heat-capacity coefficient -1e308", "thermal-hot-water-flood",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["gasoilcomp"]["CP1"][0] = -1e308; }, nullptr,
+       {"pvtmodel.flowunits.1.gasoilcomp.CP1(1) is -1e+308: must lie below 1e+30 in magnitude"}},
+      {"growth factor 0.5", "blackoil-waterflood", [](Json& d) { d["numcont"]["fdt"] = 0.5; },
+       nullptr, {"numcont.fdt is 0.5: must be above 1"}},
+      // Messages that blamed another list, quoted a cut word or were followed
+      // by lines that only repeated the fault.
+      {"solution concentrations not rising", "polymer-flood",
+       [](Json& d) {
+         d["species"]["modifiers"]["1"][0]["solution_concentration_sol_conc"] = {0.0, 3000.0, 200.0};
+       },
+       nullptr,
+       {"ordered in an increasing order",
+        "species.modifiers.1(1).solution_concentration_sol_conc(3) is 200 after 3000"}},
+      {"no flow behaviour indices", "polymer-flood",
+       [](Json& d) { d["species"]["modifiers"]["1"][1]["flow_behavior_index_n_pol"] = Json::array(); },
+       nullptr,
+       {"Polymer flow behavior index object size not consistent with "
+        "reference_concentration_ref_conc object size (species.modifiers.1(2)."
+        "flow_behavior_index_n_pol holds 0 values, species.modifiers.1(2)."
+        "reference_concentration_ref_conc 3)"}},
+      {"relaxation times of the wrong length", "polymer-flood",
+       [](Json& d) { d["species"]["modifiers"]["1"][1]["relaxation_time_lambda_pol"] = {0.001}; },
+       nullptr,
+       {"Polymer relaxation time object size not consistent with "
+        "reference_concentration_ref_conc object size (species.modifiers.1(2)."
+        "relaxation_time_lambda_pol holds 1 values"}},
+      {"boiling point 0", "compositional-gas-injection",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["gasoilcomp"]["teb"][1] = 0.0; }, nullptr,
+       {"pvtmodel.flowunits.1.gasoilcomp.teb(2) is 0: must lie above absolute zero"}},
+      {"critical pressure true", "compositional-gas-injection",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["gasoilcomp"]["pc_psi"][0] = true; }, nullptr,
+       {"pvtmodel.flowunits.1.gasoilcomp.pc_psi(1) holds the logical true where a number is "
+        "expected"}},
+      {"capillary pressure a text", "blackoil-waterflood",
+       [](Json& d) { d["rockfluid"]["flowunits"]["1"]["owtable"]["pcow"][0] = "x"; }, nullptr,
+       {"rockfluid.flowunits.1.owtable.pcow(1) holds the text \"x\" where a number is expected"}},
+      {"porosity without a value", "blackoil-waterflood",
+       [](Json& d) { d["reservoir"]["mesh"]["por"]["value"] = Json::array(); }, nullptr,
+       {"reservoir.mesh.por.value: 1 number expected, 0 found"}},
+      {"a well type BOGUS", "blackoil-waterflood",
+       [](Json& d) { d["wellcons"]["schedule"][0]["type"] = "BOGUSTYPE"; }, nullptr,
+       {"Well 1 type at time 0 is \"BOGUSTYPE\": expected one of PRODUCER, INJECTOR"}},
+  };
+  // Lines that would only follow from the faults above.
+  const std::vector<std::string> knock_on = {"not found",        "has no points",
+                                             "components run from", "no active block",
+                                             "inactive block",   "is not read",
+                                             "not Found",        "lkx at block"};
+  for (std::size_t row = 0; row < faults.size(); ++row) {
+    const Fault& fault = faults[row];
+    // The case is read on the first process alone; two processes show that
+    // every process stops with it, which every fourth row (one or more of
+    // each group) shows as well as all would, at a quarter of the launches.
+    if (GetParam() > 1 && row % 4 != 0) continue;
+    SCOPED_TRACE(fault.what);
+    const std::string work = make_work_folder("case_faults");
+    std::filesystem::create_directories(work + "/Data/Input");
+    const std::filesystem::path json_case = test_cases::reference_case(fault.example);
+    std::string text;
+    std::string file = "Solver.json";
+    if (std::filesystem::exists(json_case)) {
+      std::ifstream in(json_case);
+      Json doc = Json::parse(in);
+      if (fault.change) fault.change(doc);
+      text = doc.dump(1);
+    } else {
+      file = "Solver.dat";
+      std::ifstream in(std::filesystem::path(FIMRES_SOURCE_DIR) / "cases" / fault.example /
+                       "Data/Input/Solver.dat");
+      std::stringstream read;
+      read << in.rdbuf();
+      text = read.str();
+    }
+    if (fault.edit) fault.edit(text);
+    std::ofstream(work + "/Data/Input/" + file) << text;
+    const RunResult run = run_fimres(work, GetParam());
+    EXPECT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.status, 1) << run.output;
+    for (const std::string& part : fault.message) {
+      EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+    }
+    for (const std::string& part : knock_on) {
+      EXPECT_EQ(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+    }
+    std::filesystem::remove_all(work);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Processes, CaseFileFaults, ::testing::Values(1, 2), process_count_name);
 
 }  // namespace
 }  // namespace fimres::testing_runs

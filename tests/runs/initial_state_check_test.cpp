@@ -7,8 +7,10 @@
 // million feet down (the equilibrium then gives pressures of some 4e5 psia
 // against tables that end near 1e4 psia), a restart record holding a
 // pressure of 1.5e5 bar, a reference pressure of 1e29 psia (refused
-// before the reference flashes), a heat-capacity coefficient of -1e308 (the
-// enthalpies overflow). Each run stops during start-up, before a time step.
+// before the reference flashes). (A coefficient that would make a property
+// overflow, such as a heat-capacity coefficient of -1e308, is refused by the
+// reader already, as any number of 1e30 or more in magnitude.) Each run
+// stops during start-up, before a time step.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -117,16 +119,15 @@ const std::vector<Route>& routes() {
        [](const std::string& w) { change_json(w, deep_top); },
        {"Initial state: block (1, 1, 1), oil pressure", "pvtmodel.flowunits.1.maxpress",
         "reservoir.mesh.dtop.value"}},
-      // The thermal model: the first heat-capacity coefficient of the first
-      // component at -1e308 makes the enthalpies overflow.
+      // The thermal model, whose state is set block by block: an oil
+      // pressure of 1e29 kPa, refused without a warning from the flash there.
       {"thermal", "thermal-hot-water-flood",
        [](const std::string& w) {
-         change_json(w, [](Json& d) {
-           d["pvtmodel"]["flowunits"]["1"]["gasoilcomp"]["CP1"][0] = -1e308;
-         });
+         change_json(w, [](Json& d) { d["initcond"]["po"]["value"][0] = 1e29; });
        },
-       {"Initial state: block (1, 1, 1),", "enthalpy", "must be a finite number",
-        "pvtmodel.flowunits.1.gasoilcomp.CP1 .. CP5"}},
+       {"Initial state: block (1, 1, 1), oil pressure 1e+29 kPa: more than twice the highest "
+        "pressure the fluid description covers",
+        "pvtmodel.flowunits.1.maxpress", "initcond.po.value"}},
       // The species model, on a black-oil case.
       {"species", "tracer-line", [](const std::string& w) { change_json(w, deep_top); },
        {"Initial state: block (1, 1, 1), oil pressure", "reservoir.mesh.dtop.value"}},
@@ -161,9 +162,8 @@ TEST(InitialStateCheck, EveryRouteRefusesAStateOutsideItsFluidDescription) {
 }
 
 // Every process holds the whole initial state and reaches the same verdict:
-// two processes end together, the fault printed once, both for a block the
-// equilibrium refuses before anything is flashed there (black oil) and for
-// a property found not finite once the state is evaluated (thermal).
+// two processes end together, the fault printed once, on the pseudo-
+// compositional and the thermal routes.
 TEST(InitialStateCheck, TwoProcessesRefuseTogether) {
   for (const Route& route : routes()) {
     const std::string name = route.name;

@@ -135,9 +135,13 @@ TEST(SpcJsonModifiers, ListsAndTheirMessages) {
   set_case({"TRACER", "TRACER"});
   r = read(Json{{"1", {Json{{"kind", "POROSITY"}}}},
                 {"2", {entry("POROSITY"), entry("POROSITY"), entry("VISCOSITY")}}});
-  EXPECT_EQ(r.lines, (Lines{" The property modifier by specie" + number_field(1) + " was not found",
-                            " The modifier selected for specie" + number_field(2) + " property" +
-                                number_field(3) + " is not available"}));
+  EXPECT_EQ(r.lines,
+            (Lines{" The property modifier by specie" + number_field(1) + " was not found",
+                   " The modifier selected for specie 2 property 3 is not available: "
+                   "species.modifiers.2(3).property \"VISCOSITY\" is not one of "
+                   "\"PERMEABILITY\", \"POLYMER_Krw_MOD\", \"POROSITY\", "
+                   "\"RELATIVE_PERMEABILITY\", \"UPGRADING\", \"VISCOSITY_\", \"VISCOSITY_CARR\", "
+                   "\"VISCOSITY_HER_BULK\", \"VISCOSITY_HER_BULK_PAL_RHODES\""}));
   EXPECT_EQ(r.err, 1);
   EXPECT_EQ(list(1).count, 1);
   EXPECT_EQ(list(1).modifiers[0].p, nullptr);

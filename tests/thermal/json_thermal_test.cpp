@@ -40,6 +40,9 @@ void prepare(const char* units = "SI", int nfunit = 1) {
   sha.meshtype = fixed_text("CART", 20);
   sha.consoleprint = fixed_text("NOT", 20);
   sha.nfunit = nfunit;
+  // Oil, gas, water and the rock, whose phase holds the rock's heat.
+  cmp_variables.numfluidphases = 3;
+  cmp_variables.n_phases = 4;
   conversion_factors();
   cmp_conversion_factors();
   htm_conversion_factors();
@@ -245,8 +248,7 @@ TEST(JsonThermal, ValuesOutOfRange) {
        {unit + "thermal_expansion.trpor", 0.0,
         unit + "thermal_expansion.trpor is 0: must lie above absolute zero"},
        {unit + "thermal_properties.conduct_o", "warm",
-        "the value at \"" + unit +
-            "thermal_properties.conduct_o\" cannot be read as a real (it is a text)"}},
+        unit + "thermal_properties.conduct_o holds the text \"warm\" where a number is expected"}},
       [] { prepare("SI"); });
   // A negative value does not switch its side on.
   prepare("SI");
@@ -257,14 +259,30 @@ TEST(JsonThermal, ValuesOutOfRange) {
   EXPECT_EQ(htm_variables.heat_loss_ob_on, 0);
 }
 
-TEST(JsonThermal, FormulationWordStoredAsGiven) {
+// A formulation word outside the two would leave the energy unknown untouched
+// by every formulation step: refused, listing the two.
+TEST(JsonThermal, FormulationWordIsOneOfTwo) {
   prepare("SI");
   ordered_json doc = good_section();
   doc["thermal"]["model_form"] = "ISOTHERMAL";
   const auto out = read_section(json_heat_transport, doc);
-  EXPECT_EQ(out.err, 0);
-  EXPECT_EQ(sha_variables.model_form, fixed_text("ISOTHERMAL", 20));
+  EXPECT_EQ(out.err, 1);
+  EXPECT_EQ(out.lines,
+            (std::vector<std::string>{
+                line("thermal.model_form \"ISOTHERMAL\" is not one of \"ISTH\", \"ISH\"")}));
   EXPECT_EQ(htm_variables.active_thermal, 1);
+}
+
+// The energy balance holds the rock's heat in the rock phase: a case without
+// it is refused.
+TEST(JsonThermal, NeedsTheRockPhase) {
+  prepare("SI");
+  cmp_variables.n_phases = 3;
+  const auto out = read_section(json_heat_transport, good_section());
+  EXPECT_EQ(out.err, 1);
+  EXPECT_EQ(out.lines, (std::vector<std::string>{line(
+                           "thermal: the energy balance holds the rock's heat in the rock phase, "
+                           "and initialset.no_fluid_phases does not give \"ROCK\"")}));
 }
 
 // The numerical controls of a thermal compositional case with the thermal

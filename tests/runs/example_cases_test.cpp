@@ -7,6 +7,11 @@
 // example that no longer reads or starts after a change to a reader, a
 // default or a check.
 //
+// The same cut examples run on 1, 2 and 4 processes (tight linear solver):
+// every process count must take the same steps with the same cuts and
+// Newton iterations, and end in the same state to a relative 1e-6 (the
+// solves differ in their rounding, nothing else does).
+//
 // The folders are listed from the disk, so a new example is covered without
 // a change here. A JSON case gets "wellcons.timeimp" [0, 1]; a keyword case
 // keeps its first TIME record and gets "TIME 1.0" in place of the later
@@ -23,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "blackoil_case.hpp"
+#include "results_reader.hpp"
 #include "run_helpers.hpp"
 
 namespace fimres::testing_runs {
@@ -91,23 +98,30 @@ int accepted_steps(const fs::path& log) {
   return steps;
 }
 
+// A working folder holding `example` with its report times cut to one day.
+std::string cut_example(const fs::path& example, const std::string& tag) {
+  const std::string work = make_work_folder(tag);
+  fs::copy(example, work, fs::copy_options::recursive);
+  fs::create_directories(work + "/Data/Results");
+  const fs::path json_case = work + "/Data/Input/Solver.json";
+  const fs::path keyword_case = work + "/Data/Input/Solver.dat";
+  if (fs::exists(json_case)) {
+    EXPECT_TRUE(cut_json_case(json_case)) << "more than one control interval: extend the cut";
+  } else {
+    EXPECT_TRUE(fs::exists(keyword_case)) << "no Data/Input/Solver.json or Solver.dat";
+    EXPECT_TRUE(cut_keyword_case(keyword_case)) << "more than one control interval: extend the cut";
+  }
+  return work;
+}
+
 TEST(ExampleCases, EveryExampleReadsSetsUpAndRunsItsFirstDay) {
   const std::vector<fs::path> folders = example_folders();
   ASSERT_GE(folders.size(), 10u) << "the examples of cases/ are missing";
   for (const fs::path& example : folders) {
     const std::string name = example.filename().string();
     SCOPED_TRACE(name);
-    const std::string work = make_work_folder("example-" + name);
-    fs::copy(example, work, fs::copy_options::recursive);
-    fs::create_directories(work + "/Data/Results");
-    const fs::path json_case = work + "/Data/Input/Solver.json";
-    const fs::path keyword_case = work + "/Data/Input/Solver.dat";
-    if (fs::exists(json_case)) {
-      ASSERT_TRUE(cut_json_case(json_case)) << "more than one control interval: extend the cut";
-    } else {
-      ASSERT_TRUE(fs::exists(keyword_case)) << "no Data/Input/Solver.json or Solver.dat";
-      ASSERT_TRUE(cut_keyword_case(keyword_case)) << "more than one control interval: extend the cut";
-    }
+    const std::string work = cut_example(example, "example-" + name);
+    if (HasFailure()) return;
 
     const RunResult run = run_fimres(work, 1, 300);
     EXPECT_FALSE(run.timed_out) << run.output;
@@ -119,6 +133,52 @@ TEST(ExampleCases, EveryExampleReadsSetsUpAndRunsItsFirstDay) {
     ASSERT_EQ(levels.size(), 2u);
     EXPECT_DOUBLE_EQ(levels[1].at("TIME").get<double>(), 1.0);
     if (!HasFailure()) fs::remove_all(work);
+  }
+}
+
+// The largest difference of two records relative to the larger magnitude
+// of the reference record.
+double relative_difference(const std::vector<double>& reference, const std::vector<double>& other) {
+  double scale = 0.0, difference = 0.0;
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    scale = std::max(scale, std::abs(reference[i]));
+    difference = std::max(difference, std::abs(reference[i] - other.at(i)));
+  }
+  return scale > 0.0 ? difference / scale : difference;
+}
+
+TEST(ExampleCasesFourProcesses, EveryExampleTakesTheSameStepsOnOneTwoAndFourProcesses) {
+  for (const fs::path& example : example_folders()) {
+    const std::string name = example.filename().string();
+    SCOPED_TRACE(name);
+    std::vector<std::string> works;
+    std::vector<ResultTable> logs;
+    std::vector<RestartFile> states;
+    for (const int processes : {1, 2, 4}) {
+      SCOPED_TRACE(std::to_string(processes) + " process(es)");
+      works.push_back(cut_example(example, "example-np" + std::to_string(processes) + "-" + name));
+      if (HasFailure()) return;
+      const RunResult run = run_fimres(works.back(), processes, 300, tight_linear_solver);
+      ASSERT_FALSE(run.timed_out) << run.output;
+      ASSERT_EQ(run.status, 0) << run.output;
+      logs.push_back(read_solver_log(works.back() + "/Data/Results/Solver.log"));
+      states.push_back(read_restart(works.back() + "/Data/Results/Restart.rst"));
+    }
+    for (std::size_t r = 1; r < logs.size(); ++r) {
+      SCOPED_TRACE(r == 1 ? "2 processes" : "4 processes");
+      for (const std::string column : {"TIME STEP", "TIME [Days]", "Cut [-]", "Newt It"}) {
+        EXPECT_EQ(logs[r].column(column), logs[0].column(column)) << column;
+      }
+      EXPECT_EQ(states[r].time, states[0].time);
+      ASSERT_EQ(states[r].records.size(), states[0].records.size());
+      for (std::size_t k = 0; k < states[0].records.size(); ++k) {
+        ASSERT_EQ(states[r].records[k].size(), states[0].records[k].size()) << "restart record " << k;
+        EXPECT_LE(relative_difference(states[0].records[k], states[r].records[k]), 1e-6) << "restart record " << k;
+      }
+    }
+    if (!HasFailure()) {
+      for (const auto& work : works) fs::remove_all(work);
+    }
   }
 }
 

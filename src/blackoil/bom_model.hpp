@@ -16,6 +16,7 @@ struct BomOil {
   double bo = 0.0;  // b factor, surface per reservoir volume
   double uo = 0.0;  // bar*s, viscosity
   double rs = 0.0;  // dissolved gas ratio, surface gas per surface oil
+  double pb = 0.0;  // bar, bubble point: the pressure at which the table's Rs is rs
 };
 BomOil bom_oil(int c, double po, double sg, double sw, double bg);
 

@@ -25,7 +25,9 @@
 // are linear in pressure, so Pb solves one quadratic in the row interval.
 //
 // The two branches meet at Sg = 0, where Rs = Rs_sat and Pb is the oil
-// pressure. The conservation equations keep their form: the accumulation
+// pressure. Pb is the block's saturation pressure in the reports: the oil
+// pressure of saturated oil, the bubble point of undersaturated oil (the
+// table's first pressure for oil with less gas than its first row holds). The conservation equations keep their form: the accumulation
 // reads So, bo and Rs from here and the free gas (max(Sg, 0)); the face and
 // well terms read the oil's Rs, bo and viscosity.
 #include <cmath>
@@ -71,6 +73,7 @@ BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
     bo_int(c, po, oil.bo, linear);
     uo_int(c, po, oil.uo, linear);
     rs_int(c, po, oil.rs, linear);
+    oil.pb = po;
     return oil;
   }
 
@@ -90,6 +93,7 @@ BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
     bo_int(c, po, oil.bo, linear);
     uo_int(c, po, oil.uo, linear);
     oil.rs = oil.bo != 0.0 ? rs_sat - missing / oil.bo : rs_sat;
+    oil.pb = po;
     return oil;
   }
 
@@ -114,6 +118,7 @@ BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
       // At a row (or beyond the table's end, where the values are held).
       oil.bo = bo(r);
       oil.uo = uo(r);
+      oil.pb = p(r);
       break;
     }
     // Between rows r and r + 1: s = (Pb - p(r)) / (p(r+1) - p(r)).
@@ -125,12 +130,14 @@ BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
     const double s = root_in_interval(-d_rs * d_bo, e * d_bo - d_rs * bo(r), excess, s_up);
     oil.bo = bo(r) + s * d_bo;
     oil.uo = uo(r) + s * (uo(r + 1) - uo(r));
+    oil.pb = p(r) + s * h;
   }
   if (!found) {
     // More gas missing than the table's first row lacks: the oil of the
     // least dissolved gas the table describes.
     oil.bo = bo(1);
     oil.uo = uo(1);
+    oil.pb = p(1);
   }
   oil.rs = oil.bo != 0.0 ? rs_sat - missing / oil.bo : rs_sat;
   return oil;

@@ -298,6 +298,7 @@ void bom_time_k() {
     bom.bok(c) = oil.bo;
     bom.uok(c) = oil.uo;
     bom.rsk(c) = oil.rs;
+    bom.psatk(c) = oil.pb;
     bom.bwk(c) = bom_water_b(u, bom.pwk(c));
     uw_int(u, bom.pwk(c), bom.uwk(c), linear);
 

@@ -33,7 +33,7 @@ struct bom_variables_t {
   Array<double, 1> sok, son;  // oil saturation, 1 - sg - sw
   Array<double, 1> pgk, pgn;  // bar, gas pressure, po + Pcgo
   Array<double, 1> pwk, pwn;  // bar, water pressure, po - Pcow
-  Array<double, 1> psatk;     // bar, saturation pressure (stays 0; read by the ECLIPSE export)
+  Array<double, 1> psatk;     // bar, saturation pressure: bubble point of the oil (po where saturated)
 
   // ---- Block properties (cell) ---------------------------------------------
   Array<double, 1> fik, fin;             // porosity at the level's oil pressure

@@ -42,6 +42,13 @@ struct eos_variables_t {
   Array<double, 1> trial_frac;  // trial-phase mole fractions W / S
   Array<double, 1> f_trial;     // bar, fugacities of the trial phase
   Array<double, 1> correction;  // trial-phase correction factors R
+  Array<double, 1> trial_grad;  // ln W_i + ln phi_i(w) - ln z_i - ln phi_i(z) of the trial
+  Array<double, 1> trial_try;   // trial mole numbers of a Newton step being tried
+  Array<double, 1> trial_step;  // Newton step on 2 sqrt(W_i)
+  Array<double, 2> trial_hessian;  // (nnoc, nnoc) Hessian of the tangent plane in 2 sqrt(W_i)
+  Array<double, 2> phi_derivatives;  // (nnoc, nnoc) n_T d ln(phi_i)/d n_j of a split's vapour
+  Array<double, 1> k_trial;  // K-values of the trial phase that found the feed unstable
+  Array<double, 1> k_saved;  // K-values of the substitution while a Newton start is tried
   // Hydrocarbon split of the dispatcher, (nnoc) each.
   Array<double, 1> x_liq;  // liquid (oil) composition
   Array<double, 1> y_vap;  // vapour (gas) composition

@@ -34,19 +34,37 @@ constexpr double rr_tolerance = 9.999999960041972e-13;
 constexpr int rr_newton_limit = 201;
 constexpr int rr_limit = 400;
 
-// Trial phases: convergence of the correction, trivial solution, and the cap.
+// Trial phases: convergence of the correction, the early stop on the
+// trivial solution, and the cap.
 constexpr double trial_tolerance = 1e-6;
-constexpr double trivial_after_convergence = 0.1;
 constexpr int trial_limit = 10000;
-// The feed is unstable when a trial's mole numbers sum above 1 + this. A
-// trial stops at sum (r_i - 1)^2 < trial_tolerance, which leaves its sum
-// uncertain by about 1e-5: near the critical point of the injected gas and
-// the oil, feeds a few parts in 1e4 apart gave sums from 1 + 3e-7 to
-// 1 + 1.4e-5. A margin below that error lets it decide the phase state, and
-// a block then flips between one phase and two from one Newton iterate to the
-// next. The splits inside the margin lower the Gibbs energy by about 1e-6 RT
-// per mole.
-constexpr double stability_margin = 1e-5;
+// A converged trial is the trivial solution (the feed itself) when
+// sum (ln K)^2 < 1e-8 (DECISIONS 33); any other stationary point is a
+// candidate second phase.
+constexpr double trivial_bound = 1e-8;
+// Substitution stops at sum (r_i - 1)^2 < trial_tolerance, which leaves the
+// trial's sum S uncertain by up to a few 1e-3 near a critical point, where
+// substitution converges slowly. A trial whose S lies within newton_band of
+// 1 (where that uncertainty could decide the phase state), and a trial
+// whose substitution slows (sum (r_i - 1)^2 falling by less than
+// slow_ratio per pass after at least newton_after passes), is finished by
+// Newton on the tangent-plane distance tm. Newton stops at
+// sum g_i^2 < newton_tolerance; tm is then exact to about 1e-16 (its error
+// is second order in g), far below stability_margin.
+constexpr double newton_band = 1e-2;
+constexpr double slow_ratio = 0.64;
+constexpr int newton_after = 5;
+constexpr int newton_retry = 10;  // substitution passes before Newton is tried again
+constexpr double newton_tolerance = 1e-20;
+constexpr int newton_limit = 50;
+// The feed is unstable when a trial that is not the trivial solution has
+// tm < -stability_margin (S > 1 + stability_margin). The margin only keeps
+// round-off in tm (about 1e-13) from deciding: a feed whose tangent-plane
+// minimum lies below -1e-8 is split. (Before the trials were finished by
+// Newton the margin was 1e-5, above the substitution's own error; it hid
+// splits up to about 10 psi from the saturation pressure near the critical
+// point of the injected gas and the oil.)
+constexpr double stability_margin = 1e-8;
 
 // Fugacity iteration: convergence of sum ln^2(f_V/f_L), the evaluation
 // limit, and the largest step lambda g_i before the step factor is reset.
@@ -63,7 +81,8 @@ void size_work_arrays(int n) {
   auto& eos = eos_variables;
   for (auto* a :
        {&eos.feed, &eos.kvalues, &eos.k_liq, &eos.k_vap, &eos.f_feed, &eos.f_liq, &eos.f_vap,
-        &eos.g, &eos.g_prev, &eos.trial_mol, &eos.trial_frac, &eos.f_trial, &eos.correction}) {
+        &eos.g, &eos.g_prev, &eos.trial_mol, &eos.trial_frac, &eos.f_trial, &eos.correction,
+        &eos.trial_grad, &eos.trial_try, &eos.trial_step, &eos.k_trial, &eos.k_saved}) {
     size_to(*a, n);
   }
 }
@@ -308,6 +327,173 @@ void vapor_fraction(const Array<double, 1>& z, const Array<double, 1>& k, double
   }
 }
 
+namespace {
+
+// Tangent-plane distance of trial mole numbers W (sum S) against the feed of
+// fugacities fz: tm = 1 + sum W_i (g_i - 1) with the gradient
+// g_i = ln W_i + ln phi_i(w) - ln z_i - ln phi_i(z) = ln(S f_w,i / f_z,i).
+// Leaves the trial composition w, its Z, its fugacities and the mixing-rule
+// values of w in eos_variables.
+double tangent_plane(int unit, double t, double p, const Array<double, 1>& w_mol,
+                     const Array<double, 1>& fz, double& s, double& zw, Array<double, 1>& g) {
+  auto& eos = eos_variables;
+  const int n = cmp_variables.nnoc;
+  auto& w = eos.trial_frac;
+  s = 0.0;
+  for (int i = 1; i <= n; ++i) s += w_mol(i);
+  for (int i = 1; i <= n; ++i) w(i) = w_mol(i) / s;
+  Phaselike root = Phaselike::liquid;
+  z_compressibility(unit, t, p, w, zw, root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+  fugacities(unit, w, zw, p, eos.f_trial, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+  double tm = 1.0;
+  for (int i = 1; i <= n; ++i) {
+    g(i) = std::log(s * eos.f_trial(i) / fz(i));
+    tm += w_mol(i) * (g(i) - 1.0);
+  }
+  return tm;
+}
+
+// n_T d ln(phi_i) / d n_j of the phase whose mixing rules were evaluated last
+// (composition x, compressibility factor z), into d (symmetric). ln phi_i is
+// differentiated with the mole fractions taken as independent (A, B and the
+// root Z following them), then projected onto mole numbers:
+// n_T d/dn_j = d/dx_j - sum_k x_k d/dx_k.
+void ln_phi_derivatives(int unit, const Array<double, 1>& x, double z, Array<double, 2>& d) {
+  const auto& eos = eos_variables;
+  const int n = cmp_variables.nnoc;
+  const double a = eos.a_eos;
+  const double b = eos.b_eos;
+  // Per component: B_i = b_i P/(RT) and psi_i = sum_j x_j A_ij (A_ij = a_ij P/(RT)^2).
+  const double a_scale = a / eos.aam;
+  const double b_scale = b / eos.bpm;
+  const double fz = 3.0 * z * z + 2.0 * (b - 1.0) * z + (a - 2.0 * b - 3.0 * b * b);
+  const double fa = z - b;
+  const double fb = z * z - (2.0 + 6.0 * b) * z - a + 2.0 * b + 3.0 * b * b;
+  const double zp = z + d1 * b;
+  const double zm = z - d2 * b;
+  const double log_term = std::log(zp / zm);
+  for (int i = 1; i <= n; ++i) {
+    const double bi = eos.bp(unit, i) * b_scale;
+    const double psi_i = eos.apsum(i) * a_scale;
+    const double q_i = 2.0 * psi_i / b - a * bi / (b * b);
+    for (int k = 1; k <= n; ++k) {
+      const double bk = eos.bp(unit, k) * b_scale;
+      const double psi_k = eos.apsum(k) * a_scale;
+      const double z_k = -(fa * 2.0 * psi_k + fb * bk) / fz;
+      const double log_k = (z_k + d1 * bk) / zp - (z_k - d2 * bk) / zm;
+      const double q_ik = 2.0 * eos.aa(i, k) * a_scale / b - 2.0 * psi_i * bk / (b * b) -
+                          2.0 * psi_k * bi / (b * b) + 2.0 * a * bi * bk / (b * b * b);
+      d(i, k) = bi * (z_k / b - (z - 1.0) * bk / (b * b)) - (z_k - bk) / (z - b) -
+                (log_k * q_i + log_term * q_ik) / two_sqrt2;
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    double mean = 0.0;
+    for (int k = 1; k <= n; ++k) mean += x(k) * d(i, k);
+    for (int k = 1; k <= n; ++k) d(i, k) -= mean;
+  }
+}
+
+// Solves h s = r in place (r becomes s) by Cholesky; false when h is not
+// positive definite.
+bool cholesky_solve(Array<double, 2>& h, Array<double, 1>& r, int n) {
+  for (int j = 1; j <= n; ++j) {
+    double diag = h(j, j);
+    for (int k = 1; k < j; ++k) diag -= h(j, k) * h(j, k);
+    if (!(diag > 0.0)) return false;
+    h(j, j) = std::sqrt(diag);
+    for (int i = j + 1; i <= n; ++i) {
+      double v = h(i, j);
+      for (int k = 1; k < j; ++k) v -= h(i, k) * h(j, k);
+      h(i, j) = v / h(j, j);
+    }
+  }
+  for (int i = 1; i <= n; ++i) {
+    for (int k = 1; k < i; ++k) r(i) -= h(i, k) * r(k);
+    r(i) /= h(i, i);
+  }
+  for (int i = n; i >= 1; --i) {
+    for (int k = i + 1; k <= n; ++k) r(i) -= h(k, i) * r(k);
+    r(i) /= h(i, i);
+  }
+  return true;
+}
+
+// Newton on the tangent-plane distance of one trial phase (Michelsen's
+// variables alpha_i = 2 sqrt(W_i), in which the Hessian is
+// I + sqrt(W_i W_j) d ln(phi_i)/d W_j + diag(g_i)/2), from the K-values k,
+// each step halved until tm does not rise. On success k holds the stationary
+// point's K-values and tm its distance; false (k unchanged) when the Hessian
+// is not positive definite, no step lowers tm or the limit is reached.
+bool trial_newton(int unit, Phaselike kind, Array<double, 1>& k, const Array<double, 1>& z,
+                  const Array<double, 1>& fz, double t, double p, double& tm) {
+  auto& eos = eos_variables;
+  const int n = cmp_variables.nnoc;
+  const bool vapour = kind == Phaselike::vapour;
+  auto& w_mol = eos.trial_mol;
+  auto& w_try = eos.trial_try;
+  auto& g = eos.trial_grad;
+  auto& step = eos.trial_step;
+  auto& h = eos.trial_hessian;
+  if (!h.allocated() || h.size(1) != n) h.allocate(n, n);
+
+  for (int i = 1; i <= n; ++i) w_mol(i) = vapour ? z(i) * k(i) : z(i) / k(i);
+  double s = 0.0;
+  double zw = 0.0;
+  tm = tangent_plane(unit, t, p, w_mol, fz, s, zw, g);
+  for (int iteration = 1; iteration <= newton_limit; ++iteration) {
+    double g2 = 0.0;
+    for (int i = 1; i <= n; ++i) g2 += g(i) * g(i);
+    if (!std::isfinite(tm) || !std::isfinite(g2)) return false;
+    if (g2 < newton_tolerance) {
+      for (int i = 1; i <= n; ++i) k(i) = vapour ? w_mol(i) / z(i) : z(i) / w_mol(i);
+      return true;
+    }
+    ln_phi_derivatives(unit, eos.trial_frac, zw, h);
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j) h(i, j) *= std::sqrt(w_mol(i) * w_mol(j)) / s;
+      h(i, i) += 1.0 + 0.5 * g(i);
+      step(i) = -std::sqrt(w_mol(i)) * g(i);
+    }
+    if (!cholesky_solve(h, step, n)) return false;
+
+    // W_i = (alpha_i / 2)^2 with alpha_i = 2 sqrt(W_i) + lambda step_i.
+    bool lowered = false;
+    for (double lambda = 1.0; lambda > 1e-3 && !lowered; lambda *= 0.5) {
+      bool positive = true;
+      for (int i = 1; i <= n; ++i) {
+        const double half_alpha = std::sqrt(w_mol(i)) + 0.5 * lambda * step(i);
+        positive = positive && half_alpha > 0.0;
+        w_try(i) = half_alpha * half_alpha;
+      }
+      if (!positive) continue;
+      double s_try = 0.0;
+      double zw_try = 0.0;
+      const double tm_try = tangent_plane(unit, t, p, w_try, fz, s_try, zw_try, g);
+      // Round-off in tm is about 1e-16; a step that does not raise it by
+      // more is taken.
+      if (tm_try <= tm + 1e-14) {
+        lowered = true;
+        tm = tm_try;
+        s = s_try;
+        zw = zw_try;
+        for (int i = 1; i <= n; ++i) w_mol(i) = w_try(i);
+      }
+    }
+    if (!lowered) return false;
+  }
+  return false;
+}
+
+// Sum (ln K)^2 of a trial's K-values.
+double log_k_squared(const Array<double, 1>& k, int n) {
+  double v = 0.0;
+  for (int i = 1; i <= n; ++i) v += std::log(k(i)) * std::log(k(i));
+  return v;
+}
+
+}  // namespace
+
 bool phase_like(int unit, Phaselike kind, Array<double, 1>& k, const Array<double, 1>& z,
                 const Array<double, 1>& fz, double t, double p, double& s, bool& trivial) {
   auto& eos = eos_variables;
@@ -319,6 +505,8 @@ bool phase_like(int unit, Phaselike kind, Array<double, 1>& k, const Array<doubl
   auto& fw = eos.f_trial;
   auto& r = eos.correction;
 
+  double u_prev = std::numeric_limits<double>::infinity();
+  int newton_from = newton_after;
   for (int iteration = 1; iteration <= trial_limit; ++iteration) {
     s = 0.0;
     for (int i = 1; i <= n; ++i) {
@@ -342,13 +530,36 @@ bool phase_like(int unit, Phaselike kind, Array<double, 1>& k, const Array<doubl
       k(i) *= r(i);
     }
     if (u < trial_tolerance) {
-      trivial = v < trivial_after_convergence;
+      trivial = v < trivial_bound;
+      if (!trivial && std::abs(s - 1.0) < newton_band) {
+        // Close enough to the decision for the substitution's error to
+        // matter: finish by Newton. At the stationary point S = 1 - tm, and
+        // 1 - tm is exact to second order where S is to first. Where Newton
+        // fails (a saddle of tm, not a minimum) the substitution's answer
+        // stands.
+        double tm = 0.0;
+        if (trial_newton(unit, kind, k, z, fz, t, p, tm)) {
+          s = 1.0 - tm;
+          trivial = log_k_squared(k, n) < trivial_bound;
+        }
+      }
       return true;
     }
     if (v < trial_tolerance) {
       trivial = true;
       return true;
     }
+    if (iteration >= newton_from && u > slow_ratio * u_prev) {
+      // Substitution has slowed (near a critical point): Newton from here.
+      double tm = 0.0;
+      if (trial_newton(unit, kind, k, z, fz, t, p, tm)) {
+        s = 1.0 - tm;
+        trivial = log_k_squared(k, n) < trivial_bound;
+        return true;
+      }
+      newton_from = iteration + newton_retry;
+    }
+    u_prev = u;
   }
   // Not converged within the cap: the caller treats the trial as finding no
   // second phase and reports the flash as not converged.
@@ -387,9 +598,10 @@ bool stability_test(int unit, double t, double p, const Array<double, 1>& z, dou
       phase_like(unit, Phaselike::vapour, k_vap, z, eos.f_feed, t, p, s_vap, trivial_vap);
   const bool converged = liq_converged && vap_converged;
 
-  // A trial that did not converge finds no second phase.
-  const bool liq_stable = !liq_converged || s_liq - 1.0 <= stability_margin;
-  const bool vap_stable = !vap_converged || s_vap - 1.0 <= stability_margin;
+  // A trial that did not converge, or went to the feed itself, finds no
+  // second phase.
+  const bool liq_stable = !liq_converged || trivial_liq || s_liq - 1.0 <= stability_margin;
+  const bool vap_stable = !vap_converged || trivial_vap || s_vap - 1.0 <= stability_margin;
   stable = liq_stable && vap_stable;
 
   if (stable) {
@@ -415,12 +627,10 @@ bool stability_test(int unit, double t, double p, const Array<double, 1>& z, dou
     return converged;
   }
 
-  // Unstable: continue from a non-trivial trial, the vapour-like one first.
-  if (!trivial_vap) {
-    for (int i = 1; i <= n; ++i) k(i) = k_vap(i);
-  } else if (!trivial_liq) {
-    for (int i = 1; i <= n; ++i) k(i) = k_liq(i);
-  }
+  // Unstable: continue from the trial that found the second phase, the
+  // vapour-like one first.
+  const auto& k_unstable = vap_stable ? k_liq : k_vap;
+  for (int i = 1; i <= n; ++i) k(i) = k_unstable(i);
   return converged;
 }
 
@@ -445,6 +655,7 @@ class SinglePhaseWatch {
     bound_ = at_bound ? v : -1.0;
   }
   bool single_phase() const { return bound_count_ >= bound_passes; }
+  bool just_single_phase() const { return bound_count_ == bound_passes; }
 
  private:
   static constexpr int bound_passes = 100;
@@ -474,6 +685,116 @@ void name_phases_by_density(int unit, Array<double, 1>& x, Array<double, 1>& y, 
   }
   l = 1.0 - l;
   std::swap(z_phase(1), z_phase(2));
+}
+
+// Newton's finish of a converged two-phase split, on the vapour mole
+// numbers v_i = V y_i (per mole of feed) with the gradient of the Gibbs
+// energy g_i = ln(f_V,i / f_L,i) and its Hessian
+// (delta_ij / y_i - 1 + n_V d ln(phi_V,i)/d n_j) / V + the same of the liquid / L.
+// The substitution stops at sum g_i^2 < 1e-12; near a critical point, where
+// the Hessian is nearly singular, that leaves the vapour fraction off by up
+// to 1e-3. Newton goes on to sum g_i^2 < newton_tolerance, each step halved
+// until every phase keeps a positive amount of every component. Where a
+// step fails (the Hessian not positive definite, a value not finite) the
+// split stands as the substitution left it. True when Newton reached its
+// tolerance on a split other than the trivial one.
+bool split_newton(int unit, double t, double p, const Array<double, 1>& feed, Array<double, 1>& x,
+                  Array<double, 1>& y, double& l, Array<double, 1>& k,
+                  Array<double, 1>& z_phase) {
+  auto& eos = eos_variables;
+  const int n = cmp_variables.nnoc;
+  auto& h = eos.trial_hessian;
+  auto& phi_v = eos.phi_derivatives;
+  if (!h.allocated() || h.size(1) != n) h.allocate(n, n);
+  if (!phi_v.allocated() || phi_v.size(1) != n) phi_v.allocate(n, n);
+  auto& v_mol = eos.trial_mol;
+  auto& v_try = eos.trial_try;
+  auto& g = eos.trial_grad;
+  auto& step = eos.trial_step;
+  auto& f_liq = eos.f_liq;
+  auto& f_vap = eos.f_vap;
+
+  for (int i = 1; i <= n; ++i) v_mol(i) = (1.0 - l) * y(i);
+  for (int iteration = 1; iteration <= newton_limit; ++iteration) {
+    double vf = 0.0;
+    for (int i = 1; i <= n; ++i) vf += v_mol(i);
+    const double lf = 1.0 - vf;
+    for (int i = 1; i <= n; ++i) {
+      y(i) = v_mol(i) / vf;
+      x(i) = (feed(i) - v_mol(i)) / lf;
+    }
+    double zl = 0.0;
+    double zv = 0.0;
+    Phaselike root = Phaselike::vapour;
+    z_compressibility(unit, t, p, y, zv, root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+    fugacities(unit, y, zv, p, f_vap, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+    ln_phi_derivatives(unit, y, zv, phi_v);
+    root = Phaselike::liquid;
+    z_compressibility(unit, t, p, x, zl, root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+    fugacities(unit, x, zl, p, f_liq, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+    double g2 = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      g(i) = std::log(f_vap(i) / f_liq(i));
+      g2 += g(i) * g(i);
+    }
+    if (!std::isfinite(g2)) return false;
+    l = lf;
+    z_phase(1) = zl;
+    z_phase(2) = zv;
+    for (int i = 1; i <= n; ++i) k(i) = y(i) / x(i);
+    if (g2 < newton_tolerance) return log_k_squared(k, n) >= trivial_bound;
+
+    ln_phi_derivatives(unit, x, zl, h);
+    for (int i = 1; i <= n; ++i) {
+      for (int j = 1; j <= n; ++j) h(i, j) = (h(i, j) - 1.0) / lf + (phi_v(i, j) - 1.0) / vf;
+      h(i, i) += 1.0 / (lf * x(i)) + 1.0 / (vf * y(i));
+      step(i) = -g(i);
+    }
+    if (!cholesky_solve(h, step, n)) return false;
+    bool inside = false;
+    for (double lambda = 1.0; lambda > 1e-6 && !inside; lambda *= 0.5) {
+      inside = true;
+      for (int i = 1; i <= n; ++i) {
+        v_try(i) = v_mol(i) + lambda * step(i);
+        inside = inside && v_try(i) > 0.0 && v_try(i) < feed(i);
+      }
+    }
+    if (!inside) return false;
+    for (int i = 1; i <= n; ++i) v_mol(i) = v_try(i);
+  }
+  return false;
+}
+
+// Near a critical point the substitution can carry an unstable feed's
+// K-values to the trivial solution while Rachford-Rice holds the vapour
+// fraction on a bound, so it never finds the split the stability test saw.
+// Newton then starts afresh from the unstable trial's K-values k_trial: the
+// split x_i = z_i / (1 + V0 (K_i - 1)), y_i = K_i x_i at vapour fractions V0
+// of 0.5, 0.25, 0.75, 0.1 and 0.9 in turn (each keeps the feed's balance),
+// until one converges to a split other than the trivial one.
+bool split_from_trial(int unit, double t, double p, const Array<double, 1>& feed,
+                      const Array<double, 1>& k_trial, Array<double, 1>& x, Array<double, 1>& y,
+                      double& l, Array<double, 1>& k, Array<double, 1>& z_phase) {
+  const int n = cmp_variables.nnoc;
+  for (const double v0 : {0.5, 0.25, 0.75, 0.1, 0.9}) {
+    double sum_x = 0.0;
+    double sum_y = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      x(i) = feed(i) / (1.0 + v0 * (k_trial(i) - 1.0));
+      y(i) = k_trial(i) * x(i);
+      sum_x += x(i);
+      sum_y += y(i);
+    }
+    // Vapour moles v0 sum_y and liquid moles (1 - v0) sum_x add up to 1.
+    l = (1.0 - v0) * sum_x;
+    for (int i = 1; i <= n; ++i) {
+      x(i) /= sum_x;
+      y(i) /= sum_y;
+    }
+    if (!(l > 0.0 && l < 1.0)) continue;
+    if (split_newton(unit, t, p, feed, x, y, l, k, z_phase)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -506,6 +827,7 @@ bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array
     z_phase(2) = zv;
     return trials_converged;
   }
+  for (int i = 1; i <= n; ++i) eos.k_trial(i) = k(i);
 
   // Successive substitution on ln K with the step factor lambda adapted from
   // the last two steps.
@@ -540,8 +862,23 @@ bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array
       residual += g(i) * g(i);
     }
     if (residual < fugacity_tolerance) {
-      if (v > 0.0 && v < 1.0) name_phases_by_density(unit, x, y, l, k, z_phase);
+      if (v > 0.0 && v < 1.0) {
+        split_newton(unit, t, p, feed, x, y, l, k, z_phase);
+        name_phases_by_density(unit, x, y, l, k, z_phase);
+      }
       return trials_converged;
+    }
+    if (watch.just_single_phase()) {
+      // The feed is unstable, yet the substitution sits on a bound: try
+      // Newton from the trial phase; where it finds no split, go on.
+      for (int i = 1; i <= n; ++i) eos.k_saved(i) = k(i);
+      if (split_from_trial(unit, t, p, feed, eos.k_trial, x, y, l, k, z_phase)) {
+        name_phases_by_density(unit, x, y, l, k, z_phase);
+        return trials_converged;
+      }
+      // The pass is evaluated again from the substitution's K-values.
+      for (int i = 1; i <= n; ++i) k(i) = eos.k_saved(i);
+      if (iteration < fugacity_limit) continue;
     }
     if (iteration == fugacity_limit) {
       // One phase at the limit: the vapour fraction has sat on the same

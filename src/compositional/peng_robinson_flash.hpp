@@ -55,15 +55,20 @@ void wilson_ki_correlation(int unit, double t, double p, Array<double, 1>& k);
 void vapor_fraction(const Array<double, 1>& z, const Array<double, 1>& k, double& v);
 
 // Successive substitution for one trial phase of feed z (fugacities fz) at
-// t (K), p (bar); k (in and out) are the trial's K-values. s is the sum of
-// the trial mole numbers; `trivial` is true when the trial went to the feed.
-// Returns false when the iteration cap was reached without convergence: the
-// trial then counts as finding no second phase.
+// t (K), p (bar), finished by Newton on the tangent-plane distance tm where
+// substitution slows or leaves the phase state in doubt; k (in and out) are
+// the trial's K-values. s is the sum of the trial mole numbers (after
+// Newton 1 - tm, their sum at the stationary point); `trivial` is true when
+// the trial went to the feed (sum (ln K)^2 below 1e-8 at convergence, or
+// below 1e-6 on the way). Returns false when the iteration cap was reached
+// without convergence: the trial then counts as finding no second phase.
 bool phase_like(int unit, Phaselike kind, Array<double, 1>& k, const Array<double, 1>& z,
                 const Array<double, 1>& fz, double t, double p, double& s, bool& trivial);
 
 // Tangent-plane stability test of feed z at t (K), p (bar), from the
-// K-values k (in; out: those of the trial to continue from). A stable feed
+// K-values k (in; out: those of the trial that found a second phase). The
+// feed is unstable when a trial other than the trivial one sums above
+// 1 + 1e-8 (a tangent-plane distance below -1e-8). A stable feed
 // gets its phase named by the pseudo-critical temperature (liquid at or below
 // it): l (1 or 0), zl = zv = the feed's Z and x = y = z. x and y are sized
 // to nnoc. Returns false when a trial phase did not converge.

@@ -123,6 +123,34 @@ TEST_F(BomOilTest, NegativeGasSaturationIsTheUndersaturatedOilItsTotalsDescribe)
   }
 }
 
+// The saturation pressure the reports carry (psatk: BPSAT of the ECLIPSE
+// summary, the WellPSat tables) is the bubble point of the block's oil.
+// Above it (undersaturated oil) that is the inverse of the table's Rs at the
+// block's Rs, end values held as the lookups hold them (oil with less gas
+// than the first row: the first row's pressure); at or below it (saturated
+// oil, free gas or none) the block's oil pressure.
+TEST_F(BomOilTest, SaturationPressureIsTheBubblePointOfTheBlocksOil) {
+  const bom_case::Pvt pvt;
+  const auto& bom = bom_variables;
+  for (const auto& u : undersaturated) {
+    SCOPED_TRACE(u.name);
+    const double rs_sat = interpolate(pvt.p, pvt.rs, u.po);
+    const double bg = interpolate(pvt.p, pvt.bg, u.po);
+    bom_case::set_state(u.po, (u.rs - rs_sat) * u.bo * (1.0 - u.sw) / bg, u.sw);
+    bom_time_k();
+    EXPECT_NEAR(bom.psatk(c), interpolate(pvt.rs, pvt.p, bom.rsk(c)), 1e-9 * u.po);
+    EXPECT_LT(bom.psatk(c), u.po);
+  }
+  for (const double po : {150.0, 260.0, 450.0}) {
+    for (const double sg : {0.0, 0.2}) {
+      SCOPED_TRACE("po " + std::to_string(po) + ", sg " + std::to_string(sg));
+      bom_case::set_state(po, sg, 0.3);
+      bom_time_k();
+      EXPECT_EQ(bom.psatk(c), po);
+    }
+  }
+}
+
 // Newton crosses Sg = 0 whenever a block's oil becomes undersaturated or
 // frees gas: the two branches give the same block there, and the in-place
 // amounts change with Sg at rates of the same sign and of one order of

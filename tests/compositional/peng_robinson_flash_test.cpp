@@ -407,32 +407,154 @@ TEST(PengRobinsonFlash, LiquidOfANearCriticalSplitIsTheDenserPhase) {
 }
 
 // Near its critical point (the injector block of the reference case at
-// about 3200 psia) the stability test calls the feed unstable, but the
-// substitution's K-values creep towards the trivial K = 1 while Rachford-Rice
-// keeps the vapour fraction on a bound: the pass limit comes with the sum of
-// squared log-fugacity ratios still at 1e-10. The split is then the feed as
-// one phase whatever K still does, and the flash says it converged.
-TEST(PengRobinsonFlash, OnePhaseOnABoundAtThePassLimitIsConverged) {
+// about 3200 psia) the substitution, started from the unstable trial's
+// K-values, carries them towards the trivial K = 1 while Rachford-Rice keeps
+// the vapour fraction on a bound. The stability test saw a second phase, so
+// Newton starts afresh from the trial and finds the split: the vapour
+// fractions of tests/compositional/pr_phase_state_reference.py (tangent-plane
+// distances -2.3e-4 and -3.7e-6), to the 2e-4 of the cubic's constants.
+TEST(PengRobinsonFlash, UnstableFeedOnABoundIsSplitByNewtonFromItsTrial) {
   struct Case {
     double p;  // bar
     std::vector<double> z;
-    double l;  // liquid fraction of the answer
+    double vapour;  // reference vapour fraction
   };
   const double t = 619.67 * 0.5555555702727522;  // K, 160 F
-  for (const Case& c : {Case{221.617231, {0.722552, 0.165797, 0.0369478, 0.0747038}, 0.0},
-                        Case{220.2388262, {0.732311, 0.170996, 0.0354568, 0.0612357}, 1.0}}) {
+  for (const Case& c : {Case{221.617231, {0.722552, 0.165797, 0.0369478, 0.0747038}, 0.217894744},
+                        Case{220.2388262, {0.732311, 0.170996, 0.0354568, 0.0612357}, 0.235829948}}) {
     SCOPED_TRACE(c.p);
     pr_fluid::set_up(pr_fluid::spe5_fluid());
     const Array<double, 1> z = composition(c.z);
     Array<double, 1> x, y, zp(3);
     double l = -1.0;
     EXPECT_TRUE(pengrobinson(1, c.p, t, z, x, y, l, zp));
-    EXPECT_EQ(l, c.l);
+    EXPECT_NEAR(1.0 - l, c.vapour, 2e-4);
     double sum = 0.0;
     for (const double v : c.z) sum += v;
-    const Array<double, 1>& phase = c.l == 1.0 ? x : y;
-    for (int i = 1; i <= z.size(1); ++i) EXPECT_NEAR(phase(i), z(i) / sum, 1e-12) << i;
+    for (int i = 1; i <= z.size(1); ++i) {
+      EXPECT_NEAR(l * x(i) + (1.0 - l) * y(i), z(i) / sum, 1e-12) << i;
+    }
   }
+}
+
+// ---- Phase states across the saturation pressure ---------------------------
+//
+// Reference: tests/compositional/pr_phase_state_reference.py, an independent
+// Peng-Robinson calculation (tangent-plane stationary points by substitution
+// and Newton, the split by minimising the Gibbs energy, exact constants in
+// double precision) for the fluid of both compositional examples at 160 F.
+// Three feeds: the injector block (1,1,1) of cases/compositional-gas-
+// injection on day 115 as landed before the stability trials were finished
+// by Newton (that flash answered one phase there), a block of the version-2
+// example's year, both within a few psi of their critical point, and the
+// examples' initial oil. Rows run from 200 psi below the saturation
+// pressure to 200 psi above it, none within 0.5 psi of it. One phase or
+// two must agree everywhere. The vapour fraction agrees to 1e-6 for the
+// oil; near the critical point the vapour fraction changes by 0.03 per psi,
+// and the cubic's single-precision constants (1/3, 2 pi/3, 1 + sqrt(2), ...)
+// move it by up to 1.1e-4 against the exact ones, so there 2e-4.
+struct PhaseStateRow {
+  double p_psia;
+  int phases;
+  double vapour;  // vapour fraction of a split
+};
+
+struct PhaseStateFeed {
+  const char* name;
+  std::vector<double> z;  // C1, C3, C6, C10
+  double tolerance;       // on the vapour fraction
+  std::vector<PhaseStateRow> rows;
+};
+
+TEST(PengRobinsonFlash, PhaseStateAcrossTheSaturationPressureMatchesTheReference) {
+  const double t = 619.67 * 0.5555555702727522;  // K, 160 F
+  constexpr double psi_per_bar = 14.50377368927002;
+  const std::vector<PhaseStateFeed> feeds = {
+      {"injector day 115 (saturation 3198.92 psia)",
+       {0.3188160726, 0.07497932136, 0.01566953922, 0.02729640734},
+       2e-4,
+       {{2998.9, 2, 0.523852784}, {3148.9, 2, 0.401665176}, {3178.9, 2, 0.310688922},
+        {3188.9, 2, 0.236080743}, {3193.9, 2, 0.163761555}, {3196.9, 2, 0.087323452},
+        {3197.9, 2, 0.049696147}, {3198.3, 2, 0.031824344}, {3199.5, 1, 0.0},
+        {3199.9, 1, 0.0}, {3200.9, 1, 0.0}, {3203.9, 1, 0.0}, {3218.9, 1, 0.0},
+        {3398.9, 1, 0.0}}},
+      {"version-2 example block (saturation 3197.00 psia)",
+       {0.73228957, 0.17133248, 0.03547877, 0.06089918},
+       2e-4,
+       {{2997.0, 2, 0.543560123}, {3147.0, 2, 0.438846100}, {3177.0, 2, 0.361839141},
+        {3187.0, 2, 0.294755156}, {3192.0, 2, 0.222415315}, {3195.0, 2, 0.132319759},
+        {3196.0, 2, 0.079869965}, {3196.4, 2, 0.052326705}, {3197.6, 1, 0.0},
+        {3198.0, 1, 0.0}, {3199.0, 1, 0.0}, {3202.0, 1, 0.0}, {3217.0, 1, 0.0},
+        {3397.0, 1, 0.0}}},
+      {"initial oil (bubble point 2188.97 psia)",
+       {0.5, 0.03, 0.07, 0.4},
+       1e-6,
+       {{1989.0, 2, 0.067825092}, {2139.0, 2, 0.017582625}, {2169.0, 2, 0.007079531},
+        {2179.0, 2, 0.003542705}, {2184.0, 2, 0.001767479}, {2187.0, 2, 0.000700151},
+        {2188.0, 2, 0.000344008}, {2188.4, 2, 0.000201499}, {2189.6, 1, 0.0},
+        {2190.0, 1, 0.0}, {2191.0, 1, 0.0}, {2194.0, 1, 0.0}, {2209.0, 1, 0.0},
+        {2389.0, 1, 0.0}}},
+  };
+  pr_fluid::set_up(pr_fluid::spe5_fluid());
+  for (const PhaseStateFeed& feed : feeds) {
+    SCOPED_TRACE(feed.name);
+    const Array<double, 1> z = composition(feed.z);
+    for (const PhaseStateRow& row : feed.rows) {
+      SCOPED_TRACE(std::to_string(row.p_psia) + " psia");
+      Array<double, 1> x, y, zp(3);
+      double l = -1.0;
+      ASSERT_TRUE(pengrobinson(1, row.p_psia / psi_per_bar, t, z, x, y, l, zp));
+      const int phases = l > 0.0 && l < 1.0 ? 2 : 1;
+      EXPECT_EQ(phases, row.phases);
+      if (row.phases == 2) EXPECT_NEAR(1.0 - l, row.vapour, feed.tolerance);
+    }
+  }
+}
+
+// The injector block on day 115 (3188.57 psia), which the flash answered as
+// one phase while its stability margin was 1e-5: the equation of state
+// splits it, the tangent-plane distance of the vapour-like trial -9.927e-6,
+// vapour fraction 0.23959, densities 21.463 and 19.015 lb/ft3 (the
+// reference above). The trial's sum, finished by Newton, is 1 - tm to 1e-9.
+TEST(PengRobinsonFlash, InjectorBlockOnDay115IsSplit) {
+  const double t = 619.67 * 0.5555555702727522;  // K, 160 F
+  const double p = 3188.5709820582 / 14.50377368927002;  // bar
+  pr_fluid::set_up(pr_fluid::spe5_fluid());
+  const Array<double, 1> z = composition({0.3188160726, 0.07497932136, 0.01566953922, 0.02729640734});
+  Array<double, 1> feed(4);
+  double sum = 0.0;
+  for (int i = 1; i <= 4; ++i) sum += z(i);
+  for (int i = 1; i <= 4; ++i) feed(i) = z(i) / sum;
+
+  auto& eos = eos_variables;
+  double zf = 0.0;
+  Phaselike root = Phaselike::liquid;
+  z_compressibility(1, t, p, feed, zf, root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+  Array<double, 1> fz, k;
+  fugacities(1, feed, zf, p, fz, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+  wilson_ki_correlation(1, t, p, k);
+  double s = 0.0;
+  bool trivial = true;
+  ASSERT_TRUE(phase_like(1, Phaselike::vapour, k, feed, fz, t, p, s, trivial));
+  EXPECT_FALSE(trivial);
+  EXPECT_NEAR(s - 1.0, 9.9268e-6, 1e-9);
+
+  Array<double, 1> x, y, zp(3);
+  double l = -1.0;
+  ASSERT_TRUE(pengrobinson(1, p, t, z, x, y, l, zp));
+  EXPECT_NEAR(1.0 - l, 0.239587085, 1e-4);
+  // Mass densities P M / (Z R T), kg/m3 to lb/ft3.
+  const auto& mw = cmp_variables.mww;
+  double mw_liq = 0.0;
+  double mw_vap = 0.0;
+  for (int i = 1; i <= 4; ++i) {
+    mw_liq += x(i) * mw(1, i);
+    mw_vap += y(i) * mw(1, i);
+  }
+  const double rt = 8.314472 * t;           // J/mol
+  const double lb_ft3 = 16.018463373960138;  // kg/m3 per lb/ft3
+  EXPECT_NEAR(p * 1e5 * mw_liq / (zp(1) * rt) / lb_ft3, 21.4631, 2e-3);
+  EXPECT_NEAR(p * 1e5 * mw_vap / (zp(2) * rt) / lb_ft3, 19.0145, 2e-3);
 }
 
 TEST(PengRobinsonFlash, AbsentComponentIsRaisedToATrace) {

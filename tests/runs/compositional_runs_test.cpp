@@ -166,9 +166,9 @@ void expect_target_and_balance(const std::string& work);
 
 void expect_same_run(const std::string& one, const std::string& other);
 
-TEST(CompositionalRuns, GasInjectionAsShippedMeetsItsTargetAndBalancesOnOneAndTwoProcesses) {
+TEST(CompositionalRuns, GasInjectionAsShippedMeetsItsTargetAndBalancesOnOneTwoAndFourProcesses) {
   std::vector<std::string> works;
-  for (const int processes : {1, 2}) {
+  for (const int processes : {1, 2, 4}) {
     SCOPED_TRACE(std::to_string(processes) + " process(es)");
     const std::string work =
         write_case(load_reference(), "cmp_as_shipped_np" + std::to_string(processes));
@@ -179,6 +179,7 @@ TEST(CompositionalRuns, GasInjectionAsShippedMeetsItsTargetAndBalancesOnOneAndTw
     expect_target_and_balance(work);
   }
   expect_same_run(works[0], works[1]);
+  expect_same_run(works[0], works[2]);
   for (const auto& work : works) fs::remove_all(work);
 }
 
@@ -187,13 +188,18 @@ TEST(CompositionalRuns, GasInjectionAsShippedMeetsItsTargetAndBalancesOnOneAndTw
 // agree to the Newton tolerances, not bit for bit: 1e-3 of each table's
 // largest magnitude. A different step path (the injector block's phase
 // state once flipped between iterates with that rounding) moves saturations
-// by 1e-2.
+// by 1e-2. The injector block passes within a few psi of its fluid's
+// critical point, where the flash's stability decision must not depend on
+// that rounding.
 void expect_same_run(const std::string& one, const std::string& other) {
   const std::string a = one + "/Data/Results/";
   const std::string b = other + "/Data/Results/";
-  EXPECT_EQ(read_solver_log(a + "Solver.log").rows.size(),
-            read_solver_log(b + "Solver.log").rows.size())
-      << "step count";
+  const auto steps_a = read_solver_log(a + "Solver.log").column("Dt [Days]");
+  const auto steps_b = read_solver_log(b + "Solver.log").column("Dt [Days]");
+  ASSERT_EQ(steps_a.size(), steps_b.size()) << "step count";
+  for (std::size_t s = 0; s < steps_a.size(); ++s) {
+    EXPECT_EQ(steps_a[s], steps_b[s]) << "length of step " << s + 1;
+  }
   for (const char* table : {"PRES.txt", "SATOIL.txt", "SATGAS.txt"}) {
     SCOPED_TRACE(table);
     const ResultTable x = read_result_table(a + table);

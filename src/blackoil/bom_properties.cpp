@@ -481,7 +481,7 @@ std::vector<partition::CellField> bom_iterate_fields() {
   for (Array<double, 1>* a :
        {&bom.sok, &bom.pgk, &bom.pwk, &bom.fik, &bom.kxk, &bom.kyk, &bom.kzk, &bom.bgk, &bom.ugk, &bom.rvk,
         &bom.bok, &bom.uok, &bom.rsk, &bom.bwk, &bom.uwk, &bom.dnok, &bom.dngk, &bom.dnwk, &bom.hon, &bom.hgn,
-        &bom.hwn, &bom.krgk, &bom.krogk, &bom.krwk, &bom.krowk, &bom.krok}) {
+        &bom.hwn, &bom.krgk, &bom.krogk, &bom.krwk, &bom.krowk, &bom.krok, &bom.psatk}) {
     fields.push_back(cell_field(*a));
   }
   return fields;

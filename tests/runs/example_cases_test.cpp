@@ -7,9 +7,11 @@
 // example that no longer reads or starts after a change to a reader, a
 // default or a check.
 //
-// The same cut examples run on 1, 2 and 4 processes (tight linear solver):
-// every process count must take the same steps with the same cuts and
-// Newton iterations, and end in the same state to a relative 1e-6 (the
+// The cut examples whose block properties the processes share out (no
+// thermal, species or add-on model, whose properties every process
+// evaluates for every block) run on 1, 2 and 4 processes (tight linear
+// solver): every process count must take the same steps with the same cuts
+// and Newton iterations, and end in the same state to a relative 1e-6 (the
 // solves differ in their rounding, nothing else does).
 //
 // The folders are listed from the disk, so a new example is covered without
@@ -147,8 +149,23 @@ double relative_difference(const std::vector<double>& reference, const std::vect
   return scale > 0.0 ? difference / scale : difference;
 }
 
+// True when the example's case turns on a model whose properties read
+// every block (a JSON case with a "thermal", "species" or "com" section);
+// each process then evaluates every block, as before the properties were
+// shared out, and the model's own tests run it on several processes.
+bool reads_every_block(const fs::path& example) {
+  const fs::path json_case = example / "Data/Input/Solver.json";
+  if (!fs::exists(json_case)) return false;
+  std::ifstream in(json_case);
+  const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(in);
+  return doc.contains("thermal") || doc.contains("species") || doc.contains("com");
+}
+
 TEST(ExampleCasesFourProcesses, EveryExampleTakesTheSameStepsOnOneTwoAndFourProcesses) {
+  int compared = 0;
   for (const fs::path& example : example_folders()) {
+    if (reads_every_block(example)) continue;
+    ++compared;
     const std::string name = example.filename().string();
     SCOPED_TRACE(name);
     std::vector<std::string> works;
@@ -180,6 +197,7 @@ TEST(ExampleCasesFourProcesses, EveryExampleTakesTheSameStepsOnOneTwoAndFourProc
       for (const auto& work : works) fs::remove_all(work);
     }
   }
+  EXPECT_GE(compared, 5) << "the black-oil and compositional examples are missing";
 }
 
 }  // namespace

@@ -360,10 +360,56 @@ TEST_P(DistributedExampleAssembly, OwnRowsEqualTheOneProcessAssemblyBitForBit) {
   expect_spread_evaluation_equals(first, 1, name + " at the first iterate, properties spread");
 }
 
+// A block's flash at the iterate starts from its own old-level phase state
+// alone: past the save counter a block that was multiphase skips its
+// stability test whatever the blocks flashed before it were. The example
+// starts single-phase everywhere, so its iterate is taken to 40 % of its
+// pressures (two phases in every block) and the old phase counts are set
+// here: every block multiphase, then every odd block single-phase. The even
+// blocks, whose own state is the same both times, must come out the same,
+// bit for bit, while the odd ones change.
+TEST_P(DistributedExampleAssembly, EachBlockFlashesFromItsOwnOldPhaseState) {
+  // Only the second equation-of-state package skips a stability test.
+  if (!GetParam().save_flash || std::string(GetParam().name) != "compositional-eos-v2") {
+    GTEST_SKIP() << "no stability test is skipped";
+  }
+  test_support::first_iteration();
+  auto& cmp = cmp_variables;
+  const auto& sha = sha_variables;
+  ASSERT_TRUE(cmp.saveflashdata);
+  auto& jac = fdjr_type::state.mymain;
+  for (int b = 1; b <= sha.nb; ++b) jac.yk((b - 1) * jac.neq + 1) *= 0.4;
+  update_variables(0);
+  const auto evaluate = [&](bool odd_single) {
+    for (int b = 1; b <= sha.nb; ++b) cmp.numberofphases_n(sha.idv(b)) = odd_single && b % 2 == 1 ? 1 : 2;
+    sha_variables.iter = cmp.countertosaveflashdata + 1;
+    cmp_forget_kept_properties();
+    time_k(0);
+    return values_of(cmp_iterate_fields());
+  };
+  const auto all_multiphase = evaluate(false);
+  const auto odd_single = evaluate(true);
+  const auto fields = cmp_iterate_fields();
+  int even_changed = 0, odd_changed = 0;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    bool same = true;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const auto& f = fields[k];
+      const std::size_t at = static_cast<std::size_t>(c - f.first_cell) * f.bytes_per_cell;
+      same = same && std::memcmp(all_multiphase[k].data() + at, odd_single[k].data() + at, f.bytes_per_cell) == 0;
+    }
+    if (!same) ++(b % 2 == 0 ? even_changed : odd_changed);
+  }
+  EXPECT_EQ(even_changed, 0) << "blocks whose own old phase state did not change were flashed differently";
+  EXPECT_GT(odd_changed, 0) << "the fixture no longer shows a skipped stability test";
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, DistributedExampleAssembly,
                          ::testing::Values(ExampleCase{"blackoil-waterflood", false},
                                            ExampleCase{"compositional-gas-injection", false},
-                                           ExampleCase{"compositional-gas-injection", true}),
+                                           ExampleCase{"compositional-gas-injection", true},
+                                           ExampleCase{"compositional-eos-v2", true}),
                          [](const auto& info) {
                            std::string name = info.param.name;
                            for (char& ch : name) {

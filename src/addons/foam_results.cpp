@@ -147,7 +147,12 @@ void foam_print_wells(int well, std::ostream& out, std::string_view advance) {
 }
 
 // reads: foam.ftextk   writes: one block-array record
-void foam_print_restart(std::ostream& out) { print_data(out, foam_variables.ftextk, 1.0); }
+// The texture, then the foam velocity the next step's gas mobility starts
+// from (the mobility reads the velocity of the last foam evaluation).
+void foam_print_restart(std::ostream& out) {
+  print_data(out, foam_variables.ftextk, 1.0);
+  print_data(out, foam_variables.velfk, 1.0);
+}
 
 // reads and writes (through the references): foam.qfg, foam.qfgac
 void foam_well_record_values(int w, WellRecordValues& values) {

@@ -33,8 +33,8 @@ void foam_material_balance();
 
 // Text results: one block-array record per chosen field to the Output file
 // (`unit` is the next free result unit, untouched: foam has no files of its
-// own); the chosen well values to the open line of `out`; the texture as one
-// record of the restart file's add-on block.
+// own); the chosen well values to the open line of `out`; the texture and
+// the foam velocity as two records of the restart file's add-on block.
 void foam_print_reservoir(std::ostream& output, int& unit);
 void foam_print_wells(int well, std::ostream& out, std::string_view advance);
 void foam_print_restart(std::ostream& out);

@@ -130,12 +130,17 @@ void foam_timestep_control() {
 }
 
 // The foam record of the add-on block: the texture of every block, read
-// onto both levels so a resumed run carries its foam on.
-// writes: foam.ftextn, foam.ftextk
+// onto both levels so a resumed run carries its foam on, then (layout 2 and
+// later) the foam velocity, which the first property evaluation of the next
+// step reads before any foam evaluation sets it again.
+// writes: foam.ftextn, foam.ftextk, foam.velfk, foam.velfn
 void foam_restart_data(RestartUnit& unit) {
   auto& foam = foam_variables;
   read_restart(unit, foam.ftextn);
   foam.ftextk = foam.ftextn;
+  if (unit.layout < 2) return;
+  read_restart(unit, foam.velfk);
+  foam.velfn = foam.velfk;
 }
 
 // writes: foam.ftextn, foam.ftextk

@@ -100,6 +100,17 @@ struct FaceValues {
   double gmo, gmg, gmw;  // bar/m
   double kro, krg, krw;
   double mo, mg, mw;  // 1/(bar*s)
+  double dphi[3];     // bar, potential difference towards the neighbour, oil, gas, water
+};
+
+// What the flux correction adds to the two-point flux of a corrected face,
+// per unit mobility (bar m3, into the block), and the face's two-point factor
+// (m3): the upstream side of each phase is then that of its whole flux
+// (DECISIONS 38). Without a correction (`drive` null) it is that of the
+// two-point flux.
+struct WholeFlux {
+  const double* drive = nullptr;  // oil, gas, water
+  double factor = 0.0;
 };
 
 // Pore-volume-weighted value of a face. A side without pore volume (a ghost
@@ -117,8 +128,9 @@ double mobility(double kr, double viscosity) {
 
 // Face values between `own` and the neighbour `nb`. The upstream side of a
 // phase is the neighbour when the potential rises towards it (a tie stays
-// with the block itself); PVT values are never upwinded.
-FaceValues face_values(const Side& own, const Side& nb) {
+// with the block itself), or, on a corrected face, when the whole flux
+// enters the block; PVT values are never upwinded.
+FaceValues face_values(const Side& own, const Side& nb, const WholeFlux& whole = {}) {
   const auto& sha = sha_variables;
   const double gg = sha.gama * sha.g;
   const double w = own.pv;
@@ -136,12 +148,18 @@ FaceValues face_values(const Side& own, const Side& nb) {
   f.gmg = weighted(own.dng, w, nb.dng, wn) * gg;
   f.gmw = weighted(own.dnw, w, nb.dnw, wn) * gg;
   const double dz = nb.z - own.z;
-  const bool oil_up = (nb.po - own.po) - f.gmo * dz > 0.0;
-  const bool gas_up = (nb.pg - own.pg) - f.gmg * dz > 0.0;
-  const bool wat_up = (nb.pw - own.pw) - f.gmw * dz > 0.0;
-  f.kro = oil_up ? nb.kro : own.kro;
-  f.krg = gas_up ? nb.krg : own.krg;
-  f.krw = wat_up ? nb.krw : own.krw;
+  f.dphi[0] = (nb.po - own.po) - f.gmo * dz;
+  f.dphi[1] = (nb.pg - own.pg) - f.gmg * dz;
+  f.dphi[2] = (nb.pw - own.pw) - f.gmw * dz;
+  bool up[3];
+  for (int p = 0; p < 3; ++p) {
+    up[p] = whole.drive != nullptr
+                ? neighbour_upstream(whole.factor * f.dphi[p] + whole.drive[p])
+                : neighbour_upstream(f.dphi[p]);
+  }
+  f.kro = up[0] ? nb.kro : own.kro;
+  f.krg = up[1] ? nb.krg : own.krg;
+  f.krw = up[2] ? nb.krw : own.krw;
   f.mo = mobility(f.kro, f.uo);
   f.mg = mobility(f.krg, f.ug);
   f.mw = mobility(f.krw, f.uw);
@@ -348,13 +366,25 @@ void bom_time_k() {
       sha.idw = sha.lw(c);
       const int mesh_neighbour[6] = {sha.idt, sha.idb, sha.idn, sha.ids, sha.ide, sha.idw};
       const Side own = level_k_side(c);
+      const auto& alpha = nomesh::alpha_f();
       for (int f = 1; f <= 6; ++f) {
-        const FaceValues v = face_values(own, level_k_side(mesh_neighbour[f - 1]));
+        const Side nb = level_k_side(mesh_neighbour[f - 1]);
+        const FaceValues v = face_values(own, nb);
         fc.face_rs(b, f) = v.rs;
         fc.face_rv(b, f) = v.rv;
         fc.face_mobility(b, 1, f) = v.bo * v.mo;
         fc.face_mobility(b, 2, f) = v.bg * v.mg;
         fc.face_mobility(b, 3, f) = v.bw * v.mw;
+        // Both sides, and the two-point drive, for the correction's choice
+        // of the upstream side of the whole flux.
+        const double b_face[3] = {v.bo, v.bg, v.bw}, u_face[3] = {v.uo, v.ug, v.uw};
+        const double kr_own[3] = {own.kro, own.krg, own.krw}, kr_nb[3] = {nb.kro, nb.krg, nb.krw};
+        const double factor = alpha(6 * (b - 1) + f);
+        for (int p = 1; p <= 3; ++p) {
+          fc.face_mobility_own(b, p, f) = b_face[p - 1] * mobility(kr_own[p - 1], u_face[p - 1]);
+          fc.face_mobility_across(b, p, f) = b_face[p - 1] * mobility(kr_nb[p - 1], u_face[p - 1]);
+          fc.face_two_point(b, p, f) = factor * v.dphi[p - 1];
+        }
       }
     }
     const HeadDensities densities{&bom.dnok, &bom.dngk, &bom.dnwk, &sha.z, gg};
@@ -404,9 +434,21 @@ void bom_properties_faces() {
   const int c = sha.id;
   const Side own = evaluated_side(c);
   const int named[6] = {sha.ide, sha.idw, sha.idn, sha.ids, sha.idt, sha.idb};
+  // On a corner-point mesh with the correction on, the upstream side of a
+  // phase is that of its whole flux: the two-point part at the evaluated
+  // state plus the correction's drive of the iteration (explicit, as the
+  // correction itself).
+  const bool corrected = correction_on() && keyword_is(sha.meshtype, "CORNERPOINT");
   std::array<FaceValues, 6> faces{};
   for (int k = 0; k < 6; ++k) {
-    faces[k] = face_values(own, level_k_side(named[k]));
+    WholeFlux whole;
+    double drive[3];
+    if (corrected) {
+      const int f = mesh_face(nomesh::mapping(c), k);
+      for (int p = 1; p <= 3; ++p) drive[p - 1] = correction_drive(f, p);
+      whole = WholeFlux{drive, nomesh::alpha_f()(f)};
+    }
+    faces[k] = face_values(own, level_k_side(named[k]), whole);
     store_named(k, faces[k]);
   }
   // The general faces are the named ones whenever idface lists the same

@@ -18,6 +18,7 @@
 #include "blackoil/bom_variables.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/message.hpp"
 #include "core/pwf_limit.hpp"
@@ -357,17 +358,23 @@ BalanceVerdict bom_balance_test() {
 
 // ---- Restart record ----------------------------------------------------------
 
-// reads: bom.pok/sgk/swk   writes: three block-array records
+// The state, then the perforation rates of the wells (oil, gas and water at
+// surface conditions, 0 in a block no well opens): the unknowns of
+// bottom-hole-pressure wells, where a resumed step starts its Newton
+// iteration.
+// reads: bom.pok/sgk/swk, bom.qok/qgk/qwk   writes: six block-array records
 void bom_print_restart(std::ostream& out) {
   auto& sha = sha_variables;
   const auto& bom = bom_variables;
   sha.numimp = 0;
-  print_data(out, bom.pok, 1.0);
-  print_data(out, bom.sgk, 1.0);
-  print_data(out, bom.swk, 1.0);
+  for (const Array<double, 1>* a : {&bom.pok, &bom.sgk, &bom.swk, &bom.qok, &bom.qgk, &bom.qwk}) {
+    print_data(out, *a, 1.0);
+  }
 }
 
-// reads: three block-array records   writes: bom.pon/sgn/swn and bom.pok/sgk/swk
+// A file of layout 1 holds the state alone.
+// reads: three or six block-array records
+// writes: bom.pon/sgn/swn and bom.pok/sgk/swk, bom.qok/qgk/qwk
 void bom_restart_data(RestartUnit& unit) {
   auto& bom = bom_variables;
   read_restart(unit, bom.pon);
@@ -376,6 +383,31 @@ void bom_restart_data(RestartUnit& unit) {
   bom.pok = bom.pon;
   bom.sgk = bom.sgn;
   bom.swk = bom.swn;
+  if (unit.layout < 2) return;
+  read_restart(unit, bom.qok);
+  read_restart(unit, bom.qgk);
+  read_restart(unit, bom.qwk);
+}
+
+void bom_well_record_values(int w, WellRecordValues& values) {
+  auto& bom = bom_variables;
+  values.push_back(&cmp_variables.bhfp(w));
+  for (Array<double, 1>* a : {&bom.qosc, &bom.qgsc, &bom.qwsc, &bom.qoac, &bom.qgac, &bom.qwac}) {
+    values.push_back(&(*a)(w));
+  }
+}
+
+SaturationVerdict bom_saturation_bounds() {
+  const auto& sha = sha_variables;
+  const auto& bom = bom_variables;
+  SaturationVerdict verdict;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    verdict.judge(b, "oil", bom.sok(c));
+    verdict.judge(b, "gas", bom_free_gas(bom.sgk(c)));
+    verdict.judge(b, "water", bom.swk(c));
+  }
+  return verdict;
 }
 
 }  // namespace fimres

@@ -47,6 +47,11 @@ void bom_material_balance();
 // The balance test of a converged iterate: oil, gas and water each close
 // (StepBalance::closes, in surface m3); otherwise the phase of largest miss.
 BalanceVerdict bom_balance_test();
+// The saturations of the current iterate against their bounds: oil (sok),
+// free gas (a negative gas unknown is undersaturated oil, so its gas
+// saturation is 0) and water of every active block.
+// reads: sha.nb, sha.idv, bom.sok, bom.sgk, bom.swk
+SaturationVerdict bom_saturation_bounds();
 void bom_total_well_rate();
 void bom_gradient();  // oil-pressure differences across every active block (gradp)
 void bom_variable_selection(std::span<const double> x, int iw, int id, char mode);
@@ -59,8 +64,14 @@ void bom_restart_data(RestartUnit& unit);  // black-oil restart record into leve
 void bom_well_initialization();            // first pwfk of every current well
 
 // Black-oil block of the restart file: oil pressure, gas and water
-// saturation of the current iterate, one record each.
+// saturation of the current iterate, then the oil, gas and water
+// perforation rates, one record each.
 void bom_print_restart(std::ostream& out);
+
+// The black-oil values of well number w in the restart file's well record:
+// bottom-hole pressure, oil, gas and water surface rates, then their
+// cumulatives (references, so that one list writes and reads the record).
+void bom_well_record_values(int w, WellRecordValues& values);
 
 // The requested block fields ("PRES", "SO", "SG", "SW") and well series
 // ("BHFP", "QOSC", "QGSC", "QWSC", "QOAC", "QGAC", "QWAC") of the VTK files,

@@ -141,10 +141,13 @@ bool isothermal_eos(int unit, double p, double t, const Array<double, 1>& z,
   }
 
   // The water phase is pure water and holds all the water; the hydrocarbon
-  // phases hold none.
+  // phases hold none. The hydrocarbons' share of the feed is at most 1, but
+  // the sum of the rounded fractions z_i = N_i / N may come out an ulp above
+  // it (a block without water): the phase fractions take the share itself.
   water_eos(unit, p, t, phase_z(3), "LINEAR");
-  phase_frac(1) = s * cmp.l_mol;
-  phase_frac(2) = s * (1.0 - cmp.l_mol);
+  const double share = s > 1.0 ? 1.0 : s;
+  phase_frac(1) = share * cmp.l_mol;
+  phase_frac(2) = share * (1.0 - cmp.l_mol);
   phase_frac(3) = z(water);
   for (int i = 1; i <= nnoc; ++i) {
     mol_frac(i, 1) = x(i);

@@ -15,6 +15,7 @@
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/initial_conditions.hpp"
+#include "compositional/initial_state_check.hpp"
 #include "compositional/rock_fluid.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
@@ -75,9 +76,11 @@ double pressure_gradient(double rho, double mw) {
 }
 
 // Flash of the requested z_comp at the reference pressure and temperature of
-// flow unit h, made in the unit's reference cell.
+// flow unit h, made in the unit's reference cell once the reference state is
+// found within what the fluid description covers.
 // writes: sha.id, cmp.molar_fractions, cmp.phase_frac, cmp.zj_comp
 void reference_flash(int h) {
+  check_equilibrium_reference(h);
   sha_variables.id = reference_cell(h);
   cmp_initial_flash_request(h, sha_variables.refp(h), sha_variables.reft(h));
 }

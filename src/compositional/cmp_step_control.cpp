@@ -289,6 +289,28 @@ void cmp_errorbyvariable(bool& converged, std::string& report) {
                          " block(s)");
     }
   }
+  // Nor is a split with a phase fraction outside [0, 1].
+  if (cmp_out_of_range_fractions_k > 0) {
+    converged = false;
+    if (last) {
+      append(report, ", Phase fraction outside [0, 1] in " +
+                         std::to_string(cmp_out_of_range_fractions_k) + " block(s)");
+    }
+  }
+}
+
+SaturationVerdict cmp_saturation_bounds() {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  constexpr std::array<std::string_view, 3> names{"oil", "gas", "water"};
+  SaturationVerdict verdict;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    for (int p = 1; p <= cmp.numfluidphases && p <= 3; ++p) {
+      verdict.judge(b, names[p - 1], cmp.saturation_k(p, c));
+    }
+  }
+  return verdict;
 }
 
 // ---- Restore after a cut and growth after a converged step ----------------------

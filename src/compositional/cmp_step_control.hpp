@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "core/convergence_measures.hpp"
+
 namespace fimres {
 
 // Which check rejected a Newton step, where, and by how much.
@@ -63,12 +65,20 @@ CmpStepCheck cmp_timestep_control(std::string& report);
 // iter = itmax on appends its name and measure to `report` (the caller has
 // put the report header there). Before itmin iterations `converged` is
 // cleared and nothing is measured. While a flash of the iteration's sweep
-// (cmp_unconverged_flashes_k) did not converge, `converged` is cleared too.
+// did not converge (cmp_unconverged_flashes_k) or gave a phase fraction
+// outside [0, 1] (cmp_out_of_range_fractions_k), `converged` is cleared too.
 // Leaves the reservoir-wide composition in cmp_variables.z_comp.
 // reads: sha.iter, sha.itmin, sha.itmax, sha.poerror, sha.cmerror, sha.pwferror,
-//        cmp.errorthreshold, cmp.cm_name, cmp_unconverged_flashes_k, mymain's six vectors
+//        cmp.errorthreshold, cmp.cm_name, cmp_unconverged_flashes_k,
+//        cmp_out_of_range_fractions_k, mymain's six vectors
 //        writes: cmp.z_comp
 void cmp_errorbyvariable(bool& converged, std::string& report);
+
+// The saturations of the current iterate (the last sweep of cmp_time_k)
+// against their bounds, every fluid phase of every active block; phase 1 is
+// oil, 2 gas, 3 water.
+// reads: sha.nb, sha.idv, cmp.numfluidphases, cmp.saturation_k
+SaturationVerdict cmp_saturation_bounds();
 
 // A cut step starts again from the old time level: level k := level n of
 // the block pressures, the component amounts and the temperatures, and of

@@ -1,5 +1,6 @@
 #include "compositional/cmp_time_levels.hpp"
 
+#include <array>
 #include <climits>
 #include <cstring>
 #include <span>
@@ -79,6 +80,61 @@ struct UnconvergedFlashes {
     ff::print_list({"WARNING: " + i(count) + " flash(es) did not converge " + when +
                     "; the first in block (" + i(sha.id_i(cell) - 1) + ", " +
                     i(sha.id_j(cell) - 1) + ", " + i(sha.id_k(cell) - 1) + ")"});
+  }
+};
+
+// Blocks of one sweep whose flash gave a phase fraction outside [0, 1]. The
+// iteration goes on with them; the Newton tests refuse to converge on them.
+struct OutOfRangeFractions {
+  int count = 0;
+  int first_block = INT_MAX;  // active-block position of the first
+  int first_phase = 0;
+  double first_value = 0.0;
+
+  // Checks the flash just made for block b (rounding is set to the bound);
+  // false when a fraction is out of range.
+  bool check(Array<double, 1>& beta, int nfp, int b) {
+    int phase = 0;
+    double value = 0.0;
+    if (cmp_phase_fractions_in_range(beta, nfp, phase, value)) return true;
+    if (count == 0) {
+      first_block = b;
+      first_phase = phase;
+      first_value = value;
+    }
+    ++count;
+    return false;
+  }
+
+  // The blocks of every process: each checked its own; the first block's
+  // phase and fraction come from the process that owns it.
+  void add_up_processes() {
+    const int own_first = first_block;
+    count = partition::sum_over_processes(count);
+    first_block = partition::min_over_processes(first_block);
+    std::array<double, 2> first{0.0, 0.0};
+    if (own_first == first_block && first_block != INT_MAX) first = {static_cast<double>(first_phase), first_value};
+    partition::sum_over_processes(std::span<double>(first));
+    first_phase = static_cast<int>(first[0]);
+    first_value = first[1];
+  }
+
+  // One line per sweep, with the system's own text first: the count, the
+  // first block (grid indices without the ghost layer) and its fraction. A
+  // Newton iteration sweeps once, and once more only after an update that
+  // passed its tests, which needs a sweep without such a block: at most one
+  // line per iteration.
+  void report(const std::string& when) const {
+    if (count == 0) return;
+    const auto& sha = sha_variables;
+    constexpr const char* phases[3] = {"oil", "gas", "water"};
+    const auto i = [](int v) { return ff::edit_i(v, 0); };
+    const int first_cell = sha.idv(first_block);
+    ff::print_list({"ERROR EN EoS: " + i(count) + " block(s) with a phase fraction outside [0, 1] " +
+                    when + "; the first in block (" + i(sha.id_i(first_cell) - 1) + ", " +
+                    i(sha.id_j(first_cell) - 1) + ", " + i(sha.id_k(first_cell) - 1) + "), " +
+                    phases[first_phase - 1] + " fraction " +
+                    std::string(trim(ff::edit_es(first_value, 16, 6)))});
   }
 };
 
@@ -175,7 +231,6 @@ void store_iterate_properties(int c, int unit, double total) {
 
   double fluid_volume = 0.0;
   for (int p = 1; p <= nfp; ++p) {
-    if (cmp.phase_frac(p) > 1.0 || cmp.phase_frac(p) < 0.0) ff::print_list({"ERROR EN EoS"});
     cmp.phase_mol_k(p, c) = total * cmp.phase_frac(p);
     cmp.phase_mol_den_k(p, c) = mol_den_mixture(p_oil, t, cmp.zj_comp(p));
     mol_weight(unit, cmp.molar_fractions, p, cmp.phase_mw_k(p, c));
@@ -317,6 +372,23 @@ void old_level_from_iterate(int c, int unit, double total) {
 
 }  // namespace
 
+bool cmp_phase_fractions_in_range(Array<double, 1>& beta, int nfp, int& phase, double& value) {
+  for (int p = 1; p <= nfp && p <= beta.size(1); ++p) {
+    double& b = beta(p);
+    if (b >= 0.0 && b <= 1.0) continue;
+    if (b >= -phase_fraction_rounding && b < 0.0) {
+      b = 0.0;
+    } else if (b > 1.0 && b <= 1.0 + phase_fraction_rounding) {
+      b = 1.0;
+    } else {
+      phase = p;
+      value = b;
+      return false;
+    }
+  }
+  return true;
+}
+
 int cmp_phase_count(const Array<double, 1>& beta) {
   const auto& cmp = cmp_variables;
   const int counted = cmp.includewater != 0 ? cmp.numfluidphases : 2;
@@ -348,6 +420,7 @@ void cmp_time_k() {
   const bool kept = properties_kept();
   if (kept) size_kept_state();
   UnconvergedFlashes unconverged;
+  OutOfRangeFractions out_of_range;
   for (int b = 1; b <= sha.nb; ++b) {
     const int c = sha.idv(b);
     if (!partition::evaluates(b)) {
@@ -377,7 +450,11 @@ void cmp_time_k() {
                                    htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
                                    cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, sha.model_form);
     unconverged.add(converged, b);
-    if (kept) keep_state(c, skip_stability, converged, cmp_phase_count(cmp.phase_frac));
+    const bool in_range = out_of_range.check(cmp.phase_frac, nfp, b);
+    // A block whose fractions left [0, 1] is flashed again at every sweep,
+    // so that every sweep counts it.
+    if (kept && in_range) keep_state(c, skip_stability, converged, cmp_phase_count(cmp.phase_frac));
+    if (kept && !in_range) cmp.iterate_kept(c).kept = false;
     for (int p = 1; p <= nfp; ++p) {
       for (int i = 1; i <= ncomp; ++i) cmp.mol_frac_k(i, p, c) = cmp.molar_fractions(i, p);
     }
@@ -390,8 +467,11 @@ void cmp_time_k() {
   options.skipstability = false;
   partition::exchange(cmp_iterate_fields());
   unconverged.add_up_processes();
+  out_of_range.add_up_processes();
   cmp_unconverged_flashes_k = unconverged.count;
+  cmp_out_of_range_fractions_k = out_of_range.count;
   unconverged.report("at Newton iteration " + ff::edit_i(sha.iter, 0));
+  out_of_range.report("at Newton iteration " + ff::edit_i(sha.iter, 0));
 
   // With the data of the last block's flow unit.
   if (sha.nb >= 1) standard_condition_densities(sha.funit(sha.idv(sha.nb)));
@@ -411,6 +491,7 @@ void cmp_time_n() {
   const bool kept = properties_kept();
   if (kept) size_kept_state();
   UnconvergedFlashes unconverged;
+  OutOfRangeFractions out_of_range;
   for (int b = 1; b <= sha.nb; ++b) {
     if (!partition::evaluates(b)) continue;
     const int c = sha.idv(b);
@@ -440,6 +521,7 @@ void cmp_time_n() {
                                    htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
                                    cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, sha.model_form);
     unconverged.add(converged, b);
+    out_of_range.check(cmp.phase_frac, nfp, b);
     if (cmp.saveflashdata) cmp.numberofphases_n(c) = cmp_phase_count(cmp.phase_frac);
     if (thermal && keyword_is(sha.model_form, "ISTH")) {
       htm.total_molar_enth_n(c) = htm.total_enthalpy;
@@ -480,7 +562,9 @@ void cmp_time_n() {
   }
   partition::exchange(cmp_old_level_fields());
   unconverged.add_up_processes();
+  out_of_range.add_up_processes();
   unconverged.report("at the start of the time step");
+  out_of_range.report("at the start of the time step");
 }
 
 void cmp_forget_kept_properties() {

@@ -41,6 +41,20 @@ std::vector<partition::CellField> cmp_old_level_fields();
 // not 0, and so does the sweep of the accepted state.
 inline int cmp_unconverged_flashes_k = 0;
 
+// Blocks of the last sweep of cmp_time_k whose flash gave a phase fraction
+// outside [0, 1] (a feed with a negative component amount, as an iterate may
+// hold): no equilibrium, so the Newton test refuses convergence while it is
+// not 0, and so does the sweep of the accepted state (DECISIONS 38).
+inline int cmp_out_of_range_fractions_k = 0;
+
+// Checks the phase fractions beta(1..nfp) of one flash. A fraction that
+// leaves [0, 1] by rounding alone (at most phase_fraction_rounding) is set
+// to the bound; the first that leaves it by more is returned (its phase in
+// `phase`, 1 oil, 2 gas, 3 water) and the fractions are left as they are.
+// True when every fraction is in [0, 1] after that.
+constexpr double phase_fraction_rounding = 1e-12;
+bool cmp_phase_fractions_in_range(Array<double, 1>& beta, int nfp, int& phase, double& value);
+
 // Phases a flash found: the fractions of beta(1..3) (oil, gas, water) that
 // are positive. When water takes no part in the flash (includewater 0) only
 // the hydrocarbon phases count, since that flash splits the hydrocarbons

@@ -279,8 +279,12 @@ void cmp_int_well_constraints() {
   const double start = sha.vtime(sha.cd);
   const double span = sha.tend - start;
   const double fraction = span != 0.0 ? (sha.time - start) / span : 0.0;
-  // Weighted so that the interval's ends give the start and end values exactly.
+  // Weighted so that the interval's ends give the start and end values
+  // exactly; a value that does not change over the interval is that value
+  // exactly at every time, whatever the interval's length (so a run does not
+  // depend, by a rounding, on how far its last report time lies).
   auto ramp = [fraction](double first, double last) {
+    if (first == last) return first;
     return first * (1.0 - fraction) + last * fraction;
   };
   const bool thermal = htm_variables.active_thermal != 0;

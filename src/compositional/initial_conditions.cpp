@@ -3,8 +3,6 @@
 // moles, the totals in place and their report, and the first Newton iterate.
 #include "compositional/initial_conditions.hpp"
 
-#include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "blackoil/bom_variables.hpp"
@@ -55,28 +53,6 @@ void cmp_initial_flash_request(int unit, double p, double t) {
     ff::print_list(
         {"Warning: the flash of the initial state did not converge; block:", sha_variables.id});
   }
-}
-
-void check_equilibrium_block(int unit, int i, int j, int k, double p_o, double t) {
-  if (p_o > 0.0 && t > 0.0 && std::isfinite(p_o) && std::isfinite(t)) return;
-  const auto& sha = sha_variables;
-  auto text = [](double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6g", v);
-    return std::string(buffer);
-  };
-  const std::string state =
-      p_o > 0.0 && std::isfinite(p_o)
-          ? "a temperature of " + text(t) + " K (reft and tgrd of the unit)"
-          : "an oil pressure of " + text(p_o * sha.presconv) + " in the work pressure unit";
-  stop_run(exit_case_error,
-           " Initial conditions of flow unit " + std::to_string(unit) + ": the equilibrium gives " +
-               "block (" + std::to_string(i - 1) + ", " + std::to_string(j - 1) + ", " +
-               std::to_string(k - 1) + "), at depth " + text(sha.lcz(i, j, k) / sha.lengconv) +
-               ", " + state + ": the block lies outside every table it is looked up in; " +
-               "its depth (reservoir.mesh.dtop and the layer thicknesses) does not fit the " +
-               "reference depth initcond.flowunits." + std::to_string(unit) + ".refd (" +
-               text(sha.refd(unit) / sha.lengconv) + ")");
 }
 
 void cmp_initial_conditions() {

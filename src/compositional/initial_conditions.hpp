@@ -54,14 +54,6 @@ void cmp_sw_int(int unit, double pc, double& S_w, std::string_view kind);
 // pressure.
 void cmp_sg_int(int unit, double pc, double& S_g, std::string_view kind);
 
-// The state a gravity-capillary equilibrium gives the block at padded
-// position (i, j, k) of flow unit `unit`: oil pressure p_o (bar) and
-// temperature t (K). A block so far above the unit's reference depth that
-// its pressure or temperature is not positive (or not a number) lies outside
-// every table it is looked up in: the run stops as a case error naming the
-// block, its depth and the keys that put it there (dtop, refd).
-void check_equilibrium_block(int unit, int i, int j, int k, double p_o, double t);
-
 // Black-oil case: sets eosmodel "PCMP" and flowmodel "CMP", builds the
 // equilibrium ("GRAVCAPEQU") or takes the given arrays ("PROPARRAY"), the
 // pseudo-compositional tables, and levels n and k of every active block.

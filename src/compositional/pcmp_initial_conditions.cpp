@@ -17,6 +17,7 @@
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/initial_conditions.hpp"
+#include "compositional/initial_state_check.hpp"
 #include "compositional/pseudo_compositional.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
@@ -144,10 +145,13 @@ void black_oil_equilibrium() {
     } else {
       stop_run(exit_case_error,
                " Initial conditions of flow unit " + std::to_string(u) + ": the reference depth " +
-                   depth_text(d) + " lies in none of its zones (gas zone from the unit top " +
-                   depth_text(sha.top(u)) + " to the gas-oil contact " + depth_text(dgoc) +
-                   ", oil zone between the contacts, water zone from the water-oil contact " +
-                   depth_text(dwoc) + " to the unit bottom " + depth_text(sha.bottom(u)) + ")");
+                   depth_text(d) + " (" + equilibrium_key(u, "refd") +
+                   ") lies in none of its zones (gas zone from the unit top " +
+                   depth_text(sha.top(u)) + " (" + depth_keys() + ") to the gas-oil contact " +
+                   depth_text(dgoc) + " (" + equilibrium_key(u, "dgoc") +
+                   "), oil zone between the contacts, water zone from the water-oil contact " +
+                   depth_text(dwoc) + " (" + equilibrium_key(u, "dwoc") + ") to the unit bottom " +
+                   depth_text(sha.bottom(u)) + ")");
     }
 
     const double top_go = transition_top(dgoc, e.pcgo_max, bom.gmg - bom.gmo);

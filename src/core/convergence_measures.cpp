@@ -154,4 +154,23 @@ std::string balance_text(const BalanceVerdict& verdict) {
          " against " + number(b.allowed()) + " allowed)";
 }
 
+namespace {
+
+// How far s lies outside [0, 1]; infinite for a value that is not a number.
+double outside_by(double s) {
+  if (std::isnan(s)) return std::numeric_limits<double>::infinity();
+  return s < 0.0 ? -s : s - 1.0;
+}
+
+}  // namespace
+
+void SaturationVerdict::judge(int b, std::string_view phase_name, double s) {
+  if (s >= -margin && s <= 1.0 + margin) return;
+  if (!inside && !(outside_by(s) > outside_by(value))) return;
+  inside = false;
+  block = b;
+  phase = std::string(phase_name);
+  value = s;
+}
+
 }  // namespace fimres

@@ -117,4 +117,19 @@ void judge_balance(BalanceVerdict& verdict, std::string_view quantity, const Ste
 // component C1 misses by 2.9E-02 of the step's throughput".
 std::string balance_text(const BalanceVerdict& verdict);
 
+// The saturations of an iterate against their bounds (DECISIONS 38): an
+// iterate with a saturation outside [-margin, 1 + margin] in any block is no
+// solution. The verdict keeps the saturation furthest outside (one that is
+// not a number counts as the furthest), with its block and phase.
+struct SaturationVerdict {
+  static constexpr double margin = 1e-6;
+  bool inside = true;
+  int block = 0;      // active block number
+  std::string phase;  // "oil", "gas", "water"
+  double value = 0.0;
+
+  // Judges saturation s of `phase` in active block b.
+  void judge(int b, std::string_view phase_name, double s);
+};
+
 }  // namespace fimres

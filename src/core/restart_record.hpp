@@ -17,6 +17,15 @@ namespace fimres {
 
 inline constexpr const char* restart_input_file = "Data/Input/Restart.rst";
 
+// The record layout this build writes (the layout tag's "layout="). A file
+// without the item has layout 1. Layout 2 adds what a step depends on
+// beyond the block state and the cumulatives, so that a resumed run takes
+// the steps of the uninterrupted one: the foam velocity record after the
+// foam texture; in the black-oil equations the perforation rates of the
+// wells (three block records after the saturations) and the well record
+// that ends the file.
+inline constexpr int restart_file_layout = 2;
+
 // An open restart file, read one record (line) at a time. read_restart keeps
 // the record it is reading here between calls, so that values continue on the
 // same record when a caller enters with numimp not 0.
@@ -26,6 +35,7 @@ struct RestartUnit {
 
   std::istream& in;
   std::string name;       // file name, for messages
+  int layout = 1;         // the file's record layout (restart_file_layout)
   int record_number = 0;  // records taken so far (line number of `record`)
   std::string record;     // the record being read
   bool record_open = false;

@@ -220,11 +220,13 @@ void fdjr_init_seq() {
 // material balance, the well totals and the reports that follow read the
 // rates and properties of the state they describe. Both flow models sweep
 // the iterate again. False when a compositional flash of this sweep did not
-// converge: the state is then no equilibrium and the step is not done.
+// converge or gave a phase fraction outside [0, 1]: the state is then no
+// equilibrium and the step is not done.
 bool refresh_converged_state() {
   if (flow_model() == FlowModel::none) return true;
   time_k(0);
-  return flow_model() != FlowModel::compositional || cmp_unconverged_flashes_k == 0;
+  return flow_model() != FlowModel::compositional ||
+         (cmp_unconverged_flashes_k == 0 && cmp_out_of_range_fractions_k == 0);
 }
 
 BalanceVerdict balance_test() {
@@ -245,6 +247,19 @@ BalanceVerdict balance_test() {
       break;
   }
   return verdict;
+}
+
+SaturationVerdict saturation_bounds() {
+  auto& m = models();
+  switch (flow_model()) {
+    case FlowModel::black_oil:
+      return m.bom.saturation_bounds();
+    case FlowModel::compositional:
+      return m.cmp.saturation_bounds();
+    case FlowModel::none:
+      break;
+  }
+  return {};
 }
 
 }  // namespace fimres

@@ -43,6 +43,10 @@ bool refresh_converged_state();
 // gas and water), and energy with the thermal model, closes over the step;
 // otherwise the quantity of the largest miss.
 BalanceVerdict balance_test();
+// The saturations of a converged iterate against their bounds, after
+// refresh_converged_state (DECISIONS 38): the flow model's every block and
+// phase.
+SaturationVerdict saturation_bounds();
 void material_balance();  // balance errors of the converged step
 void total_well_rate();   // well rates and cumulatives of the converged step
 void fdjr_init_seq();     // Jacobians of the sequentially solved systems

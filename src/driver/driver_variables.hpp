@@ -21,10 +21,16 @@ struct driver_variables_t {
   // balance of component C1 misses by ..."), empty while none failed: a step
   // cut at the iteration limit names it as the reason.
   std::string balance_miss;
+  // Likewise the last saturation test of the step's Newton iteration ("the
+  // water saturation of block ... is ..."), empty while none failed.
+  std::string saturation_miss;
   // Wells that the update limit held at min_pwf and that the last assembly
   // found able to deliver their target above it: they follow their rate
   // equation again, and the iterate solved with them pinned is no solution.
   int wells_released = 0;
+  // Why the run's last cut was made (the console line's reason), empty while
+  // no step was cut: the stop of a step that cannot be shortened names it.
+  std::string last_cut;
 };
 
 extern driver_variables_t driver_variables;

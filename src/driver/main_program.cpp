@@ -11,6 +11,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "compositional/cmp_time_levels.hpp"
 #include "compositional/initial_conditions.hpp"
+#include "compositional/initial_state_check.hpp"
 #include "core/convergence_measures.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/output_dispatch.hpp"
@@ -78,8 +79,8 @@ void set_up_run() {
   if (console()) print_start_banner();
 }
 
-// Rank 0, after the run mode returns: restart output, end banner, date,
-// processor time, and the closing lines every completed run prints.
+// Rank 0, after the run mode returns: restart output, end banner, date and
+// processor time.
 void end_of_run() {
   print_restart();
   if (console()) {
@@ -102,8 +103,8 @@ void end_of_run() {
     ff::print_list({"      Excution Time [sec] =", static_cast<float>(sha_variables.excution_time)});
     ff::print_list({""});
   }
-  ff::print("(A)", {"0"});
-  ff::print_list({"\a"});
+  // The run's last console line is the end banner's (or the processor time's);
+  // no stop code and no bell follow it.
   std::cout.flush();
 }
 
@@ -157,6 +158,7 @@ void initialization() {
   cmp_forget_kept_properties();
   time_n();
   time_k(0);
+  check_initial_state();
 }
 
 int main_program(StopHook run_phase_hook) {

@@ -59,6 +59,7 @@ struct CmpSteps {
   Step update_solution = cmp_update_solution;
   Step material_balance = cmp_material_balance;
   std::function<BalanceVerdict()> balance_test = cmp_balance_test;
+  std::function<SaturationVerdict()> saturation_bounds = cmp_saturation_bounds;
   Step total_well_rate = cmp_total_well_rate;
   Selection variable_selection = cmp_variable_selection;
   std::function<void(char mode, Array<double, 2>& flux, std::span<double> src,
@@ -84,6 +85,7 @@ struct BomSteps {
   Step update_solution = bom_update_solution;
   Step material_balance = bom_material_balance;
   std::function<BalanceVerdict()> balance_test = bom_balance_test;
+  std::function<SaturationVerdict()> saturation_bounds = bom_saturation_bounds;
   Step total_well_rate = bom_total_well_rate;
   Step gradient = bom_gradient;
   Selection variable_selection = bom_variable_selection;

@@ -104,6 +104,7 @@ void load_unknowns() {
     sha_variables.iter = 0;
     release_held_pwfs();
     driver_variables.balance_miss.clear();
+    driver_variables.saturation_miss.clear();
     driver_variables.wells_released = 0;
   });
   sha_variables.itersol = 0;
@@ -296,6 +297,21 @@ StepVerdict sequential_systems(bool& converged, std::string& report) {
 // Length of the failure text that "ERROR_NCUTS" prints.
 constexpr std::size_t failure_text_width = 2000;
 
+// A converged iterate that is no solution says why in the failure text of
+// the iteration limit.
+void add_to_failure_text(std::string& report, const std::string& why) {
+  std::string text(trim_right(report));
+  text += ", " + why;
+  report = fixed_text(text, failure_text_width);
+}
+
+// "the water saturation of block 266 (i=2, j=2, k=5) is 1.198192, outside
+// [0, 1]".
+std::string saturation_text(const SaturationVerdict& verdict) {
+  return "the " + verdict.phase + " saturation of " + block_text(verdict.block) + " is " +
+         std::string(trim(ff::edit_f(verdict.value, 24, 6))) + ", outside [0, 1]";
+}
+
 // How a Newton iterate that passed every tolerance ends the step.
 enum class ConvergedEnd : int {
   goes_on = 0,   // not yet a solution: the iteration goes on
@@ -305,22 +321,27 @@ enum class ConvergedEnd : int {
 
 // For an iterate that passed every tolerance: the properties of the
 // state itself (a flash of it that does not converge sends the iteration on),
-// the balance of every conserved quantity over the step (a miss sends it on,
-// and from itmax on names itself in the failure text), then the wells that
-// the update limit still holds at min_pwf: they switch mode and the step is
-// repeated.
-// writes: driver.balance_miss, the report; on a switch the wells' modes, level k
+// the balance of every conserved quantity over the step and the bounds of
+// every saturation (a miss sends it on, and from itmax on names itself in the
+// failure text), then the wells that the update limit still holds at
+// min_pwf: they switch mode and the step is repeated.
+// writes: driver.balance_miss, driver.saturation_miss, the report; on a
+//         switch the wells' modes, level k
 ConvergedEnd judge_converged_iterate(std::string& report, StepVerdict& verdict) {
   const auto& sha = sha_variables;
   if (!refresh_converged_state()) return ConvergedEnd::goes_on;
   const BalanceVerdict balance = balance_test();
   if (!balance.closes) {
     driver_variables.balance_miss = balance_text(balance);
-    if (sha.iter >= sha.itmax) {
-      std::string text(trim_right(report));
-      text += ", " + driver_variables.balance_miss;
-      report = fixed_text(text, failure_text_width);
-    }
+    driver_variables.saturation_miss.clear();
+    if (sha.iter >= sha.itmax) add_to_failure_text(report, driver_variables.balance_miss);
+    return ConvergedEnd::goes_on;
+  }
+  const SaturationVerdict saturations = saturation_bounds();
+  if (!saturations.inside) {
+    driver_variables.saturation_miss = saturation_text(saturations);
+    driver_variables.balance_miss.clear();
+    if (sha.iter >= sha.itmax) add_to_failure_text(report, driver_variables.saturation_miss);
     return ConvergedEnd::goes_on;
   }
   const int switched = switch_wells_held_at_min_pwf();

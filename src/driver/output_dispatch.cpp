@@ -1,5 +1,6 @@
 #include "driver/output_dispatch.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 #include "addons/foam_results.hpp"
 #include "blackoil/bom_steps.hpp"
 #include "common/stop.hpp"
+#include "common/text.hpp"
 #include "compositional/cmp_print.hpp"
 #include "compositional/cmp_restart.hpp"
 #include "compositional/cmp_time_levels.hpp"
@@ -70,6 +72,20 @@ void gather_reported_state() {
     case FlowModel::none:
       break;
   }
+}
+
+// Whether the first state of a pass gets its VTK files. A resumed run
+// leaves those of its restart time and earlier as an earlier run wrote them
+// (DECISIONS 28): it writes them only when its restart time is a report time
+// whose reservoir file is missing (a state between two report times belongs
+// to no report's files). The second pass of a base case numbers its files
+// after the first pass's and writes its start.
+bool first_state_vtk_wanted() {
+  const auto& sha = sha_variables;
+  if (!keyword_is(sha.restart, "YES") || driver_variables.vtk_report_offset != 0) return true;
+  const int report = vtk_report_index(sha.time, sha.cimp);
+  return report != 0 && sha.time == sha.timp(report) &&
+         !std::filesystem::exists(reservoir_vtk_path(report - 1));
 }
 
 // The compositional reservoir records of the active models.
@@ -229,7 +245,7 @@ void print_reservoir(int& unit) {
     close_result(file, output_name);
   }
 
-  models().output.print_vtk(sha.time);
+  if (first_state_vtk_wanted()) models().output.print_vtk(sha.time);
   sha.cimp += 1;
   json_writers().add_results();
   if (flow_model() == FlowModel::black_oil) eclipse_restart_step();
@@ -242,6 +258,7 @@ void print_restart() {
     case FlowModel::black_oil:
       bom_print_restart(file);
       if (addons_on()) com_print_restart(file);
+      print_well_record(file);
       break;
     case FlowModel::compositional:
       cmp_print_restart(file);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "addons/com_variables.hpp"
+#include "blackoil/bom_variables.hpp"
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
@@ -153,7 +154,8 @@ std::string restart_layout_tag() {
          " heatloss=" + std::to_string(thermal != 0 ? flag(htm_variables.heat_losses) : 0) +
          " addons=" + std::to_string(flag(com_variables.active_com)) +
          " species=" + std::to_string(spc_variables.active_spc != 0 ? numerical_control.n_spc : 0) +
-         " phases=" + std::to_string(cmp.n_phases) + " dt=" + days(sha.dt);
+         " phases=" + std::to_string(cmp.n_phases) +
+         " layout=" + std::to_string(restart_file_layout) + " dt=" + days(sha.dt);
 }
 
 RestartTag parse_restart_tag(const std::string& line) {
@@ -201,13 +203,23 @@ RestartTag parse_restart_tag(const std::string& line) {
   tag.addons = number("addons");
   tag.species = number("species");
   tag.phases = number("phases");
+  if (values.count("layout") != 0) {
+    tag.layout = number("layout");
+    if (tag.layout < 1 || tag.layout > restart_file_layout) {
+      restart_stop("its layout=" + std::to_string(tag.layout) +
+                   " is not one this build reads (1 to " + std::to_string(restart_file_layout) +
+                   ").");
+    }
+  }
   if (values.count("dt") != 0) {
     if (!parse_real(values["dt"], tag.dt_days) || !(tag.dt_days >= 0.0) ||
         !std::isfinite(tag.dt_days)) {
       restart_stop("the layout tag's dt must be a step length in days (0 or more), not \"" +
                    excerpt(values["dt"]) + "\".");
     }
-    tag.well_record = true;
+    // The compositional route has written the well record since dt= joined
+    // the tag; the black-oil equations since layout 2.
+    tag.well_record = tag.flowmodel == "CMP" || tag.layout >= 2;
   }
   return tag;
 }
@@ -250,6 +262,7 @@ void restart_data() {
   opened.file.open(restart_input_file);
   RestartUnit unit{opened.file, restart_input_file};
   open_restart(opened, unit);
+  unit.layout = opened.tag.layout;
   sha.time = opened.time;
   if (!opened.tag.tagged &&
       (spc_variables.active_spc != 0 ||
@@ -287,13 +300,44 @@ void restart_data() {
   }
 
   // The run's well history: cumulatives and the last well values go on, and
-  // so does the step length, except where an uninterrupted run would start a
-  // control interval afresh.
-  if (opened.tag.well_record && flow_model() == FlowModel::compositional) {
+  // so do the step length and the wells' Newton unknowns, except where an
+  // uninterrupted run would start a control interval afresh.
+  if (opened.tag.well_record && flow_model() != FlowModel::none) {
     read_well_record(unit);
-    if (!starts_interval(sha.time)) restart_continuation.dt = opened.tag.dt_days * 86400.0;
+    if (!starts_interval(sha.time)) {
+      auto& next = restart_continuation;
+      next.dt = opened.tag.dt_days * 86400.0;
+      next.wells = true;
+      if (flow_model() == FlowModel::black_oil && unit.layout >= 2) {
+        next.qok = bom_variables.qok;
+        next.qgk = bom_variables.qgk;
+        next.qwk = bom_variables.qwk;
+      }
+    }
   } else {
     ff::print_list({"    The restart file has no well record: well cumulatives start at zero."});
+  }
+}
+
+void continue_well_unknowns() {
+  auto& next = restart_continuation;
+  if (!next.wells) return;
+  next.wells = false;
+  const auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  const bool rates = flow_model() == FlowModel::black_oil && next.qok.allocated();
+  for (int i = 1; i <= sha.nw; ++i) {
+    const int n = sha.well(i);
+    cmp.pwfk(i) = cmp.bhfp(n);
+    if (flow_model() == FlowModel::compositional) cmp.twfk(i) = cmp.bhft(n);
+    if (!rates) continue;
+    for (int j = 1; j <= sha.nbpw(i); ++j) {
+      const int c = sha.idbp(i, j);
+      bom.qok(c) = next.qok(c);
+      bom.qgk(c) = next.qgk(c);
+      bom.qwk(c) = next.qwk(c);
+    }
   }
 }
 

@@ -7,12 +7,17 @@
 // flow model, sizes and switches wrote the file:
 //
 //   fimres-restart flowmodel=CMP eosmodel=PCMP nb=120 ncomp=3 thermal=0
-//   heatloss=0 addons=0 species=0 phases=3 dt=12.5   (one line, one leading blank)
+//   heatloss=0 addons=0 species=0 phases=3 layout=2 dt=12.5   (one line, one leading blank)
+//
+// layout= (restart_file_layout, core/restart_record.hpp) says which records
+// the file holds; a tag without it has layout 1.
 //
 // dt= (days) marks a file that ends with the well record (cumulatives, the
-// last bottom-hole pressures and rates); a resumed run goes on with those and
-// starts with that step length. A file without it (a blank or an older tag
-// line) resumes with cumulatives from zero, and the run says so.
+// last bottom-hole pressures and rates): on the compositional route always,
+// in the black-oil equations from layout 2 on. A resumed run goes on with
+// those and starts with that step length. A file without the record (a
+// blank or an older tag line) resumes with cumulatives from zero, and the
+// run says so.
 //
 // The time on line 1 must lie in [0, last report time): a file outside that
 // range is refused naming the file and the value.
@@ -28,6 +33,7 @@
 #include <string>
 #include <utility>
 
+#include "common/array.hpp"
 #include "core/restart_record.hpp"
 #include "driver/model_setup.hpp"
 
@@ -45,13 +51,19 @@ struct RestartTag {
   int addons = 0;         // add-on components on
   int species = 0;        // number of species
   int phases = 0;         // n_phases
-  bool well_record = false;  // dt= given: the file ends with the well record
+  int layout = 1;         // record layout (restart_file_layout); 1 when not given
+  bool well_record = false;  // the file ends with the well record (see above)
   double dt_days = 0.0;      // step length the writer would have taken next, days (0: none)
 };
 
-// What a resumed run carries over from its restart file into the time loop.
+// What a resumed run carries over from its restart file into the time loop
+// when it resumes within a control interval.
 struct restart_continuation_t {
   double dt = 0.0;  // s, the first step of a resumed run (0: none, or already taken)
+  // The wells' Newton unknowns start where the writer's last step ended
+  // (continue_well_unknowns), once.
+  bool wells = false;
+  Array<double, 1> qok, qgk, qwk;  // (cell) black-oil perforation rates, layout 2 and later
 };
 extern restart_continuation_t restart_continuation;
 
@@ -74,9 +86,18 @@ BlackOilSizing restart_sizing();
 
 // Initial state from Data/Input/Restart.rst (rank 0, restart "YES"): the time,
 // then the model blocks of the active models and, when the file has it, the
-// well record; sets restart_continuation.dt to the file's step length unless the restart
-// time starts a control interval (where an uninterrupted run starts afresh).
+// well record; unless the restart time starts a control interval (where an
+// uninterrupted run starts afresh), sets restart_continuation to the file's
+// step length and the wells' last unknowns.
 void restart_data();
+
+// At the start of the first control interval of a run resumed within it
+// (after the interval's wells are set up): the wells' Newton unknowns start
+// from the restart file's last bottom-hole pressures (and temperatures) and,
+// in the black-oil equations, perforation rates, as the uninterrupted run's
+// next step starts from its last. Nothing otherwise.
+// writes: cmp.pwfk, cmp.twfk, bom.qok/qgk/qwk of the wells' perforations
+void continue_well_unknowns();
 
 // Locates the control interval cd and the next report time cimp of the
 // restart time (rank 0, at every interval start of a resumed run).

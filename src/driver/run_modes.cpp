@@ -201,6 +201,9 @@ void prepare_second_pass(InitialState& initial) {
   const int steps = sha.it;
   const int first_pass_reports = sha.nimp;
   initial.restore();
+  // The base schedule's wells start afresh (their totals from 0), not from
+  // the restart file's last well values.
+  restart_continuation.wells = false;
   sha.it = steps;
   driver_variables.vtk_report_offset = first_pass_reports;
   // The add-on components are off from here on, their equations with them.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <utility>
@@ -20,6 +19,7 @@
 #include "driver/every_process.hpp"
 #include "driver/restart_reading.hpp"
 #include "driver/run_modes.hpp"
+#include "driver/timestep_control.hpp"
 #include "driver/well_schedule.hpp"
 #include "fluxcorr/correction_start.hpp"
 #include "fluxcorr/correction_stencils.hpp"
@@ -91,30 +91,48 @@ void prepare_flux_correction() {
   }
 }
 
-// A step shortened to end on the next report time ends exactly on it, not on
-// time + dt, which can fall a rounding short of it.
+// The length of the next step: what the step control asks, and the report
+// time it may be shortened to meet. A step shortened to end on the next
+// report time ends exactly on it, not on time + dt, which can fall a
+// rounding short of it.
 struct ReportClip {
-  bool active = false;
-  double dt = 0.0;      // the shortened step
-  double report = 0.0;  // the report time it ends on
+  bool active = false;     // the step ends on the report time
+  bool shortened = false;  // ... and is shorter than the step control asked
+  double asked = 0.0;      // the length the step control asked
+  double dt = 0.0;         // the step that ends on the report time
+  double report = 0.0;     // the report time it ends on
 };
 
-// Shortens dt to the time left to the next report time.
-// reads: sha.timp, sha.cimp, sha.time   writes: sha.dtf, sha.dt
+// Shortens dt, the length the step control asks (checked by the caller,
+// DECISIONS 42), to the time left to the next report time when it would
+// pass it. A step that would leave less than dtmin to the report time (a
+// sliver no step may take) ends on it instead, as does one that would end a
+// rounding short of it. A step to the report time is shorter than dtmin
+// only when the whole time left to it is.
+// reads: sha.timp, sha.cimp, sha.time, sha.dtmin   writes: sha.dtf, sha.dt
 void clip_to_report(ReportClip& clip) {
   auto& sha = sha_variables;
+  clip.asked = sha.dt;
   sha.dtf = sha.timp(sha.cimp) - sha.time;
-  // A step that would end a rounding short of the report time (a sum of
-  // steps and a converted report time differ in their last bits) ends on it
-  // too; otherwise a step of a few nanoseconds would follow, and the step
-  // growth would start again from that.
   const double rounding = 1e-10 * std::abs(sha.timp(sha.cimp));
-  clip.active = sha.dt >= sha.dtf - rounding;
+  const double left_over = sha.dtf - sha.dt;  // after a step of the asked length
+  clip.active = left_over <= rounding || left_over < sha.dtmin;
+  clip.shortened = clip.active && sha.dt > sha.dtf;
   if (clip.active) {
     sha.dt = sha.dtf;
     clip.dt = sha.dt;
     clip.report = sha.timp(sha.cimp);
   }
+}
+
+// After a step shortened only to meet a report time, the next step takes at
+// least the length the step control asked for the shortened one, not a
+// growth of the sliver (DECISIONS 44): report times never cost steps.
+// reads: sha.dtmax   writes: sha.dt
+void resume_asked_length(const ReportClip& clip) {
+  auto& sha = sha_variables;
+  if (!clip.shortened) return;
+  sha.dt = std::min(std::max(sha.dt, clip.asked), sha.dtmax);
 }
 
 // End of the interval, first step, the interval's wells.
@@ -123,11 +141,21 @@ void clip_to_report(ReportClip& clip) {
 void start_interval(ReportClip& clip) {
   auto& sha = sha_variables;
   sha.tend = sha.cd == sha.ntime ? sha.timp(sha.nimp) : sha.vtime(sha.cd + 1);
-  sha.dt = std::min({sha.timp(sha.cimp) - sha.timp(sha.cimp - 1), sha.dtstart, sha.dtmax});
-  // A resumed run takes the step its restart file carries (once).
-  if (restart_continuation.dt > 0.0)
-    sha.dt = std::min(std::exchange(restart_continuation.dt, 0.0), sha.dtmax);
+  // A resumed run takes the step its restart file carries (once), within
+  // dtmin and dtmax (a file of an older build may carry the growth of a
+  // short step); otherwise the first step is no longer than the report gap
+  // it starts.
+  if (restart_continuation.dt > 0.0) {
+    const double carried = std::exchange(restart_continuation.dt, 0.0);
+    sha.dt = std::min(std::max(carried, sha.dtmin), sha.dtmax);
+    check_step_length(sha.dt);
+  } else {
+    sha.dt = std::min(sha.dtstart, sha.dtmax);
+    check_step_length(sha.dt);
+    sha.dt = std::min(sha.dt, sha.timp(sha.cimp) - sha.timp(sha.cimp - 1));
+  }
   well_constrains();
+  continue_well_unknowns();
   // The first step of an interval never passes the next report time either.
   clip_to_report(clip);
 }
@@ -145,12 +173,10 @@ void start_step() {
   int_well_constrains();
 }
 
+// Replaced as a whole, like the restart file: a run killed while writing it
+// leaves the previous step's percentage.
 void write_progress_file(int percent) {
-  if (!result_files_written()) return;
-  const std::string name = progress_file_name();
-  std::ofstream out(name, std::ios::trunc);
-  out << ff::list_directed({percent}) << '\n';
-  if (!out) stop_run(exit_run_failed, " The progress file " + name + " cannot be written.");
+  replace_result(progress_file_name(), ff::list_directed({percent}) + "\n");
 }
 
 // After the converged step: clock, progress, logs and growth, output,
@@ -159,7 +185,9 @@ void write_progress_file(int percent) {
 void end_step(const ReportClip& clip, int& last_percent) {
   auto& sha = sha_variables;
   auto& m = models();
-  sha.time = clip.active && sha.dt == clip.dt ? clip.report : sha.time + sha.dt;
+  // A step cut after its clip is no longer the step that ends on the report time.
+  const bool on_report = clip.active && sha.dt == clip.dt;
+  sha.time = on_report ? clip.report : sha.time + sha.dt;
   const double end = sha.timp(sha.nimp);
   const int percent = static_cast<int>(sha.time * 100.0 / end);
   write_progress_file(percent);
@@ -168,6 +196,7 @@ void end_step(const ReportClip& clip, int& last_percent) {
     if (console()) ff::print("(A21,I3,A1)", {"Simulation advance: ", last_percent, "%"});
   }
   time_step();
+  if (on_report) resume_asked_length(clip);
   if (com_variables.active_sur != 0 && keyword_is(sha.meshtype, "RADIAL")) {
     m.com.sur_treatment_radius();
   }
@@ -232,7 +261,10 @@ void init_simulation(Measure measure) {
       comm::broadcast(run_over);
       interval_over = run_over || sha.time >= sha.tend;
       if (!interval_over) {
-        on_every_process([&] { clip_to_report(clip); });
+        on_every_process([&] {
+          check_step_length(sha.dt);
+          clip_to_report(clip);
+        });
       }
     }
     sha.cd += 1;

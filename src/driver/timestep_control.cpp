@@ -6,6 +6,7 @@
 #include "addons/com_variables.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/fortran_format.hpp"
+#include "common/stop.hpp"
 #include "common/text.hpp"
 #include "core/message.hpp"
 #include "core/sha_variables.hpp"
@@ -80,26 +81,49 @@ StepVerdict verdict_of(const CmpStepCheck& check) {
 }
 
 // A step at the iteration limit whose last converged iterate failed the
-// balance test names that miss too.
+// balance test or the saturation bounds names that miss too.
 StepVerdict with_balance_miss(StepVerdict verdict) {
-  const std::string& miss = driver_variables.balance_miss;
-  if (!miss.empty()) verdict.why += "; at the last iterate that passed the tolerances " + miss;
+  for (const std::string* miss :
+       {&driver_variables.balance_miss, &driver_variables.saturation_miss}) {
+    if (!miss->empty()) verdict.why += "; at the last iterate that passed the tolerances " + *miss;
+  }
   return verdict;
+}
+
+std::string days_text(double seconds) {
+  const double timeconv = sha_variables.timeconv;
+  return number_text(timeconv != 0.0 ? seconds / timeconv : seconds) + " days";
+}
+
+// A cut must shorten the step: a step already at dtmin would be repeated at
+// the same length and fail the same way, and one whose length is not a
+// positive number cannot be taken at all (DECISIONS 42).
+// reads: sha.dt, sha.dtmin
+void check_cut_length(double before) {
+  const auto& sha = sha_variables;
+  if (std::isfinite(sha.dt) && sha.dt > 0.0 && sha.dt < before) return;
+  stop_at_step_length("The time step of " + days_text(before) +
+                      " failed and cannot be cut any shorter (dtmin = " + days_text(sha.dtmin) +
+                      ").");
 }
 
 // One cut: a third of the step, the limit test first (the cut that reaches
 // ncuts is not tried: the reason of that last failure is printed, then the
-// "ERROR_NCUTS" report), then the dtmin floor.
-// reads: sha.ncuts, sha.dtmin   writes: sha.cuts, sha.dt
+// "ERROR_NCUTS" report), then the dtmin floor; a step that the cut cannot
+// shorten ends the run.
+// reads: sha.ncuts, sha.dtmin   writes: sha.cuts, sha.dt, driver.last_cut
 void cut_dt(std::string& report, const StepVerdict& verdict) {
   auto& sha = sha_variables;
+  const double before = sha.dt;
   sha.cuts += 1;
   sha.dt = sha.dt / 3.0;
+  driver_variables.last_cut = verdict.why;
   if (sha.cuts >= sha.ncuts) {
     if (!verdict.why.empty()) ff::print("(A)", {cut_line(verdict)});
     message("ERROR_NCUTS", std::array<double, 4>{}, report);
   }
   if (sha.dt < sha.dtmin) sha.dt = sha.dtmin;
+  check_cut_length(before);
 }
 
 // The compositional iterate starts again from level n: its properties and
@@ -127,6 +151,26 @@ std::string block_text(int b) {
          ", k=" + std::to_string(k) + ")";
 }
 
+void stop_at_step_length(const std::string& problem) {
+  const std::string& last_cut = driver_variables.last_cut;
+  ff::print_list({""});
+  ff::print_list({"    ================================ ERROR ==============================="});
+  ff::print_list({""});
+  ff::print_list({"        " + problem});
+  ff::print_list({last_cut.empty() ? std::string("        No time step of the run was cut.")
+                                   : "        Last cut because: " + last_cut});
+  ff::print_list({""});
+  ff::print_list({"    ======================================================================"});
+  stop_run(exit_run_failed, "");
+}
+
+void check_step_length(double dt) {
+  const auto& sha = sha_variables;
+  if (std::isfinite(dt) && dt > 0.0 && dt >= sha.dtmin) return;
+  stop_at_step_length("The step control asks for a time step of " + days_text(dt) +
+                      ", below dtmin = " + days_text(sha.dtmin) + ": the run cannot go on.");
+}
+
 std::string cut_line(const StepVerdict& verdict) {
   return "   Cut because: " + verdict.why;
 }
@@ -137,8 +181,9 @@ StepVerdict timestep_control(std::string& report) {
   repeat = false;
   StepVerdict verdict;
   switch (flow_model()) {
-    case FlowModel::black_oil:
+    case FlowModel::black_oil: {
       // The black-oil check cuts and restores by itself.
+      const double before = sha_variables.dt;
       m.bom.timestep_control();
       if (com_variables.active_com != 0) m.com.timestep_control();
       if (repeat) {
@@ -149,8 +194,11 @@ StepVerdict timestep_control(std::string& report) {
                                                   " is above itmax = " +
                                                   std::to_string(sha_variables.itmax)))
                       : cut(CutReason::model_check, "the black-oil step check");
+        driver_variables.last_cut = verdict.why;
+        check_cut_length(before);
       }
       break;
+    }
     case FlowModel::compositional: {
       const CmpStepCheck check = m.cmp.timestep_control(report);
       const bool thermal = htm_variables.active_thermal != 0;

@@ -2,7 +2,8 @@
 // the new Newton step; a rejected step is cut to a third (no shorter than
 // dtmin), the current level is restored from the old one and re-evaluated,
 // and the Newton iteration starts again. The cut that brings `cuts` to
-// `ncuts` ends the run with the "ERROR_NCUTS" report instead. Rank 0.
+// `ncuts` ends the run with the "ERROR_NCUTS" report instead, and so does a
+// cut of a step already at dtmin (with its own report). Rank 0.
 #pragma once
 
 #include <string>
@@ -54,6 +55,17 @@ void reject_step(std::string& report, const StepVerdict& verdict);
 // For a converged step whose wells changed mode (a well held at min_pwf).
 // writes: bom.repeat_dt, the models' level k
 void repeat_step();
+
+// A run always advances or ends (DECISIONS 42). Before a step is taken:
+// ends the run when `dt`, the length the step control asks for it, is not
+// finite, not positive or below dtmin. A cut that cannot shorten the step
+// (one already at dtmin) ends it likewise, inside the cut.
+// reads: sha.dtmin, driver.last_cut
+void check_step_length(double dt);
+
+// Ends the run as at the cut limit (exit status 2): the framed error report
+// with `problem` and the reason of the run's last cut, on rank 0.
+[[noreturn]] void stop_at_step_length(const std::string& problem);
 
 // The console line of a cut: three blanks, "Cut because: " and the reason.
 std::string cut_line(const StepVerdict& verdict);

@@ -5,10 +5,12 @@
 
 #include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
+#include "blackoil/bom_steps.hpp"
 #include "common/fortran_fields.hpp"
 #include "common/fortran_format.hpp"
 #include "compositional/cmp_restart.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/dispatchers.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
 
@@ -19,9 +21,15 @@ namespace {
 // Well w's values in their order.
 WellRecordValues well_values(int w, bool chemicals) {
   WellRecordValues values;
-  cmp_well_record_values(w, values);
+  if (flow_model() == FlowModel::black_oil) {
+    bom_well_record_values(w, values);
+  } else {
+    cmp_well_record_values(w, values);
+  }
   if (!chemicals) return values;
-  if (spc_variables.active_spc != 0) spc_well_record_values(w, values);
+  if (flow_model() != FlowModel::black_oil && spc_variables.active_spc != 0) {
+    spc_well_record_values(w, values);
+  }
   if (com_variables.active_com != 0) com_well_record_values(w, values);
   return values;
 }

@@ -1,8 +1,11 @@
-// The well record that ends the restart file on the compositional route: one
-// line per well number w = 1..nwells, each value two blanks and 23 columns of
-// "ES23.15E3" (internal units). A line holds, in this order,
-//   the compositional values (cmp_well_record_values: bottom-hole values,
-//     phase and component rates and cumulatives, streams, surface properties),
+// The well record that ends the restart file (on the compositional route, and
+// in the black-oil equations from layout 2 on): one line per well number
+// w = 1..nwells, each value two blanks and 23 columns of "ES23.15E3"
+// (internal units). A line holds, in this order,
+//   the flow model's values: compositional (cmp_well_record_values: bottom-hole
+//     values, phase and component rates and cumulatives, streams, surface
+//     properties) or black-oil (bom_well_record_values: bottom-hole pressure,
+//     surface rates and cumulatives),
 //   with the species model on, per species and fluid phase its surface rate
 //     and cumulative (spc_well_record_values),
 //   with the add-ons on, the surfactant rates and cumulatives, then the foam

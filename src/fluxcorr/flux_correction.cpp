@@ -80,14 +80,69 @@ void init_correction_arrays() {
     allocate_new(fc.face_mobility, "face_mobility", fc.num_cells, 3, 6);
     allocate_new(fc.face_rs, "face_rs", fc.num_cells, 6);
     allocate_new(fc.face_rv, "face_rv", fc.num_cells, 6);
+    allocate_new(fc.face_mobility_own, "face_mobility_own", fc.num_cells, 3, 6);
+    allocate_new(fc.face_mobility_across, "face_mobility_across", fc.num_cells, 3, 6);
+    allocate_new(fc.face_two_point, "face_two_point", fc.num_cells, 3, 6);
+    allocate_new(fc.tangential_drive, "tangential_drive", fc.num_faces, 3);
+    allocate_new(fc.skew_drive, "skew_drive", fc.num_faces, 3);
   }
   fc.tangential_flux = 0.0;
   fc.skew_flux = 0.0;
+  fc.face_mobility_own = 0.0;
+  fc.face_mobility_across = 0.0;
+  fc.face_two_point = 0.0;
+  fc.tangential_drive = 0.0;
+  fc.skew_drive = 0.0;
+}
+
+namespace {
+
+// The mobility of every face and phase, taken upstream of the phase's whole
+// flux: the two-point drive the black-oil evaluation found plus the
+// correction's drive (DECISIONS 38). Both copies of a face see opposite
+// drives, so they take the same side.
+// reads: face_two_point, face_mobility_own/across, tangential_drive, skew_drive
+// writes: face_mobility
+void upstream_face_mobility() {
+  auto& fc = flux_correction;
+  for (int c = 1; c <= fc.num_cells; ++c) {
+    for (int m = 1; m <= 6; ++m) {
+      const int f = 6 * (c - 1) + m;
+      for (int p = 1; p <= 3; ++p) {
+        const double whole = fc.face_two_point(c, p, m) + correction_drive(f, p);
+        fc.face_mobility(c, p, m) = neighbour_upstream(whole) ? fc.face_mobility_across(c, p, m)
+                                                              : fc.face_mobility_own(c, p, m);
+      }
+    }
+  }
+}
+
+// T and S of every face from their drives and the face's upstream mobility.
+// reads: tangential_drive, skew_drive, face_mobility   writes: tangential_flux, skew_flux
+void face_fluxes(bool skew) {
+  auto& fc = flux_correction;
+  for (int c = 1; c <= fc.num_cells; ++c) {
+    for (int m = 1; m <= 6; ++m) {
+      const int f = 6 * (c - 1) + m;
+      for (int p = 1; p <= 3; ++p) {
+        fc.tangential_flux(f, p) = fc.tangential_drive(f, p) * fc.face_mobility(c, p, m);
+        if (skew) fc.skew_flux(f, p) = fc.skew_drive(f, p) * fc.face_mobility(c, p, m);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+double correction_drive(int f, int p) {
+  const auto& fc = flux_correction;
+  if (!correction_on() || !fc.tangential_drive.allocated()) return 0.0;
+  return fc.tangential_drive(f, p) + fc.skew_drive(f, p);
 }
 
 // reads: the head stencil, the face arrays and the mesh geometry
-// writes: tangential_flux, skew_flux, the cell diagnostics, cell_gradient,
-//         face_gradient
+// writes: tangential_flux, skew_flux, their drives, face_mobility, the cell
+//         diagnostics, cell_gradient, face_gradient
 void corrected_fluxes() {
   auto& fc = flux_correction;
   fc.tangential_flux = 0.0;
@@ -102,12 +157,15 @@ void corrected_fluxes() {
   cell_gradient_calculation_wls();
   notmachete_gradientaverage_cell_linint();
   non_ortho_flux_correction();
+  const bool skew = second_order();
+  if (skew) skew_flux_correction();
+  upstream_face_mobility();
+  face_fluxes(skew);
   cell_tang_flux_calc();
-  if (second_order()) skew_flux_correction();
 }
 
-// reads: face_gradient, face_mobility, face_tangential, beta_f
-// writes: tangential_flux
+// reads: face_gradient, face_tangential, beta_f
+// writes: tangential_drive
 void non_ortho_flux_correction() {
   auto& fc = flux_correction;
   const auto& nm = nomesh_variables;
@@ -116,7 +174,7 @@ void non_ortho_flux_correction() {
     for (int m = 1; m <= 6; ++m) {
       const int f = 6 * (c - 1) + m;
       if (!corrected(f)) {
-        for (int p = 1; p <= 3; ++p) fc.tangential_flux(f, p) = 0.0;
+        for (int p = 1; p <= 3; ++p) fc.tangential_drive(f, p) = 0.0;
         continue;
       }
       const double tx = nm.face_tangential(1, f), ty = nm.face_tangential(2, f),
@@ -126,15 +184,15 @@ void non_ortho_flux_correction() {
         along += fg(i, j, k, m, 2, p) * tx;
         along += fg(i, j, k, m, 3, p) * ty;
         along += fg(i, j, k, m, 4, p) * tz;
-        fc.tangential_flux(f, p) = along * nm.beta_f(f) * fc.face_mobility(c, p, m);
+        fc.tangential_drive(f, p) = along * nm.beta_f(f);
       }
     }
   });
 }
 
-// reads: face_gradient (second derivatives), face_mobility, alpha_f,
-//        dist_to_neighbor_j, dist_to_neighbor_l
-// writes: skew_flux
+// reads: face_gradient (second derivatives), alpha_f, dist_to_neighbor_j,
+//        dist_to_neighbor_l
+// writes: skew_drive
 void skew_flux_correction() {
   auto& fc = flux_correction;
   const auto& nm = nomesh_variables;
@@ -144,7 +202,7 @@ void skew_flux_correction() {
     for (int m = 1; m <= 6; ++m) {
       const int f = 6 * (c - 1) + m;
       if (!corrected(f)) {
-        for (int p = 1; p <= 3; ++p) fc.skew_flux(f, p) = 0.0;
+        for (int p = 1; p <= 3; ++p) fc.skew_drive(f, p) = 0.0;
         continue;
       }
       for (int p = 1; p <= 3; ++p) {
@@ -155,8 +213,8 @@ void skew_flux_correction() {
                  fg(i, j, k, m, 7, p) * dz * dz + fg(i, j, k, m, 8, p) * 2.0 * dx * dy +
                  fg(i, j, k, m, 9, p) * 2.0 * dx * dz + fg(i, j, k, m, 10, p) * 2.0 * dy * dz;
         };
-        fc.skew_flux(f, p) = (q(st.dist_to_neighbor_j) - q(st.dist_to_neighbor_l)) * 0.5 *
-                             nm.alpha_f(f) * fc.face_mobility(c, p, m);
+        fc.skew_drive(f, p) =
+            (q(st.dist_to_neighbor_j) - q(st.dist_to_neighbor_l)) * 0.5 * nm.alpha_f(f);
       }
     }
   });

@@ -19,6 +19,15 @@
 // Both are added to the residual only (an explicit correction): the Jacobian
 // never sees them. Component sums per face: oil T_o + rv T_g, gas
 // T_g + rs T_o, water T_w.
+//
+// The mobility lambda of a phase on a corrected face is that of the upstream
+// side of the phase's whole flux through the face, the two-point part plus
+// the correction (DECISIONS 38): a cell with no mobile oil sends no oil
+// through any face, however the fitted heads lean. The black-oil evaluation
+// hands over both sides' mobilities and the two-point drive of every face;
+// the correction adds its own drive (the tangential and skew fluxes per unit
+// mobility), picks the side, and the black-oil face terms pick the same side
+// for the two-point part (correction_drive).
 #pragma once
 
 #include <string>
@@ -34,7 +43,23 @@ struct flux_correction_t {
   Array<double, 2> tangential_flux;  // (num_faces, 3) tangential flux per face and phase, surface
                                      // m3/s into the owning cell
   Array<double, 2> skew_flux;        // (num_faces, 3) skew flux per face and phase, likewise
-  Array<double, 3> face_mobility;    // (num_cells, 3, 6) phase mobility at each own face, b kr/mu
+  Array<double, 3> face_mobility;    // (num_cells, 3, 6) phase mobility at each own face, b kr/mu,
+                                     // of the face's upstream side: by the two-point flux as the
+                                     // black-oil evaluation writes it, by the whole flux once
+                                     // corrected_fluxes has run
+  // What the black-oil evaluation hands over for the choice of that side,
+  // per cell, phase and own face, at the current iterate: the mobility with
+  // the cell's own relative permeability and with the neighbour's (surface
+  // m3/(bar s)), and the two-point drive alpha_f dPhi, the potential
+  // difference towards the neighbour times the two-point factor (bar m3).
+  Array<double, 3> face_mobility_own;
+  Array<double, 3> face_mobility_across;
+  Array<double, 3> face_two_point;
+  // (num_faces, 3) the tangential and ("SECOND_ORDER") skew fluxes per unit
+  // mobility, into the owning cell (bar m3): T = tangential_drive lambda,
+  // S = skew_drive lambda.
+  Array<double, 2> tangential_drive;
+  Array<double, 2> skew_drive;
   Array<double, 2> face_rs;          // (num_cells, 6) dissolved gas-oil ratio at each face
   Array<double, 2> face_rv;          // (num_cells, 6) vaporised oil-gas ratio at each face
 
@@ -66,10 +91,27 @@ void init_correction_arrays();
 // fluxes.
 void corrected_fluxes();
 
-// Called by corrected_fluxes: T of every face (0 on faces not corrected);
-// and S of every face for "SECOND_ORDER".
+// Called by corrected_fluxes: the tangential drive of every face (0 on
+// faces not corrected); and the skew drive of every face for
+// "SECOND_ORDER". corrected_fluxes then picks every face's upstream
+// mobility and turns the drives into T and S.
 void non_ortho_flux_correction();
 void skew_flux_correction();
+
+// The drive the correction adds to the two-point flux of global face f
+// (1..num_faces) for phase p, into the owning cell, bar m3: tangential plus
+// skew drive of the last corrected_fluxes; 0 with the correction off. The
+// black-oil face terms add it to the two-point drive to choose the upstream
+// side of the whole flux, as corrected_fluxes did for face_mobility.
+double correction_drive(int f, int p);
+
+// The upstream side of a phase's flux into a cell through a face, whose
+// drive (two-point plus correction) is `whole`: the neighbour when it is
+// positive (the flux enters the cell), else the cell itself (a tie
+// included), as the two-point flux chooses. True for the neighbour.
+inline bool neighbour_upstream(double whole) {
+  return whole > 0.0;
+}
 
 // How the heads h = p - rho gama g z of a phase were made: its densities
 // (kg/m3) and the depths (m), per padded linear position, and gama g

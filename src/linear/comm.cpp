@@ -128,8 +128,10 @@ void console_on_rank0_only() {
     int_type overflow(int_type c) override { return traits_type::not_eof(c); }
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
   };
-  static Nowhere nowhere;
-  if (rank() != 0) std::cout.rdbuf(&nowhere);
+  // Never destroyed: std::cout outlives every static object (libraries flush
+  // it while the program exits), so the buffer it points at must too.
+  static Nowhere* const nowhere = new Nowhere;
+  if (rank() != 0) std::cout.rdbuf(nowhere);
 }
 
 void abort_all(int code) {

@@ -238,7 +238,7 @@ void output_files(const ModelResultFiles& model) {
   int first_field_unit = 3001;
   model.initial_report(first_field_unit);
 
-  create_with(progress_file_name(), [](std::ofstream& f) { f << " 0\n"; });
+  replace_result(progress_file_name(), " 0\n");
 }
 
 std::string progress_file_name() {

@@ -90,7 +90,10 @@ void remove_stale_parts() {
     const std::string name = entry.path().filename().string();
     if (!name.ends_with(part)) continue;
     const std::string_view written = std::string_view(name).substr(0, name.size() - part.size());
-    if (written == "Restart.rst" || written.ends_with(".json")) stale.push_back(entry.path());
+    if (written == "Restart.rst" || written.ends_with(".json") ||
+        (written.starts_with("Percentage") && written.ends_with(".dat"))) {
+      stale.push_back(entry.path());
+    }
   }
   for (const auto& path : stale) std::filesystem::remove(path, error);
 }

@@ -51,8 +51,9 @@ void replace_result(const std::string& path, std::string_view text);
 
 // Removes from Data/Results/ the temporary files that replace_result leaves
 // behind when a run is killed between writing and renaming: "<name>.part" of
-// the names it writes (the restart file "Restart.rst" and the JSON result
-// documents "<name>.json"). Other files are left alone.
+// the names it writes (the restart file "Restart.rst", the JSON result
+// documents "<name>.json" and the progress file "Percentage<suffix>.dat").
+// Other files are left alone.
 void remove_stale_parts();
 
 // Stops the run when a write to the file at `path` failed; closes it.

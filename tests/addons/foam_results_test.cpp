@@ -45,8 +45,8 @@ void set_up(const std::vector<std::string>& outres, const std::vector<std::strin
   sha.idv(2) = sha.idm(3, 2, 2);
   sha.nwells = 2;
   for (Array<double, 1>* a :
-       {&foam.ftextk, &foam.ftextn, &foam.x_trapk, &foam.x_flowk, &foam.qfgk, &foam.df_genk,
-        &foam.df_coak}) {
+       {&foam.ftextk, &foam.ftextn, &foam.velfk, &foam.velfn, &foam.x_trapk, &foam.x_flowk,
+        &foam.qfgk, &foam.df_genk, &foam.df_coak}) {
     a->allocate(sha.nf);
   }
   foam.qfg.allocate(2);
@@ -279,22 +279,32 @@ TEST(FoamTextResults, OneRecordPerChosenFieldInListOrder) {
   EXPECT_EQ(well.str().find('\n'), std::string::npos);
 }
 
-TEST(FoamRestartRecord, TextureReadsBackAsOneRecord) {
+// The texture and the foam velocity, two records that a file of layout 2
+// reads back onto both levels.
+TEST(FoamRestartRecord, TextureAndVelocityReadBackAsTwoRecords) {
   set_up({}, {});
   auto& sha = sha_variables;
-  foam_variables.ftextk(sha.idv(1)) = 1.0 / 3.0;
-  foam_variables.ftextk(sha.idv(2)) = 7.25e11;
+  auto& foam = foam_variables;
+  foam.ftextk(sha.idv(1)) = 1.0 / 3.0;
+  foam.ftextk(sha.idv(2)) = 7.25e11;
+  foam.velfk(sha.idv(1)) = 2.0 / 3.0 * 1e-5;
+  foam.velfk(sha.idv(2)) = 0.125;
+  const Array<double, 1> texture = foam.ftextk, velocity = foam.velfk;
   std::stringstream file;
   sha.numimp = 0;
   foam_print_restart(file);
-  EXPECT_EQ(lines_of(file.str()).size(), 1u);
+  EXPECT_EQ(lines_of(file.str()).size(), 2u);
+  foam.ftextk.fill(0.0);
+  foam.velfk.fill(0.0);
   RestartUnit unit(file, "Restart.rst");
-  Array<double, 1> back(sha.nf);
+  unit.layout = 2;
   sha.numimp = 0;
-  read_restart(unit, back);
+  foam_restart_data(unit);
   for (int b = 1; b <= sha.nb; ++b) {
     const int c = sha.idv(b);
-    EXPECT_NEAR(back(c), foam_variables.ftextk(c), 1e-15 * foam_variables.ftextk(c)) << b;
+    EXPECT_NEAR(foam.ftextn(c), texture(c), 1e-15 * texture(c)) << b;
+    EXPECT_EQ(foam.ftextk(c), foam.ftextn(c)) << b;
+    EXPECT_NEAR(foam.velfk(c), velocity(c), 1e-15 * velocity(c)) << b;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "blackoil/bom_variables.hpp"
 #include "bom_case.hpp"
 #include "box_mesh.hpp"
+#include "common/text.hpp"
 #include "core/sha_variables.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "grid/cpmesh/nomesh.hpp"
@@ -224,6 +225,110 @@ TEST_F(BomProperties, CornerPointBoxMatchesTheCartesianBox) {
       EXPECT_DOUBLE_EQ(fc.face_rs(b, f), rs[f - 1]) << "block " << b << " face " << f;
     }
   }
+}
+
+// With the flux correction on, a face's relative permeability is that of the
+// upstream side of the phase's whole flux: the two-point drive alpha dPhi at
+// the evaluated state plus the correction's drive of the iteration. The
+// level-k pass hands both sides' mobilities and the two-point drive to the
+// correction (the same face seen from its two blocks: the same mobilities,
+// opposite drives). Each case sets the correction's drive of every face of
+// one block to a multiple of the face's two-point drive: 0 and -0.5 leave
+// the side as the two-point flux has it, -2 turns the whole flux around (the
+// other side), -1 ties it (the block itself); with the correction off the
+// drive is not read.
+TEST_F(BomProperties, CorrectedFaceTakesTheUpstreamSideOfTheWholeFlux) {
+  bom_case::make_grid({.nx = 3, .ny = 3, .nz = 3, .dx = 20.0, .dy = 15.0, .dz = 4.0});
+  bom_case::set_tables();
+  bom_case::set_state(200.0, 0.1, 0.3);
+  auto& sha = sha_variables;
+  auto& bom = bom_variables;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    bom.pok(c) = 180.0 + 7.0 * ((5 * b) % 11);
+    bom.sgk(c) = 0.01 * ((3 * b) % 7);
+    bom.swk(c) = 0.25 + 0.02 * ((7 * b) % 9);
+  }
+  bom_case::BoxMesh mesh;
+  nomesh::install(&mesh);
+  sha.meshtype = fixed_text("CORNERPOINT", 20);
+  auto& fc = flux_correction;
+  fc.num_cells = sha.nb;
+  fc.num_faces = 6 * sha.nb;
+  fc.correction_type = fixed_text("FIRST_ORDER", 12);
+  init_correction_arrays();
+  bom_time_k();
+
+  // Mesh faces top, bottom, north, south, east, west; the copy of own face
+  // f seen from the neighbour is f + 1 for odd f, f - 1 for even f.
+  auto neighbour_of = [&](int c, int f) {
+    const int n[6] = {sha.lt(c), sha.lb(c), sha.ln(c), sha.ls(c), sha.le(c), sha.lw(c)};
+    return n[f - 1];
+  };
+  auto active = [&](int n) { return sha.lib(sha.id_i(n), sha.id_j(n), sha.id_k(n)) == 1; };
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    for (int f = 1; f <= 6; ++f) {
+      const int n = neighbour_of(c, f);
+      if (!active(n)) continue;
+      const int bn = nomesh::mapping(n), fn = f % 2 == 1 ? f + 1 : f - 1;
+      for (int p = 1; p <= 3; ++p) {
+        const double tp = fc.face_two_point(b, p, f);
+        EXPECT_EQ(fc.face_mobility(b, p, f),
+                  tp > 0.0 ? fc.face_mobility_across(b, p, f) : fc.face_mobility_own(b, p, f));
+        EXPECT_NEAR(fc.face_mobility_own(b, p, f), fc.face_mobility_across(bn, p, fn),
+                    1e-14 * fc.face_mobility_own(b, p, f));
+        EXPECT_NEAR(tp, -fc.face_two_point(bn, p, fn), 1e-12 * std::fabs(tp));
+      }
+    }
+  }
+
+  // The block at the centre of the box: all six neighbours are blocks.
+  const int c = cell(3, 3, 3);
+  const int b = nomesh::mapping(c);
+  using B = bom_variables_t;
+  // Named faces east .. bottom and their mesh faces.
+  const struct {
+    int mesh_face;
+    double B::*kr[3];
+  } faces[6] = {{5, {&B::kro_e, &B::krg_e, &B::krw_e}}, {6, {&B::kro_w, &B::krg_w, &B::krw_w}},
+                {3, {&B::kro_n, &B::krg_n, &B::krw_n}}, {4, {&B::kro_s, &B::krg_s, &B::krw_s}},
+                {1, {&B::kro_t, &B::krg_t, &B::krw_t}}, {2, {&B::kro_b, &B::krg_b, &B::krw_b}}};
+  const struct {
+    const char* name;
+    const char* type;
+    double factor;  // correction drive / two-point drive
+  } cases[] = {{"no_correction_drive", "FIRST_ORDER", 0.0},
+               {"correction_against_but_weaker", "FIRST_ORDER", -0.5},
+               {"whole_flux_turned_around", "FIRST_ORDER", -2.0},
+               {"whole_flux_tied", "FIRST_ORDER", -1.0},
+               {"correction_off", "NONE", -2.0}};
+  int turned = 0;
+  for (const auto& k : cases) {
+    fc.correction_type = fixed_text(k.type, 12);
+    fc.tangential_drive = 0.0;
+    for (int f = 1; f <= 6; ++f) {
+      for (int p = 1; p <= 3; ++p) {
+        fc.tangential_drive(6 * (b - 1) + f, p) = k.factor * fc.face_two_point(b, p, f);
+      }
+    }
+    evaluate(c);
+    for (const auto& face : faces) {
+      const int f = face.mesh_face;
+      const int n = neighbour_of(c, f);
+      const double own_kr[3] = {bom.kro, bom.krg, bom.krw};
+      const double nb_kr[3] = {bom.krok(n), bom.krgk(n), bom.krwk(n)};
+      for (int p = 1; p <= 3; ++p) {
+        const double tp = fc.face_two_point(b, p, f);
+        const double whole = keyword_is(k.type, "NONE") ? tp : (1.0 + k.factor) * tp;
+        const double expected = whole > 0.0 ? nb_kr[p - 1] : own_kr[p - 1];
+        EXPECT_EQ(bom.*face.kr[p - 1], expected)
+            << k.name << " mesh face " << f << " phase " << p;
+        if ((whole > 0.0) != (tp > 0.0) && nb_kr[p - 1] != own_kr[p - 1]) ++turned;
+      }
+    }
+  }
+  EXPECT_GT(turned, 6) << "the cases turn the upstream side of some faces";
 }
 
 TEST_F(BomProperties, FaceValuesWithoutPotentialDifferenceOrPoreVolume) {

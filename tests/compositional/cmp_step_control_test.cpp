@@ -397,6 +397,7 @@ struct ConvergenceCase {
   bool converged;
   std::string appended;  // failure text after the header (at iter >= itmax)
   int unconverged_flashes = 0;  // of the iteration's sweep
+  int out_of_range_fractions = 0;  // blocks of the sweep with a phase fraction outside [0, 1]
 };
 
 void PrintTo(const ConvergenceCase& c, std::ostream* os) {
@@ -483,6 +484,15 @@ const ConvergenceCase convergence_cases[] = {
      false,
      ", Block Pressure with error: 2.500, Flash not converged in 1 block(s)",
      1},
+    // Nor is one assembled from a split with a phase fraction outside [0, 1].
+    {"fraction_outside_refuses_convergence", 5, {{row(1, 0), 1e-3}}, false, "", 0, 1},
+    {"fractions_outside_named_at_itmax",
+     8,
+     {{row(1, 0), 1e-3}},
+     false,
+     ", Flash not converged in 1 block(s), Phase fraction outside [0, 1] in 3 block(s)",
+     1,
+     3},
 };
 
 class CmpErrorByVariable : public testing::TestWithParam<ConvergenceCase> {};
@@ -509,6 +519,7 @@ TEST_P(CmpErrorByVariable, FailingGroupsAndTheirText) {
   }
   sha_variables.iter = c.iter;
   cmp_unconverged_flashes_k = c.unconverged_flashes;
+  cmp_out_of_range_fractions_k = c.out_of_range_fractions;
   bool converged = true;
   // The Newton loop writes the header at the last allowed iteration.
   std::string report = c.iter >= sha_variables.itmax ? header : "";

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "blackoil/bom_variables.hpp"
+#include "common/fortran_format.hpp"
 #include "common/text.hpp"
 #include "cmp_grid_case.hpp"
 #include "compositional/cmp_cell_properties.hpp"
@@ -318,6 +319,116 @@ TEST(CmpTimeUnconvergedFlashes, OneWarningLinePerSweep) {
       "1)\n";
   EXPECT_NE(out.find(line), std::string::npos) << out;
   EXPECT_EQ(out.find("WARNING"), out.rfind("WARNING")) << "one line per sweep";
+}
+
+// ---------------------------------------------------------------------------
+// Phase fractions outside [0, 1]
+
+// A fraction that leaves [0, 1] by rounding alone is the bound; one further
+// out is left as it is and named with its phase.
+TEST(CmpPhaseFractions, RoundingIsTheBoundAndBeyondIsReported) {
+  struct Case {
+    const char* name;
+    std::array<double, 3> beta;
+    bool in_range;
+    std::array<double, 3> kept;  // beta after the check
+    int phase;                   // the first fraction outside, when one is
+  };
+  const double ulp = 2.220446049250313e-16;
+  const Case cases[] = {
+      {"inside", {0.25, 0.75, 0.0}, true, {0.25, 0.75, 0.0}, 0},
+      {"an_ulp_above_one", {1.0 + ulp, 0.0, 0.0}, true, {1.0, 0.0, 0.0}, 0},
+      {"rounding_below_zero", {0.4, -1e-13, 0.6}, true, {0.4, 0.0, 0.6}, 0},
+      {"negative_water", {0.7, 0.3, -1.25e-3}, false, {0.7, 0.3, -1.25e-3}, 3},
+      {"gas_above_one", {-0.2, 1.2, 0.0}, false, {-0.2, 1.2, 0.0}, 1},
+      {"not_a_number", {0.5, std::nan(""), 0.5}, false, {0.5, std::nan(""), 0.5}, 2},
+  };
+  for (const Case& c : cases) {
+    Array<double, 1> beta(3);
+    for (int p = 1; p <= 3; ++p) beta(p) = c.beta[p - 1];
+    int phase = 0;
+    double value = 0.0;
+    EXPECT_EQ(cmp_phase_fractions_in_range(beta, 3, phase, value), c.in_range) << c.name;
+    for (int p = 1; p <= 3; ++p) {
+      if (std::isnan(c.kept[p - 1])) continue;
+      EXPECT_EQ(beta(p), c.kept[p - 1]) << c.name << " phase " << p;
+    }
+    if (c.in_range) continue;
+    EXPECT_EQ(phase, c.phase) << c.name;
+    EXPECT_EQ(std::isnan(value), std::isnan(c.beta[c.phase - 1])) << c.name;
+  }
+}
+
+// Black-oil cases run on the pseudo-compositional route, and a block of
+// undersaturated oil without water holds one liquid phase: its hydrocarbon
+// share of the feed, the sum of the two rounded fractions N_i / N, may come
+// out an ulp above 1. That is rounding, not a fraction outside [0, 1]: the
+// sweep reports nothing. A block whose iterate holds a negative amount of
+// water has a water fraction below 0: one "ERROR EN EoS" line per sweep
+// names the count, the first block and its fraction, and the Newton tests see
+// the count.
+TEST(CmpTimeOutOfRangeFractions, RoundingIsSilentAndOneLinePerIteration) {
+  cmp_grid_case::make_cmp_grid({{"CART", 3, 1, 1, {}, {}}, 10.0, 10.0, 5.0, 2, "BOM"});
+  cmp_grid_case::set_pseudo_fluid();
+  auto& cmp = cmp_variables;
+  const double p = 190.0;  // bar: oil that holds this much gas is undersaturated
+  // Amounts (mol/m3) whose two fractions add up to more than 1 in floating point.
+  double oil = 3000.0, gas = 0.0;
+  for (double g = 1000.0; g < 1200.0; g += 1e-3) {
+    if (oil / (oil + g) + g / (oil + g) > 1.0) {
+      gas = g;
+      break;
+    }
+  }
+  ASSERT_GT(gas, 0.0);
+  {
+    Array<double, 1> z(2), x(2), y(2), zf(2);
+    z(1) = oil / (oil + gas);
+    z(2) = gas / (oil + gas);
+    double l = 0.0;
+    pcmp_eos(1, p, z, x, y, l, zf);
+    ASSERT_EQ(l, 1.0) << "a single liquid phase";
+  }
+  for (int b = 1; b <= 3; ++b) {
+    const int c = sha_variables.idv(b);
+    cmp.press_phase_k(1, c) = p;
+    cmp.temperature_k(c) = 350.0;
+    cmp.mol_i_k(1, c) = oil;
+    cmp.mol_i_k(2, c) = gas;
+    cmp.mol_i_k(3, c) = 0.0;
+  }
+  sha_variables.iter = 2;
+  testing::internal::CaptureStdout();
+  cmp_time_k();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(cmp_out_of_range_fractions_k, 0);
+  for (int b = 1; b <= 3; ++b) {
+    const int c = sha_variables.idv(b);
+    EXPECT_EQ(cmp.saturation_k(1, c), 1.0) << "block " << b;
+    EXPECT_LE(cmp.phase_mol_k(1, c), oil + gas) << "block " << b;
+  }
+
+  for (int b : {2, 3}) cmp.mol_i_k(3, sha_variables.idv(b)) = -5.0;
+  const double water = -5.0 / (oil + gas - 5.0);
+  const std::string line =
+      " ERROR EN EoS: 2 block(s) with a phase fraction outside [0, 1] at Newton iteration 3; the "
+      "first in block (2, 1, 1), water fraction " +
+      std::string(trim(ff::edit_es(water, 16, 6))) + "\n";
+  sha_variables.iter = 3;
+  testing::internal::CaptureStdout();
+  cmp_time_k();
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, line);
+  EXPECT_EQ(cmp_out_of_range_fractions_k, 2);
+  EXPECT_LT(cmp.saturation_k(3, sha_variables.idv(2)), 0.0);
+
+  // The next iteration reports again.
+  sha_variables.iter = 4;
+  testing::internal::CaptureStdout();
+  cmp_time_k();
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("ERROR EN EoS: 2 block(s)"), std::string::npos) << out;
+  EXPECT_NE(out.find("at Newton iteration 4"), std::string::npos) << out;
 }
 
 }  // namespace

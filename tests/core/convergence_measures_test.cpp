@@ -276,5 +276,45 @@ TEST(StepBalance, VerdictNamesTheWorstQuantity) {
             "(1.10E+03 against 1.00E+03 allowed)");
 }
 
+// Saturations within 1e-6 of [0, 1] pass; of those outside, the verdict
+// keeps the one furthest out with its block and phase, a value that is not a
+// number being the furthest of all.
+TEST(SaturationVerdict, KeepsTheSaturationFurthestOutside) {
+  struct Judged {
+    int block;
+    const char* phase;
+    double value;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Judged> judged;
+    bool inside;
+    Judged kept;
+  };
+  const Case cases[] = {
+      {"bounds_and_rounding", {{1, "oil", 0.0}, {2, "gas", 1.0}, {3, "water", -1e-6},
+                               {4, "water", 1.0 + 1e-6}}, true, {}},
+      {"just_past_the_margin", {{1, "oil", 0.5}, {7, "water", 1.0 + 2e-6}}, false,
+       {7, "water", 1.0 + 2e-6}},
+      {"furthest_of_several", {{5, "water", 1.05}, {9, "oil", -0.234}, {11, "water", 1.198}},
+       false, {9, "oil", -0.234}},
+      {"not_a_number_is_furthest", {{2, "oil", -0.5}, {3, "gas", std::nan("")}, {4, "oil", -2.0}},
+       false, {3, "gas", std::nan("")}},
+  };
+  for (const Case& c : cases) {
+    SaturationVerdict verdict;
+    for (const Judged& j : c.judged) verdict.judge(j.block, j.phase, j.value);
+    EXPECT_EQ(verdict.inside, c.inside) << c.name;
+    if (c.inside) continue;
+    EXPECT_EQ(verdict.block, c.kept.block) << c.name;
+    EXPECT_EQ(verdict.phase, c.kept.phase) << c.name;
+    if (std::isnan(c.kept.value)) {
+      EXPECT_TRUE(std::isnan(verdict.value)) << c.name;
+    } else {
+      EXPECT_EQ(verdict.value, c.kept.value) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fimres

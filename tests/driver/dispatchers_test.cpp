@@ -66,6 +66,7 @@ const std::map<std::string, std::function<void()>> steps = {
     {"update_solution", [] { update_solution(); }},
     {"material_balance", [] { material_balance(); }},
     {"balance_test", [] { balance_test(); }},
+    {"saturation_bounds", [] { saturation_bounds(); }},
     {"total_well_rate", [] { total_well_rate(); }},
     {"fdjr_init_seq", [] { fdjr_init_seq(); }},
 };
@@ -87,6 +88,7 @@ const DispatchCase cases[] = {
       {"material_balance",
        "cmp_material_balance htm_energy_balance spc_material_balance com_material_balance"},
       {"balance_test", "cmp_balance_test htm_balance_test"},
+      {"saturation_bounds", "cmp_saturation_bounds"},
       {"total_well_rate", "cmp_total_well_rate spc_total_well_rate com_total_well_rate"},
       {"fdjr_init_seq", "spc_fdjr_init_seq foam_fdjr_init_seq"}}},
     // Foam without species does nothing: foam rides on the species model.
@@ -103,6 +105,7 @@ const DispatchCase cases[] = {
       {"update_solution", "cmp_update_solution"},
       {"material_balance", "cmp_material_balance"},
       {"balance_test", "cmp_balance_test"},
+      {"saturation_bounds", "cmp_saturation_bounds"},
       {"total_well_rate", "cmp_total_well_rate"},
       {"fdjr_init_seq", ""}}},
     // Species without foam; the add-on switch alone reaches only time_n.
@@ -119,6 +122,7 @@ const DispatchCase cases[] = {
       {"update_solution", "cmp_update_solution spc_update_solution"},
       {"material_balance", "cmp_material_balance spc_material_balance"},
       {"balance_test", "cmp_balance_test"},
+      {"saturation_bounds", "cmp_saturation_bounds"},
       {"total_well_rate", "cmp_total_well_rate spc_total_well_rate"},
       {"fdjr_init_seq", "spc_fdjr_init_seq"}}},
     // Black oil reads no level argument and no thermal switch.
@@ -135,6 +139,7 @@ const DispatchCase cases[] = {
       {"update_solution", "bom_update_solution com_update_solution"},
       {"material_balance", "bom_material_balance com_material_balance"},
       {"balance_test", "bom_balance_test"},
+      {"saturation_bounds", "bom_saturation_bounds"},
       {"total_well_rate", "bom_total_well_rate com_total_well_rate"},
       {"fdjr_init_seq", "spc_fdjr_init_seq foam_fdjr_init_seq"}}},
     {{"BOM", 0, 0, 0, 0},
@@ -150,6 +155,7 @@ const DispatchCase cases[] = {
       {"update_solution", "bom_update_solution"},
       {"material_balance", "bom_material_balance"},
       {"balance_test", "bom_balance_test"},
+      {"saturation_bounds", "bom_saturation_bounds"},
       {"total_well_rate", "bom_total_well_rate"},
       {"fdjr_init_seq", ""}}},
     // No flow model (a process other than 0): only the species' old level.
@@ -166,6 +172,7 @@ const DispatchCase cases[] = {
       {"update_solution", ""},
       {"material_balance", ""},
       {"balance_test", ""},
+      {"saturation_bounds", ""},
       {"total_well_rate", ""},
       {"fdjr_init_seq", "spc_fdjr_init_seq foam_fdjr_init_seq"}}},
 };
@@ -185,25 +192,32 @@ TEST(Dispatchers, CallTheActiveModelsInTheirOrder) {
 }
 
 // The accepted state is swept again; a compositional flash of that sweep
-// that did not converge means the state is no equilibrium, and the step is
-// not done. The black-oil route has no flash.
+// that did not converge, or that gave a phase fraction outside [0, 1], means
+// the state is no equilibrium, and the step is not done. The black-oil route
+// has no flash.
 TEST(Dispatchers, RefreshedStateNeedsConvergedFlashes) {
   struct Case {
     const char* flowmodel;
-    int unconverged;  // flashes of the sweep that stop unconverged
+    int unconverged;   // flashes of the sweep that stop unconverged
+    int out_of_range;  // blocks of the sweep with a phase fraction outside [0, 1]
     bool done;
     const char* calls;
   };
-  for (const Case c : {Case{"CMP", 0, true, "cmp_time_k"}, Case{"CMP", 3, false, "cmp_time_k"},
-                       Case{"BOM", 3, true, "bom_time_k"}, Case{"", 3, true, ""}}) {
+  for (const Case c : {Case{"CMP", 0, 0, true, "cmp_time_k"}, Case{"CMP", 3, 0, false, "cmp_time_k"},
+                       Case{"CMP", 0, 2, false, "cmp_time_k"}, Case{"BOM", 3, 2, true, "bom_time_k"},
+                       Case{"", 3, 2, true, ""}}) {
     RecordingModels fakes;
     set_switches({c.flowmodel, 0, 0, 0, 0});
-    cmp_unconverged_flashes_k = 99;  // the sweep writes its own count
+    // The sweep writes its own counts.
+    cmp_unconverged_flashes_k = 99;
+    cmp_out_of_range_fractions_k = 99;
     models().cmp.time_k = [&] {
       fakes.calls.emplace_back("cmp_time_k");
       cmp_unconverged_flashes_k = c.unconverged;
+      cmp_out_of_range_fractions_k = c.out_of_range;
     };
-    EXPECT_EQ(refresh_converged_state(), c.done) << c.flowmodel << " " << c.unconverged;
+    EXPECT_EQ(refresh_converged_state(), c.done)
+        << c.flowmodel << " " << c.unconverged << " " << c.out_of_range;
     EXPECT_EQ(fakes.take(), c.calls) << c.flowmodel;
   }
 }

@@ -60,6 +60,12 @@ class RecordingModels : public ModelsGuard {
         return BalanceVerdict{};
       };
     };
+    auto saturations = [this](const char* name) {
+      return [this, name] {
+        calls.emplace_back(name);
+        return SaturationVerdict{};
+      };
+    };
     auto test = [this](const char* name) {
       return [this, name](bool&, std::string&) { calls.emplace_back(name); };
     };
@@ -78,6 +84,7 @@ class RecordingModels : public ModelsGuard {
     c.update_solution = step("cmp_update_solution");
     c.material_balance = step("cmp_material_balance");
     c.balance_test = balance("cmp_balance_test");
+    c.saturation_bounds = saturations("cmp_saturation_bounds");
     c.total_well_rate = step("cmp_total_well_rate");
     c.variable_selection = selection("cmp_variable_selection");
     c.fcnr = [this](char, Array<double, 2>&, std::span<double>, std::span<double>) {
@@ -101,6 +108,7 @@ class RecordingModels : public ModelsGuard {
     b.update_solution = step("bom_update_solution");
     b.material_balance = step("bom_material_balance");
     b.balance_test = balance("bom_balance_test");
+    b.saturation_bounds = saturations("bom_saturation_bounds");
     b.total_well_rate = step("bom_total_well_rate");
     b.gradient = step("bom_gradient");
     b.variable_selection = selection("bom_variable_selection");

@@ -187,6 +187,34 @@ TEST(RestartTag, ReadsEveryField) {
   EXPECT_FALSE(parse_restart_tag("").tagged);
 }
 
+// Which files end with the well record: on the compositional route every
+// file with dt=, in the black-oil equations those of layout 2 and later (the
+// black-oil writer of layout 1 wrote dt= without the record).
+TEST(RestartTag, LayoutAndDtSayWhetherTheWellRecordFollows) {
+  const std::string bom =
+      " fimres-restart flowmodel=BOM eosmodel=NONE nb=3 ncomp=3 thermal=0 heatloss=0 addons=0 "
+      "species=0 phases=4";
+  struct Case {
+    std::string tag;
+    int layout;
+    bool well_record;
+  };
+  const Case cases[] = {
+      {full_tag, 1, false},
+      {full_tag + " dt=2.5", 1, true},
+      {full_tag + " layout=2 dt=2.5", 2, true},
+      {bom + " dt=2.5", 1, false},
+      {bom + " layout=2 dt=2.5", 2, true},
+      {bom + " layout=2", 2, false},
+  };
+  for (const auto& c : cases) {
+    const RestartTag tag = parse_restart_tag(c.tag);
+    EXPECT_EQ(tag.layout, c.layout) << c.tag;
+    EXPECT_EQ(tag.well_record, c.well_record) << c.tag;
+  }
+  EXPECT_DOUBLE_EQ(parse_restart_tag(bom + " layout=2 dt=2.5").dt_days, 2.5);
+}
+
 TEST(RestartTag, AnythingElseStopsTheRun) {
   const std::string cases[] = {
       " some header written by another program",
@@ -196,6 +224,9 @@ TEST(RestartTag, AnythingElseStopsTheRun) {
       " fimres-restart flowmodel=CMP eosmodel=PCMP nb=3.5 ncomp=3 thermal=1 heatloss=0 addons=1 "
       "species=2 phases=3",
       " fimres-restart flowmodel=CMP eosmodel nb=3",
+      full_tag + " layout=0 dt=1",
+      full_tag + " layout=3 dt=1",  // written by a later build
+      full_tag + " layout=two dt=1",
   };
   for (const auto& line : cases) {
     testing::internal::CaptureStdout();

@@ -120,7 +120,8 @@ class TimeLoop : public ::testing::Test {
 
 // dt of every step of the 365-day run, days: the reference step list for
 // every process count (computed on one process; 2 and 3 processes give the
-// same list).
+// same list). The step after one shortened to end on a report time (days
+// 30, 91, 182) takes the length asked for the shortened one.
 const std::vector<double> reference_steps = {1.0,
                                              1.2271982060071662,
                                              1.8290973331097191,
@@ -130,19 +131,19 @@ const std::vector<double> reference_steps = {1.0,
                                              5.1906670958922243,
                                              6.5317031325957133,
                                              4.2049697917361133,
-                                             8.4099395834722266,
-                                             13.852597295081779,
+                                             8.495175654662722,
+                                             13.890524942480052,
                                              1.0,
                                              2.0,
                                              4.0,
                                              8.0,
                                              16.0,
-                                             7.7374631214459937,
-                                             15.474926242891987,
+                                             7.6142994028572275,
                                              20.0,
                                              20.0,
                                              20.0,
-                                             15.525073757108013,
+                                             20.0,
+                                             11.0,
                                              20.0,
                                              20.0,
                                              20.0,
@@ -197,11 +198,14 @@ TEST_F(TimeLoop, StepsEndOnTheReportTimesAndGrowToTheCap) {
   EXPECT_EQ((passing + 1)->planned_dt, model.dtstart);
 
   // Growth: at most fdt a step (an interval's first step starts from
-  // dtstart), never above dtmax, and the cap is reached.
+  // dtstart; one after a step shortened to end on a report time takes the
+  // length asked for that one), never above dtmax, and the cap is reached.
   double largest = 0.0;
   for (std::size_t i = 1; i < steps.size(); ++i) {
     const bool first_of_interval = steps[i].planned_dt == model.dtstart;
-    if (!first_of_interval) {
+    const bool after_report = std::any_of(model.report_days.begin(), model.report_days.end(),
+                                          [&](double r) { return steps[i - 1].end == r * day; });
+    if (!first_of_interval && !after_report) {
       EXPECT_LE(steps[i].planned_dt, model.fdt * steps[i - 1].dt * (1.0 + 1e-12)) << "step " << i;
     }
     EXPECT_LE(steps[i].dt, model.dtmax) << "step " << i;
@@ -385,6 +389,85 @@ TEST_F(TimeLoop, CutLimitStopsEveryProcess) {
   EXPECT_EQ(lines_starting("         Dt [days] =").size(), 1u) << output_;
   EXPECT_TRUE(model.reports.empty());
   EXPECT_FALSE(std::filesystem::exists("Data/Results/Percentage.dat"));
+}
+
+// Report times a little after the step ends of a run without them cost at
+// most the one short step that reaches each (DECISIONS 44): the step after
+// it takes the length the step control had asked, never a regrowth from the
+// short step. A report time closer than dtmin after a step end costs no step
+// at all: the step that would leave that sliver ends on the report time.
+TEST_F(TimeLoop, ReportTimesJustAfterStepEndsCostAtMostOneStepEach) {
+  FakeDiffusion plain;
+  plain.report_days = {0.0, 120.0};
+  plain.change_days = {0.0};
+  ASSERT_EQ(run(plain), 0);
+  ASSERT_GE(plain.steps.size(), 14u);
+
+  FakeDiffusion extra;
+  extra.report_days = {0.0};
+  const double after = 0.05;  // days, above dtmin (0.01 days)
+  for (std::size_t k : {3u, 6u, 9u}) extra.report_days.push_back(plain.steps[k].end / day + after);
+  extra.report_days.push_back(plain.steps[12].end / day + 0.001);  // below dtmin
+  extra.report_days.push_back(120.0);
+  extra.change_days = {0.0};
+  ASSERT_EQ(run(extra), 0);
+  if (comm::rank() != 0) return;
+  EXPECT_LE(extra.steps.size(), plain.steps.size() + 3);
+  EXPECT_EQ(extra.reports, (std::vector<int>{2, 3, 4, 5, 6}));
+  for (std::size_t i = 2; i < extra.steps.size(); ++i) {
+    const auto& previous = extra.steps[i - 1];
+    if (previous.dt < 0.5 * day) {
+      // The step after a short one asks at least what that one had asked.
+      EXPECT_GE(extra.steps[i].planned_dt, extra.steps[i - 2].dt) << "step " << i;
+    }
+  }
+  EXPECT_EQ(extra.steps.back().end, 120.0 * day);
+}
+
+// A run always advances or ends (DECISIONS 42): no step shorter than dtmin
+// is taken or repeated. A step control that shrinks the step (fdt below 1)
+// ends the run, as the cut limit does, once it asks for less than dtmin; a
+// step that keeps failing at dtmin ends it at the first cut that cannot
+// shorten it, long before ncuts. Every process ends with the failure status,
+// and the report names the step length and the last cut's reason.
+TEST_F(TimeLoop, NoStepShorterThanDtminIsTakenOrRepeated) {
+  set_stop_hook(&throwing_hook);
+  FakeDiffusion shrinking;
+  shrinking.report_days = {0.0, 10.0};
+  shrinking.change_days = {0.0};
+  shrinking.fdt = 0.5;
+  EXPECT_EQ(run(shrinking), exit_run_failed);
+  if (comm::rank() == 0) {
+    ASSERT_FALSE(shrinking.steps.empty());
+    for (const auto& step : shrinking.steps) EXPECT_GE(step.dt, shrinking.dtmin) << step.end;
+    // 1, 0.5, ... 0.015625 days: the next would be below 0.01 days.
+    EXPECT_EQ(shrinking.steps.size(), 7u);
+    const auto asked = lines_starting("         The step control asks for a time step of 0.007812 days, "
+                                      "below dtmin = 0.010000 days");
+    EXPECT_EQ(asked.size(), 1u) << output_;
+    EXPECT_EQ(lines_starting("         No time step of the run was cut.").size(), 1u) << output_;
+  } else {
+    EXPECT_TRUE(output_.empty()) << output_;
+  }
+
+  FakeDiffusion failing;
+  failing.report_days = {0.0, 10.0};
+  failing.change_days = {0.0};
+  failing.reject_always = true;
+  failing.ncuts = 50;
+  failing.dtmin = 0.1 * day;
+  EXPECT_EQ(run(failing), exit_run_failed);
+  if (comm::rank() != 0) return;
+  EXPECT_TRUE(failing.reports.empty());
+  // 1 day, then 1/3, 1/9, then 0.1 days (the floor): its cut cannot shorten it.
+  EXPECT_EQ(lines_starting("   Time step will be repeated!").size(), 3u) << output_;
+  EXPECT_EQ(lines_starting("         The time step of 0.100000 days failed and cannot be cut any "
+                           "shorter (dtmin = 0.100000 days).")
+                .size(),
+            1u)
+      << output_;
+  EXPECT_EQ(lines_starting("         Last cut because: pressure change of").size(), 1u) << output_;
+  EXPECT_EQ(output_.find("The allowed number of cut has been exceeded!"), std::string::npos);
 }
 
 }  // namespace

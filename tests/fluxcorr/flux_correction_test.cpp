@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "common/stop.hpp"
 #include "fluxcorr/cell_diagnostics.hpp"
@@ -80,15 +81,22 @@ class FluxCorrection : public CorrectionMesh {
       }
     }
     layer.init_mapping(idv);
-    auto& fc = flux_correction;
     for (int p = 1; p <= 3; ++p) {
       for (int m = 1; m <= 6; ++m) {
-        for (int cell = 1; cell <= fc.num_cells; ++cell)
-          fc.face_mobility(cell, p, m) = lambda[p - 1];
+        for (int cell = 1; cell <= flux_correction.num_cells; ++cell) mobility(cell, p, m, lambda[p - 1]);
       }
     }
+    auto& fc = flux_correction;
     fc.face_rs = 0.0;
     fc.face_rv = 0.0;
+  }
+
+  // The mobility `value` on both sides of a face, so that the face has it
+  // whichever way its flux goes.
+  static void mobility(int cell, int p, int m, double value) {
+    auto& fc = flux_correction;
+    fc.face_mobility_own(cell, p, m) = value;
+    fc.face_mobility_across(cell, p, m) = value;
   }
 
   // Gathers the heads of the three fields and runs the Newton iteration's step.
@@ -307,6 +315,189 @@ TEST_F(FluxCorrection, SkewFluxCancelsTheCurvatureErrorOfTheTwoPointFlux) {
   for (int e = 1; e <= 3; ++e) EXPECT_EQ(r(3 * (c - 1) + e), sum[e - 1]);
 }
 
+// The mobility of a corrected face is that of the upstream side of the
+// phase's whole flux, the two-point part plus the correction. Every cell has
+// its own mobility per phase (zero oil mobility in some: no mobile oil), a
+// linear head drives a tangential flux D through the leaning faces, and the
+// two-point drive of each face is set to a multiple a of D, so that the
+// whole flux (1 + a) D goes with D (a = 1, -0.5), against it (a = -2: the
+// two-point flux and the correction push opposite ways and the correction
+// loses), or ties (a = -1: the cell itself). Where the two-point flux and the
+// whole flux disagree (a = -0.5: the two-point flux enters, the whole flux
+// leaves, or the reverse), the face takes the whole flux's side; the two
+// copies of every face then take the same side, so their fluxes cancel, and
+// a cell without mobile oil sends no oil through any face.
+TEST_F(FluxCorrection, MobilityIsTakenUpstreamOfTheWholeFlux) {
+  const double lambda[3] = {1.0, 1.0, 1.0};
+  start(sheared_cube(6, 10.0, 0.6), "FIRST_ORDER", lambda);
+  auto& fc = flux_correction;
+  const auto& nm = nomesh_variables;
+  const double x0[3] = {30.0, 30.0, 1030.0};
+  const PhaseFields fields = linear_fields(x0);
+  auto cell_number = [&](int i, int j, int k) {
+    return (i - 1) + nm.nx * (j - 2) + nm.nx * nm.ny * (k - 2);
+  };
+  // Surface m3/(bar s): distinct per cell and phase, no mobile oil in every
+  // third cell.
+  auto cell_mobility = [](int c, int p) {
+    if (p == 1 && c % 3 == 0) return 0.0;
+    return 1e-3 * p * (1.0 + 0.1 * c);
+  };
+  auto neighbour = [&](int i, int j, int k, int m) {
+    const int in = i + across[m - 1][0], jn = j + across[m - 1][1], kn = k + across[m - 1][2];
+    const bool real = in >= 2 && in <= nm.nx + 1 && jn >= 2 && jn <= nm.ny + 1 && kn >= 2 &&
+                      kn <= nm.nz + 1;
+    return real ? cell_number(in, jn, kn) : 0;
+  };
+  for (int k = 2; k <= nm.nz + 1; ++k) {
+    for (int j = 2; j <= nm.ny + 1; ++j) {
+      for (int i = 2; i <= nm.nx + 1; ++i) {
+        const int c = cell_number(i, j, k);
+        for (int m = 1; m <= 6; ++m) {
+          const int n = neighbour(i, j, k, m);
+          for (int p = 1; p <= 3; ++p) {
+            fc.face_mobility_own(c, p, m) = cell_mobility(c, p);
+            fc.face_mobility_across(c, p, m) = n > 0 ? cell_mobility(n, p) : 0.0;
+          }
+        }
+      }
+    }
+  }
+  // The tangential drives of the heads (no two-point drive yet).
+  fc.face_two_point = 0.0;
+  fluxes(fields);
+  const Array<double, 2> drive = fc.tangential_drive;
+
+  for (const double a : {1.0, -0.5, -1.0, -2.0}) {
+    for (int c = 1; c <= fc.num_cells; ++c) {
+      for (int m = 1; m <= 6; ++m) {
+        for (int p = 1; p <= 3; ++p) fc.face_two_point(c, p, m) = a * drive(6 * (c - 1) + m, p);
+      }
+    }
+    fluxes(fields);
+    int faces = 0, flipped = 0;
+    for (int k = 2; k <= nm.nz + 1; ++k) {
+      for (int j = 2; j <= nm.ny + 1; ++j) {
+        for (int i = 2; i <= nm.nx + 1; ++i) {
+          const int c = cell_number(i, j, k);
+          for (int m = 1; m <= 6; ++m) {
+            const int f = 6 * (c - 1) + m;
+            const int n = neighbour(i, j, k, m);
+            for (int p = 1; p <= 3; ++p) {
+              const double d = drive(f, p);
+              ASSERT_EQ(fc.tangential_drive(f, p), d);
+              if (d == 0.0) continue;
+              ASSERT_GT(n, 0) << "no drive on the outer boundary";
+              const double whole = (1.0 + a) * d;
+              const int upstream = whole > 0.0 ? n : c;
+              const double expected = cell_mobility(upstream, p);
+              EXPECT_EQ(fc.face_mobility(c, p, m), expected)
+                  << "a " << a << " cell " << c << " face " << m << " phase " << p;
+              EXPECT_EQ(fc.tangential_flux(f, p), d * expected);
+              if (whole != 0.0) {
+                // The neighbour's copy of the face: the same side, the
+                // opposite flux.
+                const int fn = 6 * (n - 1) + (m % 2 == 1 ? m + 1 : m - 1);
+                EXPECT_NEAR(fc.tangential_flux(fn, p), -fc.tangential_flux(f, p),
+                            1e-12 * std::fabs(fc.tangential_flux(f, p)));
+              }
+              if (p == 1 && cell_mobility(c, 1) == 0.0 && whole <= 0.0) {
+                EXPECT_EQ(fc.tangential_flux(f, 1), 0.0) << "oil leaves a cell without oil";
+              }
+              ++faces;
+              const bool two_point_from_neighbour = a * d > 0.0;
+              if (two_point_from_neighbour != (upstream == n)) ++flipped;
+            }
+          }
+        }
+      }
+    }
+    EXPECT_GT(faces, 0) << a;
+    if (a == -0.5) {
+      EXPECT_EQ(flipped, faces) << "the two-point flux goes the other way on every face";
+    } else if (a != -1.0) {
+      // (A tie takes the cell itself, whichever way the two-point part goes;
+      // each copy's whole flux is then 0.)
+      EXPECT_EQ(flipped, 0) << a;
+    }
+  }
+}
+
+// What "SECOND_ORDER" adds, against the exact flux of a quadratic head
+// (Darcy's law at the face centroid, -lambda k grad(h) . n |A|, exact for a
+// planar face where grad(h) is linear), on two meshes whose pillars lean in
+// x over level layers:
+// - cells of uneven size (uneven_sheared): a face centroid lies off the
+//   midpoint of the two cell centroids, so the two-point difference of a
+//   curved head misses 1/2 alpha (Q(dj) - Q(dl)), and the linear fit of a
+//   cell whose window is uneven gives its gradient with an error of the
+//   order of the curvature times the spacing. "SECOND_ORDER" fits the
+//   curvature and adds the skew flux: the flux is exact to rounding, where
+//   "FIRST_ORDER" misses by up to 3e-3 of the flux's scale;
+// - equal cells (sheared_cube): every face centroid is the midpoint, so the
+//   skew flux is 0 and the two-point difference is exact, and every window
+//   whose gradient reaches a face is point-symmetric, where the linear fit
+//   of a quadratic already gives the exact gradient: the two orders give the
+//   same flux, both exact.
+TEST_F(FluxCorrection, SecondOrderCarriesACurvedHeadWhereFirstOrderMisses) {
+  PillarMesh uneven_sheared;
+  uneven_sheared.x_lines = {0.0, 8.0, 20.0, 26.0, 41.0, 50.0, 66.0, 72.0};
+  uneven_sheared.y_lines = {0.0, 7.0, 20.0, 26.0, 40.0, 45.0, 57.0};
+  uneven_sheared.nz = 6;
+  uneven_sheared.depth = grid_test::flat_layers(2000.0, {3.0, 5.0, 2.0, 6.0, 4.0, 3.5});
+  uneven_sheared.shear = 0.6;
+  const struct {
+    const char* name;
+    PillarMesh mesh;
+    double x0[3];
+    bool orders_agree;
+  } meshes[] = {{"uneven_sheared", uneven_sheared, {36.0, 28.0, 2012.0}, false},
+                {"equal_sheared", sheared_cube(7, 10.0, 0.6), {35.0, 35.0, 1035.0}, true}};
+  const double lambda[3] = {2e-3, 5e-2, 7e-4};
+  for (const auto& m : meshes) {
+    // Largest miss of the corrected flux against the exact one, as a share
+    // of the flux's scale, over the faces the face step reaches; and the
+    // fluxes themselves, to set the orders side by side.
+    double largest_miss[2] = {0.0, 0.0};
+    std::vector<double> corrected[2];
+    const char* types[2] = {"FIRST_ORDER", "SECOND_ORDER"};
+    for (int o = 0; o < 2; ++o) {
+      start(m.mesh, types[o], lambda);
+      const PhaseFields fields = quadratic_fields(m.x0);
+      fluxes(fields);
+      const auto& nm = nomesh_variables;
+      const auto& fc = flux_correction;
+      for (int k = 2; k <= nm.nz + 1; ++k) {
+        for (int j = 2; j <= nm.ny + 1; ++j) {
+          for (int i = 2; i <= nm.nx + 1; ++i) {
+            for (int face = 1; face <= 6; ++face) {
+              if (!written(i, j, k, face)) continue;
+              const int f = global_face(i, j, k, face);
+              for (int p = 1; p <= 3; ++p) {
+                const FaceFlux flux = face_flux(fields.phase[p - 1], lambda[p - 1], i, j, k, face);
+                const double total = flux.two_point + fc.tangential_flux(f, p) + fc.skew_flux(f, p);
+                largest_miss[o] = std::max(largest_miss[o], std::fabs(total - flux.exact) / flux.scale);
+                corrected[o].push_back(total);
+              }
+            }
+          }
+        }
+      }
+    }
+    ASSERT_EQ(corrected[0].size(), corrected[1].size()) << m.name;
+    ASSERT_FALSE(corrected[0].empty()) << m.name;
+    EXPECT_LT(largest_miss[1], 1e-9) << m.name << ": the second order carries a quadratic head";
+    if (m.orders_agree) {
+      EXPECT_LT(largest_miss[0], 1e-9) << m.name;
+      for (std::size_t n = 0; n < corrected[0].size(); ++n) {
+        EXPECT_NEAR(corrected[0][n], corrected[1][n], 1e-9 * std::fabs(corrected[1][n])) << m.name;
+      }
+    } else {
+      EXPECT_GT(largest_miss[0], 1e-3) << m.name << ": the first order misses the curvature";
+    }
+  }
+}
+
 TEST_F(FluxCorrection, RowsAddedToTheResidualSumToZeroOverTheMesh) {
   const double lambda[3] = {2e-3, 5e-2, 7e-4};
   for (const char* type : {"FIRST_ORDER", "SECOND_ORDER"}) {
@@ -346,7 +537,7 @@ TEST_F(FluxCorrection, ComponentSumsInTheRowsTheBalanceAndTheCellMeans) {
     for (int m = 1; m <= 6; ++m) {
       fc.face_rs(c, m) = 0.1 + 0.01 * m + 0.001 * c;
       fc.face_rv(c, m) = 1e-3 * m;
-      for (int p = 1; p <= 3; ++p) fc.face_mobility(c, p, m) = lambda[p - 1] * (1.0 + 0.1 * m);
+      for (int p = 1; p <= 3; ++p) mobility(c, p, m, lambda[p - 1] * (1.0 + 0.1 * m));
     }
   }
   const double x0[3] = {30.0, 30.0, 1030.0};

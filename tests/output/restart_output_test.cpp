@@ -43,7 +43,7 @@ void expect_close(double read, double written) {
 
 const std::string fixture_tag =
     " fimres-restart flowmodel=CMP eosmodel=PENGROBINSON nb=5 ncomp=3 thermal=0 heatloss=0 "
-    "addons=0 species=0 phases=3 dt=0.5";
+    "addons=0 species=0 phases=3 layout=2 dt=0.5";
 
 TEST(RestartOutput, CompositionalFileFrame) {
   WorkDir dir;
@@ -129,8 +129,8 @@ std::string resume_from(const std::function<void(std::vector<std::string>&)>& ed
   out.close();
   sha_variables.restart = "YES";
   // The model blocks are read past: the compositional one (5 records), and
-  // where the chemical models are on, the foam texture and one record per
-  // species and phase.
+  // where the chemical models are on, the foam texture and velocity and one
+  // record per species and phase.
   auto skip = [](int records) {
     return [records](RestartUnit& unit) {
       Array<double, 1> record(60);
@@ -138,7 +138,7 @@ std::string resume_from(const std::function<void(std::vector<std::string>&)>& ed
     };
   };
   models().cmp.restart_data = skip(5);
-  models().com.restart_data = skip(1);
+  models().com.restart_data = skip(2);
   models().spc.restart_data = skip(numerical_control.n_spc * cmp_variables.n_phases);
   testing::internal::CaptureStdout();
   try {
@@ -185,6 +185,7 @@ void chemical_state() {
   spc.qacu_spc_well.allocate(1, 3, 2);
   auto& foam = foam_variables;
   foam.ftextk.allocate(60);
+  foam.velfk.allocate(60);
   foam.qfg.allocate(2);
   foam.qfgac.allocate(2);
   for (int w = 1; w <= 2; ++w) {
@@ -209,10 +210,11 @@ TEST(RestartOutput, SpeciesAndFoamWellValuesGoOnOrStartAtZeroFromAnOlderRecord) 
     chemical_state();
     print_restart();
     const auto lines = read_lines("Data/Results/Restart.rst");
-    // time, tag, 5 compositional, 1 foam and 3 species records, 2 wells, blank line
-    ASSERT_EQ(lines.size(), 2u + 5u + 1u + 3u + 2u + 1u) << older;
+    // time, tag, 5 compositional, 2 foam (texture, velocity) and 3 species
+    // records, 2 wells, blank line
+    ASSERT_EQ(lines.size(), 2u + 5u + 2u + 3u + 2u + 1u) << older;
     // 47 compositional values, 2 x 3 species values, 2 foam values
-    for (std::size_t n = 11; n < 13; ++n) EXPECT_EQ(lines[n].size(), 55u * 25u);
+    for (std::size_t n = 12; n < 14; ++n) EXPECT_EQ(lines[n].size(), 55u * 25u);
     const auto spc_written = spc_variables;
     const auto foam_written = foam_variables;
     for (auto* a : {&spc_variables.qsc_spc_well, &spc_variables.qacu_spc_well}) a->fill(0.0);
@@ -221,7 +223,7 @@ TEST(RestartOutput, SpeciesAndFoamWellValuesGoOnOrStartAtZeroFromAnOlderRecord) 
 
     const std::string console = resume_from([&](std::vector<std::string>& edit) {
       if (older) {
-        for (std::size_t n = 11; n < 13; ++n) edit[n].resize(47 * 25);
+        for (std::size_t n = 12; n < 14; ++n) edit[n].resize(47 * 25);
       }
     });
     const bool said =
@@ -342,14 +344,14 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"compositional", [] {}, fixture_tag},
         TagCase{"pseudo_compositional", [] { cmp_variables.eosmodel = fixed_text("PCMP", 20); },
                 " fimres-restart flowmodel=CMP eosmodel=PCMP nb=5 ncomp=3 thermal=0 heatloss=0 "
-                "addons=0 species=0 phases=3 dt=0.5"},
+                "addons=0 species=0 phases=3 layout=2 dt=0.5"},
         TagCase{"black_oil",
                 [] {
                   sha_variables.flowmodel = "BOM";
                   cmp_variables.nnoc = 0;
                 },
                 " fimres-restart flowmodel=BOM eosmodel=NONE nb=5 ncomp=3 thermal=0 heatloss=0 "
-                "addons=0 species=0 phases=3 dt=0.5"},
+                "addons=0 species=0 phases=3 layout=2 dt=0.5"},
         TagCase{"thermal_heat_loss_addons_species",
                 [] {
                   htm_variables.active_thermal = 1;
@@ -359,7 +361,7 @@ INSTANTIATE_TEST_SUITE_P(
                   numerical_control.n_spc = 2;
                 },
                 " fimres-restart flowmodel=CMP eosmodel=PENGROBINSON nb=5 ncomp=3 thermal=1 "
-                "heatloss=1 addons=1 species=2 phases=3 dt=0.5"},
+                "heatloss=1 addons=1 species=2 phases=3 layout=2 dt=0.5"},
         TagCase{"heat_loss_without_thermal", [] { htm_variables.heat_losses = 1; },
                 fixture_tag}),
     [](const auto& info) { return std::string(info.param.name); });

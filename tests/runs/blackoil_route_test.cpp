@@ -210,9 +210,10 @@ TEST(BlackOilRoute, WaterfloodFromItsEquilibriumOnTwoRanks) {
     }
   }
 
-  // The restart file of the end: time, tag, three records, blank line.
+  // The restart file of the end: time, tag, pressures, saturations and
+  // perforation rates, two wells, a blank line.
   const std::vector<std::string> restart = lines_of(results + "Restart.rst");
-  ASSERT_EQ(restart.size(), 6u);
+  ASSERT_EQ(restart.size(), 2u + 6u + 2u + 1u);
   EXPECT_NE(restart[1].find("flowmodel=BOM"), std::string::npos) << restart[1];
   EXPECT_EQ(restart[2].size(), 25u * 300u);
 
@@ -293,8 +294,8 @@ TEST(BlackOilRoute, WaterfloodFromItsEquilibriumOnTwoRanks) {
 // ends at day 365 with the block state and the current well rates of the
 // uninterrupted run: both start the interval from the same state with the
 // same first step and solve the same equations (tight Newton and linear
-// tolerances), so they differ by rounding only. Cumulatives are not in the
-// black-oil restart record and are not compared.
+// tolerances), so they differ by rounding only. The cumulatives go on from
+// the restart file's well record.
 TEST(BlackOilRoute, ResumedAtAnIntervalStartMatchesTheUninterruptedRun) {
   Json whole_case = waterflood_case();
   whole_case["wellcons"]["timechange"] = {0.0, 182.0};
@@ -311,7 +312,8 @@ TEST(BlackOilRoute, ResumedAtAnIntervalStartMatchesTheUninterruptedRun) {
     ASSERT_EQ(run.status, 0) << run.output;
   }
   const std::vector<std::string> stop = lines_of(first + "/Data/Results/Restart.rst");
-  ASSERT_EQ(stop.size(), 6u);
+  // time, tag, pressures, saturations and perforation rates, two wells, a blank line
+  ASSERT_EQ(stop.size(), 2u + 6u + 2u + 1u);
   EXPECT_EQ(std::stod(stop[0]), 182.0 * 86400.0);
 
   const std::string resumed = folder_with_case(whole_case, "bo_resumed");
@@ -333,7 +335,7 @@ TEST(BlackOilRoute, ResumedAtAnIntervalStartMatchesTheUninterruptedRun) {
     const ResultTable a = read_result_table(resumed + "/Data/Results/" + name);
     const ResultTable b = read_result_table(whole + "/Data/Results/" + name);
     ASSERT_EQ(a.rows.back()[0], 365.0);
-    for (const char* head : {"BHFP", "QOSC", "QGSC", "QWSC"}) {
+    for (const char* head : {"BHFP", "QOSC", "QGSC", "QWSC", "QOAC", "QGAC", "QWAC"}) {
       const double x = a.rows.back().at(a.index_of(head)), y = b.rows.back().at(b.index_of(head));
       EXPECT_NEAR(x, y, 1e-8 * std::max(std::fabs(y), 1e-3)) << name << " " << head;
     }
@@ -373,6 +375,40 @@ TEST(BlackOilRoute, HandWrittenUniformStateRunsToItsEnd) {
   const auto p = field_records(folder + "/Data/Results/PRES.txt", 5);
   ASSERT_EQ(p.size(), 2u);
   for (const double v : p.back()) EXPECT_NEAR(v, 300.0 * psi_per_bar, 1e-6);
+  fs::remove_all(folder);
+}
+
+// A state outside the saturation bounds is never accepted: the slab resumed
+// from a hand-written state whose third block holds water saturation 1.05
+// (oil -0.05) at rest. Every Newton iteration converges on it, and none is a
+// solution: at itmax the step is cut, the cut naming the block and the
+// saturation, until the cut limit ends the run (status 2) on both ranks.
+TEST(BlackOilRoute, SaturationOutsideItsBoundsIsNeverAccepted) {
+  Json doc = slab_case();
+  doc["numcont"]["itmax"] = 3;
+  doc["numcont"]["ncuts"] = 3;
+  const std::string folder = folder_with_case(doc, "bo_saturation_bounds");
+  std::string water;
+  for (int b = 1; b <= 5; ++b) {
+    char field[32];
+    std::snprintf(field, sizeof field, "  %23.15E", b == 3 ? 1.05 : 0.3);
+    water += field;
+  }
+  std::ofstream(folder + "/Data/Input/Restart.rst")
+      << "   0.0000000000000000\n \n"
+      << uniform_restart_record(5, 300.0) << uniform_restart_record(5, 0.0) << water << "\n \n";
+  const RunResult run = run_fimres(folder, 2, 120, tight_linear_solver);
+  EXPECT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_EQ(run.output.find("EXECUTION COMPLETED SUCCESSFULLY"), std::string::npos) << run.output;
+  const std::string why =
+      "Cut because: Newton iteration limit: iteration 4 is above itmax = 3; at the last iterate "
+      "that passed the tolerances the ";
+  const auto at = run.output.find(why);
+  ASSERT_NE(at, std::string::npos) << run.output;
+  const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+  EXPECT_NE(line.find(" saturation of block 3 (i=3, j=1, k=1) is "), std::string::npos) << line;
+  EXPECT_NE(line.find(", outside [0, 1]"), std::string::npos) << line;
   fs::remove_all(folder);
 }
 

@@ -179,5 +179,31 @@ TEST(BlackOilRuns, ResultFilesOpenInTheirReaders) {
   }
 }
 
+// The five-spot a user wrote from the docs alone (tests/cases/five-spot-from-
+// docs), its first 5 days on the pseudo-compositional route: its oil zone
+// holds no water, and the flash of such a block, one liquid phase, took the
+// hydrocarbon share of the feed as the sum of its two rounded mole fractions,
+// 1 + 2.2e-16, and printed "ERROR EN EoS" 166 times in its first 15 days,
+// most of them in the first 5, naming nothing. The
+// share of a feed is at most 1, and a fraction that leaves [0, 1] by rounding
+// is the bound: no such line. (A fraction truly outside [0, 1] gives one
+// line per sweep naming the count, the first block and its value:
+// tests/compositional/cmp_time_levels_test.cpp.)
+TEST(BlackOilRuns, FiveSpotFromTheDocsReportsNoRoundingAsAFlashError) {
+  std::ifstream in(test_cases::reference_case("five-spot-from-docs"));
+  auto doc = nlohmann::ordered_json::parse(in);
+  doc["wellcons"]["timeimp"] = {0.0, 5.0};
+  std::string output;
+  const FinishedRun run = run_case(doc, "five_spot_docs", 1, "", &output);
+  ASSERT_FALSE(HasFailure()) << output;
+  EXPECT_EQ(output.find("ERROR EN EoS"), std::string::npos) << output;
+  EXPECT_NE(output.find("EXECUTION COMPLETED SUCCESSFULLY"), std::string::npos) << output;
+  const ResultTable injector = read_result_table(run.results() + "Well_1.txt");
+  ASSERT_FALSE(injector.rows.empty());
+  EXPECT_EQ(injector.rows.back().at(0), 5.0);
+  EXPECT_NEAR(injector.rows.back().at(injector.index_of("CUM_Sc_WAT")), 2000.0 * 5.0, 1e-6);
+  std::filesystem::remove_all(run.folder);
+}
+
 }  // namespace
 }  // namespace fimres::testing_runs

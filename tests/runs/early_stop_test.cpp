@@ -94,5 +94,56 @@ TEST(EarlyStop, EveryProcessEndsTogetherWithOneMessage) {
   }
 }
 
+// A run always advances or ends (DECISIONS 42): the black-oil example with a
+// step control that shrinks every step (fdt 0.5: the step halves from
+// 0.1 days and would reach zero at day 0.2 and repeat it for ever) ends with
+// status 2 once the step it asks is below dtmin, at its 11th step; one whose
+// steps can never converge (one Newton iteration allowed, a pressure
+// tolerance no update meets) with dtmin at dtstart ends at its first cut,
+// which cannot shorten the step, long before the cut limit. Each report
+// names the step length and dtmin, and the reason of the last cut.
+TEST(EarlyStop, AStepBelowDtminIsNeverTakenOrRepeated) {
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> change;
+    const char* problem;
+    const char* last_cut;
+  };
+  const Case cases[] = {
+      {"fdt 0.5", [](Json& d) { d["numcont"]["fdt"] = 0.5; },
+       "The step control asks for a time step of ", "No time step of the run was cut."},
+      {"a step that never converges",
+       [](Json& d) {
+         d["numcont"]["itmax"] = 1;
+         d["numcont"]["potol"]["value"] = 1e-300;  // [psi]
+         d["numcont"]["dtmin"] = d["numcont"]["dtstart"];
+         d["numcont"]["ncuts"] = 50;
+       },
+       "The time step of 0.100000 days failed and cannot be cut any shorter (dtmin = 0.100000 days).",
+       "Last cut because: Newton iteration limit: iteration 2 is above itmax = 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json doc = blackoil_waterflood();
+    c.change(doc);
+    FinishedRun run{make_work_folder("below_dtmin")};
+    std::filesystem::create_directories(run.folder + "/Data/Input");
+    std::ofstream(run.folder + "/Data/Input/Solver.json") << doc.dump(1);
+    const RunResult result = run_fimres(run.folder, 1, 60);
+    ASSERT_FALSE(result.timed_out) << result.output;
+    EXPECT_EQ(result.status, 2) << result.output;
+    EXPECT_EQ(occurrences(result.output, c.problem), 1) << result.output;
+    EXPECT_EQ(occurrences(result.output, c.last_cut), 1) << result.output;
+    EXPECT_EQ(occurrences(result.output, "The allowed number of cut has been exceeded!"), 0);
+    // Every step in the step log is at least dtmin long.
+    const ResultTable log = read_solver_log(run.results() + "Solver.log");
+    for (const double dt : log.column("Dt [Days]")) {
+      EXPECT_GE(dt, doc["numcont"]["dtmin"].get<double>() * (1.0 - 1e-3));
+    }
+    EXPECT_NO_THROW(parse_strictly(run.results() + "output.json"));
+    std::filesystem::remove_all(run.folder);
+  }
+}
+
 }  // namespace
 }  // namespace fimres::testing_runs

@@ -23,7 +23,19 @@
 //    part and the two-point difference no curvature error, so "FIRST_ORDER"
 //    and "SECOND_ORDER" give the run without the correction to 1e-8 at
 //    every report, and the angle and flux scalars are 0 to round-off.
-// 4. A small flooded box (6 x 5 x 4 cells) whose pillars lean 30 degrees in
+// 4. The shipped example cases/cornerpoint-sheared, its whole year at its
+//    own settings (2000 bbl/d of water): with the correction's mobility
+//    taken upstream of each phase's whole flux, every reported saturation
+//    stays within [0, 1] at every report, past day 322, where the water
+//    saturation of cell (2, 2, 5) used to pass 1 (1.198 at day 365, oil
+//    -0.234); the water balance of every step closes to 1e-6 of the
+//    injection rate and the injector's cumulative is rate x time.
+//    "FIRST_ORDER" on 2 ranks and "SECOND_ORDER" on 1 take the same steps
+//    and report the same fields to 1e-8: the run does not depend on the
+//    number of processes, and on equal cells the second order adds nothing
+//    (its skew flux is 0 and its gradients equal the linear fit's, see the
+//    README).
+// 5. A small flooded box (6 x 5 x 4 cells) whose pillars lean 30 degrees in
 //    x, with level layers and with the layers dipping 1e-5 degrees along x
 //    (depths moved by 2e-4 ft over the box): a tilt no survey can measure
 //    changes every block pressure by far less than 1e-6 of itself (gravity
@@ -301,6 +313,63 @@ TEST(FluxCorrectionRuns, OrthogonalBoxRunsAsWithoutTheCorrection) {
       }
     }
   }
+  for (const auto& folder : folders) fs::remove_all(folder);
+}
+
+// The steps of a run as Solver.log lists them: step, time, dt, cuts and
+// Newton iterations.
+std::vector<std::vector<double>> step_rows(const std::string& folder) {
+  const ResultTable log = read_solver_log(folder + "/Data/Results/Solver.log");
+  std::vector<std::vector<double>> rows;
+  for (const auto& row : log.rows) rows.emplace_back(row.begin(), row.begin() + 5);
+  return rows;
+}
+
+TEST(FluxCorrectionRuns, ShearedExampleStaysPhysicalThroughTheYear) {
+  const fs::path example = fs::path(FIMRES_SOURCE_DIR) / "cases/cornerpoint-sheared";
+  const struct {
+    const char* type;
+    int processes;
+  } runs[] = {{"FIRST_ORDER", 2}, {"SECOND_ORDER", 1}};
+  std::vector<std::string> folders;
+  for (const auto& r : runs) {
+    const std::string folder = make_work_folder(std::string("fc_sheared_") + r.type + "_" +
+                                                std::to_string(r.processes));
+    folders.push_back(folder);
+    fs::create_directories(folder + "/Data");
+    fs::copy(example / "Data/Input", folder + "/Data/Input", fs::copy_options::recursive);
+    std::ifstream in(folder + "/Data/Input/Solver.json");
+    Json doc = Json::parse(in);
+    in.close();
+    doc["reservoir"]["mesh"]["correction"] = r.type;
+    std::ofstream(folder + "/Data/Input/Solver.json") << doc.dump(1);
+    const RunResult run = run_fimres(folder, r.processes, 600);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    ASSERT_EQ(run.status, 0) << r.type << " on " << r.processes << "\n" << run.output;
+    SCOPED_TRACE(std::string(r.type) + " on " + std::to_string(r.processes));
+
+    for (const char* name : {"SO.txt", "SG.txt", "SW.txt"}) {
+      const auto records = field_records(folder + "/Data/Results/" + name, nb);
+      ASSERT_EQ(records.size(), 5u) << name << ": the start and four reports to 365 days";
+      for (std::size_t n = 0; n < records.size(); ++n) {
+        for (std::size_t b = 0; b < nb; ++b) {
+          ASSERT_GE(records[n][b], -1e-6) << name << " report " << n << " block " << b + 1;
+          ASSERT_LE(records[n][b], 1.0 + 1e-6) << name << " report " << n << " block " << b + 1;
+        }
+      }
+    }
+    const ResultTable log = read_solver_log(folder + "/Data/Results/Solver.log");
+    ASSERT_FALSE(log.rows.empty());
+    EXPECT_EQ(log.rows.back().at(log.index_of("TIME [Days]")), 365.0);
+    for (const auto& row : log.rows) {
+      EXPECT_LT(row.at(log.index_of("EBM WAT")), 1e-6 * injected) << "step " << row[0];
+    }
+    const ResultTable injector = read_result_table(folder + "/Data/Results/Well_1.txt");
+    EXPECT_EQ(injector.column("TIME"), (std::vector<double>{30.0, 91.0, 182.0, 365.0}));
+    EXPECT_NEAR(injector.rows.back().at(injector.index_of("QWAC")), 2000.0 * 365.0, 1e-6);
+  }
+  EXPECT_EQ(step_rows(folders[1]), step_rows(folders[0]));
+  expect_same_fields(folders[1], folders[0], 1e-8);
   for (const auto& folder : folders) fs::remove_all(folder);
 }
 

@@ -6,8 +6,9 @@
 // equations, the gravity-capillary equilibrium start fills the state, and
 // the state is written to Data/Input/Restart.rst at time 0 by the black-oil
 // restart writer: the time, the layout tag (flowmodel=BOM), the oil
-// pressures, gas saturations and water saturations of the active blocks, a
-// blank line. Exit status 0 on success, the case error's status otherwise.
+// pressures, gas saturations and water saturations of the active blocks,
+// the wells' perforation rates (none yet), the well record (every
+// cumulative 0), a blank line. Exit status 0 on success, the case error's status otherwise.
 #include <petscsys.h>
 
 #include <fstream>
@@ -20,6 +21,7 @@
 #include "core/sha_variables.hpp"
 #include "driver/model_setup.hpp"
 #include "driver/restart_reading.hpp"
+#include "driver/well_record.hpp"
 #include "grid/grid_setup.hpp"
 #include "keyword_case/read_data.hpp"
 #include "output/output_files.hpp"
@@ -41,6 +43,7 @@ int write_equilibrium_restart() {
   std::ostringstream text;
   write_restart_head(text, restart_layout_tag());
   bom_print_restart(text);
+  print_well_record(text);
   text << blank_record;
   std::ofstream file(restart_input_file);
   file << text.str();

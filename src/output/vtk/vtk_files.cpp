@@ -115,6 +115,12 @@ std::string structured_grid() {
 
 }  // namespace
 
+std::string reservoir_vtk_path(int counter) {
+  const auto& vtk = vtk_writer_state;
+  return std::string(trim_right(vtk.print_location)) + std::string(trim_right(vtk.vtk_file)) +
+         "_" + std::to_string(counter) + ".vtk";
+}
+
 void write_base_vtk() {
   auto& vtk = vtk_writer_state;
   vtk.output_file = fixed_text(

@@ -165,6 +165,10 @@ void setwells(const Array<int, 1>& wells, const Array<int, 1>& nperf, const Arra
 // times.
 int vtk_report_index(double time, int next);
 
+// The reservoir file that carries counter `counter`: print_location +
+// vtk_file + "_" + counter + ".vtk".
+std::string reservoir_vtk_path(int counter);
+
 // The counter advances to the next print, whose files carry `time` (work unit).
 void inc_timestep(double time);
 

@@ -28,6 +28,7 @@ void reset_all_state() {
   nomesh::reset();
   correction_stencils = {};
   flow_modificators::state = {};
+  partition::reset();
 }
 
 }  // namespace fimres::test_support

@@ -20,6 +20,7 @@
 #include "fluxcorr/correction_stencils.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "grid/cpmesh/nomesh.hpp"
+#include "linear/block_partition.hpp"
 #include "linear/fdjr_type.hpp"
 #include "output/eclipse/eclipse_translator_variables.hpp"
 #include "output/json/json_variables.hpp"

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "addons/com_variables.hpp"
 #include "blackoil/bom_model.hpp"
@@ -25,6 +26,7 @@
 #include "core/sha_variables.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "grid/cpmesh/nomesh.hpp"
+#include "linear/block_partition.hpp"
 
 namespace fimres {
 
@@ -263,6 +265,7 @@ void bom_time_n() {
   const auto& sha = sha_variables;
   auto& bom = bom_variables;
   for (int b = 1; b <= sha.nb; ++b) {
+    if (!partition::evaluates(b)) continue;
     const int c = sha.idv(b);
     pcgo_int(c, bom_free_gas(bom.sgn(c)), bom.pcgo, linear);
     pcow_int(c, bom.swn(c), bom.pcow, linear);
@@ -277,6 +280,7 @@ void bom_time_n() {
     bom.rsn(c) = oil.rs;
     bom.bwn(c) = bom_water_b(sha.funit(c), bom.pwn(c));
   }
+  partition::exchange(bom_old_level_fields());
 }
 
 // ---- Level k ---------------------------------------------------------------
@@ -292,6 +296,7 @@ void bom_time_k() {
   const double gg = sha.gama * sha.g;
   const bool addons = com_variables.active_com != 0;
   for (int b = 1; b <= sha.nb; ++b) {
+    if (!partition::evaluates(b)) continue;
     sha.i = b;
     const int c = sha.idv(b);
     sha.id = c;
@@ -332,6 +337,7 @@ void bom_time_k() {
     kow_int(c, bom.swk(c), bom.krwk(c), bom.krowk(c), bom.krowc, linear);
     kro_int(bom.krowc, bom.krgk(c), bom.krogk(c), bom.krwk(c), bom.krowk(c), bom.krok(c));
   }
+  partition::exchange(bom_iterate_fields());
 
   if (keyword_is(sha.meshtype, "CORNERPOINT")) {
     // Face values for the flux correction, both sides at level k, stored by
@@ -508,6 +514,29 @@ void bom_geometric_factors() {
     bom.*g_f[k] = g[k];
     sha.g_face(k + 1) = g[k];
   }
+}
+
+std::vector<partition::CellField> bom_iterate_fields() {
+  using partition::cell_field;
+  auto& bom = bom_variables;
+  std::vector<partition::CellField> fields;
+  for (Array<double, 1>* a :
+       {&bom.sok, &bom.pgk, &bom.pwk, &bom.fik, &bom.kxk, &bom.kyk, &bom.kzk, &bom.bgk, &bom.ugk, &bom.rvk,
+        &bom.bok, &bom.uok, &bom.rsk, &bom.bwk, &bom.uwk, &bom.dnok, &bom.dngk, &bom.dnwk, &bom.hon, &bom.hgn,
+        &bom.hwn, &bom.krgk, &bom.krogk, &bom.krwk, &bom.krowk, &bom.krok, &bom.psatk}) {
+    fields.push_back(cell_field(*a));
+  }
+  return fields;
+}
+
+std::vector<partition::CellField> bom_old_level_fields() {
+  using partition::cell_field;
+  auto& bom = bom_variables;
+  std::vector<partition::CellField> fields;
+  for (Array<double, 1>* a : {&bom.son, &bom.pgn, &bom.pwn, &bom.fin, &bom.bgn, &bom.rvn, &bom.bon, &bom.rsn, &bom.bwn}) {
+    fields.push_back(cell_field(*a));
+  }
+  return fields;
 }
 
 }  // namespace fimres

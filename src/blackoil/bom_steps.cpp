@@ -24,6 +24,7 @@
 #include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
 #include "fluxcorr/flux_correction.hpp"
+#include "linear/block_partition.hpp"
 #include "linear/fdjr_type.hpp"
 #include "output/print_data.hpp"
 
@@ -269,6 +270,7 @@ void bom_material_balance() {
   auto& bom = bom_variables;
   std::array<double, 3> e{};
   for (int b = 1; b <= sha.nb; ++b) {
+    if (!partition::evaluates(b)) continue;  // each process sums its own blocks
     const int c = sha.idv(b);
     const double v = sha.vb(c) / sha.dt;
     const std::array<double, 3> q{bom.qok(c), bom.qgk(c), bom.qwk(c)};
@@ -279,6 +281,7 @@ void bom_material_balance() {
       e[p] += block_tangential_flux(c, p + 1);
     }
   }
+  partition::sum_over_processes(e);
   bom.ebmo = std::fabs(e[0]);
   bom.ebmg = std::fabs(e[1]);
   bom.ebmw = std::fabs(e[2]);
@@ -305,6 +308,7 @@ BalanceVerdict bom_balance_test() {
   std::array<StepBalance, 3> phase{};
   std::array<double, 3> tangential{};
   for (int b = 1; b <= sha.nb; ++b) {
+    if (!partition::evaluates(b)) continue;  // each process sums its own blocks
     const int c = sha.idv(b);
     const std::array<double, 3> q{bom.qok(c), bom.qgk(c), bom.qwk(c)};
     const auto now = surface_volumes(c, true);
@@ -320,6 +324,23 @@ BalanceVerdict bom_balance_test() {
       phase[p].in_place += now[p] * sha.vb(c);
       tangential[p] += block_tangential_flux(c, p + 1) * sha.dt;
     }
+  }
+  // Every process's sums, added in rank order.
+  std::array<double, 15> sums{};
+  for (int p = 0; p < 3; ++p) {
+    sums[5 * p] = phase[p].in;
+    sums[5 * p + 1] = phase[p].out;
+    sums[5 * p + 2] = phase[p].change;
+    sums[5 * p + 3] = phase[p].in_place;
+    sums[5 * p + 4] = tangential[p];
+  }
+  partition::sum_over_processes(sums);
+  for (int p = 0; p < 3; ++p) {
+    phase[p].in = sums[5 * p];
+    phase[p].out = sums[5 * p + 1];
+    phase[p].change = sums[5 * p + 2];
+    phase[p].in_place = sums[5 * p + 3];
+    tangential[p] = sums[5 * p + 4];
   }
   BalanceVerdict verdict;
   constexpr std::array<const char*, 3> names{"oil", "gas", "water"};

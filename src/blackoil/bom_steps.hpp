@@ -4,16 +4,17 @@
 // through the dispatchers of src/driver/dispatchers.hpp.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <span>
-
-#include "common/array.hpp"
-#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "addons/com_steps.hpp"
+#include "common/array.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/restart_record.hpp"
+#include "linear/block_partition.hpp"
 
 namespace fimres {
 
@@ -30,6 +31,11 @@ inline BomAddOnSteps bom_add_on_steps;
 
 void bom_time_n();            // properties of every block at level n
 void bom_time_k();            // properties, potentials and well constraints at level k
+// The per-cell values of the two sweeps, as the processes exchange them when
+// the properties are spread (linear/block_partition.hpp): each process
+// evaluates its own blocks and takes the others it holds from their owners.
+std::vector<partition::CellField> bom_iterate_fields();
+std::vector<partition::CellField> bom_old_level_fields();
 void bom_define_variables();  // unknown vector from level k
 void bom_update_variables();  // unknowns back into level k
 void bom_errorbyvariable(bool& converged);  // pressures and saturations; may clear `converged`

@@ -1,7 +1,11 @@
 #include "compositional/cmp_time_levels.hpp"
 
+#include <array>
+#include <climits>
+#include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
@@ -20,6 +24,7 @@
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
+#include "linear/block_partition.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
@@ -51,12 +56,18 @@ double k_value(double numerator, double denominator) {
 // their last iterate; the Newton tests judge the result.
 struct UnconvergedFlashes {
   int count = 0;
-  int first_cell = 0;
+  int first_block = INT_MAX;  // active-block position of the first
 
-  void add(bool converged, int cell) {
+  void add(bool converged, int b) {
     if (converged) return;
-    if (count == 0) first_cell = cell;
+    if (count == 0) first_block = b;
     ++count;
+  }
+
+  // The flashes of every process: each counted its own blocks.
+  void add_up_processes() {
+    count = partition::sum_over_processes(count);
+    first_block = partition::min_over_processes(first_block);
   }
 
   // One line per sweep, naming the first block (grid indices without the
@@ -64,10 +75,11 @@ struct UnconvergedFlashes {
   void report(const std::string& when) const {
     if (count == 0) return;
     const auto& sha = sha_variables;
+    const int cell = sha.idv(first_block);
     const auto i = [](int v) { return ff::edit_i(v, 0); };
     ff::print_list({"WARNING: " + i(count) + " flash(es) did not converge " + when +
-                    "; the first in block (" + i(sha.id_i(first_cell) - 1) + ", " +
-                    i(sha.id_j(first_cell) - 1) + ", " + i(sha.id_k(first_cell) - 1) + ")"});
+                    "; the first in block (" + i(sha.id_i(cell) - 1) + ", " +
+                    i(sha.id_j(cell) - 1) + ", " + i(sha.id_k(cell) - 1) + ")"});
   }
 };
 
@@ -75,21 +87,36 @@ struct UnconvergedFlashes {
 // iteration goes on with them; the Newton tests refuse to converge on them.
 struct OutOfRangeFractions {
   int count = 0;
-  int first_cell = 0;
+  int first_block = INT_MAX;  // active-block position of the first
   int first_phase = 0;
   double first_value = 0.0;
 
-  // Checks the flash just made for cell c (rounding is set to the bound).
-  void check(Array<double, 1>& beta, int nfp, int cell) {
+  // Checks the flash just made for block b (rounding is set to the bound);
+  // false when a fraction is out of range.
+  bool check(Array<double, 1>& beta, int nfp, int b) {
     int phase = 0;
     double value = 0.0;
-    if (cmp_phase_fractions_in_range(beta, nfp, phase, value)) return;
+    if (cmp_phase_fractions_in_range(beta, nfp, phase, value)) return true;
     if (count == 0) {
-      first_cell = cell;
+      first_block = b;
       first_phase = phase;
       first_value = value;
     }
     ++count;
+    return false;
+  }
+
+  // The blocks of every process: each checked its own; the first block's
+  // phase and fraction come from the process that owns it.
+  void add_up_processes() {
+    const int own_first = first_block;
+    count = partition::sum_over_processes(count);
+    first_block = partition::min_over_processes(first_block);
+    std::array<double, 2> first{0.0, 0.0};
+    if (own_first == first_block && first_block != INT_MAX) first = {static_cast<double>(first_phase), first_value};
+    partition::sum_over_processes(std::span<double>(first));
+    first_phase = static_cast<int>(first[0]);
+    first_value = first[1];
   }
 
   // One line per sweep, with the system's own text first: the count, the
@@ -102,6 +129,7 @@ struct OutOfRangeFractions {
     const auto& sha = sha_variables;
     constexpr const char* phases[3] = {"oil", "gas", "water"};
     const auto i = [](int v) { return ff::edit_i(v, 0); };
+    const int first_cell = sha.idv(first_block);
     ff::print_list({"ERROR EN EoS: " + i(count) + " block(s) with a phase fraction outside [0, 1] " +
                     when + "; the first in block (" + i(sha.id_i(first_cell) - 1) + ", " +
                     i(sha.id_j(first_cell) - 1) + ", " + i(sha.id_k(first_cell) - 1) + "), " +
@@ -280,6 +308,68 @@ void standard_condition_densities(int unit) {
   }
 }
 
+// ---- Properties kept from one evaluation to the next ------------------------------
+//
+// A cell's properties at the iterate are a function of its oil pressure and
+// component amounts (and the stability choice of its flash): evaluated at
+// the same state they come out the same. So a cell whose state has not moved
+// since this process last evaluated it keeps them: the sweep of an accepted
+// state, the old level at the start of the next step and that step's first
+// iterate are one state, evaluated once. Not with the thermal, species and
+// add-on models, whose properties read more.
+
+bool properties_kept() {
+  return htm_variables.active_thermal == 0 && spc_variables.active_spc == 0 &&
+         com_variables.active_com == 0;
+}
+
+void size_kept_state() {
+  auto& cmp = cmp_variables;
+  const int rows = cmp.nnoc + 2;
+  const int cells = cmp.mol_i_k.size(2);
+  if (cmp.iterate_state.allocated() && cmp.iterate_state.size(1) == rows && cmp.iterate_state.size(2) == cells) {
+    return;
+  }
+  cmp.iterate_state.allocate(rows, cells);
+  cmp.iterate_kept.allocate(cells);
+}
+
+// True when the kept state of cell c is oil pressure p and the amounts of
+// column c of `moles`, bit for bit.
+bool same_state(int c, double p, const Array<double, 2>& moles) {
+  const auto& cmp = cmp_variables;
+  const double* kept = &cmp.iterate_state(1, c);
+  if (std::memcmp(kept, &p, sizeof p) != 0) return false;
+  return std::memcmp(kept + 1, &moles(1, c), sizeof(double) * static_cast<std::size_t>(cmp.nnoc + 1)) == 0;
+}
+
+void keep_state(int c, bool skipped_stability, bool converged, int phases) {
+  auto& cmp = cmp_variables;
+  cmp.iterate_state(1, c) = cmp.press_phase_k(1, c);
+  for (int i = 1; i <= cmp.nnoc + 1; ++i) cmp.iterate_state(1 + i, c) = cmp.mol_i_k(i, c);
+  cmp.iterate_kept(c) = KeptEvaluation{true, skipped_stability, converged, phases};
+}
+
+// The old level of cell c from its properties at the iterate, kept at the
+// same state by a full flash: what cmp_time_n computes, the same numbers.
+void old_level_from_iterate(int c, int unit, double total) {
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  if (cmp.saveflashdata) cmp.numberofphases_n(c) = cmp.iterate_kept(c).phases;
+  for (int p = 1; p <= cmp.n_phases; ++p) {
+    cmp.phase_mol_n(p, c) = cmp.phase_mol_k(p, c);
+    cmp.phase_mol_den_n(p, c) = cmp.phase_mol_den_k(p, c);
+  }
+  for (int p = 1; p <= cmp.numfluidphases; ++p) cmp.saturation_n(p, c) = cmp.saturation_k(p, c);
+  bom.fin(c) = bom.fik(c);
+  cmp.press_phase_n(2, c) = cmp.press_phase_k(2, c);
+  cmp.press_phase_n(3, c) = cmp.press_phase_k(3, c);
+  if (keyword_is(cmp.eosmodel, "PCMP")) {
+    for (int i = 1; i <= cmp.nnoc + 1; ++i) cmp.z_comp(i) = cmp.mol_i_n(i, c) / total;
+    pcmp_satpressure(unit, cmp.press_phase_n(1, c), cmp.z_comp, cmp.sat_pressure(c));
+  }
+}
+
 }  // namespace
 
 bool cmp_phase_fractions_in_range(Array<double, 1>& beta, int nfp, int& phase, double& value) {
@@ -320,18 +410,31 @@ void cmp_time_k() {
   // The cells' face data of the last assembly belong to the old iterate.
   cmp_forget_face_base();
 
-  // Past the save counter, cells that were multiphase at the old level skip
-  // the stability test of their full flash, until the first cell that was
-  // not.
+  // Past the save counter, a cell that was multiphase at the old level skips
+  // the stability test of its full flash. Each cell decides from its own
+  // state alone (DECISIONS 43), never from the cell flashed before it, so a
+  // cell's properties do not depend on which cells a process evaluates.
   options.fullflash = true;
-  if (cmp.saveflashdata && sha.iter > cmp.countertosaveflashdata) options.skipstability = true;
+  const bool skip_after_save = cmp.saveflashdata && sha.iter > cmp.countertosaveflashdata;
 
+  const bool kept = properties_kept();
+  if (kept) size_kept_state();
   UnconvergedFlashes unconverged;
   OutOfRangeFractions out_of_range;
-  int unit = 0;
   for (int b = 1; b <= sha.nb; ++b) {
     const int c = sha.idv(b);
-    unit = sha.funit(c);
+    if (!partition::evaluates(b)) {
+      // Another process's block: what it holds here comes from the owner.
+      if (kept) cmp.iterate_kept(c).kept = false;
+      continue;
+    }
+    const int unit = sha.funit(c);
+    const bool skip_stability = skip_after_save && cmp.numberofphases_n(c) > 1;
+    if (kept && cmp.iterate_kept(c).kept && cmp.iterate_kept(c).skipped_stability == skip_stability &&
+        same_state(c, cmp.press_phase_k(1, c), cmp.mol_i_k)) {
+      unconverged.add(cmp.iterate_kept(c).converged, b);
+      continue;
+    }
 
     double total = 0.0;
     for (int i = 1; i <= ncomp; ++i) total += cmp.mol_i_k(i, c);
@@ -340,14 +443,18 @@ void cmp_time_k() {
       htm.total_enthalpy = htm.total_h_k(c) / total;
       htm.total_molar_enth_k(c) = htm.total_enthalpy;
     }
-    if (options.skipstability) options.skipstability = cmp.numberofphases_n(c) > 1;
+    options.skipstability = skip_stability;
 
     // The flash writes the temperature back for the isenthalpic form.
     const bool converged = cmp_eos(unit, cmp.press_phase_k(1, c), cmp.temperature_k(c),
                                    htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
                                    cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, sha.model_form);
-    unconverged.add(converged, c);
-    out_of_range.check(cmp.phase_frac, nfp, c);
+    unconverged.add(converged, b);
+    const bool in_range = out_of_range.check(cmp.phase_frac, nfp, b);
+    // A block whose fractions left [0, 1] is flashed again at every sweep,
+    // so that every sweep counts it.
+    if (kept && in_range) keep_state(c, skip_stability, converged, cmp_phase_count(cmp.phase_frac));
+    if (kept && !in_range) cmp.iterate_kept(c).kept = false;
     for (int p = 1; p <= nfp; ++p) {
       for (int i = 1; i <= ncomp; ++i) cmp.mol_frac_k(i, p, c) = cmp.molar_fractions(i, p);
     }
@@ -358,12 +465,16 @@ void cmp_time_k() {
     store_iterate_properties(c, unit, total);
   }
   options.skipstability = false;
+  partition::exchange(cmp_iterate_fields());
+  unconverged.add_up_processes();
+  out_of_range.add_up_processes();
   cmp_unconverged_flashes_k = unconverged.count;
   cmp_out_of_range_fractions_k = out_of_range.count;
   unconverged.report("at Newton iteration " + ff::edit_i(sha.iter, 0));
   out_of_range.report("at Newton iteration " + ff::edit_i(sha.iter, 0));
 
-  standard_condition_densities(unit);
+  // With the data of the last block's flow unit.
+  if (sha.nb >= 1) standard_condition_densities(sha.funit(sha.idv(sha.nb)));
   cmp_hydrostatic_gradient();
   cmp_operating_constrains();
 }
@@ -377,14 +488,29 @@ void cmp_time_n() {
   const int ncomp = cmp.nnoc + 1;
   const int nfp = cmp.numfluidphases;
 
+  const bool kept = properties_kept();
+  if (kept) size_kept_state();
   UnconvergedFlashes unconverged;
   OutOfRangeFractions out_of_range;
   for (int b = 1; b <= sha.nb; ++b) {
+    if (!partition::evaluates(b)) continue;
     const int c = sha.idv(b);
     const int unit = sha.funit(c);
 
     double total = 0.0;
     for (int i = 1; i <= ncomp; ++i) total += cmp.mol_i_n(i, c);
+    if (kept) {
+      const KeptEvaluation& at_iterate = cmp.iterate_kept(c);
+      if (at_iterate.kept && !at_iterate.skipped_stability &&
+          same_state(c, cmp.press_phase_n(1, c), cmp.mol_i_n)) {
+        unconverged.add(at_iterate.converged, b);
+        old_level_from_iterate(c, unit, total);
+        continue;
+      }
+      // The flash below writes the cell's relative permeabilities of the
+      // iterate with those of the old level.
+      cmp.iterate_kept(c).kept = false;
+    }
     for (int i = 1; i <= ncomp; ++i) cmp.z_comp(i) = cmp.mol_i_n(i, c) / total;
     if (thermal) {
       htm.total_enthalpy = htm.total_h_n(c) / total;
@@ -394,8 +520,8 @@ void cmp_time_n() {
     const bool converged = cmp_eos(unit, cmp.press_phase_n(1, c), cmp.temperature_n(c),
                                    htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
                                    cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, sha.model_form);
-    unconverged.add(converged, c);
-    out_of_range.check(cmp.phase_frac, nfp, c);
+    unconverged.add(converged, b);
+    out_of_range.check(cmp.phase_frac, nfp, b);
     if (cmp.saveflashdata) cmp.numberofphases_n(c) = cmp_phase_count(cmp.phase_frac);
     if (thermal && keyword_is(sha.model_form, "ISTH")) {
       htm.total_molar_enth_n(c) = htm.total_enthalpy;
@@ -434,8 +560,59 @@ void cmp_time_n() {
       for (int p = 1; p <= nfp; ++p) htm.mol_ph_h_n(p, c) = htm.phase_enthalpy(p);
     }
   }
+  partition::exchange(cmp_old_level_fields());
+  unconverged.add_up_processes();
+  out_of_range.add_up_processes();
   unconverged.report("at the start of the time step");
   out_of_range.report("at the start of the time step");
+}
+
+void cmp_forget_kept_properties() {
+  auto& kept = cmp_variables.iterate_kept;
+  if (kept.allocated()) kept.fill(KeptEvaluation{});
+}
+
+std::vector<partition::CellField> cmp_iterate_fields() {
+  using partition::cell_field;
+  auto& cmp = cmp_variables;
+  auto& bom = bom_variables;
+  auto& htm = htm_variables;
+  std::vector<partition::CellField> fields = {
+      cell_field(cmp.press_phase_k),    cell_field(cmp.mol_frac_k),       cell_field(cmp.phase_mol_k),
+      cell_field(cmp.phase_mol_den_k),  cell_field(cmp.phase_mw_k),       cell_field(cmp.phase_density_k),
+      cell_field(cmp.phase_gradient_k), cell_field(cmp.phase_visc_k),     cell_field(cmp.saturation_k),
+      cell_field(cmp.relative_perm_k),  cell_field(cmp.phase_mobility_k), cell_field(bom.fik),
+      cell_field(bom.kxk),              cell_field(bom.kyk),              cell_field(bom.kzk)};
+  if (keyword_is(cmp.eosmodel, "PCMP")) fields.push_back(cell_field(cmp.fvfinv));
+  if (cmp.saveflashdata) {
+    for (auto f : {cell_field(cmp.numberofphases_k), cell_field(cmp.kvalue1_k), cell_field(cmp.kvalue2_k),
+                   cell_field(cmp.phase_fraction_k)}) {
+      fields.push_back(f);
+    }
+  }
+  if (htm.active_thermal != 0) {
+    for (auto f : {cell_field(cmp.temperature_k), cell_field(htm.total_molar_enth_k), cell_field(htm.mol_ph_h_k)}) {
+      fields.push_back(f);
+    }
+  }
+  return fields;
+}
+
+std::vector<partition::CellField> cmp_old_level_fields() {
+  using partition::cell_field;
+  auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
+  std::vector<partition::CellField> fields = {cell_field(cmp.press_phase_n), cell_field(cmp.phase_mol_n),
+                                              cell_field(cmp.phase_mol_den_n), cell_field(cmp.saturation_n),
+                                              cell_field(bom_variables.fin)};
+  if (keyword_is(cmp.eosmodel, "PCMP")) fields.push_back(cell_field(cmp.sat_pressure));
+  if (cmp.saveflashdata) fields.push_back(cell_field(cmp.numberofphases_n));
+  if (htm.active_thermal != 0) {
+    for (auto f : {cell_field(cmp.temperature_n), cell_field(htm.total_molar_enth_n), cell_field(htm.mol_ph_h_n)}) {
+      fields.push_back(f);
+    }
+  }
+  return fields;
 }
 
 }  // namespace fimres

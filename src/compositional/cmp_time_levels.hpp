@@ -1,7 +1,8 @@
 // Properties of every active block at the two time levels.
 //
 // cmp_time_k runs at the start of every Newton iteration (and after a
-// rejected step has restored the iterate): it flashes every block at the
+// rejected step has restored the iterate): it flashes every block (with
+// the properties spread over the processes, every block of its own) at the
 // current iterate, stores its properties (the _k arrays, which the face
 // terms read for every cell other than the one under evaluation) and its
 // flash data for the next warm starts, flashes the fluid in place at
@@ -13,12 +14,27 @@
 // saturations, porosity, phase pressures, phase counts).
 #pragma once
 
+#include <vector>
+
 #include "common/array.hpp"
+#include "linear/block_partition.hpp"
 
 namespace fimres {
 
 void cmp_time_k();
 void cmp_time_n();
+
+// A cell's properties at the iterate are kept from one sweep to the next
+// while its state does not move (see cmp_variables.iterate_kept); after the
+// state or the properties were set another way (initial conditions, a
+// restart) every cell is evaluated afresh.
+void cmp_forget_kept_properties();
+
+// The per-cell values the two sweeps store, as the processes exchange them
+// when the properties are spread (linear/block_partition.hpp): each process
+// flashes its own blocks and takes the others it holds from their owners.
+std::vector<partition::CellField> cmp_iterate_fields();
+std::vector<partition::CellField> cmp_old_level_fields();
 
 // Flashes of the last sweep of cmp_time_k that did not converge (a split
 // that is no equilibrium); the Newton test refuses convergence while it is

@@ -8,6 +8,14 @@
 
 namespace fimres {
 
+// What the kept evaluation of one cell at the iterate found.
+struct KeptEvaluation {
+  bool kept = false;               // iterate_state holds the state of the cell's properties
+  bool skipped_stability = false;  // its flash skipped the stability test
+  bool converged = true;           // its flash converged
+  int phases = 0;                  // the phases its flash found (cmp_phase_count)
+};
+
 struct cmp_variables_t {
   int neqcmp = 0;   // compositional unknowns per block (nnoc + 2)
   int nnoc = 0;     // hydrocarbon components; water is component nnoc + 1
@@ -74,6 +82,15 @@ struct cmp_variables_t {
   Array<double, 2> kvalue1_k, kvalue2_k;  // (w or nnoc, cell) K-values of two phase pairs
   Array<int, 1> numberofphases_k, numberofphases_n;  // (cell) phases found by the last flash
   Array<double, 2> phase_fraction_k;  // (2, cell) phase mole fractions of the last flash
+
+  // C'. The state each cell's properties at the iterate were last evaluated
+  // at by this process (cmp_time_k), and what its flash found. A cell whose
+  // state has not moved since keeps its properties, and the old level of a
+  // step takes them over when it starts from that state. Kept only without
+  // the thermal, species and add-on models, whose properties read more than
+  // the cell's pressure and amounts.
+  Array<double, 2> iterate_state;        // (1 + w, cell) oil pressure (bar), amounts (mol/m3)
+  Array<KeptEvaluation, 1> iterate_kept;  // (cell)
 
   // D. Perforation values per cell (meaningful at perforated cells).
   Array<double, 2> phase_mol_rate_k;        // (nfp, cell) mol/s

@@ -5,6 +5,8 @@
 #include "compositional/cmp_time_levels.hpp"
 #include "driver/model_steps.hpp"
 #include "core/sha_variables.hpp"
+#include "fluxcorr/flux_correction.hpp"
+#include "linear/block_partition.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -34,7 +36,25 @@ FlowModel flow_model() {
   return FlowModel::none;
 }
 
+bool properties_can_spread() {
+  // The flow models' assemblies read the blocks of their own rows, those
+  // blocks' neighbours and the perforated blocks. The species and foam
+  // systems, the add-ons, the thermal model and the corner-point face values
+  // of the flux correction read every block.
+  const bool corner_point = keyword_is(sha_variables.meshtype, "CORNERPOINT");
+  switch (flow_model()) {
+    case FlowModel::compositional:
+      return !thermal_on() && !species_on() && !addons_on() && !correction_on();
+    case FlowModel::black_oil:
+      return !addons_on() && !corner_point;
+    case FlowModel::none:
+      break;
+  }
+  return false;
+}
+
 void time_n() {
+  partition::refresh();
   auto& m = models();
   switch (flow_model()) {
     case FlowModel::black_oil:
@@ -55,6 +75,7 @@ void time_n() {
 }
 
 void time_k(int k) {
+  partition::refresh();
   auto& m = models();
   switch (flow_model()) {
     case FlowModel::black_oil:

@@ -23,6 +23,10 @@ enum class FlowModel { black_oil, compositional, none };
 // The flow model named by sha_variables.flowmodel.
 FlowModel flow_model();
 
+// Whether the active models let each process evaluate the properties of
+// its own blocks only (linear/block_partition.hpp).
+bool properties_can_spread();
+
 void time_n();                 // properties of the old time level
 void time_k(int k);            // properties of the current Newton iterate
 void define_variables(int k);  // unknowns of the systems from the current level

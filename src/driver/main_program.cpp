@@ -9,6 +9,7 @@
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/cmp_time_levels.hpp"
 #include "compositional/initial_conditions.hpp"
 #include "compositional/initial_state_check.hpp"
 #include "core/convergence_measures.hpp"
@@ -22,6 +23,7 @@
 #include "grid/grid_setup.hpp"
 #include "keyword_case/read_data.hpp"
 #include "fluxcorr/cell_diagnostics.hpp"
+#include "linear/block_partition.hpp"
 #include "linear/comm.hpp"
 #include "linear/fdjr_type.hpp"
 #include "output/json/json_variables.hpp"
@@ -73,6 +75,7 @@ void set_up_run() {
   // dumps their entry lists.
   fdjr_type::state.direct_assembly = !keyword_is(sha_variables.matprint, "YES");
   fdjr_init_seq();
+  partition::allow_spread(properties_can_spread());
   if (console()) print_start_banner();
 }
 
@@ -152,6 +155,7 @@ void initialization() {
     }
   }
   // The old and the current time level must both exist before the first step.
+  cmp_forget_kept_properties();
   time_n();
   time_k(0);
   check_initial_state();

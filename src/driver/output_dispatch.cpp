@@ -13,6 +13,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_print.hpp"
 #include "compositional/cmp_restart.hpp"
+#include "compositional/cmp_time_levels.hpp"
 #include "compositional/cmp_vtk_wells.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/dispatchers.hpp"
@@ -22,6 +23,7 @@
 #include "driver/well_record.hpp"
 #include "fluxcorr/cell_diagnostics.hpp"
 #include "fluxcorr/flux_correction.hpp"
+#include "linear/block_partition.hpp"
 #include "output/eclipse/eclipse_export.hpp"
 #include "output/output_files.hpp"
 #include "output/output_steps.hpp"
@@ -53,6 +55,23 @@ bool report_due() {
   const auto& sha = sha_variables;
   if (sha.cimp < 1 || sha.cimp > sha.nimp) return false;
   return sha.time >= sha.timp(sha.cimp);
+}
+
+// With the properties spread over the processes, rank 0 takes every block's
+// properties at the iterate from its owner before it writes a report. Every
+// process calls it at the same points.
+void gather_reported_state() {
+  if (!partition::spread()) return;
+  switch (flow_model()) {
+    case FlowModel::compositional:
+      partition::gather_on_rank0(cmp_iterate_fields());
+      break;
+    case FlowModel::black_oil:
+      partition::gather_on_rank0(bom_iterate_fields());
+      break;
+    case FlowModel::none:
+      break;
+  }
 }
 
 // Whether the first state of a pass gets its VTK files. A resumed run
@@ -111,9 +130,16 @@ void print_vtk(double time) {
   // A run resumed between two report times: its first state belongs to none.
   if (report != sha.cimp && time != sha.timp(report)) return;
 
+  gather_reported_state();
   auto& vtk = vtk_writer_state;
   vtk.timestep = report - 1 + driver_variables.vtk_report_offset;
   vtk.current_time = time / sha.timeconv;
+  // The file numbers count on every process; the files are formatted on the
+  // process that writes them.
+  if (!result_files_written()) {
+    inc_timestep(time / sha.timeconv);
+    return;
+  }
   write_base_vtk();
 
   // Diagnostics of the non-orthogonal flux correction come before any model
@@ -156,6 +182,7 @@ void print_vtk_wells(WellValueWriter writer) {
 void print_results(int unit) {
   auto& sha = sha_variables;
   if (!report_due()) return;
+  gather_reported_state();
 
   const std::string output_name = report_output_name();
   std::ofstream output = append_result(output_name);

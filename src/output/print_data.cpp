@@ -122,6 +122,8 @@ void write_cell(std::ostream& out, double value, std::string_view advance) {
 std::string table_row(double time, const std::function<double(int cell)>& value_at,
                       double factor) {
   const auto& sha = sha_variables;
+  // A process that writes no files skips the formatting.
+  if (!files_written) return {};
   std::string line;
   line.reserve(26 * (static_cast<std::size_t>(std::max(sha.nb, 0)) + 1) + 2);
   append_cell(line, time);

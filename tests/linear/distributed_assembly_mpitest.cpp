@@ -16,7 +16,15 @@
 // of their blocks; a well at given pressure), and the two examples with
 // their wells at their first iterate and at an iterate moved away from
 // equilibrium.
+//
+// On the examples the properties are spread too: each process evaluates
+// its own blocks at both time levels and takes the others it holds from
+// their owners. Every value of a held block must equal the evaluation of
+// every block on one process, bit for bit; the blocks a process does not
+// hold are set to not-a-number first, so that an assembly that read one
+// would not match the listed assembly.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <petscsys.h>
 #include <unistd.h>
 
@@ -24,6 +32,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <ostream>
 #include <string>
@@ -43,7 +52,9 @@
 #include "driver/well_schedule.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "grid/grid_setup.hpp"
+#include "compositional/cmp_time_levels.hpp"
 #include "keyword_case/read_data.hpp"
+#include "linear/block_partition.hpp"
 #include "linear/comm.hpp"
 #include "linear/fdjr_type.hpp"
 #include "linear/petsc_solver.hpp"
@@ -192,16 +203,31 @@ INSTANTIATE_TEST_SUITE_P(Synthetic, DistributedAssembly, ::testing::ValuesIn(syn
 
 // ---- The examples -------------------------------------------------------------------
 
-class DistributedExampleAssembly : public ::testing::TestWithParam<const char*> {
+// An example, and whether its flashes keep their data for warm starts from
+// the first Newton iteration on ("numcont.save_flash" 1): then a block that
+// was multiphase at the old level skips the stability test of its flash at
+// the moved iterate, which each block must decide from its own state.
+struct ExampleCase {
+  const char* name;
+  bool save_flash;
+};
+
+void PrintTo(const ExampleCase& c, std::ostream* os) { *os << c.name; }
+
+class DistributedExampleAssembly : public ::testing::TestWithParam<ExampleCase> {
  protected:
   void SetUp() override {
+    const ExampleCase& c = GetParam();
     previous_ = fs::current_path();
-    work_ = fs::temp_directory_path() / ("fimres_distributed_" + std::string(GetParam()) + "_" +
+    work_ = fs::temp_directory_path() / ("fimres_distributed_" + std::string(c.name) + "_" +
                                          std::to_string(::getpid()) + "_" + std::to_string(comm::rank()));
     fs::remove_all(work_);
     fs::create_directories(work_ / "Data/Input");
     fs::create_directories(work_ / "Data/Results");
-    fs::copy_file(test_cases::reference_case(GetParam()), work_ / "Data/Input/Solver.json");
+    std::ifstream in(test_cases::reference_case(c.name));
+    nlohmann::ordered_json doc = nlohmann::ordered_json::parse(in);
+    if (c.save_flash) doc["numcont"]["save_flash"] = 1;
+    std::ofstream(work_ / "Data/Input/Solver.json") << doc.dump(1);
     fs::current_path(work_);
     test_support::reset_all_state();
     models() = ModelSteps{};
@@ -219,28 +245,177 @@ class DistributedExampleAssembly : public ::testing::TestWithParam<const char*> 
   fs::path work_;
 };
 
+// The bytes of every cell of `fields`.
+std::vector<std::vector<std::byte>> values_of(const std::vector<partition::CellField>& fields) {
+  std::vector<std::vector<std::byte>> values;
+  for (const auto& f : fields) values.emplace_back(f.base, f.base + f.bytes_per_cell * f.cells);
+  return values;
+}
+
+std::byte* cell_bytes(const partition::CellField& f, int cell) {
+  return f.base + static_cast<std::size_t>(cell - f.first_cell) * f.bytes_per_cell;
+}
+
+// Every block this process does not evaluate loses its values of `fields`.
+void spoil_other_blocks(const std::vector<partition::CellField>& fields) {
+  const auto& sha = sha_variables;
+  for (int b = 1; b <= sha.nb; ++b) {
+    if (partition::evaluates(b)) continue;
+    for (const auto& f : fields) std::memset(cell_bytes(f, sha.idv(b)), 0xff, f.bytes_per_cell);
+  }
+}
+
+// The held blocks' values of `fields` against `reference`, bit for bit.
+void expect_held_blocks_equal(const std::vector<partition::CellField>& fields,
+                              const std::vector<std::vector<std::byte>>& reference, const std::string& what) {
+  const auto& sha = sha_variables;
+  int held = 0, own = 0, bad = 0;
+  for (int b = 1; b <= sha.nb; ++b) {
+    if (!partition::holds(b)) continue;
+    ++held;
+    own += partition::evaluates(b) ? 1 : 0;
+    const int c = sha.idv(b);
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const auto& f = fields[k];
+      const std::byte* expected = reference[k].data() + static_cast<std::size_t>(c - f.first_cell) * f.bytes_per_cell;
+      if (std::memcmp(cell_bytes(f, c), expected, f.bytes_per_cell) != 0 && ++bad <= 5) {
+        ADD_FAILURE() << what << ": field " << k << " of block " << b << " differs from the one-process evaluation";
+      }
+    }
+  }
+  EXPECT_EQ(bad, 0) << what;
+  EXPECT_EQ(sum_over_processes(own), sha.nb) << what << ": every block evaluated by one process";
+  if (comm::size() > 1) {
+    EXPECT_LT(held, sha.nb) << what << ": a process holds part of the grid";
+  }
+}
+
+// One iterate of an example: its unknowns, its listed assembly with every
+// block evaluated on this process, and every cell's properties at both levels.
+struct IterateReference {
+  std::vector<double> yk;
+  Reference assembly;
+  std::vector<std::vector<std::byte>> iterate, old_level;
+};
+
+IterateReference reference_here() {
+  const auto& jac = fdjr_type::state.mymain;
+  IterateReference ref;
+  ref.yk.assign(jac.yk.data(), jac.yk.data() + jac.n);
+  ref.assembly = listed_assembly(fcnr, fcnw);
+  ref.iterate = values_of(cmp_iterate_fields());
+  ref.old_level = values_of(cmp_old_level_fields());
+  return ref;
+}
+
+// The properties of iterate `ref` evaluated with the properties spread, on
+// top of every block's properties of another iterate: each process
+// evaluates its own blocks (the others' it holds are set to not-a-number
+// first) and must receive every value its assembly reads of the rest; one it
+// neither evaluated nor received would still be the other iterate's, and
+// the assembly would not match the listed one.
+void expect_spread_evaluation_equals(const IterateReference& ref, int iter, const std::string& what) {
+  auto& jac = fdjr_type::state.mymain;
+  for (int i = 0; i < jac.n; ++i) jac.yk(i + 1) = ref.yk[static_cast<std::size_t>(i)];
+  update_variables(0);
+  sha_variables.iter = iter;
+  fdjr_type::state.direct_assembly = true;
+  partition::allow_spread(properties_can_spread());
+  ASSERT_EQ(partition::spread(), comm::size() > 1) << what;
+  const auto iterate = cmp_iterate_fields();
+  const auto old_level = cmp_old_level_fields();
+  spoil_other_blocks(iterate);
+  spoil_other_blocks(old_level);
+  time_n();
+  time_k(0);
+  corrected_fluxes();
+  expect_held_blocks_equal(old_level, ref.old_level, what + ", old level");
+  expect_held_blocks_equal(iterate, ref.iterate, what + ", iterate");
+  expect_distributed_equals(ref.assembly, fcnr, fcnw, what);
+  partition::allow_spread(false);
+}
+
 TEST_P(DistributedExampleAssembly, OwnRowsEqualTheOneProcessAssemblyBitForBit) {
   test_support::first_iteration();
   auto& jac = fdjr_type::state.mymain;
   const int nb = sha_variables.nb;
   const int neq = jac.neq;
   ASSERT_GT(jac.n, nb * neq) << "the example's rate-controlled injector owns an unknown";
-  const std::string name = GetParam();
-  expect_distributed_equals(listed_assembly(fcnr, fcnw), fcnr, fcnw, name + " at the first iterate");
+  const std::string name = std::string(GetParam().name) + (GetParam().save_flash ? " saving flash data" : "");
+  const IterateReference first = reference_here();
+  expect_distributed_equals(first.assembly, fcnr, fcnw, name + " at the first iterate");
 
   // An iterate away from equilibrium, the injector's pressure raised.
   test_support::move_iterate();
-  expect_distributed_equals(listed_assembly(fcnr, fcnw), fcnr, fcnw, name + " at a moved iterate");
+  const IterateReference moved = reference_here();
+  expect_distributed_equals(moved.assembly, fcnr, fcnw, name + " at a moved iterate");
+
+  // The properties spread: the moved iterate on top of every block's
+  // properties of the first (where every face has flow), then the first
+  // iterate again.
+  for (int i = 0; i < jac.n; ++i) jac.yk(i + 1) = first.yk[static_cast<std::size_t>(i)];
+  update_variables(0);
+  time_k(0);
+  expect_spread_evaluation_equals(moved, 2, name + " at a moved iterate, properties spread");
+  expect_spread_evaluation_equals(first, 1, name + " at the first iterate, properties spread");
+}
+
+// A block's flash at the iterate starts from its own old-level phase state
+// alone: past the save counter a block that was multiphase skips its
+// stability test whatever the blocks flashed before it were. The example
+// starts single-phase everywhere, so its iterate is taken to 40 % of its
+// pressures (two phases in every block) and the old phase counts are set
+// here: every block multiphase, then every odd block single-phase. The even
+// blocks, whose own state is the same both times, must come out the same,
+// bit for bit, while the odd ones change.
+TEST_P(DistributedExampleAssembly, EachBlockFlashesFromItsOwnOldPhaseState) {
+  // Only the second equation-of-state package skips a stability test.
+  if (!GetParam().save_flash || std::string(GetParam().name) != "compositional-eos-v2") {
+    GTEST_SKIP() << "no stability test is skipped";
+  }
+  test_support::first_iteration();
+  auto& cmp = cmp_variables;
+  const auto& sha = sha_variables;
+  ASSERT_TRUE(cmp.saveflashdata);
+  auto& jac = fdjr_type::state.mymain;
+  for (int b = 1; b <= sha.nb; ++b) jac.yk((b - 1) * jac.neq + 1) *= 0.4;
+  update_variables(0);
+  const auto evaluate = [&](bool odd_single) {
+    for (int b = 1; b <= sha.nb; ++b) cmp.numberofphases_n(sha.idv(b)) = odd_single && b % 2 == 1 ? 1 : 2;
+    sha_variables.iter = cmp.countertosaveflashdata + 1;
+    cmp_forget_kept_properties();
+    time_k(0);
+    return values_of(cmp_iterate_fields());
+  };
+  const auto all_multiphase = evaluate(false);
+  const auto odd_single = evaluate(true);
+  const auto fields = cmp_iterate_fields();
+  int even_changed = 0, odd_changed = 0;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    bool same = true;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const auto& f = fields[k];
+      const std::size_t at = static_cast<std::size_t>(c - f.first_cell) * f.bytes_per_cell;
+      same = same && std::memcmp(all_multiphase[k].data() + at, odd_single[k].data() + at, f.bytes_per_cell) == 0;
+    }
+    if (!same) ++(b % 2 == 0 ? even_changed : odd_changed);
+  }
+  EXPECT_EQ(even_changed, 0) << "blocks whose own old phase state did not change were flashed differently";
+  EXPECT_GT(odd_changed, 0) << "the fixture no longer shows a skipped stability test";
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, DistributedExampleAssembly,
-                         ::testing::Values("blackoil-waterflood", "compositional-gas-injection"),
+                         ::testing::Values(ExampleCase{"blackoil-waterflood", false},
+                                           ExampleCase{"compositional-gas-injection", false},
+                                           ExampleCase{"compositional-gas-injection", true},
+                                           ExampleCase{"compositional-eos-v2", true}),
                          [](const auto& info) {
-                           std::string name = info.param;
+                           std::string name = info.param.name;
                            for (char& ch : name) {
                              if (ch == '-') ch = '_';
                            }
-                           return name;
+                           return name + (info.param.save_flash ? "_saving_flash_data" : "");
                          });
 
 }  // namespace

@@ -17,6 +17,14 @@
 // what makes this cut valid; an example with later control intervals fails
 // here with a message asking to extend the cut. The same cuts serve the
 // resume of every example below.
+//
+// The cut examples whose block properties the processes share out (no
+// thermal, species or add-on model, whose properties every process
+// evaluates for every block) run on 1, 2 and 4 processes (tight linear
+// solver): every process count must take the same steps with the same cuts
+// and Newton iterations, and end in the same state and report the same
+// block fields (which rank 0 gathers from their owners) to a relative 1e-6
+// (the solves differ in their rounding, nothing else does).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+#include "blackoil_case.hpp"
 #include "results_reader.hpp"
 #include "run_helpers.hpp"
 
@@ -290,6 +299,101 @@ TEST(ExampleCases, EveryExampleStoppedMidwayResumesStepForStep) {
       fs::remove_all(work);
     }
   }
+}
+
+// The largest difference of two records relative to the larger magnitude
+// of the reference record.
+double relative_difference(const std::vector<double>& reference, const std::vector<double>& other) {
+  double scale = 0.0, difference = 0.0;
+  for (std::size_t i = 0; i < reference.size(); ++i) {
+    scale = std::max(scale, std::abs(reference[i]));
+    difference = std::max(difference, std::abs(reference[i] - other.at(i)));
+  }
+  return scale > 0.0 ? difference / scale : difference;
+}
+
+// Every number of a JSON value, in document order.
+void numbers_of(const nlohmann::json& value, std::vector<double>& numbers) {
+  if (value.is_number()) {
+    numbers.push_back(value.get<double>());
+  } else if (value.is_array() || value.is_object()) {
+    for (const auto& item : value) numbers_of(item, numbers);
+  }
+}
+
+// The report's block fields of output.json, by report and key: the values
+// rank 0 gathered from every process before it wrote them.
+std::vector<std::pair<std::string, std::vector<double>>> reported_fields(const std::string& work) {
+  std::ifstream in(work + "/Data/Results/output.json");
+  const nlohmann::json levels = nlohmann::json::parse(in);
+  std::vector<std::pair<std::string, std::vector<double>>> fields;
+  for (std::size_t t = 0; t < levels.size(); ++t) {
+    for (const auto& [key, value] : levels[t].items()) {
+      fields.emplace_back("report " + std::to_string(t) + " " + key, std::vector<double>{});
+      numbers_of(value, fields.back().second);
+    }
+  }
+  return fields;
+}
+
+// True when the example's case turns on a model whose properties read
+// every block (a JSON case with a "thermal", "species" or "com" section);
+// each process then evaluates every block, as before the properties were
+// shared out, and the model's own tests run it on several processes.
+bool reads_every_block(const fs::path& example) {
+  const fs::path json_case = example / "Data/Input/Solver.json";
+  if (!fs::exists(json_case)) return false;
+  std::ifstream in(json_case);
+  const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(in);
+  return doc.contains("thermal") || doc.contains("species") || doc.contains("com");
+}
+
+TEST(ExampleCasesFourProcesses, EveryExampleTakesTheSameStepsOnOneTwoAndFourProcesses) {
+  int compared = 0;
+  for (const fs::path& example : example_folders()) {
+    if (reads_every_block(example)) continue;
+    ++compared;
+    const std::string name = example.filename().string();
+    SCOPED_TRACE(name);
+    std::vector<std::string> works;
+    std::vector<ResultTable> logs;
+    std::vector<RestartFile> states;
+    std::vector<std::vector<std::pair<std::string, std::vector<double>>>> reports;
+    for (const int processes : {1, 2, 4}) {
+      SCOPED_TRACE(std::to_string(processes) + " process(es)");
+      works.push_back(cut_example(example, "example-np" + std::to_string(processes) + "-" + name, {0.0, 1.0}));
+      if (HasFailure()) return;
+      const RunResult run = run_fimres(works.back(), processes, 300, tight_linear_solver);
+      ASSERT_FALSE(run.timed_out) << run.output;
+      ASSERT_EQ(run.status, 0) << run.output;
+      logs.push_back(read_solver_log(works.back() + "/Data/Results/Solver.log"));
+      states.push_back(read_restart(works.back() + "/Data/Results/Restart.rst"));
+      reports.push_back(reported_fields(works.back()));
+    }
+    for (std::size_t r = 1; r < logs.size(); ++r) {
+      SCOPED_TRACE(r == 1 ? "2 processes" : "4 processes");
+      for (const std::string column : {"TIME STEP", "TIME [Days]", "Cut [-]", "Newt It"}) {
+        EXPECT_EQ(logs[r].column(column), logs[0].column(column)) << column;
+      }
+      EXPECT_EQ(states[r].time, states[0].time);
+      ASSERT_EQ(states[r].records.size(), states[0].records.size());
+      for (std::size_t k = 0; k < states[0].records.size(); ++k) {
+        ASSERT_EQ(states[r].records[k].size(), states[0].records[k].size()) << "restart record " << k;
+        EXPECT_LE(relative_difference(states[0].records[k], states[r].records[k]), 1e-6) << "restart record " << k;
+      }
+      ASSERT_EQ(reports[r].size(), reports[0].size());
+      for (std::size_t k = 0; k < reports[0].size(); ++k) {
+        const auto& [key, values] = reports[0][k];
+        EXPECT_EQ(reports[r][k].first, key);
+        ASSERT_EQ(reports[r][k].second.size(), values.size()) << key;
+        EXPECT_LE(relative_difference(values, reports[r][k].second), 1e-6) << key;
+      }
+    }
+    if (!HasFailure()) {
+      for (const auto& work : works) fs::remove_all(work);
+    }
+  }
+  EXPECT_GE(compared, 5) << "the black-oil and compositional examples are missing";
 }
 
 }  // namespace

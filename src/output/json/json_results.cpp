@@ -109,6 +109,7 @@ JsonNode well_series(int well, int column) {
 }
 
 void write_document(const JsonNode& document, const std::string& path) {
+  if (!result_files_written()) return;
   replace_result(path, document.dump(2) + '\n');
 }
 
@@ -409,8 +410,12 @@ void json_add_results() {
   const auto& sha = sha_variables;
   auto& out = json_variables;
 
-  out.root.push_back(JsonNode::object());
-  out.time_level = &out.root.back();
+  // The reservoir members are recorded on the process that writes the
+  // documents; every process counts the recordings and keeps the well
+  // values, as the well records and the wells document read them.
+  const bool written = result_files_written();
+  if (written) out.root.push_back(JsonNode::object());
+  out.time_level = written ? &out.root.back() : nullptr;
   out.molarfrac = out.current_mol = out.current_ph = nullptr;
 
   out.recorded += 1;
@@ -421,9 +426,9 @@ void json_add_results() {
                                   std::to_string(t) + " of " + std::to_string(sha.nimp));
   }
 
-  if (black_oil()) {
+  if (written && black_oil()) {
     add_black_oil_reservoir(*out.time_level);
-  } else if (compositional()) {
+  } else if (written && compositional()) {
     add_compositional_reservoir(*out.time_level);
     if (spc_variables.active_spc != 0) spc_json_add_reservoir();
   }

@@ -1,0 +1,84 @@
+// Which blocks' properties each process evaluates, and the moves of
+// per-block values between the processes.
+//
+// When several processes each assemble their own rows (the direct assembly
+// into the block matrix, petsc_solver.hpp), every block belongs to the
+// process whose rows hold it: whole vertical columns of blocks, as the linear
+// solve numbers them. Each process then evaluates the properties of its own
+// blocks only. The other blocks its assembly reads (every block within two
+// faces of one of its own: the neighbours it differentiates and theirs) and
+// the perforated blocks of the current wells (every process evaluates every
+// well's rates) it holds as copies, which exchange() brings from their
+// owners: the bits the owner computed, since a block's properties depend on
+// the block's own state alone (DECISIONS 43). gather_on_rank0() brings every
+// block's values to rank 0 before it writes results. A sum over the blocks is
+// made of each process's partial sum over its own blocks, added up in rank
+// order (sum_over_processes), the same number on every process.
+//
+// Without a spread (one process; the point matrix, whose rows every process
+// assembles; a model that reads every block's properties) every process
+// evaluates and holds every block, the moves do nothing and a sum over the
+// processes is the process's own.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "common/array.hpp"
+
+namespace fimres::partition {
+
+// A per-cell array as the moves see it: the values of padded cell c lie
+// together at base + (c − first_cell)·bytes_per_cell, for `cells` cells.
+struct CellField {
+  std::byte* base = nullptr;
+  std::size_t bytes_per_cell = 0;
+  int first_cell = 0;
+  int cells = 0;
+};
+
+// The cell is the last dimension of a model's per-cell arrays. An array that
+// is not allocated moves nothing.
+template <typename T, int Rank>
+CellField cell_field(Array<T, Rank>& a) {
+  if (!a.allocated() || a.size(Rank) == 0) return {};
+  return CellField{reinterpret_cast<std::byte*>(a.data()), sizeof(T) * (a.size() / a.size(Rank)),
+                   a.lbound(Rank), a.size(Rank)};
+}
+
+// Whether the active models let the properties be spread (the driver says
+// so once the case is set up; false until then).
+void allow_spread(bool allowed);
+
+// Brings the partition up to date with the Jacobian module's grid and well
+// set; does nothing when they have not changed. Every process calls it at
+// the same points; it needs no communication.
+void refresh();
+
+// Back to the state before allow_spread (tests).
+void reset();
+
+// True when the properties are spread over the processes.
+bool spread();
+// True when this process evaluates block b (active-block position 1..nb):
+// its own blocks, or every block without a spread.
+bool evaluates(int b);
+// True when this process holds block b's properties after an exchange.
+bool holds(int b);
+
+// Every held block's values of `fields` from the block's owner. Collective.
+void exchange(std::span<const CellField> fields);
+// Every block's values of `fields` on rank 0, from each block's owner.
+// Collective.
+void gather_on_rank0(std::span<const CellField> fields);
+
+// The sum of every process's partial sums, entry by entry, added in rank
+// order: the same numbers on every process. Collective.
+void sum_over_processes(std::span<double> partials);
+double sum_over_processes(double partial);
+int sum_over_processes(int partial);
+// The smallest of every process's values. Collective.
+int min_over_processes(int value);
+
+}  // namespace fimres::partition

@@ -95,13 +95,14 @@ TEST(EarlyStop, EveryProcessEndsTogetherWithOneMessage) {
 }
 
 // A run always advances or ends (DECISIONS 42): the black-oil example with a
-// step control that shrinks every step (fdt 0.5: the step halves from
-// 0.1 days and would reach zero at day 0.2 and repeat it for ever) ends with
-// status 2 once the step it asks is below dtmin, at its 11th step; one whose
-// steps can never converge (one Newton iteration allowed, a pressure
-// tolerance no update meets) with dtmin at dtstart ends at its first cut,
-// which cannot shorten the step, long before the cut limit. Each report
-// names the step length and dtmin, and the reason of the last cut.
+// pressure-change limit no step meets (maxpre 1e-3 psi) has its steps cut
+// down to dtmin and ends with status 2 at the first step that cannot be cut
+// any shorter, long before the cut limit; so does one whose steps can never
+// converge (one Newton iteration allowed, a pressure tolerance no update
+// meets) with dtmin at dtstart, at its first cut. Each report names the step
+// length and dtmin, and the reason of the last cut. (A step control asking
+// for a step below dtmin, as fdt below 1 would, is refused when read; the
+// time loop's own guard against it is tested with the loop's models.)
 TEST(EarlyStop, AStepBelowDtminIsNeverTakenOrRepeated) {
   struct Case {
     const char* name;
@@ -110,8 +111,10 @@ TEST(EarlyStop, AStepBelowDtminIsNeverTakenOrRepeated) {
     const char* last_cut;
   };
   const Case cases[] = {
-      {"fdt 0.5", [](Json& d) { d["numcont"]["fdt"] = 0.5; },
-       "The step control asks for a time step of ", "No time step of the run was cut."},
+      {"maxpre 1e-3 psi", [](Json& d) { d["numcont"]["maxpre"] = 1e-3; },
+       "The time step of 1.000000E-04 days failed and cannot be cut any shorter (dtmin = "
+       "1.000000E-04 days).",
+       "Last cut because: pressure change of "},
       {"a step that never converges",
        [](Json& d) {
          d["numcont"]["itmax"] = 1;

@@ -52,6 +52,9 @@ inline constexpr ValueRange positive{0.0, true, inf, false, "must be positive"};
 inline constexpr ValueRange non_negative{0.0, false, inf, false, "must not be negative"};
 // A count of iterations, sets or points that must do something.
 inline constexpr ValueRange at_least_one{1.0, false, inf, false, "must be at least 1"};
+// The largest growth of the step from one step to the next: a factor of 1 or
+// less would shrink every step towards zero.
+inline constexpr ValueRange growth_factor{1.0, true, inf, false, "must be above 1"};
 inline constexpr ValueRange fraction{0.0, false, 1.0, false, "must lie in [0, 1]"};
 // Porosity of an active block; 0 makes a block inactive and is taken before.
 inline constexpr ValueRange porosity{0.0, true, 1.0, false, "must lie in (0, 1]"};

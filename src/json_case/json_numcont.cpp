@@ -49,10 +49,6 @@ void check_order(std::string_view low_key, double low, std::string_view high_key
 }
 
 using value_range::at_least_one;
-// The step grows by at most this factor: 1 or below would never let a step
-// grow back after a cut (or would shrink every step until the run stops).
-constexpr ValueRange growth_factor{1.0, true, value_range::inf, false, "must be above 1"};
-
 // Number with a default that is taken, silently, when the key is absent.
 template <typename T>
 void read_default(JsonDocument& json, std::string_view path, T fallback, T& value) {
@@ -130,7 +126,7 @@ void json_numcont(JsonDocument& json, int& err) {
   }
 
   read_required(json, "numcont.maxsat", "MAXSAT not found", sha.maxsat, err, positive);
-  read_required(json, "numcont.fdt", "FDT not found", sha.fdt, err, growth_factor);
+  read_required(json, "numcont.fdt", "FDT not found", sha.fdt, err, value_range::growth_factor);
   read_required(json, "numcont.ncuts", "NCUTS not found", sha.ncuts, err,
                 value_range::non_negative);
 

@@ -105,7 +105,7 @@ void read_numcont(Reading& reading) {
 
   // Iteration limits, 1 <= itmin <= itmax, and step lengths,
   // 0 < dtmin <= dtstart <= dtmax: a step outside them could never be taken
-  // or never be cut far enough. Targets and the growth factor are positive.
+  // or never be cut far enough. Targets are positive; the growth factor is above 1.
   check_value(reading, itmax.line, "itmax", itmax.v, at_least_one);
   check_value(reading, itmin.line, "itmin", itmin.v, at_least_one);
   check_order(reading, "itmin", itmin, "itmax", itmax);
@@ -117,7 +117,7 @@ void read_numcont(Reading& reading) {
   check_value(reading, maxpre_line, "maxpre", sha.maxpre, positive);
   if (compositional) check_value(reading, maxmol_line, "maxmol", cmp.maxmol, positive);
   check_value(reading, maxsat_line, "maxsat", sha.maxsat, positive);
-  check_value(reading, fdt_line, "fdt", sha.fdt, positive);
+  check_value(reading, fdt_line, "fdt", sha.fdt, value_range::growth_factor);
   check_value(reading, ncuts_line, "ncuts", sha.ncuts, value_range::non_negative);
 
   ToleranceInput pressure("potol");

@@ -364,7 +364,7 @@ TEST(KeywordNumcont, FaultsNameTheirLine) {
        "Data/Input/Solver.dat, line 39: dtmin is 2: it may not exceed "
        "dtstart (0.01, line 40)"},
       {"ITMIN 1", "ITMIN 0", "Data/Input/Solver.dat, line 45: itmin is 0: must be at least 1"},
-      {"FDT 2", "FDT 0", "Data/Input/Solver.dat, line 43: fdt is 0: must be positive"},
+      {"FDT 2", "FDT 0.5", "Data/Input/Solver.dat, line 43: fdt is 0.5: must be above 1"},
       {"MAXSAT 0.05", "MAXSAT nan",
        "Data/Input/Solver.dat, line 42: maxsat is nan: must be positive"},
   };

@@ -737,6 +737,34 @@ void check_equilibrium_reference(int unit) {
                                 ", " + fault);
 }
 
+void check_well_inflow() {
+  const auto& sha = sha_variables;
+  const auto& bom = bom_variables;
+  if (!sha.nbpw.allocated() || !sha.idbp.allocated() || !bom.kxk.allocated() ||
+      !bom.kyk.allocated()) {
+    return;
+  }
+  const bool core = keyword_is(sha.meshtype, "CORE");
+  for (int w = 1; w <= sha.nw; ++w) {
+    if (sha.nbpw(w) < 1 || keyword_is(sha.wsop(w), "SHUT")) continue;
+    std::string blocks;
+    bool flows = false;
+    for (int j = 1; j <= sha.nbpw(w); ++j) {
+      const int c = sha.idbp(w, j);
+      if (bom.kxk(c) > 0.0 && (core || bom.kyk(c) > 0.0)) flows = true;
+      if (j <= 3) blocks += (j > 1 ? ", " : "") + block_of(c);
+    }
+    if (flows) continue;
+    if (sha.nbpw(w) > 3) blocks += " and " + str(sha.nbpw(w) - 3) + " more";
+    stop_run(exit_case_error,
+             " Well " + str(sha.well(w)) + ": every perforation lies in a block whose " +
+                 "permeability " + (core ? "along i" : "along i or j") + " is 0 (" + blocks +
+                 "), so the well can take no fluid; set by " +
+                 (core ? "reservoir.mesh.permi" : "reservoir.mesh.permi and permj") +
+                 " and the well's perforations (wellcons.schedule)");
+  }
+}
+
 void check_initial_state() {
   const auto& sha = sha_variables;
   Check check;

@@ -66,4 +66,13 @@ std::string equilibrium_key(int unit, std::string_view key);
 // The keys that set the depth of the grid's blocks.
 std::string depth_keys();
 
+// The wells of the current schedule interval: an open well whose every
+// perforation lies in a block that does not conduct towards it (permeability
+// 0 along i or j; along i on a core mesh) has a well index of 0 everywhere,
+// so a rate target could never be met (its equation has no slope and the
+// linear solve meets a singular matrix) and a pressure target would leave the
+// well quietly at zero rate. Such a well stops the run as a case error naming
+// it, its blocks and the keys that set their permeabilities.
+void check_well_inflow();
+
 }  // namespace fimres

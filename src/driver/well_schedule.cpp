@@ -8,6 +8,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_steps.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/initial_state_check.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/model_steps.hpp"
 #include "core/message.hpp"
@@ -144,6 +145,7 @@ void perforations(int nw) {
 void well_constrains() {
   auto& sha = sha_variables;
   well_data();
+  check_well_inflow();
   fdjr_type::fdjr_well(sha.nw, sha.typew, sha.wsop, sha.nbpw, sha.idbw);
   well_initialization();
 }

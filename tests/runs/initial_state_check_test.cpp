@@ -128,6 +128,16 @@ const std::vector<Route>& routes() {
        {"Initial state: block (1, 1, 1), oil pressure 1e+29 kPa: more than twice the highest "
         "pressure the fluid description covers",
         "pvtmodel.flowunits.1.maxpress", "initcond.po.value"}},
+      // A well whose only perforation lies in a layer without permeability
+      // along i: its index is 0, so its water-rate target could never be met
+      // (the linear solve met a singular matrix and the steps were cut).
+      {"a well that cannot flow", "blackoil-waterflood",
+       [](const std::string& w) {
+         change_json(w, [](Json& d) { d["reservoir"]["mesh"]["permi"]["value"][2] = 0.0; });
+       },
+       {"Well 1: every perforation lies in a block whose permeability along i or j is 0 "
+        "(block (1, 1, 3))",
+        "reservoir.mesh.permi and permj"}},
       // The species model, on a black-oil case.
       {"species", "tracer-line", [](const std::string& w) { change_json(w, deep_top); },
        {"Initial state: block (1, 1, 1), oil pressure", "reservoir.mesh.dtop.value"}},

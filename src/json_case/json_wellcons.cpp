@@ -220,6 +220,7 @@ wellcons::TimeNames key_names(const std::string& section, const std::string& key
 }
 
 void WellsReader::check_report_times() {
+  check_list_range(section_ + ".timeimp", sha_variables.timp, value_range::finite, err_);
   wellcons::check_report_times(sha_variables.timp,
                                section_ + ".timeimp needs at least two print times, the first 0",
                                key_names(section_, "timeimp"), err_);

@@ -3,6 +3,7 @@
 // blocks two wells share. Each reader names what it checks in its own way
 // (key paths, or lines of the keyword file); the rules are these.
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <string>
 #include <string_view>
@@ -39,7 +40,15 @@ void check_report_times(const Array<double, 1>& times, std::string_view too_few,
     report_fault(
         names.full(1) + " is " + number_text(times(1)) + ": the first print time must be 0", err);
   }
+  // A time beyond the bound on every case value (1e30), which would make a
+  // run that never reaches its end, is refused by the reader that read it;
+  // here it is neither reported again nor compared with its neighbours.
+  bool previous_in_range = true;
   for (int m = 2; m <= n; ++m) {
+    const bool in_range = std::isfinite(times(m)) && std::abs(times(m)) < largest_case_value;
+    const bool compared = in_range && previous_in_range;
+    previous_in_range = in_range;
+    if (!compared) continue;
     if (!(times(m) > times(m - 1))) {
       report_fault(names.full(m) + " is " + number_text(times(m)) +
                        ": print times must increase (" + names.brief(m - 1) + " is " +

@@ -304,6 +304,10 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
        {"pvtmodel.flowunits.1.gasoilcomp.CP1(1) is -1e+308: must lie below 1e+30 in magnitude"}},
       {"growth factor 0.5", "blackoil-waterflood", [](Json& d) { d["numcont"]["fdt"] = 0.5; },
        nullptr, {"numcont.fdt is 0.5: must be above 1"}},
+      // A report time no run would reach: one line, not a second on its order.
+      {"report time 1e31", "blackoil-waterflood",
+       [](Json& d) { d["wellcons"]["timeimp"][1] = 1e31; }, nullptr,
+       {"wellcons.timeimp(2) is 1e+31: must lie below 1e+30 in magnitude"}},
       // Messages that blamed another list, quoted a cut word or were followed
       // by lines that only repeated the fault.
       {"solution concentrations not rising", "polymer-flood",

@@ -3,7 +3,6 @@
 // moles, the totals in place and their report, and the first Newton iterate.
 #include "compositional/initial_conditions.hpp"
 
-#include <cmath>
 #include <string>
 
 #include "blackoil/bom_variables.hpp"
@@ -56,10 +55,7 @@ void cmp_initial_flash_request(int unit, double p, double t) {
   // refused by the initial-state check that follows, with a line naming the
   // block, the value and its keys; a warning for it here would only come
   // first and mislead.
-  const double limit = fluid_pressure_limit(unit);
-  const bool in_range = p > 0.0 && std::isfinite(p) && !(limit > 0.0 && p > 2.0 * limit) &&
-                        t > 0.0 && std::isfinite(t);
-  if (!converged && in_range) {
+  if (!converged && state_within_range(unit, p, t)) {
     ff::print_list(
         {"Warning: the flash of the initial state did not converge; block:", sha_variables.id});
   }

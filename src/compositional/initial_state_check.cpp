@@ -691,11 +691,19 @@ double fluid_pressure_limit(int unit) {
   return sha.npvt.allocated() && sha.npvt(unit) >= 1 ? sha.vpr(unit, sha.npvt(unit)) : 0.0;
 }
 
-void check_equilibrium_block(int unit, int i, int j, int k, double p_o, double t) {
+bool pressure_within_range(int unit, double p) {
   const double limit = fluid_pressure_limit(unit);
-  const bool pressure_fits =
-      p_o > 0.0 && std::isfinite(p_o) && !(limit > 0.0 && p_o > 2.0 * limit);
-  if (pressure_fits && t > 0.0 && std::isfinite(t)) return;
+  return p > 0.0 && std::isfinite(p) && !(limit > 0.0 && p > 2.0 * limit);
+}
+
+bool state_within_range(int unit, double p, double t) {
+  return pressure_within_range(unit, p) && t > 0.0 && std::isfinite(t);
+}
+
+void check_equilibrium_block(int unit, int i, int j, int k, double p_o, double t) {
+  if (state_within_range(unit, p_o, t)) return;
+  const double limit = fluid_pressure_limit(unit);
+  const bool pressure_fits = pressure_within_range(unit, p_o);
   const CaseKeys keys;
   const int c = sha_variables.idm(i, j, k);
   std::string fault;
@@ -719,10 +727,10 @@ void check_equilibrium_reference(int unit) {
   const auto& sha = sha_variables;
   const double p = sha.refp(unit);
   const double t = sha.reft(unit);
+  if (state_within_range(unit, p, t)) return;
   const double limit = fluid_pressure_limit(unit);
   const bool pressure_positive = p > 0.0 && std::isfinite(p);
-  const bool pressure_fits = pressure_positive && !(limit > 0.0 && p > 2.0 * limit);
-  if (pressure_fits && t > 0.0 && std::isfinite(t)) return;
+  const bool pressure_fits = pressure_within_range(unit, p);
   const CaseKeys keys;
   std::string fault;
   if (!pressure_fits) {

@@ -41,6 +41,12 @@ void check_initial_state();
 // black-oil equations); 0 when there is none.
 double fluid_pressure_limit(int unit);
 
+// Whether an oil pressure p (bar) of flow unit `unit` is a positive number at
+// most twice fluid_pressure_limit, and a state (p, temperature t in K) one the
+// initial-state check lets pass: the same bounds every check below applies.
+bool pressure_within_range(int unit, double p);
+bool state_within_range(int unit, double p, double t);
+
 // The state a gravity-capillary equilibrium gives the block at padded
 // position (i, j, k) of flow unit `unit`, checked before anything is looked
 // up or flashed there: oil pressure p_o (bar) and temperature t (K). A

@@ -185,7 +185,7 @@ def read_reference(path):
                 value = cell
             elif head.startswith("unit"):
                 unit = cell
-            elif head.startswith("accepted"):
+            elif head.startswith("accepted") or head == "range":
                 accepted = cell
             elif head.startswith("meaning"):
                 meaning = cell
@@ -193,7 +193,7 @@ def read_reference(path):
         v = value.lower()
         if "name" in v:
             kind = "name"
-        elif v.startswith("text"):
+        elif v.startswith("text") or "array of texts" in v:
             kind = "text"
         elif "logical" in v:
             kind = "logical"

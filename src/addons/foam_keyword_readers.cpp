@@ -70,18 +70,28 @@ std::string number_text(double value) {
   return out.str();
 }
 
+// The sign a foam parameter must have.
+enum class Sign { any, not_negative, positive };
+
 // One labelled parameter record. Generation and coalescence constants are
-// rates and may not be negative; no parameter may be other than finite.
-void read_parameter(keyword::RecordReader& in, const char* key, double& target, bool rate) {
+// rates and may not be negative; the reference foamer concentration and the
+// surface tension divide in the model and must be positive; no parameter may
+// be other than finite.
+void read_parameter(keyword::RecordReader& in, const char* key, double& target, Sign sign) {
   std::string label;
   double value = 0.0;
   const keyword::ReadResult read =
       in.read({Item::text(label, 10, std::string("the label of the foam parameter ") + key),
                Item::real(value, std::string("the foam parameter ") + key)});
-  if (!std::isfinite(value) || (rate && value < 0.0)) {
+  const bool holds = std::isfinite(value) && std::fabs(value) < 1e30 &&
+                     (sign == Sign::any || (sign == Sign::not_negative && value >= 0.0) ||
+                      (sign == Sign::positive && value > 0.0));
+  if (!holds) {
+    const char* rule = sign == Sign::positive       ? "a finite number above 0"
+                       : sign == Sign::not_negative ? "a finite number not below 0"
+                                                    : "a finite number";
     throw keyword::ReadError(in.where(read.last_line) + ": the foam parameter " + key + " is " +
-                             number_text(value) + "; it must be " +
-                             (rate ? "a finite number not below 0" : "a finite number"));
+                             number_text(value) + "; it must be " + rule + " (below 1e30 in magnitude)");
   }
   target = value;
 }
@@ -124,27 +134,27 @@ void foam_read_foampara(keyword::RecordReader& in) {
   banner("Foamer Simulator Parameters");
   in.read({Item::text(f.foammodel, 10, "the foam model")});
   if (keyword_is(f.foammodel, "KAM")) {
-    read_parameter(in, "kg_k", f.kg_k, true);
-    read_parameter(in, "kc_k", f.kc_k, true);
-    read_parameter(in, "swc_k", f.swc_k, false);
-    read_parameter(in, "alfa_k", f.alfa_k, false);
-    read_parameter(in, "xt_max", f.xt_max, false);
-    read_parameter(in, "beta_k", f.beta_k, false);
-    read_parameter(in, "pccr_max", f.pccr_max, false);
-    read_parameter(in, "ref_foamer", f.ref_foamer, false);
-    read_parameter(in, "foam_corey", f.foam_corey, false);
-    read_parameter(in, "surten", f.surten, false);
-    read_parameter(in, "gradpo", f.gradpo, false);
+    read_parameter(in, "kg_k", f.kg_k, Sign::not_negative);
+    read_parameter(in, "kc_k", f.kc_k, Sign::not_negative);
+    read_parameter(in, "swc_k", f.swc_k, Sign::any);
+    read_parameter(in, "alfa_k", f.alfa_k, Sign::any);
+    read_parameter(in, "xt_max", f.xt_max, Sign::any);
+    read_parameter(in, "beta_k", f.beta_k, Sign::any);
+    read_parameter(in, "pccr_max", f.pccr_max, Sign::any);
+    read_parameter(in, "ref_foamer", f.ref_foamer, Sign::positive);
+    read_parameter(in, "foam_corey", f.foam_corey, Sign::any);
+    read_parameter(in, "surten", f.surten, Sign::positive);
+    read_parameter(in, "gradpo", f.gradpo, Sign::any);
   } else if (keyword_is(f.foammodel, "KOV")) {
-    read_parameter(in, "kg_k", f.kg_k, true);
-    read_parameter(in, "kc_k", f.kc_k, true);
-    read_parameter(in, "alfa_k", f.alfa_k, false);
-    read_parameter(in, "xt_max", f.xt_max, false);
-    read_parameter(in, "beta_k", f.beta_k, false);
-    read_parameter(in, "pccr_max", f.pccr_max, false);
-    read_parameter(in, "ref_foamer", f.ref_foamer, false);
-    read_parameter(in, "foam_corey", f.foam_corey, false);
-    read_parameter(in, "surten", f.surten, false);
+    read_parameter(in, "kg_k", f.kg_k, Sign::not_negative);
+    read_parameter(in, "kc_k", f.kc_k, Sign::not_negative);
+    read_parameter(in, "alfa_k", f.alfa_k, Sign::any);
+    read_parameter(in, "xt_max", f.xt_max, Sign::any);
+    read_parameter(in, "beta_k", f.beta_k, Sign::any);
+    read_parameter(in, "pccr_max", f.pccr_max, Sign::any);
+    read_parameter(in, "ref_foamer", f.ref_foamer, Sign::positive);
+    read_parameter(in, "foam_corey", f.foam_corey, Sign::any);
+    read_parameter(in, "surten", f.surten, Sign::positive);
   } else if (!keyword_is(f.foammodel, "KAMROSSEN")) {
     return;
   }

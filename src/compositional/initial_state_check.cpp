@@ -94,6 +94,14 @@ class CaseKeys {
 
   std::string restart_file() const { return "the restart file Data/Input/Restart.rst"; }
 
+  // The keys of a well's inflow: the permeabilities across the wellbore
+  // (along i alone in a core) and the perforations.
+  std::string inflow_keys(bool core) const {
+    if (keyword_) return std::string(core ? "PERMI" : "PERMI and PERMJ") + " and the well's perforations (NPERF)";
+    return std::string(core ? "reservoir.mesh.permi" : "reservoir.mesh.permi and reservoir.mesh.permj") +
+           " and the well's perforations (wellcons.schedule)";
+  }
+
   std::string depth_keys() const {
     if (corner_point_) {
       return keyword_ ? "the corner-point mesh file" : "the mesh file reservoir.mesh.file";
@@ -767,9 +775,7 @@ void check_well_inflow() {
     stop_run(exit_case_error,
              " Well " + str(sha.well(w)) + ": every perforation lies in a block whose " +
                  "permeability " + (core ? "along i" : "along i or j") + " is 0 (" + blocks +
-                 "), so the well can take no fluid; set by " +
-                 (core ? "reservoir.mesh.permi" : "reservoir.mesh.permi and permj") +
-                 " and the well's perforations (wellcons.schedule)");
+                 "), so the well can take no fluid; set by " + CaseKeys().inflow_keys(core));
   }
 }
 

@@ -56,11 +56,32 @@ void count_krylov_iterations(const LinearSolveOutcome& solve) {
   sha_variables.itersol += solve.iterations;
 }
 
-// The warning of a failed Krylov solve and the cut it causes.
-StepVerdict linear_solve_failure(const LinearSolveOutcome& solve) {
+// Where in the main system an entry (1-based) lies: the block or the rate well.
+// reads: sha.nb, mymain.neq
+std::string main_system_place(int position) {
+  const auto& main = fdjr_type::state.mymain;
+  const int block_rows = sha_variables.nb * main.neq;
+  return position <= block_rows ? block_text((position - 1) / main.neq + 1)
+                                : "the unknown of rate well " + std::to_string(position - block_rows);
+}
+
+// The warning of a failed Krylov solve and the cut it causes. `main` when
+// the system is the main system, whose rows name blocks and wells.
+StepVerdict linear_solve_failure(const LinearSolveOutcome& solve, bool main) {
   const auto& sha = sha_variables;
-  const std::string what = solve.reason_name + ", " + std::to_string(solve.iterations) +
-                           " Krylov iterations";
+  std::string what = solve.reason_name + ", " + std::to_string(solve.iterations) + " Krylov iterations";
+  if (solve.empty_row != 0) {
+    what += "; the system is singular: ";
+    const int block_rows = sha.nb * fdjr_type::state.mymain.neq;
+    if (!main) {
+      what += "its row " + std::to_string(solve.empty_row) + " has no non-zero entry";
+    } else if (solve.empty_row > block_rows) {
+      what += "the equation of rate well " + std::to_string(solve.empty_row - block_rows) +
+              " depends on no unknown (no phase is mobile in its perforated blocks)";
+    } else {
+      what += "an equation of " + main_system_place(solve.empty_row) + " depends on no unknown";
+    }
+  }
   const std::string days(trim(ff::edit_f(sha.time / sha.timeconv, 24, 4)));
   ff::print_list({"Linear solve failed (" + what + ") at " + days + " days: the time step is cut."});
   return StepVerdict{true, CutReason::linear_solve, "linear solve failed (" + what + ")"};
@@ -69,13 +90,8 @@ StepVerdict linear_solve_failure(const LinearSolveOutcome& solve) {
 // Where in the main system a step or residual entry is not finite.
 // reads: sha.nb, mymain.neq
 StepVerdict not_finite_in_main_system(int position, const char* vector) {
-  const auto& main = fdjr_type::state.mymain;
-  const int block_rows = sha_variables.nb * main.neq;
-  const std::string where = position <= block_rows
-                                ? block_text((position - 1) / main.neq + 1)
-                                : "the unknown of rate well " + std::to_string(position - block_rows);
   return StepVerdict{true, CutReason::not_finite,
-                     std::string("the Newton ") + vector + " is not a number in " + where};
+                     std::string("the Newton ") + vector + " is not a number in " + main_system_place(position)};
 }
 
 // ---- The steps of one Newton iteration ------------------------------------------
@@ -161,7 +177,7 @@ StepVerdict judge_main_update(const LinearSolveOutcome& solve, std::string& repo
   on_every_process([&] {
     const auto& main = fdjr_type::state.mymain;
     if (!solve.converged()) {
-      verdict = linear_solve_failure(solve);
+      verdict = linear_solve_failure(solve, true);
     } else if (const int i = first_not_finite(main.dk); i != 0) {
       verdict = not_finite_in_main_system(i, "step");
     } else if (const int r = first_not_finite(main.rk); r != 0) {
@@ -248,7 +264,7 @@ StepVerdict judge_sequential_updates(int systems, const std::vector<LinearSolveO
   for (int j = 2; j <= systems && !verdict.repeat; ++j) {
     const auto& jac = *s.sequentialjacobians[j - 1].pjac;
     if (!solves[j - 2].converged()) {
-      verdict = linear_solve_failure(solves[j - 2]);
+      verdict = linear_solve_failure(solves[j - 2], false);
     } else if (first_not_finite(jac.dk) != 0 || first_not_finite(jac.rk) != 0) {
       verdict = StepVerdict{true, CutReason::not_finite,
                             "the Newton step of sequential system " + std::to_string(j) +

@@ -71,7 +71,8 @@ struct FoamParameter {
   bool kam_only;  // read only for the model "KAM"
 };
 
-// Generation and coalescence constants are rates: never negative.
+// Generation and coalescence constants are rates: never negative. The
+// reference foamer concentration and the surface tension divide: positive.
 const std::array<FoamParameter, 11> foam_parameters{{
     {"kg_k", "Foam Kg_K object not found", &foam_variables_t::kg_k, &value_range::non_negative,
      false},
@@ -86,10 +87,10 @@ const std::array<FoamParameter, 11> foam_parameters{{
     {"pccr_max", "Foam pccr_max object not found", &foam_variables_t::pccr_max,
      &value_range::finite, false},
     {"ref_foamer", "Foam ref_foamer object not found", &foam_variables_t::ref_foamer,
-     &value_range::finite, false},
+     &value_range::positive, false},
     {"foam_corey", "Foam foam_corey object not found", &foam_variables_t::foam_corey,
      &value_range::finite, false},
-    {"surten", "Foam surten object not found", &foam_variables_t::surten, &value_range::finite,
+    {"surten", "Foam surten object not found", &foam_variables_t::surten, &value_range::positive,
      false},
     {"swc_k", "Foam swc_k object not found", &foam_variables_t::swc_k, &value_range::finite, true},
     {"gradpo", "Foam gradpo object not found", &foam_variables_t::gradpo, &value_range::finite,

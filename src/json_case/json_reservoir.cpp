@@ -330,12 +330,23 @@ void json_reservoir(JsonDocument& json, int& err) {
   }
 
   if (corner_point) {
+    // The permeabilities are checked in the case's units, before the
+    // corner-point geometry converts them; the porosity after it, once the
+    // mesh has set which blocks are active.
+    RockArrayNames permeabilities;
+    permeabilities.por.clear();
+    check_rock_properties(err, permeabilities);
     if (mesh_read) check_corner_point_porosity(err);
     corner_point_geometry(mesh_read);
+    RockArrayNames porosity;
+    porosity.permi.clear();
+    porosity.permj.clear();
+    porosity.permk.clear();
+    check_rock_properties(err, porosity);
   } else {
     structured_geometry();
+    check_rock_properties(err);
   }
-  check_rock_properties(err);
   mask_inactive_blocks();
   derive_flow_units(err);
   reference_depths();

@@ -225,7 +225,7 @@ void check_rock_properties(int& err, const RockArrayNames& names) {
 // The layer range of each unit is read off the first interior column (the
 // units are given per layer). A unit's top is the shallowest top and its
 // bottom the deepest bottom of the active blocks in its layers.
-void derive_flow_units(int& err, std::string_view where) {
+void derive_flow_units(int& err, std::string_view where, std::string_view inactive_keys) {
   auto& sha = sha_variables;
   int highest = 0;
   for (int unit : sha.lunit) highest = std::max(highest, unit);
@@ -261,8 +261,9 @@ void derive_flow_units(int& err, std::string_view where) {
       }
     }
     if (!active) {
-      report_fault(std::string(where) + ": flow unit " + std::to_string(u) + " has no active block",
-                   err);
+      std::string line = std::string(where) + ": flow unit " + std::to_string(u) + " has no active block";
+      if (!inactive_keys.empty()) line += " (a block is inactive where " + std::string(inactive_keys) + " is 0)";
+      report_fault(line, err);
       top = 0.0;
       bottom = 0.0;
     }

@@ -126,12 +126,14 @@ void append_names(Array<std::string, 1>& all, int& total, const std::vector<std:
 }
 
 // Names that become parts of result file names may not leave the results folder.
-void check_file_name_part(const std::string& path, std::string_view name, int& err) {
+// Returns whether the name passes.
+bool check_file_name_part(const std::string& path, std::string_view name, int& err) {
   if (name.find('/') == std::string_view::npos && name.find("..") == std::string_view::npos) {
-    return;
+    return true;
   }
   report_fault(path + " \"" + std::string(trim_right(name)) + "\" may not contain \"/\" or \"..\"",
                err);
+  return false;
 }
 
 // The species names: the first n_spc of the list, 14 characters each.
@@ -243,7 +245,30 @@ void read_conditions(JsonDocument& json, int& err) {
   }
 }
 
-// Reads one list of report keys: "species.output.<i>.<member>".
+// The report keys a species may list: a prefix and a phase name
+// ("XWAT", "QOILAC"); the reservoir keys over every phase, the rock
+// included, the well keys over the fluid phases.
+std::vector<std::string> allowed_keys(bool well) {
+  const auto& cmp = cmp_variables;
+  const int phases = well ? cmp.numfluidphases : cmp.n_phases;
+  std::vector<std::string> keys;
+  for (int p = 1; p <= phases && cmp.ph_name.allocated(); ++p) {
+    const std::string ph(trim_right(cmp.ph_name(p)));
+    if (well) {
+      for (const char* prefix : {"Q", "PPM"}) {
+        keys.push_back(prefix + ph);
+        keys.push_back(prefix + ph + "AC");
+      }
+    } else {
+      keys.push_back("X" + ph);
+      keys.push_back("MF" + ph);
+    }
+  }
+  return keys;
+}
+
+// Reads one list of report keys: "species.output.<i>.<member>". A key that
+// names no report ("x", "QWAT_AC") is refused: it would give no result.
 bool read_keys(JsonDocument& json, const std::string& path, const std::string& missing,
                std::vector<std::string>& keys, int& err) {
   if (!json.get(path, keys)) {
@@ -251,9 +276,19 @@ bool read_keys(JsonDocument& json, const std::string& path, const std::string& m
     keys.clear();
     return false;
   }
+  const std::vector<std::string> allowed = allowed_keys(path.ends_with(".well"));
   for (std::size_t m = 0; m < keys.size(); ++m) {
+    const std::string written = keys[m];
     keys[m] = fixed_text(fixed_text(keys[m], name_width), key_width);
-    check_file_name_part(path + "(" + std::to_string(m + 1) + ")", keys[m], err);
+    const std::string element = path + "(" + std::to_string(m + 1) + ")";
+    if (!check_file_name_part(element, keys[m], err)) continue;
+    if (allowed.empty() || std::find(allowed.begin(), allowed.end(), std::string(trim_right(keys[m]))) !=
+                               allowed.end()) {
+      continue;
+    }
+    std::string list;
+    for (const std::string& a : allowed) list += (list.empty() ? "\"" : ", \"") + a + "\"";
+    report_fault(element + " \"" + written + "\" is not one of " + list, err);
   }
   return true;
 }

@@ -281,7 +281,7 @@ void WellsReader::read_time0_entries() {
       report_fault("Schedule entry " + std::to_string(n) + " at time 0 gives well index " +
                        std::to_string(well.number) +
                        ": the wells at time 0 must be listed as 1 to " + std::to_string(nw_) +
-                       " in order",
+                       " in order (" + entry.path + ".well)",
                    err_);
     }
     read_well_keys(entry, well);
@@ -527,7 +527,8 @@ void WellsReader::check_name(const Entry& entry, std::string_view key, const std
                              bool valid, std::string_view expected) {
   if (valid) return;
   report_fault(entry.head() + " " + std::string(key) + " " + entry.when() + " is \"" +
-                   std::string(trim_right(value)) + "\": expected one of " + std::string(expected),
+                   std::string(trim_right(value)) + "\": expected one of " + std::string(expected) + " (" +
+                   entry.path + "." + std::string(key) + ")",
                err_);
 }
 
@@ -654,7 +655,9 @@ bool WellsReader::check_block(const Entry& entry, const std::string& element, co
     case BlockPlace::active:
       return true;
     case BlockPlace::inactive:
-      report_fault(line + " is in an inactive block (" + element + ")", err_);
+      report_fault(line + " is in an inactive block, where reservoir.mesh.actblocks or reservoir.mesh.por is 0 (" +
+                       element + ")",
+                   err_);
       return false;
     default: {
       // The report names the first index that leaves the grid.

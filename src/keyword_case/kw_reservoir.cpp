@@ -218,20 +218,30 @@ void read_reservoir(Reading& reading) {
   check_range(at_line(reading, prp_line) + ": prp", sha.prp, value_range::positive, err);
   check_range(at_line(reading, denm_line) + ": denm", sha.denm, value_range::positive, err);
 
-  if (corner_point) {
-    check_corner_point_porosity(reading, porosity.line);
-    reservoir::corner_point_geometry(true);
-  }
   // An array refused where its values were read is not checked block by
   // block again (its name is left empty).
   reservoir::RockArrayNames names;
-  names.permi = permi_read ? at_line(reading, permi.line) + ": lkx" : "";
-  names.permj = permj_read ? at_line(reading, permj.line) + ": lky" : "";
-  names.permk = permk_read ? at_line(reading, permk.line) + ": lkz" : "";
-  names.por = por_read ? at_line(reading, porosity.line) + ": lfi" : "";
+  names.permi = permi_read ? at_line(reading, permi.line) + ": PERMI (lkx)" : "";
+  names.permj = permj_read ? at_line(reading, permj.line) + ": PERMJ (lky)" : "";
+  names.permk = permk_read ? at_line(reading, permk.line) + ": PERMK (lkz)" : "";
+  names.por = por_read ? at_line(reading, porosity.line) + ": POROSITY (lfi)" : "";
+  if (corner_point) {
+    // The permeabilities are checked in the case's units, before the
+    // corner-point geometry converts them; the porosity after it, once the
+    // mesh has set which blocks are active.
+    reservoir::RockArrayNames permeabilities = names;
+    permeabilities.por.clear();
+    reservoir::check_rock_properties(err, permeabilities);
+    check_corner_point_porosity(reading, porosity.line);
+    reservoir::corner_point_geometry(true);
+    names.permi.clear();
+    names.permj.clear();
+    names.permk.clear();
+  }
   reservoir::check_rock_properties(err, names);
   reservoir::mask_inactive_blocks();
-  reservoir::derive_flow_units(err, at_line(reading, units.line) + ": lunit");
+  reservoir::derive_flow_units(err, at_line(reading, units.line) + ": UNITS (lunit)",
+                               corner_point ? "" : "ACTIVE or POROSITY");
   reservoir::reference_depths();
   if (!corner_point) reservoir::convert_grid_to_internal_units();
   reservoir::convert_rock_constants();

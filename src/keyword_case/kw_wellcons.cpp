@@ -124,8 +124,12 @@ void WellsSection::read() {
       throw ReadError(r.message + " (the section " + name() + " of line " +
                       std::to_string(section_line_) + " has no closing record)");
     }
-    // A record whose second value is no number closes the section.
-    if (r.status == ReadStatus::bad_value) break;
+    // A record whose second value is no number closes the section, unless
+    // it is a TIME or WELL record, which must carry one.
+    if (r.status == ReadStatus::bad_value) {
+      if (keyword_is(keyword, "TIME") || keyword_is(keyword, "WELL")) throw ReadError(r.message);
+      break;
+    }
     const int line = r.lines[1] != 0 ? r.lines[1] : r.last_line;
     if (keyword_is(keyword, "TIME")) {
       check_value(line, "TIME", number, value_range::finite);

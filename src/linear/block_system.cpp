@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -528,8 +529,10 @@ struct ResidualSource {
 // pressure-system values. The largest value of each column kind (over all
 // processes) sets the column scales; every row is then divided by its
 // largest scaled value; the weights are the quasi-IMPES weights of each
-// block's scaled diagonal block, 1 for a well row.
-void scale(BlockSystem& s, const ResidualSource& rk) {
+// block's scaled diagonal block, 1 for a well row. Returns the first row
+// (1-based, the caller's numbering) over all processes that holds no
+// non-zero entry, 0 when there is none; the same on every process.
+int scale(BlockSystem& s, const ResidualSource& rk) {
   const int neq = s.neq;
   const std::int64_t bs = neq;
   const PetscInt local = s.end - s.first;
@@ -567,6 +570,7 @@ void scale(BlockSystem& s, const ResidualSource& rk) {
   petsc_check(VecGetArrayWrite(s.b, &rhs), "VecGetArrayWrite");
   petsc_check(VecGetArrayWrite(s.pressure.w, &weights), "VecGetArrayWrite");
   std::vector<double> work(static_cast<std::size_t>(2 * neq * neq + neq));
+  int empty_row = 0;
   for (PetscInt i = 0; i < local; ++i) {
     const int u = s.row_unit[i];
     const bool block = u < s.nb;
@@ -584,6 +588,8 @@ void scale(BlockSystem& s, const ResidualSource& rk) {
           largest = std::max(largest, std::fabs(p[0]) * ks[neq + v - s.nb]);
         }
       }
+      const int old = block ? u * neq + e : s.nb * neq + (u - s.nb);
+      if (largest == 0.0 && empty_row == 0) empty_row = old + 1;
       const double row_scale = (std::isfinite(largest) && largest > 0.0) ? 1.0 / largest : 1.0;
       for (std::size_t k = from; k < to; ++k) {
         const int v = s.col_unit[k];
@@ -594,7 +600,6 @@ void scale(BlockSystem& s, const ResidualSource& rk) {
           p[0] = 0.0 + p[0] * (row_scale * ks[neq + v - s.nb]);
         }
       }
-      const int old = block ? u * neq + e : s.nb * neq + (u - s.nb);
       const double residual = rk.caller != nullptr ? rk.caller[old] : rk.local[i * bs + e];
       rhs[i * bs + e] = -residual * row_scale;
     }
@@ -616,6 +621,13 @@ void scale(BlockSystem& s, const ResidualSource& rk) {
   petsc_check(VecRestoreArrayWrite(s.pressure.w, &weights), "VecRestoreArrayWrite");
   petsc_check(VecRestoreArrayWrite(s.b, &rhs), "VecRestoreArrayWrite");
   release_arrays(s);
+  if (comm::size() > 1) {
+    int first = empty_row == 0 ? std::numeric_limits<int>::max() : empty_row;
+    const int status = MPI_Allreduce(MPI_IN_PLACE, &first, 1, MPI_INT, MPI_MIN, PETSC_COMM_WORLD);
+    if (status != MPI_SUCCESS) internal_stop("MPI_Allreduce failed with code " + std::to_string(status));
+    empty_row = first == std::numeric_limits<int>::max() ? 0 : first;
+  }
+  return empty_row;
 }
 
 // Every process: the whole of v (the layout of x) into `to` (1-based, the
@@ -770,7 +782,7 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, double& preall
     petsc_check(VecGetArrayRead(s.r, &local_rk), "VecGetArrayRead");
     source.local = local_rk;
   }
-  scale(s, source);
+  const int empty_row = scale(s, source);
   if (local_rk != nullptr) petsc_check(VecRestoreArrayRead(s.r, &local_rk), "VecRestoreArrayRead");
   petsc_check(MatSetValuesCOO(s.pressure.ap, s.pressure_values.data(), INSERT_VALUES), "MatSetValuesCOO");
   // The assembly marks the matrix as changed, so the preconditioner is set up
@@ -781,7 +793,7 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, double& preall
 
   // The solve's outcome goes back to the caller, who must not take a diverged
   // solve's vector as a step.
-  const LinearSolveOutcome outcome = solve_checked(s.ksp, s.ab, s.b, s.x);
+  const LinearSolveOutcome outcome = empty_row == 0 ? solve_checked(s.ksp, s.ab, s.b, s.x) : singular(empty_row);
 
   // The step on every process that holds the system, in its numbering and
   // units; after a direct assembly also the residual rows of the others.

@@ -45,11 +45,19 @@ namespace fimres {
 // What a Krylov solve ended with, the same on every process: PETSc's converged
 // reason (positive when it converged, negative when it broke down, hit its
 // iteration limit, diverged, met a failed preconditioner or a non-finite norm)
-// and the number of Krylov iterations it took.
+// and the number of Krylov iterations it took. A system with a row of
+// zeros (an equation that depends on no unknown, such as the rate equation
+// of a well none of whose perforated blocks has a mobile phase) is singular
+// whatever its right-hand side; it is refused before the Krylov method sees
+// it, with KSP_DIVERGED_NULL and the row in `empty_row`.
 struct LinearSolveOutcome {
   int reason = 0;
   int iterations = 0;
   std::string reason_name;  // PETSc's name of the reason, e.g. "DIVERGED_BREAKDOWN"
+  // A row (1-based, the caller's numbering) with no non-zero entry: the
+  // system is singular and was not given to the Krylov method. 0 when every
+  // row has an entry.
+  int empty_row = 0;
   bool converged() const { return reason > 0; }
 };
 

@@ -319,8 +319,9 @@ void find_row_blocks(System& s, long long block_rows) {
 // cache), takes the block's diagonal block, its weights and the pressure
 // values of its rows. With `direct` (the matrix's own value array, see
 // System::direct_at) the scaled values go there and s.values is cleared
-// behind them for the next call.
-void scale_system(System& s, const Array<double, 1>& rk, PetscScalar* direct) {
+// behind them for the next call. Returns the first row (1-based) with no
+// non-zero entry, 0 when there is none.
+int scale_system(System& s, const Array<double, 1>& rk, PetscScalar* direct) {
   const int n = s.n;
   const int neq = s.neq;
   const std::size_t size = s.pattern_row.size();
@@ -376,6 +377,7 @@ void scale_system(System& s, const Array<double, 1>& rk, PetscScalar* direct) {
   double* repeated = block + 2 * square + step;
   double* factor = repeated + longest;
   for (std::size_t i = 0; i < longest; ++i) repeated[i] = kind_scale[i % step];
+  int empty_row = 0;
   // Rows first to last; block b's rows are b·neq .. b·neq + neq − 1, the well
   // rows (weight 1) follow the blocks.
   for (int first = 0; first < n;) {
@@ -401,6 +403,7 @@ void scale_system(System& s, const Array<double, 1>& rk, PetscScalar* direct) {
         largest[0] = std::max(largest[0], std::fabs(values[m]) * kind_scale[kind[m]]);
       }
       const double row_largest = std::max(std::max(largest[0], largest[1]), std::max(largest[2], largest[3]));
+      if (row_largest == 0.0 && empty_row == 0) empty_row = r + 1;
       const double row_scale = (std::isfinite(row_largest) && row_largest > 0.0) ? 1.0 / row_largest : 1.0;
       s.row_scale[static_cast<std::size_t>(r)] = row_scale;
       for (std::size_t j = 0; j < blocks; ++j) factor[j] = row_scale * repeated[j];
@@ -438,6 +441,7 @@ void scale_system(System& s, const Array<double, 1>& rk, PetscScalar* direct) {
     first = last;
   }
   s.values_clear = direct != nullptr;
+  return empty_row;
 }
 
 // Every process: creates the objects for the numbering rank 0 has made.
@@ -621,7 +625,8 @@ LinearSolveOutcome solve_point(int key, const Shape* shape_in, int& n, int& nnz,
   const bool direct = root && s.filled && !s.direct_at.empty();
   PetscScalar* matrix_values = nullptr;
   if (direct) petsc_check(MatSeqAIJGetArrayWrite(s.a, &matrix_values), "MatSeqAIJGetArrayWrite");
-  if (root) scale_system(s, rk, matrix_values);
+  int empty_row = root ? scale_system(s, rk, matrix_values) : 0;
+  comm::broadcast(empty_row);
   PetscScalar none = 0.0;
   if (direct) {
     petsc_check(MatSeqAIJRestoreArrayWrite(s.a, &matrix_values), "MatSeqAIJRestoreArrayWrite");
@@ -655,7 +660,7 @@ LinearSolveOutcome solve_point(int key, const Shape* shape_in, int& n, int& nnz,
 
   // The solve's outcome goes back to the caller, who must not take a diverged
   // solve's vector as a step.
-  outcome = solve_checked(s.ksp, s.a, s.b, s.x);
+  outcome = empty_row == 0 ? solve_checked(s.ksp, s.a, s.b, s.x) : singular(empty_row);
 
   // Gather the step on rank 0, undo the numbering and the column scaling.
   petsc_check(VecScatterBegin(s.gather, s.x, s.xs, INSERT_VALUES, SCATTER_FORWARD), "VecScatterBegin");

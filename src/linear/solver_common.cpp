@@ -379,4 +379,12 @@ LinearSolveOutcome solve_checked(KSP ksp, Mat op, Vec b, Vec x) {
   return outcome;
 }
 
+LinearSolveOutcome singular(int empty_row) {
+  LinearSolveOutcome outcome;
+  outcome.reason = KSP_DIVERGED_NULL;
+  outcome.reason_name = KSPConvergedReasons[KSP_DIVERGED_NULL];
+  outcome.empty_row = empty_row;
+  return outcome;
+}
+
 }  // namespace fimres::solver

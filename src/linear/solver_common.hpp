@@ -136,6 +136,10 @@ void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, LinearSolveOutcome& outc
 // solve's vector as a step.
 LinearSolveOutcome solve_checked(KSP ksp, Mat op, Vec b, Vec x);
 
+// The outcome of a system refused for its row `empty_row` of zeros: not
+// converged (KSP_DIVERGED_NULL), no Krylov iteration.
+LinearSolveOutcome singular(int empty_row);
+
 // The two formats (point_system.cpp, block_system.cpp). Every process calls
 // them together, with n and nnz known everywhere; `key` names the system
 // kept between calls. prealloc_seconds receives this process's processor

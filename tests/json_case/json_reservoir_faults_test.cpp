@@ -115,7 +115,8 @@ TEST(JsonReservoirFaults, FlowUnitWithoutActiveBlock) {
   at(doc, "reservoir.mesh.actblocks") = block("VAR", activity);
   const Reading r = read_reservoir(doc);
   EXPECT_EQ(r.err, 1);
-  EXPECT_EQ(r.lines, (Lines{line("reservoir.mesh.flowunits: flow unit 2 has no active block")}));
+  EXPECT_EQ(r.lines, (Lines{line("reservoir.mesh.flowunits: flow unit 2 has no active block (a block is inactive where "
+                                  "reservoir.mesh.actblocks or reservoir.mesh.por is 0)")}));
   EXPECT_EQ(sha_variables.funit_krange(2, 1), 4);
   EXPECT_EQ(sha_variables.top(2), 0.0);
   EXPECT_EQ(sha_variables.top(1), 1000.0);

@@ -96,7 +96,7 @@ ordered_json complete_species() {
     "output": {
       "1": {"reservoir": ["XWAT", "XROCK"], "well": ["QWAT"]},
       "2": {"reservoir": [], "well": []},
-      "3": {"reservoir": ["PPMWAT"], "well": []},
+      "3": {"reservoir": ["MFWAT"], "well": []},
       "4": {"reservoir": [], "well": []},
       "5": {"reservoir": [], "well": []}
     },
@@ -283,33 +283,34 @@ TEST(SpcJson, ReportKeysJoinTheRunWideLists) {
   numerical_control.n_spc = 2;
   JsonDocument json;
   json.load_text(R"({"species": {"output": {
-      "1": {"reservoir": ["XOIL", "XWATERLONGKEY"], "well": ["QOIL"]},
+      "1": {"reservoir": ["XOIL", "XWAT"], "well": ["QOIL"]},
       "2": {"reservoir": ["MFOIL", "XGAS"], "well": []}}}})");
   int err = 0;
   spc_json_output(json, err);
   EXPECT_EQ(err, 0);
   EXPECT_EQ(out.total_out_res, 9);
-  const std::vector<std::string> expected = {"XOIL      ", "XWATERLONG", "MFOIL     ",
+  const std::vector<std::string> expected = {"XOIL      ", "XWAT      ", "MFOIL     ",
                                              "XGAS      "};
   for (int m = 6; m <= 9; ++m) EXPECT_EQ(out.all_out_res(m), expected[std::size_t(m - 6)]);
   EXPECT_EQ(out.total_out_well, 1);
   EXPECT_EQ(spc_variables.spcnoutr(2), 2);
-  EXPECT_EQ(spc_variables.spcoutres(2, 1), "XWATERLONG");
+  EXPECT_EQ(spc_variables.spcoutres(2, 1), "XWAT      ");
 }
 
-// More keys than two per phase: the key table grows to hold them all.
+// More keys than two per phase (one listed twice): the key table grows to
+// hold them all.
 TEST(SpcJson, ReportKeyTableHoldsEveryListedKey) {
   set_case("SI", {"OIL", "GAS", "WAT"});
   numerical_control.n_spc = 1;
   JsonDocument json;
   json.load_text(R"({"species": {"output": {"1": {
-      "reservoir": ["XOIL", "XGAS", "XWAT", "MFOIL", "MFGAS", "MFWAT", "PPMWAT"],
+      "reservoir": ["XOIL", "XGAS", "XWAT", "MFOIL", "MFGAS", "MFWAT", "XOIL"],
       "well": []}}}})");
   int err = 0;
   spc_json_output(json, err);
   EXPECT_EQ(err, 0);
   EXPECT_EQ(spc_variables.spcnoutr(1), 7);
-  EXPECT_EQ(spc_variables.spcoutres(7, 1), "PPMWAT    ");
+  EXPECT_EQ(spc_variables.spcoutres(7, 1), "XOIL      ");
   EXPECT_EQ(json_variables.total_out_res, 7);
 }
 

@@ -747,7 +747,8 @@ INSTANTIATE_TEST_SUITE_P(
                     sha_variables.lib(3, 3, 2) = 0;
                     schedule_entry(d, 2)["perf"][0] = perf(2, 2, 1);
                   },
-                  {line("Well 2 perforation (2, 2, 1) at time 0 is in an inactive block")}},
+                  {line("Well 2 perforation (2, 2, 1) at time 0 is in an inactive block, where "
+                        "reservoir.mesh.actblocks or reservoir.mesh.por is 0")}},
         WellFault{"OneWellListsABlockTwice",
                   [](Json& d) {
                     schedule_entry(d, 2)["numperf"] = 2;

@@ -264,10 +264,10 @@ TEST(KeywordReservoir, FaultsNameTheirLine) {
       {"block size", [](Reservoir& r) { r.dz = "DZ KVAR\n10 -1"; },
        "line 19: value 2 of the layer thicknesses (ldz) is -1: must be positive"},
       {"negative permeability", [](Reservoir& r) { r.permk = "PERMK ALL\n11*10 -5"; },
-       "line 26: lkz at block (3, 2, 2) is -5: must not be negative"},
+       "line 26: PERMK (lkz) at block (3, 2, 2) is -5: must not be negative"},
       {"porosity above 1", [](Reservoir& r) { r.por = "POR KVAR\n0.2 1.5"; },
-       "line 28: lfi at block (1, 1, 2) is 1.5: must lie in (0, 1] in an active block (6 such "
-       "blocks)"},
+       "line 28: POROSITY (lfi) at block (1, 1, 2) is 1.5: must lie in (0, 1] in an active block (6 "
+       "such blocks)"},
       {"active flag", [](Reservoir& r) { r.active = "ACTIVE ALL\n11*1 2"; },
        "line 31: active flag 12 is 2, not 0 (inactive) or 1 (active)"},
       {"IJK range outside the grid",
@@ -297,7 +297,9 @@ TEST(KeywordReservoir, FaultsNameTheirLine) {
          r.units = "UNITS KVAR\n1 2";
          r.active = "ACTIVE IJK\n1:3 1:2 2:2\nE E E";
        },
-       "line 33: lunit: flow unit 2 has no active block"},  // the IJK records take three lines
+       // the IJK records take three lines
+       "line 33: UNITS (lunit): flow unit 2 has no active block (a block is inactive where ACTIVE or "
+       "POROSITY is 0)"},
       {"negative compressibility", [](Reservoir& r) { r.rock = "CP -1\nPRP 100\nDENM 2650"; },
        "line 34: cp is -1: must not be negative"},
       {"rock density", [](Reservoir& r) { r.rock = "CP 0\nPRP 100\nDENM 0"; },

@@ -4,6 +4,7 @@
 // status 1. Neither may hang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -345,7 +346,31 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
        {"reservoir.mesh.por.value: 1 number expected, 0 found"}},
       {"a well type BOGUS", "blackoil-waterflood",
        [](Json& d) { d["wellcons"]["schedule"][0]["type"] = "BOGUSTYPE"; }, nullptr,
-       {"Well 1 type at time 0 is \"BOGUSTYPE\": expected one of PRODUCER, INJECTOR"}},
+       {"Well 1 type at time 0 is \"BOGUSTYPE\": expected one of PRODUCER, INJECTOR "
+        "(wellcons.schedule(1).type)"}},
+      {"a species report key that names no report", "tracer-line",
+       [](Json& d) { d["species"]["output"]["1"]["well"][0] = "QWAT_AC"; }, nullptr,
+       {"species.output.1.well(1) \"QWAT_AC\" is not one of \"QOIL\", \"QOILAC\""}},
+      {"a foam surface tension of 0", "foam-coinjection",
+       [](Json& d) { d["com"]["foam"]["parameters"]["surten"] = 0.0; }, nullptr,
+       {"com.foam.parameters.surten is 0: must be positive"}},
+      {"a corner-point permeability of 1e31", "cornerpoint-waterflood",
+       [](Json& d) { d["reservoir"]["mesh"]["permi"]["value"][0] = 1e31; }, nullptr,
+       {"reservoir.mesh.permi at block (1, 1, 1) is 1e+31: must lie below 1e+30 in magnitude"}},
+      {"a keyword well number that is a word", "blackoil-waterflood-keyword", nullptr,
+       [](std::string& text) {
+         const auto at = text.find("WELL      2");
+         text.replace(at, std::string("WELL      2").size(), "WELL      x");
+       },
+       {"Data/Input/Solver.dat, line 135: \"WELL      x\": a real value for the number of a keyword "
+        "record of WELLCONS expected, \"x\" found"}},
+      {"a keyword porosity of 0 everywhere", "blackoil-waterflood-keyword", nullptr,
+       [](std::string& text) {
+         const std::string form = "POROSITY  CONS\n0.3";
+         text.replace(text.find(form), form.size(), "POROSITY  CONS\n0");
+       },
+       {"UNITS (lunit): flow unit 1 has no active block (a block is inactive where ACTIVE or "
+        "POROSITY is 0)"}},
   };
   // Lines that would only follow from the faults above.
   const std::vector<std::string> knock_on = {"not found",        "has no points",
@@ -365,6 +390,10 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
     std::string text;
     std::string file = "Solver.json";
     if (std::filesystem::exists(json_case)) {
+      // The case's other input files (a corner-point mesh) come along.
+      std::filesystem::copy(
+          json_case.parent_path(), work + "/Data/Input",
+          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
       std::ifstream in(json_case);
       Json doc = Json::parse(in);
       if (fault.change) fault.change(doc);
@@ -386,6 +415,9 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
       EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
     }
     for (const std::string& part : knock_on) {
+      const bool own = std::any_of(fault.message.begin(), fault.message.end(),
+                                   [&](const std::string& m) { return m.find(part) != std::string::npos; });
+      if (own) continue;
       EXPECT_EQ(run.output.find(part), std::string::npos) << part << "\n" << run.output;
     }
     std::filesystem::remove_all(work);

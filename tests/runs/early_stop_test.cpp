@@ -74,6 +74,14 @@ TEST(EarlyStop, EveryProcessEndsTogetherWithOneMessage) {
        [](Json& d) { d["reservoir"]["mesh"]["permi"]["value"][1] = -50.0; }, 1, "must not be negative"},
       {"the cut limit", [](Json& d) { d["numcont"]["ncuts"] = 0; }, 2,
        "The allowed number of cut has been exceeded!"},
+      // No phase mobile at the connate water: the injector's rate equation
+      // depends on no unknown, a singular system the Krylov method would
+      // only fill with NaN. It is named and the step cut down to dtmin.
+      {"an injector no fluid can leave",
+       [](Json& d) { d["rockfluid"]["flowunits"]["1"]["owtable"]["kro"][0] = 0.0; }, 2,
+       "Last cut because: linear solve failed (DIVERGED_NULL, 0 Krylov iterations; the system is "
+       "singular: the equation of rate well 1 depends on no unknown (no phase is mobile in its "
+       "perforated blocks))"},
   };
   for (const Stop& stop : stops) {
     for (const int processes : {2, 4}) {
@@ -88,6 +96,7 @@ TEST(EarlyStop, EveryProcessEndsTogetherWithOneMessage) {
       EXPECT_EQ(result.status, stop.status) << what << "\n" << result.output;
       EXPECT_EQ(occurrences(result.output, stop.message), 1) << what << "\n" << result.output;
       EXPECT_EQ(occurrences(result.output, "MPI_ABORT"), 0) << what << "\n" << result.output;
+      EXPECT_EQ(occurrences(result.output, "NANORINF"), 0) << what << "\n" << result.output;
       if (stop.status == 2) EXPECT_NO_THROW(parse_strictly(run.results() + "output.json")) << what;
       std::filesystem::remove_all(run.folder);
     }

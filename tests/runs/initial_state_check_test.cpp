@@ -137,7 +137,7 @@ const std::vector<Route>& routes() {
        },
        {"Well 1: every perforation lies in a block whose permeability along i or j is 0 "
         "(block (1, 1, 3))",
-        "reservoir.mesh.permi and permj"}},
+        "reservoir.mesh.permi and reservoir.mesh.permj"}},
       // The species model, on a black-oil case.
       {"species", "tracer-line", [](const std::string& w) { change_json(w, deep_top); },
        {"Initial state: block (1, 1, 1), oil pressure", "reservoir.mesh.dtop.value"}},

@@ -205,6 +205,9 @@ def read_reference(path):
         if "any other" in accepted:
             words = []  # every word is taken
         bounds = parse_bounds(accepted) if kind in ("number", "other") else None
+        if bounds is None and kind == "number" and accepted.startswith("finite"):
+            # any finite number below the bound every checked number keeps
+            bounds = (-LARGEST_CASE_VALUE, True, LARGEST_CASE_VALUE, True)
         if bounds is None and unit == "fraction":
             bounds = (0.0, False, 1.0, False)
         doc = Documented(kind, words, text=accepted)

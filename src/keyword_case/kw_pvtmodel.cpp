@@ -111,12 +111,17 @@ void read_blackoil_unit(Reading& reading, int u, PvtColumns& table) {
   take_rows(reading, "PVTMODEL unit " + std::to_string(u), condgas, rows, table);
   sha.npvt(u) = table.rows;
 
+  // CB and CV (oil compressibility and viscosibility above the bubble
+  // point) are read and not used; they are held to the bound every number
+  // of a case keeps.
+  using namespace value_range;
   double cb = 0.0;
   double cv = 0.0;
-  read_labelled_real(reading, cb, "cb of " + unit, "CB");
-  read_labelled_real(reading, cv, "cv of " + unit, "CV");
+  const int cb_line = read_labelled_real(reading, cb, "cb of " + unit, "CB");
+  check_table_value(reading, cb_line, "PVTMODEL unit " + std::to_string(u), "cb", cb, finite);
+  const int cv_line = read_labelled_real(reading, cv, "cv of " + unit, "CV");
+  check_table_value(reading, cv_line, "PVTMODEL unit " + std::to_string(u), "cv", cv, finite);
   skip_words(reading, 1, "the water heading of " + unit);
-  using namespace value_range;
   struct Value {
     const char* name;
     double* value;

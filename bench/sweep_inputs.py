@@ -51,7 +51,9 @@ Outcomes (the "class" column):
   F-crash       a signal, another exit status, an internal error or an array
                 bound message
   F-range       exit 0 with a value outside its documented range
-  ?-range       exit 0 or 2 on a number whose range the reference does not state
+  ?-range       exit 0 or 2 on a number whose range the reference does not state,
+                or exit 0 on a key the case's form does not read (a "value" the
+                reference reads for "KVAR" only, in a "CONS" object)
 
 The documented range of a key comes from docs/case-reference.md: its row's
 "Value" column (a number, a name, a list) and the bounds its "Accepted" text
@@ -179,7 +181,7 @@ def read_reference(path):
         keys = re.findall(r"`([a-zA-Z_][\w.<>()]*)`", cells[0])
         if not keys:
             continue
-        value = unit = accepted = meaning = ""
+        value = unit = accepted = meaning = required = ""
         for head, cell in zip(heads, cells):
             if head.startswith("value"):
                 value = cell
@@ -189,6 +191,8 @@ def read_reference(path):
                 accepted = cell
             elif head.startswith("meaning"):
                 meaning = cell
+            elif head.startswith("required"):
+                required = cell
         accepted = accepted or meaning or (cells[-1] if len(cells) > 1 else "")
         v = value.lower()
         if "name" in v:
@@ -204,13 +208,32 @@ def read_reference(path):
         words = re.findall(r'"([A-Z0-9_][A-Za-z0-9_]*)"', accepted) if kind == "name" else []
         if "any other" in accepted:
             words = []  # every word is taken
-        bounds = parse_bounds(accepted) if kind in ("number", "other") else None
-        if bounds is None and kind == "number" and accepted.startswith("finite"):
-            # any finite number below the bound every checked number keeps
-            bounds = (-LARGEST_CASE_VALUE, True, LARGEST_CASE_VALUE, True)
+        bounds = None
+        if kind in ("number", "other"):
+            # A range stated case by case ("> 0 for "BHFP"; ≥ 0 for a rate;
+            # finite for "SHUT"") holds the loosest of its cases.
+            for part in accepted.split(";"):
+                b = parse_bounds(part)
+                if b is None and kind == "number" and part.strip().startswith("finite"):
+                    # any finite number below the bound every checked number keeps
+                    b = (-LARGEST_CASE_VALUE, True, LARGEST_CASE_VALUE, True)
+                if b is None:
+                    continue
+                if bounds is None:
+                    bounds = b
+                    continue
+                low, low_open, high, high_open = bounds
+                if b[0] is None or (low is not None and (b[0] < low or (b[0] == low and not b[1]))):
+                    low, low_open = b[0], b[1]
+                if b[2] is None or (high is not None and (b[2] > high or (b[2] == high and not b[3]))):
+                    high, high_open = b[2], b[3]
+                bounds = (low, low_open, high, high_open)
         if bounds is None and unit == "fraction":
             bounds = (0.0, False, 1.0, False)
         doc = Documented(kind, words, text=accepted)
+        # "read for "KVAR" only": the forms (the enclosing object's type) that read the key
+        m = re.match(r'read for ((?:"[A-Z0-9_]+"(?:, | or )?)+)', required)
+        doc.read_for = re.findall(r'"([A-Z0-9_]+)"', m.group(1)) if m else []
         if bounds:
             doc.low, doc.low_open, doc.high, doc.high_open = bounds
         for key in keys:
@@ -242,6 +265,7 @@ def documented(reference, path_without_indices):
     if not kinds:
         return None
     doc = copy.copy(kinds[0])
+    doc.read_for = rows[0].read_for if hasattr(rows[0], "read_for") else []
     if doc.kind == "number" and doc.low is None and doc.high is None:
         for d in rows[1:]:
             if d.low is not None or d.high is not None:
@@ -575,9 +599,29 @@ def reason_line(m, status, output):
     return lines[-1][:200] if lines else ""
 
 
+def unused(m, doc):
+    """True when the key is read only for forms its enclosing object does not
+    take ("value" of a "CONS" flow-unit object, read for "KVAR" only)."""
+    if not doc or not getattr(doc, "read_for", None) or getattr(m.example, "doc", None) is None:
+        return False
+    parts = re.sub(r"\(\d+\)", "", m.path).split(".")
+    for cut in range(len(parts) - 1, 0, -1):
+        node = m.example.doc
+        try:
+            for p in parts[:cut]:
+                node = node[p]
+        except (KeyError, TypeError):
+            return False
+        if isinstance(node, dict) and isinstance(node.get("type"), str):
+            return node["type"].strip() not in doc.read_for
+    return False
+
+
 def classify(m, status, sig, output, work, reference):
     doc = documented(reference, re.sub(r"\(\d+\)", "", m.path)) if m.example.is_json else None
     in_range = doc.holds(m.value) if doc else None
+    if status == 0 and in_range is False and unused(m, doc):
+        in_range = None  # a value of a form the case does not use: not read
     if not m.example.is_json:
         # Keyword files: a word where a number stands, or any change of a
         # word, lies outside the record's values; a number's own range is
@@ -697,6 +741,8 @@ def reclassify(out_dir, reference, table_file):
         m = Stub()
         m.example = Stub()
         m.example.is_json = (work / "Data/Input/Solver.json").exists()
+        source = ROOT / "cases" / r["example"] / "Data/Input/Solver.json"
+        m.example.doc = json.loads(source.read_text()) if source.exists() else None
         m.path, m.value, m.original = r["key"], values[r["value"]], r["original"]
         output = (work / "run.log").read_text(errors="replace")
         r["class"] = classify(m, r["status"], r["signal"], output, work, reference)

@@ -23,6 +23,7 @@
 #include "core/message.hpp"
 #include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
+#include "core/step_changes.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "linear/block_partition.hpp"
 #include "linear/fdjr_type.hpp"
@@ -168,17 +169,21 @@ void bom_timestep_control() {
   const auto& dk = main.dk;
   const int neq = sha.neq;
 
-  int failed = 0;  // active block that failed, 0 when none did
-  for (int b = 1; b <= nb && failed == 0; ++b) {
+  // The first active block that fails, 0 when none does: each process
+  // looks at its own blocks.
+  FirstAt first_failed;
+  for (int b = 1; b <= nb && !first_failed.found(); ++b) {
+    if (!partition::evaluates(b)) continue;
     const int base = (b - 1) * neq;
     if (!within(dk(base + 1), sha.maxpre) || !within(dk(base + 2), sha.maxsat)) {
-      failed = b;
+      first_failed.at = b;
     } else if (b == 1 && sha.iter > sha.itmax) {
-      failed = 1;
+      first_failed.at = 1;
     } else if (!within(dk(base + 3), sha.maxsat)) {
-      failed = b;
+      first_failed.at = b;
     }
   }
+  int failed = partition::merge_over_processes(first_failed).at;
   // A well unknown that is not a number would be applied untested: it cuts
   // the step too, recorded at block 1.
   if (failed == 0) {
@@ -218,17 +223,19 @@ void bom_errorbyvariable(bool& converged) {
   const int neq = sha.neq;
   // Group g (1 oil pressure, 2 gas saturation, 3 water saturation): every
   // neq-th entry from position g.
-  auto group = [&](const Array<double, 1>& v, int g) {
-    return StridedView{v.data() + (g - 1), nb, neq};
-  };
+  // With the blocks spread each process takes its own blocks' entries, and a
+  // measure over the group is collective.
+  auto group = [&](const Array<double, 1>& v, int g) { return partition::main_rows_view(v, g, nb, neq); };
   auto error_of = [&](const Tolvariable& tolerance, int g) {
     if (nb == 0) return 0.0;
     // A step that is not a number never converges, whatever the measure
     // makes of it.
     const StridedView step = group(main.dk, g);
-    for (int b = 1; b <= nb; ++b) {
-      if (!std::isfinite(step(b))) return std::numeric_limits<double>::quiet_NaN();
+    int not_finite = 0;
+    for (int b = 1; b <= nb && not_finite == 0; ++b) {
+      if (step.takes(b) && !std::isfinite(step(b))) not_finite = 1;
     }
+    if (partition::sum_over_processes(not_finite) > 0) return std::numeric_limits<double>::quiet_NaN();
     if (tolerance.measure == nullptr) return 0.0;
     return tolerance.measure(group(main.dk, g), group(main.yk, g), group(main.rk, g),
                              group(main.rk0, g), group(main.rk1, g), group(main.rk2, g), nb);
@@ -402,12 +409,13 @@ SaturationVerdict bom_saturation_bounds() {
   const auto& bom = bom_variables;
   SaturationVerdict verdict;
   for (int b = 1; b <= sha.nb; ++b) {
+    if (!partition::evaluates(b)) continue;  // each process judges its own blocks
     const int c = sha.idv(b);
-    verdict.judge(b, "oil", bom.sok(c));
-    verdict.judge(b, "gas", bom_free_gas(bom.sgk(c)));
-    verdict.judge(b, "water", bom.swk(c));
+    verdict.judge(b, 1, bom.sok(c));
+    verdict.judge(b, 2, bom_free_gas(bom.sgk(c)));
+    verdict.judge(b, 3, bom.swk(c));
   }
-  return verdict;
+  return partition::merge_over_processes(verdict);
 }
 
 }  // namespace fimres

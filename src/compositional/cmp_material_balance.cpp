@@ -1,10 +1,12 @@
 #include "compositional/cmp_material_balance.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "compositional/cmp_variables.hpp"
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
+#include "linear/block_partition.hpp"
 
 namespace fimres {
 
@@ -18,37 +20,55 @@ constexpr double small_mismatch = 0.001;
 
 }  // namespace
 
-StepBalance cmp_component_balance(int k) {
+std::vector<StepBalance> cmp_component_balances() {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
-  StepBalance s;
-  s.floor = no_moles;
-  auto add_flow = [&s](double moles) {
-    if (moles > 0.0) {
-      s.in += moles;
-    } else if (moles < 0.0) {
-      s.out += moles;
+  const int ncomp = cmp.nnoc + 1;
+  std::vector<StepBalance> balances(static_cast<std::size_t>(ncomp));
+  for (int k = 1; k <= ncomp; ++k) {
+    StepBalance& s = balances[static_cast<std::size_t>(k - 1)];
+    auto add_flow = [&s](double moles) {
+      if (moles > 0.0) {
+        s.in += moles;
+      } else if (moles < 0.0) {
+        s.out += moles;
+      }
+    };
+    for (int b = 1; b <= sha.nb; ++b) {
+      if (!partition::evaluates(b)) continue;  // each process sums its own blocks
+      const int c = sha.idv(b);
+      add_flow(cmp.mol_comp_rate_k(k, c) * sha.dt);
+      add_flow(sha.vb(c) * cmp.gen_comp_rate_k(k, c) * sha.dt);
+      s.in_place += cmp.mol_i_k(k, c) * sha.vb(c);
+      // The change of a large amount in place is taken cell by cell, where it
+      // happens, before the totals' rounding (about 1e-16 of everything in
+      // place) can swamp a balance that closes to much less.
+      s.change += (cmp.mol_i_k(k, c) - cmp.mol_i_n(k, c)) * sha.vb(c);
     }
-  };
-  for (int b = 1; b <= sha.nb; ++b) {
-    const int c = sha.idv(b);
-    add_flow(cmp.mol_comp_rate_k(k, c) * sha.dt);
-    add_flow(sha.vb(c) * cmp.gen_comp_rate_k(k, c) * sha.dt);
-    s.in_place += cmp.mol_i_k(k, c) * sha.vb(c);
-    // The change of a large amount in place is taken cell by cell, where it
-    // happens, before the totals' rounding (about 1e-16 of everything in
-    // place) can swamp a balance that closes to much less.
-    s.change += (cmp.mol_i_k(k, c) - cmp.mol_i_n(k, c)) * sha.vb(c);
   }
-  return s;
+  // Every process's sums, added in rank order.
+  std::vector<double> sums;
+  sums.reserve(4 * balances.size());
+  for (const StepBalance& s : balances) sums.insert(sums.end(), {s.in, s.out, s.in_place, s.change});
+  partition::sum_over_processes(sums);
+  for (std::size_t k = 0; k < balances.size(); ++k) {
+    StepBalance& s = balances[k];
+    s.in = sums[4 * k];
+    s.out = sums[4 * k + 1];
+    s.in_place = sums[4 * k + 2];
+    s.change = sums[4 * k + 3];
+    s.floor = no_moles;
+  }
+  return balances;
 }
 
 BalanceVerdict cmp_balance_test() {
   const auto& cmp = cmp_variables;
+  const std::vector<StepBalance> balances = cmp_component_balances();
   BalanceVerdict verdict;
   for (int k = 1; k <= cmp.nnoc + 1; ++k) {
     judge_balance(verdict, "component " + std::string(trim_right(cmp.cm_name(k))),
-                  cmp_component_balance(k));
+                  balances[static_cast<std::size_t>(k - 1)]);
   }
   return verdict;
 }
@@ -75,7 +95,8 @@ double imbalance(const StepBalance& s) {
 void cmp_material_balance() {
   auto& cmp = cmp_variables;
   cmp.imb.fill(0.0);
-  for (int k = 1; k <= cmp.nnoc + 1; ++k) cmp.imb(k) = std::abs(imbalance(cmp_component_balance(k)));
+  const std::vector<StepBalance> balances = cmp_component_balances();
+  for (int k = 1; k <= cmp.nnoc + 1; ++k) cmp.imb(k) = std::abs(imbalance(balances[static_cast<std::size_t>(k - 1)]));
 }
 
 }  // namespace fimres

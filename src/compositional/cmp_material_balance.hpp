@@ -1,23 +1,28 @@
 // Component material balance of an accepted time step: how well each
 // component's moles in place agree with what the wells (and any source term)
-// moved during the step. Rank 0, once per converged step.
+// moved during the step. Every process, once per converged step; where the
+// blocks are spread each process sums its own blocks and the partial sums
+// are added in rank order, the same numbers on every process.
 #pragma once
+
+#include <vector>
 
 #include "core/convergence_measures.hpp"
 
 namespace fimres {
 
-// The account of component k over the step just solved, in mol: perforation
-// rates and generation terms of level k times dt (in > 0, out < 0), the
-// change of the moles in place summed cell by cell, the moles in place at
-// level k. What every component residual of the iterate sums to, times dt.
+// The account of every component k = 1..nnoc+1 (entry k − 1) over the step
+// just solved, in mol: perforation rates and generation terms of level k
+// times dt (in > 0, out < 0), the change of the moles in place summed cell
+// by cell, the moles in place at level k. What every component residual of
+// the iterate sums to, times dt. Collective.
 // reads: sha.nb, sha.idv, sha.vb, sha.dt, cmp.mol_comp_rate_k, cmp.gen_comp_rate_k,
 //        cmp.mol_i_k, cmp.mol_i_n
-StepBalance cmp_component_balance(int k);
+std::vector<StepBalance> cmp_component_balances();
 
 // The balance test of a converged iterate: every component's account closes
 // (StepBalance::closes); otherwise the component of the largest miss.
-// reads: as cmp_component_balance, cmp.nnoc, cmp.cm_name
+// reads: as cmp_component_balances, cmp.nnoc, cmp.cm_name
 BalanceVerdict cmp_balance_test();
 
 // Fills cmp_variables.imb(k), k = 1..nnoc+1, with a non-negative imbalance

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "blackoil/bom_variables.hpp"
 #include "common/fortran_format.hpp"
@@ -18,6 +19,7 @@
 #include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
 #include "core/step_changes.hpp"
+#include "linear/block_partition.hpp"
 #include "linear/fdjr_type.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -41,27 +43,6 @@ CmpStepCheck rejection(CmpStepFault fault, int block, double value, double limit
   check.value = value;
   check.limit = limit;
   return check;
-}
-
-// Some block's pressure change exceeds maxpre (or is not a number); the
-// check names the block of the largest change.
-CmpStepCheck pressure_change_check() {
-  const auto& sha = sha_variables;
-  const auto& jac = fdjr_type::state.mymain;
-  int largest_block = 0;
-  double largest = 0.0;
-  for (int b = 1; b <= sha.nb; ++b) {
-    const double dp = jac.dk((b - 1) * jac.neq + 1);
-    if (!std::isfinite(dp)) return rejection(CmpStepFault::not_finite, b, dp);
-    if (largest_block == 0 || std::abs(dp) > largest) {
-      largest = std::abs(dp);
-      largest_block = b;
-    }
-  }
-  if (largest_block != 0 && !(largest <= sha.maxpre)) {
-    return rejection(CmpStepFault::pressure_change, largest_block, largest, sha.maxpre);
-  }
-  return {};
 }
 
 // The largest change of an overall mole fraction of block b in the step;
@@ -92,36 +73,84 @@ double composition_change(int b) {
   return largest;
 }
 
-// Every block is judged; any block whose mole fractions change by more than
-// maxmol repeats the step. The check names the first block that is not
-// finite, else the block of the largest change.
-CmpStepCheck composition_change_check() {
-  int largest_block = 0;
-  double largest = 0.0;
-  for (int b = 1; b <= sha_variables.nb; ++b) {
-    const double change = composition_change(b);
-    if (!std::isfinite(change)) return rejection(CmpStepFault::not_finite, b, change);
-    if (largest_block == 0 || change > largest) {
-      largest = change;
-      largest_block = b;
-    }
-  }
-  if (largest_block != 0 && !(largest <= cmp_variables.maxmol)) {
-    return rejection(CmpStepFault::composition_change, largest_block, largest,
-                     cmp_variables.maxmol);
-  }
-  return {};
-}
+// What the block checks of an update find over the blocks of one process,
+// merged with the other processes' (the same as over every block in block
+// order): for the pressure change and the composition change, the first
+// block whose change is not a number and the largest change with its
+// block; the first block whose updated pressure is negative or not a number.
+struct UpdateScan {
+  FirstAt pressure_not_finite;
+  LargestAt pressure_change;
+  FirstAt composition_not_finite;
+  LargestAt composition_change;
+  FirstAt pressure_below_zero;
 
-// Some block's updated pressure is negative (or not a number).
-CmpStepCheck negative_pressure_check() {
+  void merge(const UpdateScan& later) {
+    pressure_not_finite.merge(later.pressure_not_finite);
+    pressure_change.merge(later.pressure_change);
+    composition_not_finite.merge(later.composition_not_finite);
+    composition_change.merge(later.composition_change);
+    pressure_below_zero.merge(later.pressure_below_zero);
+  }
+};
+
+// Each process scans its own blocks (every block without a spread).
+UpdateScan scan_update() {
   const auto& sha = sha_variables;
   const auto& jac = fdjr_type::state.mymain;
+  UpdateScan scan;
   for (int b = 1; b <= sha.nb; ++b) {
+    if (!partition::evaluates(b)) continue;
     const int first = (b - 1) * jac.neq + 1;
-    const double updated = jac.yk(first) + jac.dk(first);
-    if (std::isnan(updated)) return rejection(CmpStepFault::not_finite, b, updated);
-    if (!(updated >= 0.0)) return rejection(CmpStepFault::negative_pressure, b, updated);
+    const double dp = jac.dk(first);
+    if (!scan.pressure_not_finite.found()) {
+      if (!std::isfinite(dp)) {
+        scan.pressure_not_finite = FirstAt{b, dp};
+      } else {
+        scan.pressure_change.add(b, std::abs(dp));
+      }
+    }
+    if (!scan.composition_not_finite.found()) {
+      const double change = composition_change(b);
+      if (!std::isfinite(change)) {
+        scan.composition_not_finite = FirstAt{b, change};
+      } else {
+        scan.composition_change.add(b, change);
+      }
+    }
+    const double updated = jac.yk(first) + dp;
+    if (!scan.pressure_below_zero.found() && !(updated >= 0.0)) scan.pressure_below_zero = FirstAt{b, updated};
+  }
+  return partition::merge_over_processes(scan);
+}
+
+// The block checks in their order, the first that fails deciding: some
+// block's pressure change exceeds maxpre (or is not a number), naming the
+// block of the largest change; any block whose mole fractions change by
+// more than maxmol (or not by a number), naming the first block that is not
+// finite, else the block of the largest change; some block's updated
+// pressure is negative (or not a number).
+CmpStepCheck block_checks() {
+  const auto& sha = sha_variables;
+  const UpdateScan scan = scan_update();
+  if (scan.pressure_not_finite.found()) {
+    return rejection(CmpStepFault::not_finite, scan.pressure_not_finite.at, scan.pressure_not_finite.value);
+  }
+  const LargestAt& dp = scan.pressure_change;
+  if (dp.at != 0 && !(dp.value <= sha.maxpre)) {
+    return rejection(CmpStepFault::pressure_change, dp.at, dp.value, sha.maxpre);
+  }
+  if (scan.composition_not_finite.found()) {
+    return rejection(CmpStepFault::not_finite, scan.composition_not_finite.at, scan.composition_not_finite.value);
+  }
+  const LargestAt& dz = scan.composition_change;
+  if (dz.at != 0 && !(dz.value <= cmp_variables.maxmol)) {
+    return rejection(CmpStepFault::composition_change, dz.at, dz.value, cmp_variables.maxmol);
+  }
+  const FirstAt& below = scan.pressure_below_zero;
+  if (below.found()) {
+    return rejection(std::isnan(below.value) ? CmpStepFault::not_finite : CmpStepFault::negative_pressure,
+                     below.at, below.value);
   }
   return {};
 }
@@ -159,9 +188,11 @@ struct GroupViews {
   StridedView dk, yk, rk, rk0, rk1, rk2;
 };
 
+// The views say which entries this process takes where the blocks are
+// spread: a measure over them is then collective.
 GroupViews group_views(int first, int size, int stride) {
   const auto& jac = fdjr_type::state.mymain;
-  auto view = [&](const Array<double, 1>& v) { return StridedView{&v(first), size, stride}; };
+  auto view = [&](const Array<double, 1>& v) { return partition::main_rows_view(v, first, size, stride); };
   return {view(jac.dk), view(jac.yk), view(jac.rk), view(jac.rk0), view(jac.rk1), view(jac.rk2)};
 }
 
@@ -173,9 +204,11 @@ double group_measure(const Tolvariable& tol, std::string_view record, const Grou
                                   " has no convergence measure (kind \"" +
                                   std::string(trim_right(tol.kind)) + "\").");
   }
-  for (int i = 1; i <= g.dk.size; ++i) {
-    if (!std::isfinite(g.dk(i)) || !std::isfinite(g.yk(i))) return std::nan("");
+  int not_finite = 0;
+  for (int i = 1; i <= g.dk.size && not_finite == 0; ++i) {
+    if (g.dk.takes(i) && (!std::isfinite(g.dk(i)) || !std::isfinite(g.yk(i)))) not_finite = 1;
   }
+  if (partition::sum_over_processes(not_finite) > 0) return std::nan("");
   return tol.measure(g.dk, g.yk, g.rk, g.rk0, g.rk1, g.rk2, g.dk.size);
 }
 
@@ -210,9 +243,7 @@ CmpStepCheck cmp_timestep_control(std::string& /*report*/) {
   if (sha.iter > sha.itmax) {
     check = rejection(CmpStepFault::iteration_limit, 0, sha.iter, sha.itmax);
   }
-  if (!check.rejected()) check = pressure_change_check();
-  if (!check.rejected()) check = composition_change_check();
-  if (!check.rejected()) check = negative_pressure_check();
+  if (!check.rejected()) check = block_checks();
   if (!check.rejected()) check = limit_bottom_hole_pressures();
   repeat = check.rejected();
   return check;
@@ -239,13 +270,21 @@ void cmp_errorbyvariable(bool& converged, std::string& report) {
   }
 
   // Reservoir-wide composition of the updated unknowns: a component present
-  // at or below errorthreshold is not held to the tolerance.
-  double total = 0.0;
+  // at or below errorthreshold is not held to the tolerance. Each process
+  // sums its own blocks.
+  std::vector<double> sums(static_cast<std::size_t>(ncomp), 0.0);
   for (int k = 1; k <= ncomp; ++k) {
     double sum = 0.0;
-    for (int b = 1; b <= nb; ++b) sum += jac.yk((b - 1) * neq + 1 + k);
-    cmp.z_comp(k) = sum;
-    total += sum;
+    for (int b = 1; b <= nb; ++b) {
+      if (partition::evaluates(b)) sum += jac.yk((b - 1) * neq + 1 + k);
+    }
+    sums[static_cast<std::size_t>(k - 1)] = sum;
+  }
+  partition::sum_over_processes(sums);
+  double total = 0.0;
+  for (int k = 1; k <= ncomp; ++k) {
+    cmp.z_comp(k) = sums[static_cast<std::size_t>(k - 1)];
+    total += cmp.z_comp(k);
   }
   for (int k = 1; k <= ncomp; ++k) cmp.z_comp(k) = total != 0.0 ? cmp.z_comp(k) / total : 0.0;
 
@@ -302,15 +341,13 @@ void cmp_errorbyvariable(bool& converged, std::string& report) {
 SaturationVerdict cmp_saturation_bounds() {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
-  constexpr std::array<std::string_view, 3> names{"oil", "gas", "water"};
   SaturationVerdict verdict;
   for (int b = 1; b <= sha.nb; ++b) {
+    if (!partition::evaluates(b)) continue;  // each process judges its own blocks
     const int c = sha.idv(b);
-    for (int p = 1; p <= cmp.numfluidphases && p <= 3; ++p) {
-      verdict.judge(b, names[p - 1], cmp.saturation_k(p, c));
-    }
+    for (int p = 1; p <= cmp.numfluidphases && p <= 3; ++p) verdict.judge(b, p, cmp.saturation_k(p, c));
   }
-  return verdict;
+  return partition::merge_over_processes(verdict);
 }
 
 // ---- Restore after a cut and growth after a converged step ----------------------
@@ -325,22 +362,32 @@ void cmp_restore_iterate() {
   }
 }
 
+namespace {
+
+// The largest changes of a step over the blocks of one process (all of them
+// without a spread), merged with the other processes'.
+struct StepChanges {
+  Maximum pressure;        // of the oil pressure
+  double mole_fraction = 0.0;  // of a mole fraction in any block
+
+  void merge(const StepChanges& later) {
+    pressure.merge(later.pressure);
+    if (later.mole_fraction > mole_fraction) mole_fraction = later.mole_fraction;
+  }
+};
+
+}  // namespace
+
 void cmp_step_changes() {
   const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
 
-  Maximum pressure;
-  for (int i = 1; i <= sha.nb; ++i) {
-    const int b = sha.idv(i);
-    pressure.add(std::abs(cmp.press_phase_k(1, b) - cmp.press_phase_n(1, b)));
-  }
-  bom_variables.maxpo = pressure.value();
-
-  // Largest change of a mole fraction in any block.
-  cmp.maxmoles = 0.0;
+  StepChanges changes;
   const int nc = cmp.nnoc + 1;
   for (int i = 1; i <= sha.nb; ++i) {
+    if (!partition::evaluates(i)) continue;
     const int b = sha.idv(i);
+    changes.pressure.add(std::abs(cmp.press_phase_k(1, b) - cmp.press_phase_n(1, b)));
     double total_k = 0.0;
     double total_n = 0.0;
     for (int c = 1; c <= nc; ++c) {
@@ -351,8 +398,11 @@ void cmp_step_changes() {
     for (int c = 1; c <= nc; ++c) {
       block.add(std::abs(cmp.mol_i_k(c, b) / total_k - cmp.mol_i_n(c, b) / total_n));
     }
-    if (block.value() > cmp.maxmoles) cmp.maxmoles = block.value();
+    if (block.value() > changes.mole_fraction) changes.mole_fraction = block.value();
   }
+  changes = partition::merge_over_processes(changes);
+  bom_variables.maxpo = changes.pressure.value();
+  cmp.maxmoles = changes.mole_fraction;
 
   htm_variables.maxtemperature_k = htm_variables.active_thermal != 0
                                             ? largest_change(cmp.temperature_k, cmp.temperature_n)

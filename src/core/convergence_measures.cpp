@@ -2,8 +2,11 @@
 //
 // Two reductions serve every measure: the largest absolute entry, which
 // passes over entries that are not a number, and the Euclidean norm, scaled
-// as it is summed so that entries near the overflow limit do not overflow.
-// Differences are taken entry by entry over the extent of the first vector.
+// as it is summed so that entries near the overflow limit do not overflow
+// (MaxPart, NormPart). Differences are taken entry by entry over the extent
+// of the first vector. Over a vector the processes share out, each process
+// reduces the entries it takes and the parts are merged in rank order: the
+// largest entry is the one-process result exactly, a norm to its rounding.
 #include "core/convergence_measures.hpp"
 
 #include <algorithm>
@@ -17,52 +20,41 @@ namespace fimres {
 
 namespace {
 
-// Largest |entry(i)|, i = 1..n. Entries that are not a number are passed
-// over; when every entry is one the result is not a number. An empty vector
-// gives the most negative double, which passes any threshold.
+// Largest |entry(i)| over the entries of `shape` this process takes,
+// combined with the other processes' where they share the vector. Entries
+// that are not a number are passed over; when every entry is one the result
+// is not a number. An empty vector gives the most negative double, which
+// passes any threshold.
 template <typename Entry>
-double max_abs(int n, Entry entry) {
-  double result = -std::numeric_limits<double>::max();
-  bool any_number = false;
-  for (int i = 1; i <= n; ++i) {
-    const double a = entry(i);
-    if (std::isnan(a)) continue;
-    any_number = true;
-    result = std::max(result, std::abs(a));
+double max_abs(const StridedView& shape, Entry entry) {
+  MaxPart part;
+  for (int i = 1; i <= shape.size; ++i) {
+    if (shape.takes(i)) part.add(entry(i));
   }
-  if (n > 0 && !any_number) return std::numeric_limits<double>::quiet_NaN();
-  return result;
+  if (shape.parts != nullptr) part = shape.parts->largest(part);
+  if (shape.size > 0 && !part.any_number) return std::numeric_limits<double>::quiet_NaN();
+  return part.largest;
 }
 
-// Euclidean norm of entry(i), i = 1..n, kept as scale * sqrt(sum) with
-// scale the largest magnitude seen so far, so no square overflows. An entry
-// that is not a number makes the norm not a number; an empty vector gives 0.
+// Euclidean norm of entry(i) over the entries of `shape` this process takes,
+// combined likewise. An entry that is not a number makes the norm not a
+// number; an empty vector gives 0.
 template <typename Entry>
-double norm2(int n, Entry entry) {
-  double scale = 1.0;
-  double sum = 0.0;
-  for (int i = 1; i <= n; ++i) {
-    const double a = entry(i);
-    if (a == 0.0) continue;
-    const double abs_a = std::abs(a);
-    if (scale < abs_a) {
-      const double ratio = scale / a;
-      sum = 1.0 + sum * ratio * ratio;
-      scale = abs_a;
-    } else {
-      const double ratio = a / scale;
-      sum += ratio * ratio;
-    }
+double norm2(const StridedView& shape, Entry entry) {
+  NormPart part;
+  for (int i = 1; i <= shape.size; ++i) {
+    if (shape.takes(i)) part.add(entry(i));
   }
-  return scale * std::sqrt(sum);
+  if (shape.parts != nullptr) part = shape.parts->norm(part);
+  return part.norm();
 }
 
 double max_abs(const StridedView& v) {
-  return max_abs(v.size, [&](int i) { return v(i); });
+  return max_abs(v, [&](int i) { return v(i); });
 }
 
 double norm2(const StridedView& v) {
-  return norm2(v.size, [&](int i) { return v(i); });
+  return norm2(v, [&](int i) { return v(i); });
 }
 
 // a - b entry by entry, over the extent of a.
@@ -89,7 +81,7 @@ double inftol(const StridedView&, const StridedView&, const StridedView& r, cons
 
 double iutol(const StridedView&, const StridedView&, const StridedView& r, const StridedView&,
              const StridedView& rprev, const StridedView&, int) {
-  return max_abs(r.size, difference(r, rprev));
+  return max_abs(r, difference(r, rprev));
 }
 
 double reltol(const StridedView&, const StridedView&, const StridedView& r, const StridedView& r1,
@@ -104,7 +96,7 @@ double rxtol(const StridedView& dx, const StridedView& x, const StridedView&, co
 
 double stol(const StridedView&, const StridedView&, const StridedView& r, const StridedView&,
             const StridedView& rprev, const StridedView& rpp, int) {
-  return norm2(r.size, difference(r, rprev)) / norm2(rprev.size, difference(rprev, rpp));
+  return norm2(r, difference(r, rprev)) / norm2(rprev, difference(rprev, rpp));
 }
 
 Measure measure_of_kind(std::string_view kind) {
@@ -164,13 +156,27 @@ double outside_by(double s) {
 
 }  // namespace
 
-void SaturationVerdict::judge(int b, std::string_view phase_name, double s) {
+void SaturationVerdict::judge(int b, int p, double s) {
   if (s >= -margin && s <= 1.0 + margin) return;
   if (!inside && !(outside_by(s) > outside_by(value))) return;
   inside = false;
   block = b;
-  phase = std::string(phase_name);
+  phase = p;
   value = s;
+}
+
+void SaturationVerdict::merge(const SaturationVerdict& other) {
+  if (other.inside) return;
+  if (!inside) {
+    const double mine = outside_by(value), theirs = outside_by(other.value);
+    if (!(theirs > mine) && !(theirs == mine && other.block < block)) return;
+  }
+  *this = other;
+}
+
+std::string_view SaturationVerdict::phase_name() const {
+  constexpr std::string_view names[] = {"oil", "gas", "water"};
+  return phase >= 1 && phase <= 3 ? names[phase - 1] : std::string_view{};
 }
 
 }  // namespace fimres

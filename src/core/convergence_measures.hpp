@@ -7,22 +7,84 @@
 // bottom-hole pressures, heat, species) with a Tolvariable.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 
 namespace fimres {
 
+// One process's part of a reduction over the entries it takes of a vector
+// that the processes share out, and its merge with a later process's part.
+// The largest magnitude passes over entries that are not a number:
+struct MaxPart {
+  double largest = -std::numeric_limits<double>::max();
+  bool any_number = false;  // some entry was a number
+
+  void add(double a) {
+    if (std::isnan(a)) return;
+    any_number = true;
+    largest = std::max(largest, std::abs(a));
+  }
+  void merge(const MaxPart& later) {
+    largest = std::max(largest, later.largest);
+    any_number = any_number || later.any_number;
+  }
+};
+// The Euclidean norm is kept as scale·sqrt(sum), scale the largest
+// magnitude seen (at least 1), so that no square overflows:
+struct NormPart {
+  double scale = 1.0;
+  double sum = 0.0;
+
+  void add(double a) {
+    if (a == 0.0) return;
+    const double abs_a = std::abs(a);
+    if (scale < abs_a) {
+      const double ratio = scale / a;
+      sum = 1.0 + sum * ratio * ratio;
+      scale = abs_a;
+    } else {
+      const double ratio = a / scale;
+      sum += ratio * ratio;
+    }
+  }
+  void merge(const NormPart& later) {
+    const double larger = std::max(scale, later.scale);
+    auto rescaled = [larger](const NormPart& p) {
+      const double ratio = p.scale == larger ? 1.0 : p.scale / larger;
+      return p.sum * ratio * ratio;
+    };
+    sum = rescaled(*this) + rescaled(later);
+    scale = larger;
+  }
+  double norm() const { return scale * std::sqrt(sum); }
+};
+
+// How one process's part over a shared vector meets the other processes'
+// parts: every process gets the whole vector's part.
+struct ProcessParts {
+  MaxPart (*largest)(const MaxPart& mine) = nullptr;
+  NormPart (*norm)(const NormPart& mine) = nullptr;
+};
+
 // A read-only 1-based view of every stride-th entry of a vector, so a model
 // can hand the measure one variable group (for example the pressure of every
-// block, stride neq) without copying.
+// block, stride neq) without copying. When the processes share out the
+// vector's entries, `taken` marks the entries this process takes (laid out
+// as `data`) and `parts` combines the processes' parts; a measure over the
+// view is then collective, the same number on every process.
 struct StridedView {
   const double* data = nullptr;
   int size = 0;    // number of entries in the view
   int stride = 1;  // distance between consecutive entries in `data`
+  const char* taken = nullptr;         // null: this process takes every entry alone
+  const ProcessParts* parts = nullptr;
 
   double operator()(int i) const { return data[static_cast<std::ptrdiff_t>(i - 1) * stride]; }
+  bool takes(int i) const { return taken == nullptr || taken[static_cast<std::ptrdiff_t>(i - 1) * stride] != 0; }
 };
 
 // Argument order of every measure: Newton step dx, unknowns after the update
@@ -120,16 +182,22 @@ std::string balance_text(const BalanceVerdict& verdict);
 // The saturations of an iterate against their bounds (DECISIONS 38): an
 // iterate with a saturation outside [-margin, 1 + margin] in any block is no
 // solution. The verdict keeps the saturation furthest outside (one that is
-// not a number counts as the furthest), with its block and phase.
+// not a number counts as the furthest; of equals, the first in block and
+// phase order), with its block and phase.
 struct SaturationVerdict {
   static constexpr double margin = 1e-6;
   bool inside = true;
-  int block = 0;      // active block number
-  std::string phase;  // "oil", "gas", "water"
+  int block = 0;  // active block number
+  int phase = 0;  // 1 oil, 2 gas, 3 water
   double value = 0.0;
 
-  // Judges saturation s of `phase` in active block b.
-  void judge(int b, std::string_view phase_name, double s);
+  // Judges saturation s of phase p (1 oil, 2 gas, 3 water) in active block b;
+  // the blocks come in block order.
+  void judge(int b, int p, double s);
+  // Takes in the verdict of other blocks (another process's).
+  void merge(const SaturationVerdict& other);
+  // "oil", "gas", "water".
+  std::string_view phase_name() const;
 };
 
 }  // namespace fimres

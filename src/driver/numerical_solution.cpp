@@ -9,6 +9,7 @@
 #include "common/text.hpp"
 #include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
+#include "core/step_changes.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/driver_variables.hpp"
 #include "driver/model_steps.hpp"
@@ -17,6 +18,7 @@
 #include "driver/timestep_control.hpp"
 #include "driver/well_schedule.hpp"
 #include "fluxcorr/flux_correction.hpp"
+#include "linear/block_partition.hpp"
 #include "linear/comm.hpp"
 #include "linear/fdjr_type.hpp"
 #include "linear/petsc_solver.hpp"
@@ -38,8 +40,21 @@ int first_not_finite(const Array<double, 1>& v) {
   return 0;
 }
 
+// The first row of a vector of the main system whose entry is not finite, 0
+// when every entry is; with the blocks spread each process looks at the
+// rows it takes, and the first of them all counts.
+int first_not_finite_row(const Array<double, 1>& v) {
+  const StridedView rows = partition::main_rows_view(v, 1, static_cast<int>(v.size()), 1);
+  FirstAt first;
+  for (int i = 1; i <= rows.size && !first.found(); ++i) {
+    if (rows.takes(i) && !std::isfinite(rows(i))) first = FirstAt{i, rows(i)};
+  }
+  return partition::merge_over_processes(first).at;
+}
+
+// The whole vector of the main system, the rows this process takes marked.
 StridedView view(const Array<double, 1>& v) {
-  return StridedView{v.data(), static_cast<int>(v.size()), 1};
+  return partition::main_rows_view(v, 1, static_cast<int>(v.size()), 1);
 }
 
 // rk2 := rk1; rk1 := rk; in the first iteration also rk0 := rk.
@@ -178,9 +193,9 @@ StepVerdict judge_main_update(const LinearSolveOutcome& solve, std::string& repo
     const auto& main = fdjr_type::state.mymain;
     if (!solve.converged()) {
       verdict = linear_solve_failure(solve, true);
-    } else if (const int i = first_not_finite(main.dk); i != 0) {
+    } else if (const int i = first_not_finite_row(main.dk); i != 0) {
       verdict = not_finite_in_main_system(i, "step");
-    } else if (const int r = first_not_finite(main.rk); r != 0) {
+    } else if (const int r = first_not_finite_row(main.rk); r != 0) {
       verdict = not_finite_in_main_system(r, "residual");
     } else {
       verdict = timestep_control(report);
@@ -324,7 +339,7 @@ void add_to_failure_text(std::string& report, const std::string& why) {
 // "the water saturation of block 266 (i=2, j=2, k=5) is 1.198192, outside
 // [0, 1]".
 std::string saturation_text(const SaturationVerdict& verdict) {
-  return "the " + verdict.phase + " saturation of " + block_text(verdict.block) + " is " +
+  return "the " + std::string(verdict.phase_name()) + " saturation of " + block_text(verdict.block) + " is " +
          std::string(trim(ff::edit_f(verdict.value, 24, 6))) + ", outside [0, 1]";
 }
 

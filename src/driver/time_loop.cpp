@@ -27,6 +27,7 @@
 #include "fluxcorr/least_squares.hpp"
 #include "grid/cpmesh/nomesh.hpp"
 #include "grid/cpmesh/nomesh_variables.hpp"
+#include "linear/block_partition.hpp"
 #include "linear/comm.hpp"
 #include "linear/petsc_solver.hpp"
 #include "output/output_files.hpp"
@@ -48,14 +49,45 @@ double growth(std::initializer_list<double> limits) {
   return f;
 }
 
+// The largest changes of the black-oil unknowns over a step: over every
+// cell, or, with the blocks spread, over each process's own active blocks
+// (no step changes a cell outside them), merged.
+struct BlackOilChanges {
+  Maximum pressure, gas, water;
+
+  void merge(const BlackOilChanges& later) {
+    pressure.merge(later.pressure);
+    gas.merge(later.gas);
+    water.merge(later.water);
+  }
+};
+
+BlackOilChanges black_oil_changes() {
+  const auto& bo = bom_variables;
+  const auto& sha = sha_variables;
+  BlackOilChanges changes;
+  if (!partition::spread()) {
+    return {change_maximum(bo.pok, bo.pon), change_maximum(bo.sgk, bo.sgn), change_maximum(bo.swk, bo.swn)};
+  }
+  for (int b = 1; b <= sha.nb; ++b) {
+    if (!partition::evaluates(b)) continue;
+    const int c = sha.idv(b);
+    changes.pressure.add(std::abs(bo.pok(c) - bo.pon(c)));
+    changes.gas.add(std::abs(bo.sgk(c) - bo.sgn(c)));
+    changes.water.add(std::abs(bo.swk(c) - bo.swn(c)));
+  }
+  return partition::merge_over_processes(changes);
+}
+
 // reads: bom.pok/pon, bom.sgk/sgn, bom.swk/swn, sha.maxpre, sha.maxsat, sha.fdt, sha.dtmax
 // writes: bom.maxpo, bom.maxsg, bom.maxsw, sha.dt
 void black_oil_step_growth() {
   auto& sha = sha_variables;
   auto& bo = bom_variables;
-  bo.maxpo = largest_change(bo.pok, bo.pon);
-  bo.maxsg = largest_change(bo.sgk, bo.sgn);
-  bo.maxsw = largest_change(bo.swk, bo.swn);
+  const BlackOilChanges changes = black_oil_changes();
+  bo.maxpo = changes.pressure.value();
+  bo.maxsg = changes.gas.value();
+  bo.maxsw = changes.water.value();
   models().output.print_summary();
   models().output.print_tolsummary();
   // Only a step whose changes all stayed below their targets grows, and only

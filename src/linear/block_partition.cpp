@@ -3,6 +3,7 @@
 #include <petscsys.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +38,11 @@ struct Partition {
   std::vector<Peer> peers;
   // Rank 0: the own cells of every process (index = rank), for the gather.
   std::vector<std::vector<int>> cells_of_rank;
+  // (n) the rows of the main system this process takes in a measure, and
+  // the system they were made for (its order and rows per block).
+  std::vector<char> rows;
+  int rows_n = 0;
+  int rows_neq = 0;
 };
 
 Partition partition;
@@ -88,6 +94,21 @@ bool spread_possible() {
   return partition.allowed && comm::active() && comm::size() > 1 && st.direct_assembly && st.nb > 0 &&
          st.nbface.allocated() && solver::has_block_shape(st.mymain) &&
          solver::block_format_wanted(st.mymain.neq);
+}
+
+// The rows of the main system this process takes: its own blocks' rows,
+// and on rank 0 the wells' rows after every block's.
+void make_rows() {
+  const auto& main = fdjr_type::state.mymain;
+  Partition& p = partition;
+  const int nb = p.nb;
+  p.rows_n = main.n;
+  p.rows_neq = main.neq;
+  p.rows.assign(static_cast<std::size_t>(std::max(main.n, 0)), 0);
+  for (int r = 0; r < main.n; ++r) {
+    const int b = main.neq > 0 ? r / main.neq : nb;
+    p.rows[r] = b < nb ? p.own[static_cast<std::size_t>(b)] : (comm::rank() == 0 ? 1 : 0);
+  }
 }
 
 void make_partition() {
@@ -178,6 +199,8 @@ void refresh() {
   p.layout = st.mymain.layout;
   p.nb = st.nb;
   p.active = spread_possible();
+  p.rows.clear();
+  p.rows_n = -1;
   if (p.active) make_partition();
 }
 
@@ -265,6 +288,35 @@ int sum_over_processes(int partial) {
   int total = 0;
   check(MPI_Allreduce(&partial, &total, 1, MPI_INT, MPI_SUM, PETSC_COMM_WORLD), "MPI_Allreduce");
   return total;
+}
+
+int process_count() { return partition.active ? comm::size() : 1; }
+
+void gather_from_every_process(const void* mine, std::size_t bytes, void* all) {
+  if (!partition.active) {
+    std::memcpy(all, mine, bytes);
+    return;
+  }
+  const int size = message_size(bytes);
+  check(MPI_Allgather(mine, size, MPI_BYTE, all, size, MPI_BYTE, PETSC_COMM_WORLD), "MPI_Allgather");
+}
+
+StridedView main_rows_view(const Array<double, 1>& v, int first, int size, int stride) {
+  if (size <= 0) return StridedView{nullptr, 0, stride};
+  StridedView view{&v(first), size, stride};
+  if (!partition.active) return view;
+  const auto& main = fdjr_type::state.mymain;
+  Partition& p = partition;
+  if (p.rows_n != main.n || p.rows_neq != main.neq || p.rows.size() != static_cast<std::size_t>(main.n)) make_rows();
+  const int last = first + (size - 1) * stride;
+  if (first < 1 || last > main.n || static_cast<std::size_t>(v.size()) < static_cast<std::size_t>(last)) {
+    stop_run(exit_run_failed, " Block partition: a view of rows " + std::to_string(first) + " to " +
+                                  std::to_string(last) + " of a main system of " + std::to_string(main.n) +
+                                  " rows.");
+  }
+  view.taken = &p.rows[static_cast<std::size_t>(first - 1)];
+  view.parts = &parts_over_processes;
+  return view;
 }
 
 int min_over_processes(int value) {

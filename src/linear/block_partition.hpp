@@ -13,7 +13,9 @@
 // the block's own state alone (DECISIONS 43). gather_on_rank0() brings every
 // block's values to rank 0 before it writes results. A sum over the blocks is
 // made of each process's partial sum over its own blocks, added up in rank
-// order (sum_over_processes), the same number on every process.
+// order (sum_over_processes), the same number on every process; a largest
+// value, or the first block that fails a test, is each process's own merged
+// with the others' (merge_over_processes), exactly the one-process result.
 //
 // Without a spread (one process; the point matrix, whose rows every process
 // assembles; a model that reads every block's properties) every process
@@ -23,9 +25,11 @@
 
 #include <cstddef>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "common/array.hpp"
+#include "core/convergence_measures.hpp"
 
 namespace fimres::partition {
 
@@ -80,5 +84,40 @@ double sum_over_processes(double partial);
 int sum_over_processes(int partial);
 // The smallest of every process's values. Collective.
 int min_over_processes(int value);
+
+// The processes taking part in a spread (1 without one).
+int process_count();
+
+// Every process's `bytes` bytes at `mine`, in rank order, at `all` (room for
+// one copy per process; one copy without a spread). Collective.
+void gather_from_every_process(const void* mine, std::size_t bytes, void* all);
+
+// `mine` merged with every other process's value in rank order (T::merge
+// takes a later process's value into the merged one): the same on every
+// process. A T holds the result of one process's own blocks, and its merge
+// keeps what the one-process loop over every block would keep (the largest
+// value and the lowest block holding it, say). Collective.
+template <typename T>
+T merge_over_processes(const T& mine) {
+  static_assert(std::is_trivially_copyable_v<T>, "values move between processes as bytes");
+  if (!spread()) return mine;
+  std::vector<T> all(static_cast<std::size_t>(process_count()));
+  gather_from_every_process(&mine, sizeof(T), all.data());
+  T merged = all.front();
+  for (std::size_t q = 1; q < all.size(); ++q) merged.merge(all[q]);
+  return merged;
+}
+
+// How a measure's part over this process's entries meets the other
+// processes' parts.
+inline constexpr ProcessParts parts_over_processes{&merge_over_processes<MaxPart>,
+                                                   &merge_over_processes<NormPart>};
+
+// A view of a vector of the main system (a row per entry: block b's rows
+// (b − 1)·neq + 1 .. b·neq, then the wells' rows) from row `first`, `size`
+// entries `stride` rows apart. With a spread the view says which entries
+// this process takes, the rows of its own blocks and, on rank 0, the wells'
+// rows, and the measures over it combine every process's part.
+StridedView main_rows_view(const Array<double, 1>& v, int first, int size, int stride);
 
 }  // namespace fimres::partition

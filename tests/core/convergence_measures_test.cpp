@@ -8,6 +8,7 @@
 #include <limits>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/text.hpp"
@@ -148,6 +149,79 @@ TEST_P(MeasureTable, GivesExpectedValue) {
   }
 }
 
+// Two processes sharing out each case's entries: process 1 runs the measure
+// first and its parts are kept, call by call; process 0 then runs it and
+// merges each of its parts with process 1's, in rank order, as the
+// processes do. The result must be the one-process result: a largest entry
+// exactly, a norm to its rounding.
+struct TwoProcesses {
+  bool second = true;  // the run of process 1, whose parts are kept
+  std::vector<MaxPart> largest;
+  std::vector<NormPart> norm;
+  std::size_t next_largest = 0, next_norm = 0;
+};
+TwoProcesses two_processes;
+
+template <typename Part>
+Part merged_with_second(const Part& mine, std::vector<Part>& kept, std::size_t& next) {
+  if (two_processes.second) {
+    kept.push_back(mine);
+    return mine;
+  }
+  Part merged = mine;
+  merged.merge(kept.at(next++));
+  return merged;
+}
+
+const ProcessParts two_process_parts{
+    [](const MaxPart& mine) { return merged_with_second(mine, two_processes.largest, two_processes.next_largest); },
+    [](const NormPart& mine) { return merged_with_second(mine, two_processes.norm, two_processes.next_norm); }};
+
+TEST_P(MeasureTable, TwoProcessesSharingTheEntriesGiveTheSameValue) {
+  const MeasureCase& c = GetParam();
+  const double one_process = evaluate(c);
+  struct Split {
+    const char* name;
+    bool (*first_takes)(int i);  // entry i (from 1) is process 0's
+  };
+  const Split splits[] = {
+      {"alternate", [](int i) { return i % 2 == 1; }},
+      {"second_takes_the_first_entries", [](int i) { return i > 1; }},
+      {"first_takes_all", [](int) { return true; }},
+      {"second_takes_all", [](int) { return false; }},
+  };
+  for (const Split& split : splits) {
+    two_processes = TwoProcesses{};
+    std::vector<std::vector<char>> masks;
+    auto shared = [&](const std::vector<double>& v) {
+      std::vector<char> taken(v.size() + 1);
+      for (std::size_t i = 0; i < taken.size(); ++i) {
+        taken[i] = split.first_takes(static_cast<int>(i) + 1) != two_processes.second ? 1 : 0;
+      }
+      masks.push_back(std::move(taken));
+      return StridedView{v.data(), static_cast<int>(v.size()), 1, masks.back().data(), &two_process_parts};
+    };
+    auto run = [&] {
+      masks.clear();
+      masks.reserve(6);
+      return c.measure(shared(c.dx), shared(c.x), shared(c.r), shared(c.r1), shared(c.rprev), shared(c.rpp), -99);
+    };
+    run();
+    two_processes.second = false;
+    const double merged = run();
+    EXPECT_EQ(two_processes.next_largest, two_processes.largest.size()) << split.name;
+    EXPECT_EQ(two_processes.next_norm, two_processes.norm.size()) << split.name;
+    if (std::isnan(one_process)) {
+      EXPECT_TRUE(std::isnan(merged)) << split.name << ": " << merged;
+    } else if (c.measure == dxtol || c.measure == inftol || c.measure == iutol || std::isinf(one_process) ||
+               one_process == 0.0) {
+      EXPECT_EQ(merged, one_process) << split.name;
+    } else {
+      EXPECT_NEAR(merged, one_process, 4e-16 * std::abs(one_process)) << split.name;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(ConvergenceMeasures, MeasureTable, ::testing::ValuesIn(measure_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -278,11 +352,16 @@ TEST(StepBalance, VerdictNamesTheWorstQuantity) {
 
 // Saturations within 1e-6 of [0, 1] pass; of those outside, the verdict
 // keeps the one furthest out with its block and phase, a value that is not a
-// number being the furthest of all.
+// number being the furthest of all and, of equals, the first block. Where
+// the processes share out the blocks each judges its own, in block order,
+// and the verdicts merge in rank order: every split of the blocks between
+// two processes (the second holding the lower blocks too) must keep what
+// one process keeps.
 TEST(SaturationVerdict, KeepsTheSaturationFurthestOutside) {
+  constexpr int oil = 1, gas = 2, water = 3;
   struct Judged {
     int block;
-    const char* phase;
+    int phase;
     double value;
   };
   struct Case {
@@ -290,28 +369,47 @@ TEST(SaturationVerdict, KeepsTheSaturationFurthestOutside) {
     std::vector<Judged> judged;
     bool inside;
     Judged kept;
+    const char* phase_name;
   };
   const Case cases[] = {
-      {"bounds_and_rounding", {{1, "oil", 0.0}, {2, "gas", 1.0}, {3, "water", -1e-6},
-                               {4, "water", 1.0 + 1e-6}}, true, {}},
-      {"just_past_the_margin", {{1, "oil", 0.5}, {7, "water", 1.0 + 2e-6}}, false,
-       {7, "water", 1.0 + 2e-6}},
-      {"furthest_of_several", {{5, "water", 1.05}, {9, "oil", -0.234}, {11, "water", 1.198}},
-       false, {9, "oil", -0.234}},
-      {"not_a_number_is_furthest", {{2, "oil", -0.5}, {3, "gas", std::nan("")}, {4, "oil", -2.0}},
-       false, {3, "gas", std::nan("")}},
+      {"bounds_and_rounding", {{1, oil, 0.0}, {2, gas, 1.0}, {3, water, -1e-6},
+                               {4, water, 1.0 + 1e-6}}, true, {}, ""},
+      {"just_past_the_margin", {{1, oil, 0.5}, {7, water, 1.0 + 2e-6}}, false,
+       {7, water, 1.0 + 2e-6}, "water"},
+      {"furthest_of_several", {{5, water, 1.05}, {9, oil, -0.234}, {11, water, 1.198}},
+       false, {9, oil, -0.234}, "oil"},
+      {"not_a_number_is_furthest", {{2, oil, -0.5}, {3, gas, std::nan("")}, {4, oil, -2.0}},
+       false, {3, gas, std::nan("")}, "gas"},
+      {"first_of_equals", {{2, gas, -0.25}, {6, oil, 1.25}, {8, water, -0.25}}, false,
+       {2, gas, -0.25}, "gas"},
+      {"first_of_two_not_numbers", {{4, water, std::nan("")}, {5, oil, std::nan("")}}, false,
+       {4, water, std::nan("")}, "water"},
+  };
+  auto expect_kept = [](const SaturationVerdict& verdict, const Case& c, const std::string& how) {
+    EXPECT_EQ(verdict.inside, c.inside) << c.name << how;
+    if (c.inside) return;
+    EXPECT_EQ(verdict.block, c.kept.block) << c.name << how;
+    EXPECT_EQ(verdict.phase, c.kept.phase) << c.name << how;
+    EXPECT_EQ(verdict.phase_name(), c.phase_name) << c.name << how;
+    if (std::isnan(c.kept.value)) {
+      EXPECT_TRUE(std::isnan(verdict.value)) << c.name << how;
+    } else {
+      EXPECT_EQ(verdict.value, c.kept.value) << c.name << how;
+    }
   };
   for (const Case& c : cases) {
     SaturationVerdict verdict;
     for (const Judged& j : c.judged) verdict.judge(j.block, j.phase, j.value);
-    EXPECT_EQ(verdict.inside, c.inside) << c.name;
-    if (c.inside) continue;
-    EXPECT_EQ(verdict.block, c.kept.block) << c.name;
-    EXPECT_EQ(verdict.phase, c.kept.phase) << c.name;
-    if (std::isnan(c.kept.value)) {
-      EXPECT_TRUE(std::isnan(verdict.value)) << c.name;
-    } else {
-      EXPECT_EQ(verdict.value, c.kept.value) << c.name;
+    expect_kept(verdict, c, "");
+    const std::size_t n = c.judged.size();
+    for (unsigned mask = 0; mask < (1u << n); ++mask) {
+      SaturationVerdict first, second;
+      for (std::size_t i = 0; i < n; ++i) {
+        const Judged& j = c.judged[i];
+        ((mask >> i) & 1u ? second : first).judge(j.block, j.phase, j.value);
+      }
+      first.merge(second);
+      expect_kept(first, c, ", blocks split by mask " + std::to_string(mask));
     }
   }
 }

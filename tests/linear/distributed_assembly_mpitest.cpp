@@ -52,7 +52,12 @@
 #include "driver/well_schedule.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "grid/grid_setup.hpp"
+#include "blackoil/bom_variables.hpp"
+#include "compositional/cmp_material_balance.hpp"
+#include "compositional/cmp_step_control.hpp"
 #include "compositional/cmp_time_levels.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "core/convergence_measures.hpp"
 #include "keyword_case/read_data.hpp"
 #include "linear/block_partition.hpp"
 #include "linear/comm.hpp"
@@ -403,6 +408,131 @@ TEST_P(DistributedExampleAssembly, EachBlockFlashesFromItsOwnOldPhaseState) {
   }
   EXPECT_EQ(even_changed, 0) << "blocks whose own old phase state did not change were flashed differently";
   EXPECT_GT(odd_changed, 0) << "the fixture no longer shows a skipped stability test";
+}
+
+// What the step checks, the measures, the saturation bounds and the
+// component balances make of one iterate with the blocks spread (each
+// process its own blocks, the parts merged in rank order), against what
+// each process makes of every block alone: a largest value and the block
+// that holds it bit for bit, a sum or a norm to its rounding. On several
+// processes two blocks tie for the largest pressure change and for the
+// saturation furthest outside, the later process holding the lower block:
+// the cut and the verdict must name that block, as one process does.
+TEST_P(DistributedExampleAssembly, SpreadStepChecksAndMeasuresEqualTheWholeOnes) {
+  if (GetParam().save_flash) GTEST_SKIP() << "one run per example";
+  test_support::first_iteration();
+  test_support::move_iterate();
+  auto& jac = fdjr_type::state.mymain;
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  const int nb = sha.nb;
+  const int neq = jac.neq;
+  fdjr_type::state.direct_assembly = true;
+  const auto spread = [](bool on) {
+    partition::allow_spread(on && properties_can_spread());
+    ASSERT_EQ(partition::spread(), on && comm::size() > 1);
+  };
+
+  // The tied blocks: the first block of a process after the first, and the
+  // last block of the first process (blocks 1 and nb on one process).
+  spread(true);
+  int lower = 1, higher = nb;
+  if (comm::size() > 1) {
+    lower = nb + 1;
+    higher = 0;
+    for (int b = 1; b <= nb; ++b) {
+      const bool first_process_owns = sum_over_processes(partition::evaluates(b) && comm::rank() == 0 ? 1 : 0) > 0;
+      if (first_process_owns) higher = b;
+      if (!first_process_owns && lower > nb) lower = b;
+    }
+    ASSERT_LT(lower, higher) << "the fixture needs a lower block on a later process";
+  }
+
+  // A Newton step varied from block to block, the wells' entries 0, and
+  // residuals of four iterations.
+  for (int i = 1; i <= jac.n; ++i) {
+    jac.dk(i) = i <= nb * neq ? 1e-3 * std::sin(0.7 * i) * (i % neq == 1 ? sha.maxpre : 1.0) : 0.0;
+    jac.rk(i) = std::cos(1.3 * i);
+    jac.rk0(i) = 2.0 + std::sin(0.4 * i);
+    jac.rk1(i) = std::sin(2.1 * i);
+    jac.rk2(i) = std::cos(0.3 * i) - 0.5;
+  }
+  const std::vector<double> varied(jac.dk.data(), jac.dk.data() + jac.n);
+  const std::vector<double> tied = [&] {
+    std::vector<double> step = varied;
+    step[static_cast<std::size_t>((lower - 1) * neq)] = 2.0 * sha.maxpre;
+    step[static_cast<std::size_t>((higher - 1) * neq)] = -2.0 * sha.maxpre;
+    return step;
+  }();
+  cmp.saturation_k(1, sha.idv(lower)) = -0.5;
+  cmp.saturation_k(1, sha.idv(higher)) = 1.5;
+
+  struct Outcome {
+    CmpStepCheck varied, tied;
+    std::vector<double> measures;
+    SaturationVerdict saturations;
+    std::vector<StepBalance> balances;
+    double maxpo = 0.0, maxmoles = 0.0;
+  };
+  const auto outcome = [&](bool on) {
+    spread(on);
+    Outcome o;
+    std::string report;
+    for (auto [check, step] : {std::pair{&o.varied, &varied}, std::pair{&o.tied, &tied}}) {
+      std::copy(step->begin(), step->end(), jac.dk.data());
+      sha.iter = 1;
+      bom_variables.repeat_dt = false;
+      *check = cmp_timestep_control(report);
+    }
+    const auto view = [&](const Array<double, 1>& v) {
+      return partition::main_rows_view(v, 1, jac.n, 1);
+    };
+    for (const Measure m : {dxtol, abstol, inftol, iutol, reltol, rxtol, stol}) {
+      o.measures.push_back(m(view(jac.dk), view(jac.yk), view(jac.rk), view(jac.rk0), view(jac.rk1),
+                             view(jac.rk2), jac.n));
+    }
+    o.saturations = cmp_saturation_bounds();
+    o.balances = cmp_component_balances();
+    cmp_step_changes();
+    o.maxpo = bom_variables.maxpo;
+    o.maxmoles = cmp.maxmoles;
+    spread(false);
+    return o;
+  };
+  const Outcome whole = outcome(false);
+  const Outcome shared = outcome(true);
+
+  for (auto [w, s] : {std::pair{&whole.varied, &shared.varied}, std::pair{&whole.tied, &shared.tied}}) {
+    EXPECT_EQ(static_cast<int>(s->fault), static_cast<int>(w->fault));
+    EXPECT_EQ(s->block, w->block);
+    EXPECT_TRUE(same_bits(s->value, w->value)) << s->value << " against " << w->value;
+  }
+  EXPECT_EQ(static_cast<int>(whole.tied.fault), static_cast<int>(CmpStepFault::pressure_change));
+  EXPECT_EQ(shared.tied.block, lower) << "of two equal pressure changes the lower block is named";
+  for (std::size_t m = 0; m < whole.measures.size(); ++m) {
+    if (m == 0 || m == 2 || m == 3) {  // the largest entries: exact
+      EXPECT_TRUE(same_bits(shared.measures[m], whole.measures[m])) << "measure " << m;
+    } else {
+      EXPECT_NEAR(shared.measures[m], whole.measures[m], 1e-14 * std::abs(whole.measures[m])) << "measure " << m;
+    }
+  }
+  EXPECT_FALSE(shared.saturations.inside);
+  EXPECT_EQ(shared.saturations.block, lower) << "of two saturations equally far outside the lower block is named";
+  EXPECT_EQ(shared.saturations.block, whole.saturations.block);
+  EXPECT_EQ(shared.saturations.phase, whole.saturations.phase);
+  EXPECT_TRUE(same_bits(shared.saturations.value, whole.saturations.value));
+  ASSERT_EQ(shared.balances.size(), whole.balances.size());
+  for (std::size_t k = 0; k < whole.balances.size(); ++k) {
+    const StepBalance& w = whole.balances[k];
+    const StepBalance& s = shared.balances[k];
+    const double scale = std::abs(w.in_place) + w.throughput();
+    for (auto [a, b] : {std::pair{s.in, w.in}, std::pair{s.out, w.out}, std::pair{s.in_place, w.in_place},
+                        std::pair{s.change, w.change}}) {
+      EXPECT_NEAR(a, b, 1e-13 * scale) << "component " << k + 1;
+    }
+  }
+  EXPECT_TRUE(same_bits(shared.maxpo, whole.maxpo));
+  EXPECT_TRUE(same_bits(shared.maxmoles, whole.maxmoles));
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, DistributedExampleAssembly,

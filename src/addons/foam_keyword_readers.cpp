@@ -133,28 +133,33 @@ void foam_read_foampara(keyword::RecordReader& in) {
   auto& f = foam_variables;
   banner("Foamer Simulator Parameters");
   in.read({Item::text(f.foammodel, 10, "the foam model")});
-  if (keyword_is(f.foammodel, "KAM")) {
-    read_parameter(in, "kg_k", f.kg_k, Sign::not_negative);
-    read_parameter(in, "kc_k", f.kc_k, Sign::not_negative);
-    read_parameter(in, "swc_k", f.swc_k, Sign::any);
-    read_parameter(in, "alfa_k", f.alfa_k, Sign::any);
-    read_parameter(in, "xt_max", f.xt_max, Sign::any);
-    read_parameter(in, "beta_k", f.beta_k, Sign::any);
-    read_parameter(in, "pccr_max", f.pccr_max, Sign::any);
-    read_parameter(in, "ref_foamer", f.ref_foamer, Sign::positive);
-    read_parameter(in, "foam_corey", f.foam_corey, Sign::any);
-    read_parameter(in, "surten", f.surten, Sign::positive);
-    read_parameter(in, "gradpo", f.gradpo, Sign::any);
-  } else if (keyword_is(f.foammodel, "KOV")) {
-    read_parameter(in, "kg_k", f.kg_k, Sign::not_negative);
-    read_parameter(in, "kc_k", f.kc_k, Sign::not_negative);
-    read_parameter(in, "alfa_k", f.alfa_k, Sign::any);
-    read_parameter(in, "xt_max", f.xt_max, Sign::any);
-    read_parameter(in, "beta_k", f.beta_k, Sign::any);
-    read_parameter(in, "pccr_max", f.pccr_max, Sign::any);
-    read_parameter(in, "ref_foamer", f.ref_foamer, Sign::positive);
-    read_parameter(in, "foam_corey", f.foam_corey, Sign::any);
-    read_parameter(in, "surten", f.surten, Sign::positive);
+  // The parameter records in file order; "KOV" leaves out the two marked
+  // as "KAM"'s own.
+  struct Record {
+    const char* key;
+    double foam_variables_t::*member;
+    Sign sign;
+    bool kam_only;
+  };
+  static constexpr Record records[] = {
+      {"kg_k", &foam_variables_t::kg_k, Sign::not_negative, false},
+      {"kc_k", &foam_variables_t::kc_k, Sign::not_negative, false},
+      {"swc_k", &foam_variables_t::swc_k, Sign::any, true},
+      {"alfa_k", &foam_variables_t::alfa_k, Sign::any, false},
+      {"xt_max", &foam_variables_t::xt_max, Sign::any, false},
+      {"beta_k", &foam_variables_t::beta_k, Sign::any, false},
+      {"pccr_max", &foam_variables_t::pccr_max, Sign::any, false},
+      {"ref_foamer", &foam_variables_t::ref_foamer, Sign::positive, false},
+      {"foam_corey", &foam_variables_t::foam_corey, Sign::any, false},
+      {"surten", &foam_variables_t::surten, Sign::positive, false},
+      {"gradpo", &foam_variables_t::gradpo, Sign::any, true},
+  };
+  const bool kam = keyword_is(f.foammodel, "KAM");
+  if (kam || keyword_is(f.foammodel, "KOV")) {
+    for (const Record& r : records) {
+      if (r.kam_only && !kam) continue;
+      read_parameter(in, r.key, f.*r.member, r.sign);
+    }
   } else if (!keyword_is(f.foammodel, "KAMROSSEN")) {
     return;
   }

@@ -62,13 +62,8 @@ mkdir -p "$runs"
 grids=("10 10 3" "30 30 10")
 [ "$large" -eq 1 ] && grids+=("100 100 10 60")
 
-# time.txt of /usr/bin/time -v -> "wall cpu rss_MB"
-time_figures() {
-  awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); w = 0; for (i = 1; i <= n; i++) w = w * 60 + t[i]}
-              /User time/ {u = $2} /System time/ {s = $2}
-              /Maximum resident set size/ {r = $2 / 1024}
-              END {printf "%.2f %.2f %.1f\n", w, u + s, r}' "$1"
-}
+# shellcheck source=bench/time_figures.sh
+source "$root/bench/time_figures.sh"
 
 rows=()
 for grid in "${grids[@]}"; do

@@ -40,18 +40,13 @@ runs="${PROCESSES_RUNS:-$root/bench/runs/processes}/$name"
 rm -rf "$runs"; mkdir -p "$runs"
 mpi=(mpirun --allow-run-as-root --oversubscribe)
 
-# time.txt of /usr/bin/time -v -> "wall cpu rss_MB"
-time_figures() {
-  awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); w = 0; for (i = 1; i <= n; i++) w = w * 60 + t[i]}
-              /User time/ {u = $2} /System time/ {s = $2}
-              /Maximum resident set size/ {r = $2 / 1024}
-              END {printf "%.2f %.2f %.0f\n", w, u + s, r}' "$1"
-}
+# shellcheck source=bench/time_figures.sh
+source "$root/bench/time_figures.sh"
 
 rows=()
 add_row() {  # case program np status time.txt steps cuts newton
   local wall cpu rss per
-  read -r wall cpu rss < <(time_figures "$5")
+  read -r wall cpu rss < <(time_figures "$5" 0)
   per=$(awk -v c="$cpu" -v n="$8" 'BEGIN {if (n > 0) printf "%.3f", c / n; else print "?"}')
   rows+=("$1|$2|$3|$4|$wall|$cpu|$rss|$6|$7|$8|$per")
 }

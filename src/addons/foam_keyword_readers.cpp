@@ -91,7 +91,8 @@ void read_parameter(keyword::RecordReader& in, const char* key, double& target, 
                        : sign == Sign::not_negative ? "a finite number not below 0"
                                                     : "a finite number";
     throw keyword::ReadError(in.where(read.last_line) + ": the foam parameter " + key + " is " +
-                             number_text(value) + "; it must be " + rule + " (below 1e30 in magnitude)");
+                             number_text(value) + "; it must be " + rule +
+                             " (below 1e30 in magnitude)");
   }
   target = value;
 }

@@ -225,7 +225,9 @@ void bom_errorbyvariable(bool& converged) {
   // neq-th entry from position g.
   // With the blocks spread each process takes its own blocks' entries, and a
   // measure over the group is collective.
-  auto group = [&](const Array<double, 1>& v, int g) { return partition::main_rows_view(v, g, nb, neq); };
+  auto group = [&](const Array<double, 1>& v, int g) {
+    return partition::main_rows_view(v, g, nb, neq);
+  };
   auto error_of = [&](const Tolvariable& tolerance, int g) {
     if (nb == 0) return 0.0;
     // A step that is not a number never converges, whatever the measure
@@ -235,7 +237,8 @@ void bom_errorbyvariable(bool& converged) {
     for (int b = 1; b <= nb && not_finite == 0; ++b) {
       if (step.takes(b) && !std::isfinite(step(b))) not_finite = 1;
     }
-    if (partition::sum_over_processes(not_finite) > 0) return std::numeric_limits<double>::quiet_NaN();
+    if (partition::sum_over_processes(not_finite) > 0)
+      return std::numeric_limits<double>::quiet_NaN();
     if (tolerance.measure == nullptr) return 0.0;
     return tolerance.measure(group(main.dk, g), group(main.yk, g), group(main.rk, g),
                              group(main.rk0, g), group(main.rk1, g), group(main.rk2, g), nb);

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "compositional/cmp_variables.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "linear/block_partition.hpp"
 
@@ -49,7 +49,8 @@ std::vector<StepBalance> cmp_component_balances() {
   // Every process's sums, added in rank order.
   std::vector<double> sums;
   sums.reserve(4 * balances.size());
-  for (const StepBalance& s : balances) sums.insert(sums.end(), {s.in, s.out, s.in_place, s.change});
+  for (const StepBalance& s : balances)
+    sums.insert(sums.end(), {s.in, s.out, s.in_place, s.change});
   partition::sum_over_processes(sums);
   for (std::size_t k = 0; k < balances.size(); ++k) {
     StepBalance& s = balances[k];
@@ -96,7 +97,8 @@ void cmp_material_balance() {
   auto& cmp = cmp_variables;
   cmp.imb.fill(0.0);
   const std::vector<StepBalance> balances = cmp_component_balances();
-  for (int k = 1; k <= cmp.nnoc + 1; ++k) cmp.imb(k) = std::abs(imbalance(balances[static_cast<std::size_t>(k - 1)]));
+  for (int k = 1; k <= cmp.nnoc + 1; ++k)
+    cmp.imb(k) = std::abs(imbalance(balances[static_cast<std::size_t>(k - 1)]));
 }
 
 }  // namespace fimres

@@ -119,7 +119,8 @@ UpdateScan scan_update() {
       }
     }
     const double updated = jac.yk(first) + dp;
-    if (!scan.pressure_below_zero.found() && !(updated >= 0.0)) scan.pressure_below_zero = FirstAt{b, updated};
+    if (!scan.pressure_below_zero.found() && !(updated >= 0.0))
+      scan.pressure_below_zero = FirstAt{b, updated};
   }
   return partition::merge_over_processes(scan);
 }
@@ -134,14 +135,16 @@ CmpStepCheck block_checks() {
   const auto& sha = sha_variables;
   const UpdateScan scan = scan_update();
   if (scan.pressure_not_finite.found()) {
-    return rejection(CmpStepFault::not_finite, scan.pressure_not_finite.at, scan.pressure_not_finite.value);
+    return rejection(CmpStepFault::not_finite, scan.pressure_not_finite.at,
+                     scan.pressure_not_finite.value);
   }
   const LargestAt& dp = scan.pressure_change;
   if (dp.at != 0 && !(dp.value <= sha.maxpre)) {
     return rejection(CmpStepFault::pressure_change, dp.at, dp.value, sha.maxpre);
   }
   if (scan.composition_not_finite.found()) {
-    return rejection(CmpStepFault::not_finite, scan.composition_not_finite.at, scan.composition_not_finite.value);
+    return rejection(CmpStepFault::not_finite, scan.composition_not_finite.at,
+                     scan.composition_not_finite.value);
   }
   const LargestAt& dz = scan.composition_change;
   if (dz.at != 0 && !(dz.value <= cmp_variables.maxmol)) {
@@ -149,8 +152,9 @@ CmpStepCheck block_checks() {
   }
   const FirstAt& below = scan.pressure_below_zero;
   if (below.found()) {
-    return rejection(std::isnan(below.value) ? CmpStepFault::not_finite : CmpStepFault::negative_pressure,
-                     below.at, below.value);
+    return rejection(
+        std::isnan(below.value) ? CmpStepFault::not_finite : CmpStepFault::negative_pressure,
+        below.at, below.value);
   }
   return {};
 }
@@ -192,7 +196,9 @@ struct GroupViews {
 // spread: a measure over them is then collective.
 GroupViews group_views(int first, int size, int stride) {
   const auto& jac = fdjr_type::state.mymain;
-  auto view = [&](const Array<double, 1>& v) { return partition::main_rows_view(v, first, size, stride); };
+  auto view = [&](const Array<double, 1>& v) {
+    return partition::main_rows_view(v, first, size, stride);
+  };
   return {view(jac.dk), view(jac.yk), view(jac.rk), view(jac.rk0), view(jac.rk1), view(jac.rk2)};
 }
 
@@ -345,7 +351,8 @@ SaturationVerdict cmp_saturation_bounds() {
   for (int b = 1; b <= sha.nb; ++b) {
     if (!partition::evaluates(b)) continue;  // each process judges its own blocks
     const int c = sha.idv(b);
-    for (int p = 1; p <= cmp.numfluidphases && p <= 3; ++p) verdict.judge(b, p, cmp.saturation_k(p, c));
+    for (int p = 1; p <= cmp.numfluidphases && p <= 3; ++p)
+      verdict.judge(b, p, cmp.saturation_k(p, c));
   }
   return partition::merge_over_processes(verdict);
 }
@@ -367,7 +374,7 @@ namespace {
 // The largest changes of a step over the blocks of one process (all of them
 // without a spread), merged with the other processes'.
 struct StepChanges {
-  Maximum pressure;        // of the oil pressure
+  Maximum pressure;            // of the oil pressure
   double mole_fraction = 0.0;  // of a mole fraction in any block
 
   void merge(const StepChanges& later) {

@@ -97,8 +97,11 @@ class CaseKeys {
   // The keys of a well's inflow: the permeabilities across the wellbore
   // (along i alone in a core) and the perforations.
   std::string inflow_keys(bool core) const {
-    if (keyword_) return std::string(core ? "PERMI" : "PERMI and PERMJ") + " and the well's perforations (NPERF)";
-    return std::string(core ? "reservoir.mesh.permi" : "reservoir.mesh.permi and reservoir.mesh.permj") +
+    if (keyword_)
+      return std::string(core ? "PERMI" : "PERMI and PERMJ") +
+             " and the well's perforations (NPERF)";
+    return std::string(core ? "reservoir.mesh.permi"
+                            : "reservoir.mesh.permi and reservoir.mesh.permj") +
            " and the well's perforations (wellcons.schedule)";
   }
 

@@ -80,11 +80,13 @@ struct StridedView {
   const double* data = nullptr;
   int size = 0;    // number of entries in the view
   int stride = 1;  // distance between consecutive entries in `data`
-  const char* taken = nullptr;         // null: this process takes every entry alone
+  const char* taken = nullptr;  // null: this process takes every entry alone
   const ProcessParts* parts = nullptr;
 
   double operator()(int i) const { return data[static_cast<std::ptrdiff_t>(i - 1) * stride]; }
-  bool takes(int i) const { return taken == nullptr || taken[static_cast<std::ptrdiff_t>(i - 1) * stride] != 0; }
+  bool takes(int i) const {
+    return taken == nullptr || taken[static_cast<std::ptrdiff_t>(i - 1) * stride] != 0;
+  }
 };
 
 // Argument order of every measure: Newton step dx, unknowns after the update

@@ -12,8 +12,8 @@
 #include "core/step_changes.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/driver_variables.hpp"
-#include "driver/model_steps.hpp"
 #include "driver/every_process.hpp"
+#include "driver/model_steps.hpp"
 #include "driver/residual_callbacks.hpp"
 #include "driver/timestep_control.hpp"
 #include "driver/well_schedule.hpp"
@@ -76,15 +76,17 @@ void count_krylov_iterations(const LinearSolveOutcome& solve) {
 std::string main_system_place(int position) {
   const auto& main = fdjr_type::state.mymain;
   const int block_rows = sha_variables.nb * main.neq;
-  return position <= block_rows ? block_text((position - 1) / main.neq + 1)
-                                : "the unknown of rate well " + std::to_string(position - block_rows);
+  return position <= block_rows
+             ? block_text((position - 1) / main.neq + 1)
+             : "the unknown of rate well " + std::to_string(position - block_rows);
 }
 
 // The warning of a failed Krylov solve and the cut it causes. `main` when
 // the system is the main system, whose rows name blocks and wells.
 StepVerdict linear_solve_failure(const LinearSolveOutcome& solve, bool main) {
   const auto& sha = sha_variables;
-  std::string what = solve.reason_name + ", " + std::to_string(solve.iterations) + " Krylov iterations";
+  std::string what =
+      solve.reason_name + ", " + std::to_string(solve.iterations) + " Krylov iterations";
   if (solve.empty_row != 0) {
     what += "; the system is singular: ";
     const int block_rows = sha.nb * fdjr_type::state.mymain.neq;
@@ -105,8 +107,9 @@ StepVerdict linear_solve_failure(const LinearSolveOutcome& solve, bool main) {
 // Where in the main system a step or residual entry is not finite.
 // reads: sha.nb, mymain.neq
 StepVerdict not_finite_in_main_system(int position, const char* vector) {
-  return StepVerdict{true, CutReason::not_finite,
-                     std::string("the Newton ") + vector + " is not a number in " + main_system_place(position)};
+  return StepVerdict{
+      true, CutReason::not_finite,
+      std::string("the Newton ") + vector + " is not a number in " + main_system_place(position)};
 }
 
 // ---- The steps of one Newton iteration ------------------------------------------
@@ -339,8 +342,9 @@ void add_to_failure_text(std::string& report, const std::string& why) {
 // "the water saturation of block 266 (i=2, j=2, k=5) is 1.198192, outside
 // [0, 1]".
 std::string saturation_text(const SaturationVerdict& verdict) {
-  return "the " + std::string(verdict.phase_name()) + " saturation of " + block_text(verdict.block) + " is " +
-         std::string(trim(ff::edit_f(verdict.value, 24, 6))) + ", outside [0, 1]";
+  return "the " + std::string(verdict.phase_name()) + " saturation of " +
+         block_text(verdict.block) + " is " + std::string(trim(ff::edit_f(verdict.value, 24, 6))) +
+         ", outside [0, 1]";
 }
 
 // How a Newton iterate that passed every tolerance ends the step.

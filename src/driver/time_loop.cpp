@@ -14,9 +14,9 @@
 #include "core/sha_variables.hpp"
 #include "core/step_changes.hpp"
 #include "driver/dispatchers.hpp"
+#include "driver/every_process.hpp"
 #include "driver/model_steps.hpp"
 #include "driver/numerical_solution.hpp"
-#include "driver/every_process.hpp"
 #include "driver/restart_reading.hpp"
 #include "driver/run_modes.hpp"
 #include "driver/timestep_control.hpp"
@@ -67,7 +67,8 @@ BlackOilChanges black_oil_changes() {
   const auto& sha = sha_variables;
   BlackOilChanges changes;
   if (!partition::spread()) {
-    return {change_maximum(bo.pok, bo.pon), change_maximum(bo.sgk, bo.sgn), change_maximum(bo.swk, bo.swn)};
+    return {change_maximum(bo.pok, bo.pon), change_maximum(bo.sgk, bo.sgn),
+            change_maximum(bo.swk, bo.swn)};
   }
   for (int b = 1; b <= sha.nb; ++b) {
     if (!partition::evaluates(b)) continue;

@@ -88,8 +88,9 @@ void read_rock_constants(JsonDocument& json, int& err);
 // block is a fault named after `where` (the flow units as the case gives them).
 // `inactive_keys` names the input that makes a block inactive, for the
 // message of a unit without an active block.
-void derive_flow_units(int& err, std::string_view where = "reservoir.mesh.flowunits",
-                       std::string_view inactive_keys = "reservoir.mesh.actblocks or reservoir.mesh.por");
+void derive_flow_units(
+    int& err, std::string_view where = "reservoir.mesh.flowunits",
+    std::string_view inactive_keys = "reservoir.mesh.actblocks or reservoir.mesh.por");
 
 // How a fault of the rock arrays names them: the case's names of the
 // permeabilities along i, j, k and of the porosity, each followed in the

@@ -261,8 +261,10 @@ void derive_flow_units(int& err, std::string_view where, std::string_view inacti
       }
     }
     if (!active) {
-      std::string line = std::string(where) + ": flow unit " + std::to_string(u) + " has no active block";
-      if (!inactive_keys.empty()) line += " (a block is inactive where " + std::string(inactive_keys) + " is 0)";
+      std::string line =
+          std::string(where) + ": flow unit " + std::to_string(u) + " has no active block";
+      if (!inactive_keys.empty())
+        line += " (a block is inactive where " + std::string(inactive_keys) + " is 0)";
       report_fault(line, err);
       top = 0.0;
       bottom = 0.0;

@@ -282,8 +282,8 @@ bool read_keys(JsonDocument& json, const std::string& path, const std::string& m
     keys[m] = fixed_text(fixed_text(keys[m], name_width), key_width);
     const std::string element = path + "(" + std::to_string(m + 1) + ")";
     if (!check_file_name_part(element, keys[m], err)) continue;
-    if (allowed.empty() || std::find(allowed.begin(), allowed.end(), std::string(trim_right(keys[m]))) !=
-                               allowed.end()) {
+    if (allowed.empty() || std::find(allowed.begin(), allowed.end(),
+                                     std::string(trim_right(keys[m]))) != allowed.end()) {
       continue;
     }
     std::string list;

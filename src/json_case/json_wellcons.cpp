@@ -527,8 +527,8 @@ void WellsReader::check_name(const Entry& entry, std::string_view key, const std
                              bool valid, std::string_view expected) {
   if (valid) return;
   report_fault(entry.head() + " " + std::string(key) + " " + entry.when() + " is \"" +
-                   std::string(trim_right(value)) + "\": expected one of " + std::string(expected) + " (" +
-                   entry.path + "." + std::string(key) + ")",
+                   std::string(trim_right(value)) + "\": expected one of " + std::string(expected) +
+                   " (" + entry.path + "." + std::string(key) + ")",
                err_);
 }
 
@@ -655,7 +655,9 @@ bool WellsReader::check_block(const Entry& entry, const std::string& element, co
     case BlockPlace::active:
       return true;
     case BlockPlace::inactive:
-      report_fault(line + " is in an inactive block, where reservoir.mesh.actblocks or reservoir.mesh.por is 0 (" +
+      report_fault(line +
+                       " is in an inactive block, where reservoir.mesh.actblocks or "
+                       "reservoir.mesh.por is 0 (" +
                        element + ")",
                    err_);
       return false;

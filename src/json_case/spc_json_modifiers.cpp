@@ -128,10 +128,11 @@ std::shared_ptr<fm::Property> read_entry(JsonDocument& json, int i, int j, int& 
   } else if (auto* p = dynamic_cast<fm::Carreau*>(object.get())) {
     // The inaccessible pore volume comes from the last polymer met.
     if (!kind_met_up_to(i, is_polymer)) {
-      report_fault("Specie " + number(i) + ": " + path +
-                       " VISCOSITY_CARR needs a POLYMER species at or before it (species.config.names "
-                       "and their species.properties)",
-                   err);
+      report_fault(
+          "Specie " + number(i) + ": " + path +
+              " VISCOSITY_CARR needs a POLYMER species at or before it (species.config.names "
+              "and their species.properties)",
+          err);
     }
     spc_json_visco_carreau(json, path, i, *p, err);
     if (p->sinergy == 1 && i < 2) {

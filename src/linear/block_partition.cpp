@@ -2,8 +2,8 @@
 
 #include <petscsys.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -290,7 +290,9 @@ int sum_over_processes(int partial) {
   return total;
 }
 
-int process_count() { return partition.active ? comm::size() : 1; }
+int process_count() {
+  return partition.active ? comm::size() : 1;
+}
 
 void gather_from_every_process(const void* mine, std::size_t bytes, void* all) {
   if (!partition.active) {
@@ -298,7 +300,8 @@ void gather_from_every_process(const void* mine, std::size_t bytes, void* all) {
     return;
   }
   const int size = message_size(bytes);
-  check(MPI_Allgather(mine, size, MPI_BYTE, all, size, MPI_BYTE, PETSC_COMM_WORLD), "MPI_Allgather");
+  check(MPI_Allgather(mine, size, MPI_BYTE, all, size, MPI_BYTE, PETSC_COMM_WORLD),
+        "MPI_Allgather");
 }
 
 StridedView main_rows_view(const Array<double, 1>& v, int first, int size, int stride) {
@@ -307,12 +310,15 @@ StridedView main_rows_view(const Array<double, 1>& v, int first, int size, int s
   if (!partition.active) return view;
   const auto& main = fdjr_type::state.mymain;
   Partition& p = partition;
-  if (p.rows_n != main.n || p.rows_neq != main.neq || p.rows.size() != static_cast<std::size_t>(main.n)) make_rows();
+  if (p.rows_n != main.n || p.rows_neq != main.neq ||
+      p.rows.size() != static_cast<std::size_t>(main.n))
+    make_rows();
   const int last = first + (size - 1) * stride;
-  if (first < 1 || last > main.n || static_cast<std::size_t>(v.size()) < static_cast<std::size_t>(last)) {
+  if (first < 1 || last > main.n ||
+      static_cast<std::size_t>(v.size()) < static_cast<std::size_t>(last)) {
     stop_run(exit_run_failed, " Block partition: a view of rows " + std::to_string(first) + " to " +
-                                  std::to_string(last) + " of a main system of " + std::to_string(main.n) +
-                                  " rows.");
+                                  std::to_string(last) + " of a main system of " +
+                                  std::to_string(main.n) + " rows.");
   }
   view.taken = &p.rows[static_cast<std::size_t>(first - 1)];
   view.parts = &parts_over_processes;

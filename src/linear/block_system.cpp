@@ -624,7 +624,8 @@ int scale(BlockSystem& s, const ResidualSource& rk) {
   if (comm::size() > 1) {
     int first = empty_row == 0 ? std::numeric_limits<int>::max() : empty_row;
     const int status = MPI_Allreduce(MPI_IN_PLACE, &first, 1, MPI_INT, MPI_MIN, PETSC_COMM_WORLD);
-    if (status != MPI_SUCCESS) internal_stop("MPI_Allreduce failed with code " + std::to_string(status));
+    if (status != MPI_SUCCESS)
+      internal_stop("MPI_Allreduce failed with code " + std::to_string(status));
     empty_row = first == std::numeric_limits<int>::max() ? 0 : first;
   }
   return empty_row;
@@ -793,7 +794,8 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, double& preall
 
   // The solve's outcome goes back to the caller, who must not take a diverged
   // solve's vector as a step.
-  const LinearSolveOutcome outcome = empty_row == 0 ? solve_checked(s.ksp, s.ab, s.b, s.x) : singular(empty_row);
+  const LinearSolveOutcome outcome =
+      empty_row == 0 ? solve_checked(s.ksp, s.ab, s.b, s.x) : singular(empty_row);
 
   // The step on every process that holds the system, in its numbering and
   // units; after a direct assembly also the residual rows of the others.

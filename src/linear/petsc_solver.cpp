@@ -63,6 +63,15 @@ LinearSolveOutcome dispatch(int key, fdjr_type::Jacobian* jac, int& n, int& nnz,
       if (!root && dk.size() >= static_cast<std::size_t>(n)) std::copy(step.begin(), step.end(), dk.data());
     }
   }
+  // A failed solve can leave its preconditioner unusable for every later
+  // one: PETSc's ILU keeps the error of a zero pivot on its factor and then
+  // skips the factorization of each new matrix, so the retry of the cut
+  // step would fail on a matrix that factors well. The system is built anew
+  // for the next solve instead; this costs one preallocation per failure.
+  if (!outcome.converged()) {
+    solver::release_point_system(key);
+    solver::release_block_system(key);
+  }
 
   const double prealloc_time = solver::max_at_rank0(prealloc_seconds);
   if (solver::option_flag("-prealloc_time") && root) {
@@ -101,11 +110,18 @@ void release_linear_solvers() {
 // cycle as the symmetric sweeps of PETSc's default. On the 30x30x10 black-oil
 // case the cycle costs about half as much and the Krylov iterations do not
 // grow (bench/README.md).
+// The ILU stage (prefix sub_1_sub_) replaces a zero pivot in a diagonal
+// block by a small shift: a block can turn singular at one Newton iterate
+// (a block whose phases have all lost their mobility, beside a well), and
+// without the shift PETSc fills the whole preconditioned vector with
+// infinities. Pivots that are not zero are untouched, and the solve is still
+// held to its true residual.
 const char* linear_solver_defaults() {
   return "-ksp_type gmres -ksp_pc_side right -ksp_norm_type unpreconditioned -ksp_gmres_restart 50 "
          "-ksp_gmres_cgs_refinement_type refine_ifneeded "
          "-ksp_rtol 1e-8 -ksp_max_it 300 "
          "-pc_type composite -pc_composite_type multiplicative -pc_composite_pcs shell,bjacobi "
+         "-sub_1_sub_pc_factor_shift_type inblocks "
          "-cpr_pc_hypre_boomeramg_coarsen_type HMIS "
          "-cpr_pc_hypre_boomeramg_interp_type ext+i -cpr_pc_hypre_boomeramg_P_max 4 "
          "-cpr_pc_hypre_boomeramg_strong_threshold 0.5 "

@@ -459,6 +459,37 @@ TEST(PetscSolverReuse, ListsThatDropAndTakeBackEntriesGiveExactSteps) {
   release_linear_solvers();
 }
 
+// A solve whose ILU meets a zero pivot fails, and the failure does not
+// outlive it: the next system, one that factors well, is solved exactly
+// (the retry of a cut time step depends on this). The columns of the first
+// block's three unknowns are zeroed, so its diagonal block stays zero
+// through the elimination, on the block matrix and the point one.
+TEST(PetscSolverFailure, ZeroPivotFailsOnceAndTheNextSystemIsSolved) {
+  for (const bool point : {false, true}) {
+    std::vector<std::pair<std::string, std::string>> extra = {{"-ksp_rtol", "1e-12"}};
+    if (point) extra.push_back({"-mat_type", "aij"});
+    const ScopedOptions scoped(default_options_and(extra));
+    release_linear_solvers();
+    MainSystem s("CMP", true);
+    std::vector<double> values;
+    if (comm::rank() == 0) {
+      values.assign(s.jac->acoo.data(), s.jac->acoo.data() + s.jac->nnz);
+      for (int k = 1; k <= s.jac->nnz; ++k) {
+        if (s.jac->colind(k) <= 3) s.jac->acoo(k) = 0.0;
+      }
+    }
+    const LinearSolveOutcome failed = petscsolver(*s.jac);
+    EXPECT_FALSE(failed.converged()) << (point ? "point: " : "block: ") << failed.reason_name << " " << failed.iterations;
+    if (comm::rank() == 0) std::copy(values.begin(), values.end(), s.jac->acoo.data());
+    const LinearSolveOutcome outcome = petscsolver(*s.jac);
+    EXPECT_TRUE(outcome.converged()) << (point ? "point: " : "block: ") << outcome.reason_name;
+    if (comm::rank() == 0) {
+      EXPECT_LT(s.difference(s.direct_step()), 1e-8) << (point ? "point" : "block");
+    }
+    release_linear_solvers();
+  }
+}
+
 // 3 x 3 system, two right-hand sides, solution chosen by hand:
 // A = [4 1 0; 1 3 1; 0 1 2], X = [1 -2; 2 0.5; 3 1], B = A·X.
 TEST(PetscCorrectionSolver, SolvesThreeByThreeWithTwoRightHandSides) {

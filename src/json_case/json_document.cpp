@@ -116,8 +116,7 @@ class TreeBuilder {
     drop_next_ = object->contains(key_);
     if (drop_next_) {
       duplicates_.push_back(child_path(open_.back(), key_) +
-                            " is given twice in one object: a key may be given once (the "
-                            "first is kept)");
+                            " is given twice in one object: a key may be given once");
     }
     return true;
   }

@@ -82,10 +82,12 @@ void json_read() {
       json.print_error();
       stop_run(exit_case_error, "");
     }
-    // Keys given twice: the first copy is read, the case is refused.
-    for (const std::string& line : json.load_faults()) {
-      ff::print_list({line});
-      err = 1;
+    // Keys given twice are reported and the case read no further: which copy
+    // was meant is unknown, and reading either would add lines that only
+    // follow from the fault (a key of the other copy reported missing).
+    if (!json.load_faults().empty()) {
+      for (const std::string& line : json.load_faults()) ff::print_list({line});
+      stop_run(exit_case_error, "");
     }
 
     // "initialset" first: it sets flowmodel, simulation, consoleprint and

@@ -75,8 +75,7 @@ TEST(JsonDocumentKeys, RepeatedKeysAreFaultsAndTheFirstIsKept) {
   EXPECT_EQ(v, 4);
   EXPECT_EQ(doc.member_names("$"), (std::vector<std::string>{"a", "o", "l", "k", "list"}));
   // Each second copy is a fault naming its key, in the order of the file.
-  const std::string once = " is given twice in one object: a key may be given once (the first "
-                           "is kept)";
+  const std::string once = " is given twice in one object: a key may be given once";
   EXPECT_EQ(doc.load_faults(), (std::vector<std::string>{"a" + once, "o" + once, "l" + once,
                                                          "k" + once, "list(1).w" + once}));
   JsonDocument clean = loaded(R"({"a": {"x": 1}, "b": {"x": 2}, "c": [{"x": 1}, {"x": 2}]})");

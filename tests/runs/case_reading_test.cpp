@@ -263,6 +263,13 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
          text.insert(line_end, "\n  \"dtmax\": -5,");
        },
        {"numcont.dtmax is given twice in one object"}},
+      {"a section given twice, its first copy short of a key", "blackoil-waterflood", nullptr,
+       [](std::string& text) {
+         // A copy without dtmax before the whole section: not "DTMAX not found" as well.
+         const auto at = text.find("\"numcont\": {");
+         text.insert(at, "\"numcont\": {\"itmax\": 20},\n ");
+       },
+       {"numcont is given twice in one object: a key may be given once"}},
       {"composition type BOGUS", "compositional-proparray",
        [](Json& d) { d["initcond"]["zi"]["type"] = "BOGUS"; }, nullptr,
        {"initcond.zi.type \"BOGUS\" is not one of \"CONS\", \"KVAR\", \"ALL\""}},

@@ -463,10 +463,12 @@ TEST(PetscSolverReuse, ListsThatDropAndTakeBackEntriesGiveExactSteps) {
 // outlive it: the next system, one that factors well, is solved exactly
 // (the retry of a cut time step depends on this). The columns of the first
 // block's three unknowns are zeroed, so its diagonal block stays zero
-// through the elimination, on the block matrix and the point one.
+// through the elimination, on the block matrix and the point one; the
+// default shift of a zero pivot is turned off so that the ILU fails.
 TEST(PetscSolverFailure, ZeroPivotFailsOnceAndTheNextSystemIsSolved) {
   for (const bool point : {false, true}) {
-    std::vector<std::pair<std::string, std::string>> extra = {{"-ksp_rtol", "1e-12"}};
+    std::vector<std::pair<std::string, std::string>> extra = {
+        {"-ksp_rtol", "1e-12"}, {"-sub_1_sub_pc_factor_shift_type", "none"}};
     if (point) extra.push_back({"-mat_type", "aij"});
     const ScopedOptions scoped(default_options_and(extra));
     release_linear_solvers();

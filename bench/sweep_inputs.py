@@ -360,7 +360,9 @@ def keyword_sections(lines):
 
 def keyword_leaves(lines):
     """(label, line index, token index) of the tokens of a keyword file the
-    sweep changes."""
+    sweep changes. The label names the line and the token's place on it
+    ("RESERVOIR.GRID[line 17, word 2]"): the tokens of one line are
+    separate mutants, each with a work folder of its own."""
     out = []
     sections = keyword_sections(lines)
     if not sections:
@@ -388,7 +390,7 @@ def keyword_leaves(lines):
                 if not NUMBER.match(t):
                     break
                 if count == 0 or len(numbers) <= 3:
-                    out.append((f"{section}.{last_key}[line {n + 1}]", n, t_index))
+                    out.append((f"{section}.{last_key}[line {n + 1}, word {t_index + 1}]", n, t_index))
                 count += 1
             continue
         in_table = False
@@ -400,11 +402,11 @@ def keyword_leaves(lines):
         for t_index in range(1, len(tokens)):
             t = tokens[t_index]
             if NUMBER.match(t):
-                out.append((f"{section}.{last_key}[line {n + 1}]", n, t_index))
+                out.append((f"{section}.{last_key}[line {n + 1}, word {t_index + 1}]", n, t_index))
                 if len(numbers) > 3:
                     break
             elif t_index == 1 and WORD.match(t):
-                out.append((f"{section}.{last_key}[line {n + 1}]", n, t_index))
+                out.append((f"{section}.{last_key}[line {n + 1}, word {t_index + 1}]", n, t_index))
             else:
                 break
     return out

@@ -367,6 +367,10 @@ def keyword_leaves(lines):
     sections = keyword_sections(lines)
     if not sections:
         return out
+
+    def leaf(n, t_index):
+        return (f"{section}.{last_key}[line {n + 1}, word {t_index + 1}]", n, t_index)
+
     section = ""
     last_key = ""
     in_table = False
@@ -390,7 +394,7 @@ def keyword_leaves(lines):
                 if not NUMBER.match(t):
                     break
                 if count == 0 or len(numbers) <= 3:
-                    out.append((f"{section}.{last_key}[line {n + 1}, word {t_index + 1}]", n, t_index))
+                    out.append(leaf(n, t_index))
                 count += 1
             continue
         in_table = False
@@ -402,11 +406,11 @@ def keyword_leaves(lines):
         for t_index in range(1, len(tokens)):
             t = tokens[t_index]
             if NUMBER.match(t):
-                out.append((f"{section}.{last_key}[line {n + 1}, word {t_index + 1}]", n, t_index))
+                out.append(leaf(n, t_index))
                 if len(numbers) > 3:
                     break
             elif t_index == 1 and WORD.match(t):
-                out.append((f"{section}.{last_key}[line {n + 1}, word {t_index + 1}]", n, t_index))
+                out.append(leaf(n, t_index))
             else:
                 break
     return out

@@ -69,8 +69,11 @@ LinearSolveOutcome dispatch(int key, fdjr_type::Jacobian* jac, int& n, int& nnz,
   // step would fail on a matrix that factors well. The system is built anew
   // for the next solve instead; this costs one preallocation per failure.
   if (!outcome.converged()) {
-    solver::release_point_system(key);
-    solver::release_block_system(key);
+    if (block) {
+      solver::release_block_system(key);
+    } else {
+      solver::release_point_system(key);
+    }
   }
 
   const double prealloc_time = solver::max_at_rank0(prealloc_seconds);

@@ -467,6 +467,7 @@ TEST(PetscSolverReuse, ListsThatDropAndTakeBackEntriesGiveExactSteps) {
 // default shift of a zero pivot is turned off so that the ILU fails.
 TEST(PetscSolverFailure, ZeroPivotFailsOnceAndTheNextSystemIsSolved) {
   for (const bool point : {false, true}) {
+    const char* format = point ? "point" : "block";
     std::vector<std::pair<std::string, std::string>> extra = {
         {"-ksp_rtol", "1e-12"}, {"-sub_1_sub_pc_factor_shift_type", "none"}};
     if (point) extra.push_back({"-mat_type", "aij"});
@@ -481,12 +482,12 @@ TEST(PetscSolverFailure, ZeroPivotFailsOnceAndTheNextSystemIsSolved) {
       }
     }
     const LinearSolveOutcome failed = petscsolver(*s.jac);
-    EXPECT_FALSE(failed.converged()) << (point ? "point: " : "block: ") << failed.reason_name << " " << failed.iterations;
+    EXPECT_FALSE(failed.converged()) << format << ": " << failed.reason_name;
     if (comm::rank() == 0) std::copy(values.begin(), values.end(), s.jac->acoo.data());
     const LinearSolveOutcome outcome = petscsolver(*s.jac);
-    EXPECT_TRUE(outcome.converged()) << (point ? "point: " : "block: ") << outcome.reason_name;
+    EXPECT_TRUE(outcome.converged()) << format << ": " << outcome.reason_name;
     if (comm::rank() == 0) {
-      EXPECT_LT(s.difference(s.direct_step()), 1e-8) << (point ? "point" : "block");
+      EXPECT_LT(s.difference(s.direct_step()), 1e-8) << format;
     }
     release_linear_solvers();
   }

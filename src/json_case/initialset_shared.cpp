@@ -32,14 +32,23 @@ std::string framed(std::string_view text) {
 
 }  // namespace
 
-const std::initializer_list<std::string_view> simulation_modes = {"SINGLE", "BASECASE",
-                                                                  "HISTORYMATCHING"};
-const std::initializer_list<std::string_view> reservoir_result_names = {
-    "PRES", "SO",   "SG",   "SW",    "SAT", "MOLARFRAC", "MOLES",  "TEMP",
-    "DENS", "MOLW", "VISC", "PERMI", "POR", "TENTH",     "PHENTH", "HEATLOSS"};
-const std::initializer_list<std::string_view> well_result_names = {
-    "BHFP",   "BHFT",     "API",  "CMAC", "CMPHRATE", "CMRATE", "GLOBALZ", "PHRCAC", "PHRCRATE",
-    "PHSCAC", "PHSCRATE", "VISC", "QOSC", "QGSC",     "QWSC",   "QOAC",    "QGAC",   "QWAC"};
+const CaseWords& reservoir_results() {
+  static const CaseWords words{{"PRES", "SO", "SG", "SW", "SAT", "MOLARFRAC", "MOLES", "TEMP",
+                                "DENS", "MOLW", "VISC", "PERMI", "POR", "TENTH", "PHENTH",
+                                "HEATLOSS"},
+                               10,
+                               case_words::no_result};
+  return words;
+}
+
+const CaseWords& well_results() {
+  static const CaseWords words{{"BHFP", "BHFT", "API", "CMAC", "CMPHRATE", "CMRATE", "GLOBALZ",
+                                "PHRCAC", "PHRCRATE", "PHSCAC", "PHSCRATE", "VISC", "QOSC", "QGSC",
+                                "QWSC", "QOAC", "QGAC", "QWAC"},
+                               10,
+                               case_words::no_result};
+  return words;
+}
 
 void start_clock() {
   sha_variables.time_begin = processor_seconds();

@@ -7,6 +7,8 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "json_case/case_words.hpp"
+
 namespace fimres {
 
 // Starts the run clock: processor time and the local date and time.
@@ -16,19 +18,18 @@ void start_clock();
 // them, from the clock values of sha_variables.
 void print_start_banner();
 
-// The run modes: one run, a base case (two passes) or history matching.
-extern const std::initializer_list<std::string_view> simulation_modes;
-
 // Every model numbers the fluid phases oil 1, gas 2, water 3 and sizes its
-// saturations by that count; the non-fluid phase is the rock.
+// saturations by that count; the non-fluid phase is the rock. A JSON case
+// names them as it likes; the keyword file, which names none, has these.
 inline constexpr std::array<std::string_view, 3> fluid_phase_names = {"OIL", "GAS", "WAT"};
 inline constexpr std::string_view rock_phase_name = "ROCK";
 
 // The result names that some writer of a model prints: the reservoir fields
-// and the well series. Names are matched case-sensitively, so a name written
-// in lower case would print nothing.
-extern const std::initializer_list<std::string_view> reservoir_result_names;
-extern const std::initializer_list<std::string_view> well_result_names;
+// and the well series, 10 characters. Names are matched case-sensitively;
+// any other name (one written in lower case among them) gives no result and
+// is taken with a warning (DECISIONS 45).
+const CaseWords& reservoir_results();
+const CaseWords& well_results();
 
 // Names that become parts of result file names may not climb out of the
 // results folder or name a subfolder: a name holding "/" or ".." prints

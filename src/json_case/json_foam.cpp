@@ -14,6 +14,7 @@
 #include "common/text.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/sha_variables.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/sections.hpp"
 #include "output/json/json_variables.hpp"
@@ -147,9 +148,9 @@ void json_foam_parameters(JsonDocument& json, int& err) {
   banner("Foam Parameters");
   std::string model;
   if (json.get("com.foam.parameters.model", model)) {
-    // Any other word would run the texture balance without generation and
-    // coalescence.
-    check_keyword("com.foam.parameters.model", model, {"KAM", "KAMROSSEN", "KOV"}, err);
+    // Any other word runs the texture balance without generation and
+    // coalescence: taken so, with a warning.
+    check_case_word(case_words::foam_model, "com.foam.parameters.model", model, err);
     foam.foammodel = fixed_text(model, 10);
   } else {
     report_absent(json, "com.foam.parameters.model", "Foam model object not found", err);

@@ -18,6 +18,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/json_document.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_initcond_internal.hpp"
 #include "json_case/sections.hpp"
@@ -65,12 +66,13 @@ bool read_flow_unit_values(JsonDocument& json, const std::vector<UnitValue>& num
 
   for (int u = 1; u <= nfunit; ++u) {
     const std::string prefix = "initcond.flowunits." + std::to_string(u) + ".";
-    // Transition-zone options: "NOT" makes the contact sharp.
+    // Transition-zone options: "NOT" makes the contact sharp, any other word
+    // a transition zone ("YES", or another word with a warning).
     for (auto [key, option] : {std::pair{"gzso", &sha.gzso(u)}, std::pair{"wzso", &sha.wzso(u)}}) {
       std::string text;
       const std::string path = prefix + key;
       if (json.get(path, text)) {
-        check_keyword(path, text, {zone_options[0], zone_options[1]}, faults);
+        check_case_word(case_words::zone_option, path, text, faults);
       } else {
         report_missing_key(json, "Initial-condition value missing", path, faults);
       }
@@ -177,11 +179,12 @@ void read_cond(JsonDocument& json, std::string_view name, int& err, Array<double
     return;
   }
 
-  // "ALL" is the per-block form; any other type was meant as something else
-  // (there is no per-column or per-row form here).
+  // "ALL" is the per-block form, and so is any other form ("IVAR" and "JVAR"
+  // included: there is no per-column or per-row form here), a missing or
+  // empty one without a word, another with a warning.
   std::string type;
   json.get(object + ".type", type);
-  if (!check_keyword(object + ".type", type, {"CONS", "KVAR", "ALL"}, err)) return;
+  check_case_word(case_words::state_form, object + ".type", type, err);
 
   if (keyword_is(type, "CONS")) {
     // One number for every position: an empty or longer list is refused.
@@ -232,13 +235,13 @@ void json_initcond(JsonDocument& json, int& err) {
     return;
   }
   // The method: the black-oil ones, or the compositional ones.
+  // Another method would compute no initial state.
   std::string method;
   if (json.get("initcond.type", method)) {
     if (keyword_is(sha.flowmodel, "BOM")) {
-      check_keyword("initcond.type", method, {"GRAVCAPEQU", "PROPARRAY"}, err);
+      check_case_word(case_words::black_oil_method, "initcond.type", method, err);
     } else if (keyword_is(sha.flowmodel, "CMP")) {
-      check_keyword("initcond.type", method,
-                    {"GRAVCAPEQU_WOG", "GRAVCAPEQU_COMPDEPTH", "PROPARRAY"}, err);
+      check_case_word(case_words::compositional_method, "initcond.type", method, err);
     }
   } else {
     report_missing_key(json, "Initial-condition method missing", "initcond.type", err);

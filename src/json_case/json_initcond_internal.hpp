@@ -54,9 +54,6 @@ bool read_flow_unit_values(JsonDocument& json, const std::vector<UnitValue>& num
 
 // ---- Shared with the keyword reader (keyword_case/kw_initcond.cpp) ----------
 
-// The transition-zone options of a flow unit: "NOT" makes the contact sharp.
-inline constexpr std::string_view zone_options[] = {"YES", "NOT"};
-
 // The numbers of a flow unit of the black-oil "GRAVCAPEQU": reference
 // pressure and depth, gas-oil and water-oil contacts.
 std::vector<UnitValue> black_oil_equilibrium_values();

@@ -13,6 +13,7 @@
 #include "core/run_clock.hpp"
 #include "core/sha_variables.hpp"
 #include "core/version.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/initialset_shared.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/sections.hpp"
@@ -26,21 +27,20 @@ constexpr std::size_t switch_width = 20;       // run switches, and list element
 constexpr std::size_t phase_name_width = 14;   // ph_name
 constexpr std::size_t result_name_width = 10;  // voutres, voutwell, all_out_res, all_out_well
 
-const std::initializer_list<std::string_view> yes_not = {"YES", "NOT"};
 // Reads one run switch into its 20-character field; a missing one is
-// reported and leaves the field blank. A present one that is none of its
-// keywords (`allowed`, when given) is a case error: no branch of the run
-// would take it (a restart that is neither "YES" nor "NOT" would start from
-// neither the restart file nor the initial conditions).
+// reported and leaves the field blank. A present one is judged by its table
+// (DECISIONS 45): a word no branch of the run takes is refused (a restart
+// that is neither "YES" nor "NOT" would start from neither the restart file
+// nor the initial conditions), and a word the switch gives the meaning of
+// any other word ("NO" for the console switch) is taken with a warning.
 void read_switch(JsonDocument& json, std::string_view key, std::string_view missing,
-                 std::string& field, int& err,
-                 std::initializer_list<std::string_view> allowed = {}) {
+                 std::string& field, int& err, const CaseWords& words) {
   std::string value;
   const std::string path = "initialset." + std::string(key);
   const bool found = json.get(path, value);
   if (!found) report_absent(json, path, missing, err);
   field = fixed_text(value, switch_width);
-  if (found && allowed.size() > 0) check_keyword(path, value, allowed, err);
+  if (found) check_case_word(words, path, value, err);
 }
 
 // Reads a list of texts; a missing list is reported and counts as empty.
@@ -56,30 +56,31 @@ std::vector<std::string> read_names(JsonDocument& json, std::string_view key,
   return names;
 }
 
-void check_phase_names(const std::vector<std::string>& fluid,
-                       const std::vector<std::string>& no_fluid, bool found_fluid, int& err) {
-  if (found_fluid) {
-    for (std::size_t p = 0; p < fluid.size() && p < fluid_phase_names.size(); ++p) {
-      if (keyword_is(fluid[p], fluid_phase_names[p])) continue;
-      report_fault("initialset.fluid_phases(" + std::to_string(p + 1) + ") \"" +
-                       std::string(trim_right(fluid[p])) + "\" is not \"" +
-                       std::string(fluid_phase_names[p]) +
-                       "\": the fluid phases are \"OIL\", \"GAS\", \"WAT\" in this order",
-                   err);
-    }
-    if (fluid.size() != fluid_phase_names.size()) {
-      report_fault("initialset.fluid_phases lists " + std::to_string(fluid.size()) +
-                       " phases: the fluid phases are \"OIL\", \"GAS\", \"WAT\" in this order",
-                   err);
-    }
+// The phases are named as the case writes them (DECISIONS 45); every model
+// numbers them by their place: the three fluid phases oil, gas and water,
+// then the rock, the one phase that does not flow.
+void check_phase_counts(const std::vector<std::string>& fluid,
+                        const std::vector<std::string>& no_fluid, bool found_fluid, int& err) {
+  if (found_fluid && fluid.size() != 3) {
+    report_fault("initialset.fluid_phases lists " + std::to_string(fluid.size()) +
+                     " phases: the fluid phases are three, oil, gas and water in this order "
+                     "(named as the case likes: \"OIL\", \"GAS\", \"WAT\")",
+                 err);
   }
-  for (std::size_t p = 0; p < no_fluid.size(); ++p) {
-    check_keyword("initialset.no_fluid_phases(" + std::to_string(p + 1) + ")", no_fluid[p],
-                  {rock_phase_name}, err);
+  for (std::size_t p = 0; p < fluid.size(); ++p) {
+    if (!is_blank(fluid[p])) continue;
+    report_fault("initialset.fluid_phases(" + std::to_string(p + 1) + ") is blank: a phase needs a name",
+                 err);
   }
   if (no_fluid.size() > 1) {
     report_fault("initialset.no_fluid_phases lists " + std::to_string(no_fluid.size()) +
                      " phases: the rock is the one non-fluid phase",
+                 err);
+  }
+  for (std::size_t p = 0; p < no_fluid.size(); ++p) {
+    if (!is_blank(no_fluid[p])) continue;
+    report_fault("initialset.no_fluid_phases(" + std::to_string(p + 1) +
+                     ") is blank: a phase needs a name",
                  err);
   }
 }
@@ -92,7 +93,7 @@ void read_phases(JsonDocument& json, int& err) {
                                 "Phases Names Object not found (initialset.fluid_phases)", err);
   const auto no_fluid = read_names(
       json, "no_fluid_phases", "Phases Names Object not found (initialset.no_fluid_phases)", err);
-  check_phase_names(fluid, no_fluid, found_fluid, err);
+  check_phase_counts(fluid, no_fluid, found_fluid, err);
   cmp.numfluidphases = static_cast<int>(fluid.size());
   cmp.numnofluidphases = static_cast<int>(no_fluid.size());
   cmp.n_phases = cmp.numfluidphases + cmp.numnofluidphases;
@@ -112,7 +113,7 @@ void read_phases(JsonDocument& json, int& err) {
 void read_result_names(JsonDocument& json, std::string_view key, std::string_view missing,
                        int& count, Array<std::string, 1>& names, int& total,
                        Array<std::string, 1>& all_names,
-                       std::initializer_list<std::string_view> known, int& err) {
+                       const CaseWords& known, int& err) {
   const auto list = read_names(json, key, missing, err);
   count = static_cast<int>(list.size());
   total = count;
@@ -122,8 +123,8 @@ void read_result_names(JsonDocument& json, std::string_view key, std::string_vie
     names(i) = fixed_text(list[i - 1], result_name_width);
     all_names(i) = names(i);
     check_file_name_part("Result name", "initialset." + std::string(key), names(i), err);
-    check_keyword("initialset." + std::string(key) + "(" + std::to_string(i) + ")", list[i - 1],
-                  known, err);
+    check_case_word(known, "initialset." + std::string(key) + "(" + std::to_string(i) + ")",
+                    list[i - 1], err);
   }
 }
 
@@ -133,13 +134,14 @@ void json_initialset(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
   auto& out = json_variables;
 
-  // "BASECASE" and "HISTORYMATCHING" choose their modes, "SINGLE" a single
-  // run; a misspelt mode would run as a single run without a word.
-  read_switch(json, "flowmodel", "flowmodel Object not found", sha.flowmodel, err, {"BOM", "CMP"});
+  // "BASECASE" and "HISTORYMATCHING" choose their modes, "SINGLE" (or any
+  // other word, with a warning) a single run.
+  read_switch(json, "flowmodel", "flowmodel Object not found", sha.flowmodel, err,
+              case_words::flowmodel);
   read_switch(json, "simulation", "simulation Object not found", sha.simulation, err,
-              simulation_modes);
+              case_words::simulation);
   read_switch(json, "consoleprint", "CONSOLEPRINT Object not found", sha.consoleprint, err,
-              yes_not);
+              case_words::consoleprint);
 
   // The clock starts whatever the console switch says; the banner follows it.
   start_clock();
@@ -150,18 +152,19 @@ void json_initialset(JsonDocument& json, int& err) {
   }
 
   read_switch(json, "workunits", "WORKUNITS Object not found", sha.workunits, err,
-              {"FIELD", "SI", "LAB", "LABUN"});
-  read_switch(json, "restart", "RESTART Object not found", sha.restart, err, yes_not);
-  read_switch(json, "matprint", "MATPRINT Object not found", sha.matprint, err, yes_not);
+              case_words::workunits);
+  read_switch(json, "restart", "RESTART Object not found", sha.restart, err, case_words::restart);
+  read_switch(json, "matprint", "MATPRINT Object not found", sha.matprint, err,
+              case_words::matprint);
 
   read_phases(json, err);
 
   read_result_names(json, "outres", "Reservoir Output variables \"OUTRES\" Object not found",
                     sha.noutr, sha.voutres, out.total_out_res, out.all_out_res,
-                    reservoir_result_names, err);
+                    reservoir_results(), err);
   read_result_names(json, "outwell", "Well Output Variables \"OUTWELL\" Object not found",
                     sha.noutw, sha.voutwell, out.total_out_well, out.all_out_well,
-                    well_result_names, err);
+                    well_results(), err);
 }
 
 }  // namespace fimres

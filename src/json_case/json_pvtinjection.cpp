@@ -9,6 +9,7 @@
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_pvt_table.hpp"
 #include "json_case/sections.hpp"
@@ -32,7 +33,7 @@ void json_pvtinjection(JsonDocument& json, int& err) {
 
   std::string kind;
   if (json.get(std::string(prefix) + "type", kind)) {
-    check_keyword("pvtinjection.type", kind, {"BLACKOIL", "CONDGAS"}, err);
+    check_case_word(case_words::pvt_kind, "pvtinjection.type", kind, err);
   } else {
     report_absent(json, "pvtinjection.type", "PVT INJECTION TABLE type missing (pvtinjection.type)", err);
   }
@@ -65,7 +66,7 @@ void json_pvtinjection(JsonDocument& json, int& err) {
     report_absent(json, "pvtinjection.fluid.type",
                   "PVT Fluid injection type is missing (pvtinjection.fluid.type)", err);
   } else {
-    check_keyword("pvtinjection.fluid.type", fluid, {"OIL", "GAS"}, err);
+    check_case_word(case_words::injected_fluid, "pvtinjection.fluid.type", fluid, err);
   }
   double density = 0.0;
   if (!json.get(std::string(prefix) + "fluid.density", density)) {
@@ -75,7 +76,7 @@ void json_pvtinjection(JsonDocument& json, int& err) {
     check_range("pvtinjection.fluid.density", density, value_range::positive, err);
   }
   // "OIL" injects oil; anything else gas. The fluid not injected has no density.
-  const bool oil = keyword_is(fluid, "OIL");
+  const bool oil = listed_word(case_words::injected_fluid, fluid) == "OIL";
   sha.doscw = oil ? density * sha.densconv : 0.0;
   sha.dgscw = oil ? 0.0 : density * sha.densconv;
 }

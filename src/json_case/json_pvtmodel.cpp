@@ -19,6 +19,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_pvt_table.hpp"
 #include "json_case/sections.hpp"
@@ -36,7 +37,8 @@ void read_table(JsonDocument& json, const std::string& prefix, int i, PvtColumns
 
   std::string kind;
   if (json.get(prefix + "type", kind)) {
-    check_keyword(prefix + "type", kind, {"BLACKOIL", "CONDGAS"}, err);
+    // Any other kind is read as a black-oil table: taken so, with a warning.
+    check_case_word(case_words::pvt_kind, prefix + "type", kind, err);
   } else {
     report_missing_key(json, "PVT TABLE type missing", prefix + "type", err);
   }

@@ -24,6 +24,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_pvtmodel_cmp.hpp"
 #include "json_case/sections.hpp"
@@ -76,7 +77,7 @@ int count(const UnitData& unit) {
 bool check_eos_choice(bool found, const std::string& version, int& err) {
   auto& cmp = cmp_variables;
   const bool version_2 = keyword_is(cmp.eosversion, "2");
-  check_keyword("pvtmodel.eosversion", version, {"1", "2"}, err);
+  check_case_word(case_words::eos_version, "pvtmodel.eosversion", version, err);
   if (!found) return false;  // already reported
 
   if (keyword_is(cmp.eosmodel, "PR")) cmp.eosmodel = "PENGROBINSON";
@@ -126,10 +127,11 @@ void read_tolerances(JsonDocument& json, std::string_view key, Array<double, 1>&
 // oil's. The thermal section comes later in the case, so its formulation is
 // looked up here.
 void check_thermal_water(JsonDocument& json, int& err) {
-  std::string form;
-  if (!json.get("thermal.model_form", form)) return;  // isothermal
+  std::string given;
+  if (!json.get("thermal.model_form", given)) return;  // isothermal
+  const std::string_view form = listed_word(case_words::model_form, given);
   if (keyword_is(cmp_variables.eosversion, "1")) {
-    if (!keyword_is(form, "ISH")) return;
+    if (form != "ISH") return;
     report_fault("thermal.model_form \"ISH\" with pvtmodel.eosversion \"1\": the enthalpy "
                  "formulation needs pvtmodel.eosversion \"2\" with water in the flash "
                  "(pvtmodel.includewater true); version \"1\" runs with \"ISTH\"",
@@ -137,10 +139,10 @@ void check_thermal_water(JsonDocument& json, int& err) {
     return;
   }
   if (!keyword_is(cmp_variables.eosversion, "2")) return;  // reported by check_eos_choice
-  if (!keyword_is(form, "ISTH") && !keyword_is(form, "ISH")) return;
+  if (form != "ISTH" && form != "ISH") return;
   if (cmp_variables.includewater != 0) return;
   report_fault(
-      "thermal.model_form " + in_quotes(form) +
+      "thermal.model_form " + in_quotes(std::string(form)) +
           " with pvtmodel.eosversion \"2\" needs water in the flash (pvtmodel.includewater "
           "true)",
       err);

@@ -18,6 +18,7 @@
 #include "compositional/cmp_dim_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
 #include "json_case/sections.hpp"
@@ -157,7 +158,8 @@ void read_vtk_names(JsonDocument& json, int& err) {
 }
 
 // Block sizes of one direction: "CONS" one size for every block, or the
-// direction's list form with one size per index. Other types leave 0.
+// direction's list form with one size per index. Any other form would leave
+// every size at 0, a grid of blocks without volume: it is refused.
 void read_block_sizes(JsonDocument& json, std::string_view key, std::string_view list_type,
                       Array<double, 1>& sizes, int n, std::string_view message, int& err) {
   const std::string object = "reservoir.mesh." + std::string(key);
@@ -185,7 +187,8 @@ void read_tops(JsonDocument& json, int& err) {
   const std::string object = "reservoir.mesh.dtop";
   if (!find_object(json, object, "the block top was not found (reservoir.mesh.dtop)", err)) return;
   const std::string type = object_type(json, object);
-  if (!check_keyword(object + ".type", type, {"CONS", "VAR"}, err)) return;
+  // Any other form leaves the tops at depth 0: taken so, with a warning.
+  if (!check_case_word(case_words::tops_form, object + ".type", type, err)) return;
   if (keyword_is(type, "CONS")) {
     double v = 0.0;
     if (!constant_value(json, object, v, err)) return;
@@ -224,6 +227,7 @@ void read_active_blocks(JsonDocument& json, int& err) {
                    "Active blocks specification was not found (reservoir.mesh.actblocks)", err))
     return;
   const std::string type = object_type(json, object);
+  // Any other form would leave every block inactive: it is refused.
   if (!check_keyword(object + ".type", type, {"CONS", "VAR"}, err)) return;
   if (keyword_is(type, "CONS")) {
     unused_constant(json, object, err);
@@ -273,7 +277,7 @@ void json_reservoir(JsonDocument& json, int& err) {
   // Any other kind would reach the grid and the VTK writer without a layout
   // of its own.
   if (found_type) {
-    check_keyword("reservoir.mesh.type", meshtype, {"CART", "CORE", "RADIAL", "CORNERPOINT"}, err);
+    check_case_word(case_words::mesh_type, "reservoir.mesh.type", meshtype, err);
   }
   const bool corner_point = keyword_is(sha.meshtype, "CORNERPOINT");
 

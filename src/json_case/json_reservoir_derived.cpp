@@ -8,6 +8,7 @@
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
 #include "output/eclipse/eclipse_translator_variables.hpp"
@@ -197,8 +198,14 @@ void read_radial_data(JsonDocument& json, int& err) {
                    err);
   }
   if (found_model) {
-    report_fault("reservoir.mesh.radialmodel \"" + std::string(trim_right(model)) +
-                     "\" is not supported: radial grids are built with the model \"LOG\"",
+    // Another model reads no radii and leaves every ring without a volume;
+    // "MODIFIED" reads its two zones, from which no geometry is built.
+    report_fault(word_refusal(case_words::radial_model, "reservoir.mesh.radialmodel", model,
+                              /*quoted=*/true) +
+                     ": radial grids are built with the model \"LOG\"" +
+                     (keyword_is(sha.radialmodel, "MODIFIED")
+                          ? " (no grid is built from the two zones of \"MODIFIED\")"
+                          : ""),
                  err);
   }
 }
@@ -249,10 +256,11 @@ bool read_corner_point_mesh(JsonDocument& json, int& err) {
     err = 1;
   }
   if (!found_correction) correction = "NONE";
-  // Any other word (a keyword in lower case, a misspelling) would leave the
-  // correction silently off.
-  if (!check_keyword("reservoir.mesh.correction", correction,
-                     {"FIRST_ORDER", "SECOND_ORDER", "NONE"}, err)) {
+  // Any other word (a keyword in lower case, a misspelling) acts as "NONE":
+  // taken so, with a warning.
+  const CaseWords& words = case_words::correction;
+  if (!check_case_word(words, "reservoir.mesh.correction", correction, err) ||
+      listed_word(words, correction).empty()) {
     correction = "NONE";
   }
 

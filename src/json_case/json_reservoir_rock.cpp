@@ -10,6 +10,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
 
@@ -29,11 +30,9 @@ bool read_perm(JsonDocument& json, std::string_view name, int& err, Array<double
   const int ny = nj - 2;
   const int nz = nk - 2;
   const std::string type = reservoir::object_type(json, object);
-  // "ALL" is the per-block form; any other type was meant as something else
-  // and would be read as one value per block.
-  if (!check_keyword(object + ".type", type, {"CONS", "IVAR", "JVAR", "KVAR", "ALL"}, err)) {
-    return false;
-  }
+  // "ALL" is the per-block form, and so is any other form (a missing or
+  // empty one without a word, another with a warning).
+  check_case_word(case_words::property_form, object + ".type", type, err);
 
   if (keyword_is(type, "CONS")) {
     double v = 0.0;

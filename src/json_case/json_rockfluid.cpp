@@ -14,6 +14,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_rockfluid_table.hpp"
 #include "json_case/sections.hpp"
@@ -272,12 +273,12 @@ void read_systems_keys(JsonDocument& json, int& err) {
   // The blending variable: interfacial tension, temperature or none (a fixed
   // value); the section's keys have defaults, but a name given is checked.
   if (json.get("rockfluid.og_interpolator", text)) {
-    check_keyword("rockfluid.og_interpolator", text, {"IFT", "TEMP", "NONE"}, err);
+    check_case_word(case_words::interpolator, "rockfluid.og_interpolator", text, err);
   }
   cmp.interpolator_kog = fixed_text(text, kind_width);
   text.clear();
   if (json.get("rockfluid.ow_interpolator", text)) {
-    check_keyword("rockfluid.ow_interpolator", text, {"IFT", "TEMP", "NONE"}, err);
+    check_case_word(case_words::interpolator, "rockfluid.ow_interpolator", text, err);
   }
   cmp.interpolator_kow = fixed_text(text, kind_width);
   const std::pair<const char*, double*> blending[] = {
@@ -299,25 +300,27 @@ void read_systems_keys(JsonDocument& json, int& err) {
 // Returns the tables to keep when the system is tabular. A system of any
 // other kind would leave the model without relative permeabilities: a case
 // error (a missing description has been reported by the reader already).
+//
+// The kind is chosen by the whole text of the description's type, as the
+// system reader chose what to read ("COREYS" is neither kind, although its
+// first five letters, kept in kr_type, are "COREY").
 std::optional<SystemTables> derive_system(JsonDocument& json, std::string_view prefix, int s,
                                           int& err) {
-  const std::string& kind = cmp_variables.kr_type(s);
-  if (keyword_is(kind, "TAB")) {
+  const std::string description = std::string(prefix) + "rockfluid";
+  std::string type;
+  const bool found = json.has_object(description) && json.get(description + ".type", type);
+  if (found && keyword_is(type, "TAB")) {
     tabular_end_points(s, err);
     return copy_of_shared_tables();
   }
-  if (keyword_is(kind, "COREY")) {
+  if (found && keyword_is(type, "COREY")) {
     corey_steps(s);
     return std::nullopt;
   }
-  const std::string description = std::string(prefix) + "rockfluid";
-  if (json.has_object(description)) {
-    std::string type;
-    if (json.get(description + ".type", type)) {
-      check_keyword(description + ".type", type, {"TAB", "COREY"}, err);
-    } else {
-      report_missing_key(json, "Rock-fluid kind missing", description + ".type", err);
-    }
+  if (found) {
+    check_keyword(description + ".type", type, {"TAB", "COREY"}, err);
+  } else if (json.has_object(description)) {
+    report_missing_key(json, "Rock-fluid kind missing", description + ".type", err);
   }
   return std::nullopt;
 }

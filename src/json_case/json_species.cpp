@@ -15,6 +15,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/sha_variables.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_read.hpp"
 #include "json_case/sections.hpp"
 #include "json_case/spc_json_modifiers.hpp"
@@ -116,6 +117,17 @@ std::string number(int i) {
   return std::to_string(i);
 }
 
+// The phases of initialset, as the case names them: the words a reference
+// phase may take (views of the names in cmp_variables).
+CaseWords phase_names() {
+  const auto& cmp = cmp_variables;
+  CaseWords words{{}, name_width, {}};
+  for (int p = 1; cmp.ph_name.allocated() && p <= cmp.n_phases; ++p) {
+    words.words.push_back(trim_right(cmp.ph_name(p)));
+  }
+  return words;
+}
+
 // Appends names to a run-wide result-name list, which grows to hold them.
 void append_names(Array<std::string, 1>& all, int& total, const std::vector<std::string>& add) {
   if (add.empty()) return;
@@ -193,15 +205,18 @@ void read_reference_phases(JsonDocument& json, int& err) {
       }
     }
     if (spc.ref_phase(i) == 0) {
-      report_fault("Specie " + number(i) + ": species.config.ref_phase(" + number(i) + ") \"" +
-                       std::string(trim_right(given)) + "\" names no phase",
+      report_fault("Specie " + number(i) + ": " +
+                       word_refusal(phase_names(), "species.config.ref_phase(" + number(i) + ")",
+                                    given, /*quoted=*/true) +
+                       " (the phases of initialset)",
                    err);
     }
   }
 }
 
 // One row of words per species, one word per phase: "EQ" 2, "NEQ" 1,
-// "NONE" 0 (the species is not in that phase).
+// "NONE" or "0.0" 0 (the species is not in that phase); any other word 0 as
+// well, with a warning.
 void read_conditions(JsonDocument& json, int& err) {
   auto& spc = spc_variables;
   const int nsp = numerical_control.n_spc;
@@ -234,11 +249,12 @@ void read_conditions(JsonDocument& json, int& err) {
     }
     for (int j = 1; j <= nph && static_cast<std::size_t>(j) <= words.size(); ++j) {
       const std::string& given = words[std::size_t(j - 1)];
-      if (!check_keyword(path + "(" + number(j) + ")", given, {"EQ", "NEQ", "NONE"}, err)) continue;
-      const std::string word = fixed_text(given, name_width);
-      if (keyword_is(word, "EQ")) {
+      const CaseWords& conditions = case_words::species_condition;
+      check_case_word(conditions, path + "(" + number(j) + ")", given, err);
+      const std::string_view word = listed_word(conditions, given);
+      if (word == "EQ") {
         spc.spc_condition(i, j) = 2;
-      } else if (keyword_is(word, "NEQ")) {
+      } else if (word == "NEQ") {
         spc.spc_condition(i, j) = 1;
       }
     }
@@ -268,7 +284,8 @@ std::vector<std::string> allowed_keys(bool well) {
 }
 
 // Reads one list of report keys: "species.output.<i>.<member>". A key that
-// names no report ("x", "QWAT_AC") is refused: it would give no result.
+// names no report ("x", "QWAT_AC") gives no result: it is taken so, with a
+// warning.
 bool read_keys(JsonDocument& json, const std::string& path, const std::string& missing,
                std::vector<std::string>& keys, int& err) {
   if (!json.get(path, keys)) {
@@ -277,18 +294,14 @@ bool read_keys(JsonDocument& json, const std::string& path, const std::string& m
     return false;
   }
   const std::vector<std::string> allowed = allowed_keys(path.ends_with(".well"));
+  CaseWords known{{}, key_width, case_words::no_result};
+  for (const std::string& key : allowed) known.words.push_back(key);
   for (std::size_t m = 0; m < keys.size(); ++m) {
     const std::string written = keys[m];
     keys[m] = fixed_text(fixed_text(keys[m], name_width), key_width);
     const std::string element = path + "(" + std::to_string(m + 1) + ")";
     if (!check_file_name_part(element, keys[m], err)) continue;
-    if (allowed.empty() || std::find(allowed.begin(), allowed.end(),
-                                     std::string(trim_right(keys[m]))) != allowed.end()) {
-      continue;
-    }
-    std::string list;
-    for (const std::string& a : allowed) list += (list.empty() ? "\"" : ", \"") + a + "\"";
-    report_fault(element + " \"" + written + "\" is not one of " + list, err);
+    if (!allowed.empty()) check_case_word(known, element, keys[m], err);
   }
   return true;
 }
@@ -358,10 +371,12 @@ void spc_json_numcont(JsonDocument& json, int& err) {
     const bool found = *exists;
     if (!found) continue;  // coupled, without a tolerance of its own
 
+    // "YES" alone makes the species sequential; "NOT", or any other word
+    // with a warning ("yes" among them), leaves it with the flow equations.
     std::string sequential;
     if (json.get(path + ".sequential", sequential) &&
-        check_keyword(path + ".sequential", sequential, {"YES", "NOT"}, err) &&
-        keyword_is(sequential, "YES")) {
+        check_case_word(case_words::sequential, path + ".sequential", sequential, err) &&
+        listed_word(case_words::sequential, sequential) == "YES") {
       nc.sequentialspecie(i) = 1;
     }
 

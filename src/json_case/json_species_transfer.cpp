@@ -11,6 +11,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_species.hpp"
 #include "species/characterization.hpp"
 #include "species/kinetics.hpp"
@@ -257,8 +258,9 @@ void spc_json_kincoef(JsonDocument& json, const Entry& e, Kincoef& m, int& err) 
   if (!json.get(e.path + ".type", type)) {
     report_absent(json, e.path + ".type", e.name + " Kinetic Factor Type not found", err);
   } else {
-    // "VAR" a table over xs; "CONS" one coefficient.
-    check_keyword(e.path + ".type", type, {"VAR", "CONS"}, err);
+    // "VAR" a table over xs; "CONS", or any other word with a warning, one
+    // coefficient.
+    check_case_word(case_words::kinetic_factor, e.path + ".type", type, err);
   }
   read_phases(json, e, e.name + " origin phase for kinetic not found (" + e.path + ".origin_phase)",
               e.name + " Destiny Phase for kinetic not found", m, err);

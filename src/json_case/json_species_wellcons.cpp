@@ -15,6 +15,7 @@
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_species.hpp"
 #include "json_case/sections.hpp"
@@ -103,7 +104,9 @@ void read_species_value(JsonDocument& json, const std::string& entry, int k, int
                       "was not found, object is incomplete (" + path + ".type)"});
     }
     err = 1;
-  } else if (!check_keyword(path + ".type", type, {"CONC", "RATE"}, err)) {
+  } else if (judge_word(case_words::species_injection, type) != WordVerdict::listed) {
+    // Any other word gives no value: the well keeps the one it had.
+    check_case_word(case_words::species_injection, path + ".type", type, err);
     return;
   }
   double vlxs = 0.0;

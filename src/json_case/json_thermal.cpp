@@ -15,6 +15,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/sections.hpp"
 #include "thermal/htm_input.hpp"
@@ -138,20 +139,29 @@ void json_heat_transport(JsonDocument& json, int& err) {
   }
 
   std::string form;
+  bool isothermal = false;
   if (json.get("thermal.model_form", form)) {
     // Any other word would leave the energy unknown untouched by every
-    // formulation step.
-    check_keyword("thermal.model_form", form, {"ISTH", "ISH"}, err);
+    // formulation step. "IST" is the isothermal formulation: the section is
+    // read and checked, and the energy balance stays off.
+    const CaseWords& words = case_words::model_form;
+    if (check_case_word(words, "thermal.model_form", form, err)) {
+      isothermal = listed_word(words, form) == "IST";
+    }
   } else {
     report_missing_key(json, "Model Formulation keyword not found", "thermal.model_form", err);
   }
   sha.model_form = fixed_text(form, form_width);
+  if (isothermal) {
+    ff::print_list({"thermal.model_form \"IST\" is the isothermal formulation: the thermal "
+                    "section is read and the energy balance is off"});
+  }
   // The energy balance counts the rock's heat as the energy of the rock
   // phase: without it the rock would store no heat.
   const auto& cmp = cmp_variables;
-  if (cmp.n_phases <= cmp.numfluidphases) {
+  if (!isothermal && cmp.n_phases <= cmp.numfluidphases) {
     report_fault("thermal: the energy balance holds the rock's heat in the rock phase, and "
-                 "initialset.no_fluid_phases does not give \"ROCK\"",
+                 "initialset.no_fluid_phases names no phase",
                  err);
   }
 
@@ -160,6 +170,7 @@ void json_heat_transport(JsonDocument& json, int& err) {
   for (int u = 1; u <= sha.nfunit; ++u) read_flow_unit(json, u, err);
 
   htm_convert_input();
+  htm_switch_on(isothermal ? "IST" : sha.model_form);
 }
 
 }  // namespace fimres

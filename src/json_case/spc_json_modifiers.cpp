@@ -14,6 +14,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_rockfluid_table.hpp"
 #include "json_case/json_species.hpp"
@@ -345,7 +346,7 @@ void get_reaction(JsonDocument& json, const std::string& path, fm::Reaction& rx,
   text("name", "Reaction name not found", rx.rxn_name);
   std::string phase;
   if (json.get(path + ".ref_phase", phase)) {
-    check_keyword(path + ".ref_phase", phase, {"OIL", "GAS", "WATER"}, err);
+    check_case_word(case_words::reaction_phase, path + ".ref_phase", phase, err);
   } else {
     report_absent(json, path + ".ref_phase", "Ref phase not found", err);
   }
@@ -386,8 +387,9 @@ void get_reaction(JsonDocument& json, const std::string& path, fm::Reaction& rx,
   real("enthalpy", "enthalpy not found", rx.rxn_enthalpy, range::finite);
   text("adsorption.type", "adsorption.type not found", rx.adsorption_type);
   if (!is_blank(rx.adsorption_type)) {
-    // "LANGMUIR" limits the reacting amount, "NONE" does not.
-    check_keyword(path + ".adsorption.type", rx.adsorption_type, {"LANGMUIR", "NONE"}, err);
+    // "LANGMUIR" limits the reacting amount; "NONE", or any other word with
+    // a warning, does not.
+    check_case_word(case_words::adsorption, path + ".adsorption.type", rx.adsorption_type, err);
   }
   const bool temps = reals("adsorption.ref_temp", "adsorption.ref_temp not found", rx.ref_temp,
                            range::finite);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/array.hpp"
+#include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "keyword_case/record_reader.hpp"
 
@@ -63,6 +64,14 @@ int read_labelled_integer(Reading& reading, int& value, const std::string& what,
 // significant); otherwise a fault "<what> \"<value>\" is not one of ...".
 bool check_word(Reading& reading, int line, std::string_view what, std::string_view value,
                 std::initializer_list<std::string_view> allowed);
+// `value` judged by the table of its key (DECISIONS 45): a listed word
+// passes; a word the key gives the meaning of any other word prints one
+// warning line naming the file, the line, the word and the meaning taken; any
+// other word is a fault listing the words. False only for a refused word.
+bool check_word(Reading& reading, int line, std::string_view what, std::string_view value,
+                const CaseWords& words);
+// The same warning line, for a reader that judged a word itself.
+void warn(const Reading& reading, int line, std::string_view text);
 
 // "CONS, IVAR, JVAR"
 std::string word_list(std::initializer_list<std::string_view> words);

@@ -190,6 +190,25 @@ bool check_word(Reading& reading, int line, std::string_view what, std::string_v
   return false;
 }
 
+bool check_word(Reading& reading, int line, std::string_view what, std::string_view value,
+                const CaseWords& words) {
+  switch (judge_word(words, value)) {
+    case WordVerdict::listed:
+      return true;
+    case WordVerdict::other:
+      warn(reading, line, word_warning(words, what, value, /*quoted=*/false));
+      return true;
+    case WordVerdict::refused:
+      break;
+  }
+  fault(reading, line, word_refusal(words, what, value, /*quoted=*/false));
+  return false;
+}
+
+void warn(const Reading& reading, int line, std::string_view text) {
+  ff::print_list({printable(at_line(reading, line) + ": warning: " + std::string(text))});
+}
+
 TableRows read_table_rows(Reading& reading, int columns, const std::string& what) {
   TableRows table;
   while (true) {

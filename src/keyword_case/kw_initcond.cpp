@@ -198,8 +198,7 @@ void read_black_oil_equilibrium(Reading& reading) {
     for (auto [key, option] : {std::pair{"gzso", &sha.gzso(u)}, std::pair{"wzso", &sha.wzso(u)}}) {
       const std::string what = std::string(key) + of_unit;
       const int line = read_labelled_text(reading, *option, method_width, what, upper_case(key));
-      check_word(reading, line, what, *option,
-                 {initcond_input::zone_options[0], initcond_input::zone_options[1]});
+      check_word(reading, line, what, *option, case_words::zone_option);
     }
   }
   for (const auto& number : numbers) initcond_input::convert_unit_values(number);

@@ -24,19 +24,16 @@ constexpr std::size_t result_name_width = 10;  // voutres, voutwell, all_out_res
 constexpr std::size_t list_label_width = 10;   // columns 1 to 10 of a list record
 constexpr std::size_t list_width = 2000;       // columns 11 to 2010
 
-const std::initializer_list<std::string_view> yes_not = {"YES", "NOT"};
-
 void print_heading() {
   ff::print_list({"        Reading:    - Reservoir Simulator Settings"});
   ff::print_list({""});
 }
 
-// One run switch: a label and a text of 20. `allowed` (when given) are the
-// values that some branch of the run takes.
+// One run switch: a label and a text of 20, judged by its table.
 void read_switch(Reading& reading, std::string& field, std::string_view key, std::string_view label,
-                 std::initializer_list<std::string_view> allowed = {}) {
+                 const CaseWords& words) {
   const int line = read_labelled_text(reading, field, switch_width, std::string(key), label);
-  if (allowed.size() > 0) check_word(reading, line, key, field, allowed);
+  check_word(reading, line, key, field, words);
 }
 
 // The phases every model numbers: oil, gas, water, and the rock.
@@ -56,7 +53,7 @@ void set_phases() {
 // the JSON results module, both sized from the list.
 void read_result_list(Reading& reading, std::string_view key, int& count,
                       Array<std::string, 1>& names, int& total, Array<std::string, 1>& all_names,
-                      std::initializer_list<std::string_view> known) {
+                      const CaseWords& known) {
   std::string line;
   int number = 0;
   if (!reading.file.next_line(line, number)) {
@@ -118,16 +115,16 @@ void read_initialset(Reading& reading) {
 
   print_heading();
 
-  // "BASECASE" and "HISTORYMATCHING" choose their modes, "SINGLE" a single
-  // run; a misspelt mode would run as a single run without a word. Every
-  // later section is read by flowmodel and converted by workunits; a value
-  // outside them would reach no reader (or leave every unit factor at 0).
-  read_switch(reading, sha.flowmodel, "flowmodel", "FLOWMODEL", {"BOM", "CMP"});
-  read_switch(reading, sha.simulation, "simulation", "SIMULATION", simulation_modes);
-  read_switch(reading, sha.workunits, "workunits", "WORKUNITS", {"FIELD", "SI", "LAB", "LABUN"});
-  read_switch(reading, sha.matprint, "matprint", "MATPRINT", yes_not);
-  read_switch(reading, sha.consoleprint, "consoleprint", "CONSOLE", yes_not);
-  read_switch(reading, sha.restart, "restart", "RESTART", yes_not);
+  // "BASECASE" and "HISTORYMATCHING" choose their modes, "SINGLE" (or any
+  // other word, with a warning) a single run. Every later section is read by
+  // flowmodel and converted by workunits; a value outside them would reach
+  // no reader (or leave every unit factor at 0).
+  read_switch(reading, sha.flowmodel, "flowmodel", "FLOWMODEL", case_words::flowmodel);
+  read_switch(reading, sha.simulation, "simulation", "SIMULATION", case_words::simulation);
+  read_switch(reading, sha.workunits, "workunits", "WORKUNITS", case_words::workunits);
+  read_switch(reading, sha.matprint, "matprint", "MATPRINT", case_words::matprint);
+  read_switch(reading, sha.consoleprint, "consoleprint", "CONSOLE", case_words::consoleprint);
+  read_switch(reading, sha.restart, "restart", "RESTART", case_words::restart);
 
   // The clock starts and the banner is printed whatever the console switch says.
   start_clock();
@@ -137,9 +134,9 @@ void read_initialset(Reading& reading) {
   set_phases();
 
   read_result_list(reading, "OUTRES", sha.noutr, sha.voutres, out.total_out_res, out.all_out_res,
-                   reservoir_result_names);
+                   reservoir_results());
   read_result_list(reading, "OUTWELL", sha.noutw, sha.voutwell, out.total_out_well,
-                   out.all_out_well, well_result_names);
+                   out.all_out_well, well_results());
 }
 
 }  // namespace fimres::keyword

@@ -90,13 +90,14 @@ void read_corner_point_mesh(Reading& reading) {
   sha.meshint = mesh;
   set_file_loc_name(print_location, vtkfile);
 
-  // Any other word would turn the correction off while the mesh keeps the
-  // face arrays of the word it was given.
+  // Any other word acts as "NONE": taken so, with a warning, and stored as
+  // "NONE", so that the mesh keeps no face arrays of the word it was given.
   std::string correction;
   const int line = read_labelled_text(reading, correction, correction_width,
                                       "the flux-correction switch", "CORRECTION");
-  if (!check_word(reading, line, "the flux-correction switch", correction,
-                  {"FIRST_ORDER", "SECOND_ORDER", "NONE"})) {
+  const CaseWords& words = case_words::correction;
+  if (!check_word(reading, line, "the flux-correction switch", correction, words) ||
+      listed_word(words, correction).empty()) {
     correction = fixed_text("NONE", correction_width);
   }
   mesh_layer.set_correction_type(fixed_text(correction, correction_width));
@@ -142,8 +143,7 @@ void read_reservoir(Reading& reading) {
   const int header_line = header.last_line;
   check_label(reading, header.lines[0] != 0 ? header.lines[0] : header.first_line, label, "GRID",
               "the grid record");
-  if (!check_word(reading, header_line, "the mesh type", sha.meshtype,
-                  {"CART", "CORE", "RADIAL", "CORNERPOINT"})) {
+  if (!check_word(reading, header_line, "the mesh type", sha.meshtype, case_words::mesh_type)) {
     throw ReadError("");
   }
   const bool corner_point = keyword_is(sha.meshtype, "CORNERPOINT");

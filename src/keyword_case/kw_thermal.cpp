@@ -90,9 +90,19 @@ void htm_read_data(Reading& reading) {
   std::string form;
   const int form_line =
       read_labelled_text(reading, form, form_width, "model_form, the thermal formulation", "FORM");
-  // Stored as given: a word other than "ISTH" and "ISH" leaves the energy
-  // unknown untouched by every formulation step.
+  // A word other than "ISTH", "ISH" and "IST" would leave the energy unknown
+  // untouched by every formulation step. "IST" is the isothermal formulation:
+  // the section is read and checked, and the energy balance stays off.
   sha.model_form = fixed_text(form, form_width);
+  const CaseWords& words = case_words::model_form;
+  const bool isothermal =
+      check_word(reading, form_line, "model_form, the thermal formulation", form, words) &&
+      listed_word(words, form) == "IST";
+  if (isothermal) {
+    ff::print_list({printable(at_line(reading, form_line) +
+                              ": model_form \"IST\" is the isothermal formulation: the thermal "
+                              "section is read and the energy balance is off")});
+  }
   skip_words(reading, 3, "the heading of the surroundings");
 
   struct Surrounding {
@@ -163,7 +173,7 @@ void htm_read_data(Reading& reading) {
   htm.maxenth = default_maxenth;
 
   check_thermal_water(reading, form_line);
-  htm.active_thermal = 1;
+  htm_switch_on(isothermal ? "IST" : sha.model_form);
 }
 
 }  // namespace fimres::keyword

@@ -1,6 +1,7 @@
 #include "thermal/htm_input.hpp"
 
 #include "common/allocate.hpp"
+#include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
@@ -50,6 +51,23 @@ void htm_convert_input() {
     htm.bpt(u) /= temperconv;
     htm.trp(u) *= temperconv;
   }
+}
+
+bool htm_switch_on(std::string_view form) {
+  auto& htm = htm_variables;
+  if (!keyword_is(form, "IST")) {
+    htm.active_thermal = 1;
+    return true;
+  }
+  htm.active_thermal = 0;
+  htm.heat_losses = 0;
+  htm.heat_loss_ob_on = 0;
+  htm.heat_loss_ub_on = 0;
+  for (Array<double, 1>* values : {&htm.conduct_o, &htm.conduct_g, &htm.conduct_w, &htm.conduct_r,
+                                   &htm.heat_cap_r, &htm.bpt, &htm.trp}) {
+    values->deallocate();
+  }
+  return false;
 }
 
 }  // namespace fimres

@@ -3,6 +3,8 @@
 // internal ones.
 #pragma once
 
+#include <string_view>
+
 namespace fimres {
 
 // The factors of energies and enthalpies of htm_variables (energyconv,
@@ -22,5 +24,12 @@ void htm_allocate_unit_parameters();
 // (J/(m3 K)); the expansion coefficient bpt / temperconv (1/K); the
 // temperatures trp and initial_tob x temperconv (K). ob_min_grad is kept.
 void htm_convert_input();
+
+// The thermal formulation of a thermal section, "ISTH", "ISH" or "IST": with
+// "IST" (isothermal, no energy unknown) the section is read and checked and
+// the energy balance stays off: active_thermal 0, no heat loss, and the
+// unit parameters released for the sizing of a run without it. Returns
+// whether the model is on.
+bool htm_switch_on(std::string_view form);
 
 }  // namespace fimres

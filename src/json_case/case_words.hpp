@@ -55,8 +55,7 @@ std::string word_warning(const CaseWords& key, std::string_view where, std::stri
 // The JSON reader's check of one word at `path`: a listed word passes; any
 // other word prints "Warning: " and its warning line, or its refusal (which
 // sets `err`). Returns false only when the word is refused.
-bool check_case_word(const CaseWords& key, std::string_view path, std::string_view value,
-                     int& err);
+bool check_case_word(const CaseWords& key, std::string_view path, std::string_view value, int& err);
 
 namespace case_words {
 
@@ -73,9 +72,6 @@ inline const CaseWords matprint{{"YES", "NOT"}, 20, "\"NOT\" (no matrix dumps)"}
 // ---- Grid (RESERVOIR) ----------------------------------------------------
 // Any other mesh kind would build a grid without block sizes along i.
 inline const CaseWords mesh_type{{"CART", "CORE", "RADIAL", "CORNERPOINT"}, 20, {}};
-// "MODIFIED" is refused with a reason of its own: no geometry is built for
-// its two zones. Any other model leaves every ring without a volume.
-inline const CaseWords radial_model{{"LOG"}, 20, {}};
 inline const CaseWords correction{
     {"NONE", "FIRST_ORDER", "SECOND_ORDER"}, 12, "\"NONE\" (no flux correction)"};
 // Permeability and porosity objects of the JSON file: any other form, a
@@ -112,7 +108,8 @@ inline const CaseWords zone_option{
     {"YES", "NOT"}, 20, "\"YES\" (a transition zone from the capillary pressures)"};
 // JSON property objects of the initial state: "CONS", "KVAR", and any other
 // form, a missing or empty one included, one value per block.
-inline const CaseWords state_form{{"CONS", "KVAR", "ALL"}, 0, "\"ALL\" (one value per block)", true};
+inline const CaseWords state_form{
+    {"CONS", "KVAR", "ALL"}, 0, "\"ALL\" (one value per block)", true};
 
 // ---- Thermal model --------------------------------------------------------
 // "IST" is the isothermal formulation: the section is read and the energy

@@ -199,13 +199,9 @@ void read_radial_data(JsonDocument& json, int& err) {
   }
   if (found_model) {
     // Another model reads no radii and leaves every ring without a volume;
-    // "MODIFIED" reads its two zones, from which no geometry is built.
-    report_fault(word_refusal(case_words::radial_model, "reservoir.mesh.radialmodel", model,
-                              /*quoted=*/true) +
-                     ": radial grids are built with the model \"LOG\"" +
-                     (keyword_is(sha.radialmodel, "MODIFIED")
-                          ? " (no grid is built from the two zones of \"MODIFIED\")"
-                          : ""),
+    // "MODIFIED" reads its two zones, for which no geometry is described.
+    report_fault("reservoir.mesh.radialmodel \"" + std::string(trim_right(model)) +
+                     "\" is not supported: radial grids are built with the model \"LOG\"",
                  err);
   }
 }

@@ -776,10 +776,15 @@ TEST(CaseReference, ReadersApplyTheDocumentedRanges) {
   }
 }
 
+// A list that goes on with "; any other word: <meaning>" gives every other
+// word that meaning (DECISIONS 45): the word is taken, and the line that
+// quotes it whole is a warning that names the key and lists the row's words.
 TEST(CaseReference, ReadersApplyTheDocumentedWords) {
   for (const auto& [row, lookup] : testable_rows()) {
     const CaseSource& source = lookup.source;
-    const std::vector<std::string> words = quoted_words(row.range);
+    const std::size_t other = row.range.find("; any other word");
+    const bool catch_all = other != std::string::npos;
+    const std::vector<std::string> words = quoted_words(row.range.substr(0, other));
     if (words.empty() || !(row.value == "name" || row.value == "array of names")) continue;
     if (row.range.front() != '"') continue;  // a rule in words, not a list
     SCOPED_TRACE("docs/case-reference.md line " + std::to_string(row.line) + ", `" + row.key +
@@ -788,12 +793,20 @@ TEST(CaseReference, ReadersApplyTheDocumentedWords) {
     const Outcome read = read_changed(
         source, set_to(steps_in(lookup), bogus, row.value == "array of names", bogus));
     if (!read.applied) continue;
-    EXPECT_FALSE(read.accepted) << "the word \"" << bogus << "\" was read";
+    // A word taken with its meaning may still leave the case refused for
+    // another value (a list of one number read as one value per block).
+    if (!catch_all) EXPECT_FALSE(read.accepted) << "the word \"" << bogus << "\" was read";
     std::string fault;
     for (const std::string& line : console_lines(read.console)) {
       if (line.find(bogus) != std::string::npos) fault = line;
     }
     ASSERT_FALSE(fault.empty()) << "no line quotes \"" << bogus << "\" whole\n" << read.console;
+    if (catch_all) {
+      EXPECT_TRUE(fault.starts_with(" Warning: " + path_text(steps_in(lookup))))
+          << "not a warning naming the key: " << fault;
+      EXPECT_NE(fault.find(": taken as "), std::string::npos) << fault;
+      fault = fault.substr(0, fault.find(": taken as "));  // the meaning may quote a word
+    }
     bool lists_one = false;
     for (const std::string& word : words) lists_one = lists_one || fault.find(word) != std::string::npos;
     EXPECT_TRUE(lists_one) << "the line lists none of the row's words: " << fault;

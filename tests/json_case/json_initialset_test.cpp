@@ -123,16 +123,22 @@ TEST_F(JsonInitialset, SwitchesKeepTwentyCharactersAndCompareWithoutTrailingBlan
   auto document = complete_section();
   document["initialset"]["flowmodel"] = "BOM   ";
   document["initialset"]["simulation"] = "HISTORYMATCHING  ";
+  // A switch longer than 20 characters keeps its first 20, which are what
+  // counts: "CMP" after 17 blanks, and then anything.
+  document["initialset"]["consoleprint"] = "NOT" + blanks(17) + "AT ALL";
   document["initialset"]["outres"] = {"PRES", "SAT_OF_EVERY_PHASE"};  // 18 characters
   const Outcome outcome = read_section(document);
 
   EXPECT_EQ(sha_variables.flowmodel, "BOM" + blanks(17));
   EXPECT_EQ(sha_variables.simulation, "HISTORYMATCHING" + blanks(5));
-  // A name is kept to its field's width; its refusal quotes it whole.
+  EXPECT_EQ(sha_variables.consoleprint, "NOT" + blanks(17));
+  // A name is kept to its field's width; a name of no result is taken with a
+  // warning that quotes it whole.
   EXPECT_EQ(sha_variables.voutres(2), "SAT_OF_EVE");
-  EXPECT_EQ(outcome.err, 1);
+  EXPECT_EQ(outcome.err, 0);
   ASSERT_EQ(outcome.lines.size(), 1u);
-  EXPECT_EQ(outcome.lines[0].rfind(" initialset.outres(2) \"SAT_OF_EVERY_PHASE\" is not one of", 0),
+  EXPECT_EQ(outcome.lines[0].rfind(
+                " Warning: initialset.outres(2) \"SAT_OF_EVERY_PHASE\" is not one of", 0),
             0u)
       << outcome.lines[0];
 }
@@ -352,18 +358,20 @@ TEST_F(JsonInitialset, NamesThatWouldLeaveTheResultsFolderAreCaseErrors) {
   }
 }
 
-// A single dot is no folder climb; such names are refused only as names that
-// no phase or result has.
+// A single dot is no folder climb: a phase may be named so, and a result
+// name with one names no result (taken with a warning).
 TEST_F(JsonInitialset, SingleDotsInNamesAreNoFolderClimb) {
   auto document = complete_section();
   document["initialset"]["no_fluid_phases"] = {"ROCK.2"};
   document["initialset"]["outres"].push_back(".SAT");
   const Outcome outcome = read_section(document);
+  EXPECT_EQ(outcome.err, 0);
   EXPECT_EQ(outcome.lines,
-            (Lines{" initialset.no_fluid_phases(1) \"ROCK.2\" is not one of \"ROCK\"",
-                   " initialset.outres(3) \".SAT\" is not one of \"PRES\", \"SO\", \"SG\", "
-                   "\"SW\", \"SAT\", \"MOLARFRAC\", \"MOLES\", \"TEMP\", \"DENS\", \"MOLW\", "
-                   "\"VISC\", \"PERMI\", \"POR\", \"TENTH\", \"PHENTH\", \"HEATLOSS\""}));
+            (Lines{" Warning: initialset.outres(3) \".SAT\" is not one of \"PRES\", \"SO\", "
+                   "\"SG\", \"SW\", \"SAT\", \"MOLARFRAC\", \"MOLES\", \"TEMP\", \"DENS\", "
+                   "\"MOLW\", \"VISC\", \"PERMI\", \"POR\", \"TENTH\", \"PHENTH\", "
+                   "\"HEATLOSS\": taken as a name of no result: nothing is written for it"}));
+  EXPECT_EQ(cmp_variables.ph_name(4), "ROCK.2" + blanks(8));
 }
 
 TEST_F(JsonInitialset, SwitchesOutsideTheirKeywordsAreCaseErrors) {
@@ -436,26 +444,20 @@ TEST_F(JsonInitialset, ReferenceCasesReadWithoutFault) {
 // Keyword-valued keys outside their names, unknown phase and result names and
 // lower-case output names: each is refused naming the key and the accepted
 // names.
+// Words no branch of the run takes, and phase lists no model can number, are
+// refused naming the key. (Words the switches give a meaning, "NO" for the
+// console, are read with a warning: tests/json_case/case_words_test.cpp.)
 TEST_F(JsonInitialset, UnknownNamesAreRefusedNamingTheKey) {
   using section_harness::BadValue;
   const std::vector<BadValue> table = {
       {"initialset.restart", "MAYBE",
        "initialset.restart \"MAYBE\" is not one of \"YES\", \"NOT\""},
-      {"initialset.consoleprint", "YE",
-       "initialset.consoleprint \"YE\" is not one of \"YES\", \"NOT\""},
-      {"initialset.matprint", "no", "initialset.matprint \"no\" is not one of \"YES\", \"NOT\""},
-      {"initialset.fluid_phases#2", "GA",
-       "initialset.fluid_phases(2) \"GA\" is not \"GAS\": the fluid phases are \"OIL\", \"GAS\", "
-       "\"WAT\" in this order"},
+      {"initialset.fluid_phases#2", "  ", "initialset.fluid_phases(2) is blank: a phase needs a name"},
       {"initialset.fluid_phases", ordered_json::array({"OIL", "GAS"}),
-       "initialset.fluid_phases lists 2 phases: the fluid phases are \"OIL\", \"GAS\", \"WAT\" in "
-       "this order"},
-      {"initialset.no_fluid_phases#1", "SAND",
-       "initialset.no_fluid_phases(1) \"SAND\" is not one of \"ROCK\""},
-      {"initialset.outwell#1", "bhfp",
-       "initialset.outwell(1) \"bhfp\" is not one of \"BHFP\", \"BHFT\", \"API\", \"CMAC\", "
-       "\"CMPHRATE\", \"CMRATE\", \"GLOBALZ\", \"PHRCAC\", \"PHRCRATE\", \"PHSCAC\", "
-       "\"PHSCRATE\", \"VISC\", \"QOSC\", \"QGSC\", \"QWSC\", \"QOAC\", \"QGAC\", \"QWAC\""},
+       "initialset.fluid_phases lists 2 phases: the fluid phases are three, oil, gas and water in "
+       "this order (named as the case likes: \"OIL\", \"GAS\", \"WAT\")"},
+      {"initialset.no_fluid_phases", ordered_json::array({"ROCK", "SAND"}),
+       "initialset.no_fluid_phases lists 2 phases: the rock is the one non-fluid phase"},
   };
   section_harness::expect_faults(json_initialset, complete_section(), table, [this] { SetUp(); });
 }

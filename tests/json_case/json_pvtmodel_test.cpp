@@ -521,7 +521,6 @@ TEST_F(JsonPvtModel, OutOfRangeValuesAreRefusedNamingTheKey) {
       {unit + "pvttable.pr#3", 10.0,
        unit + "pvttable.pr(3) is 10: pressures must increase (" + unit +
            "pvttable.pr(2) is 114.7)"},
-      {unit + "type", "condgas", unit + "type \"condgas\" is not one of \"BLACKOIL\", \"CONDGAS\""},
       {unit + "denoil", -49.0, unit + "denoil is -49: must be positive"},
       {unit + "watprop.bwo", 0.0, unit + "watprop.bwo is 0: must be positive"},
       {unit + "mwgas", -16.0, unit + "mwgas is -16: must be positive"},

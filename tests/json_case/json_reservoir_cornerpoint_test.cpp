@@ -169,28 +169,33 @@ TEST(JsonReservoirCornerPoint, CorrectionSwitchReachesTheLayer) {
   EXPECT_EQ(fake.correction, "SECOND_ORDER");
 }
 
-// The switch is one of the three words (trailing blanks aside); any other,
-// a keyword in lower case included, is a case error, not a silent "off".
-TEST(JsonReservoirCornerPoint, UnknownCorrectionWordIsACaseError) {
+// The switch keeps 12 characters and is one of the three words (trailing
+// blanks aside); any other, a keyword in lower case included, acts as
+// "NONE": taken so with a warning, never silently.
+TEST(JsonReservoirCornerPoint, CorrectionWordsKeepTwelveCharactersAndOthersActAsNone) {
   const struct {
     const char* word;
-    bool accepted;
-  } cases[] = {{"FIRST_ORDER ", true}, {"NONE", true},         {"first_order", false},
-               {"FIRST ORDER", false}, {"SECOND_ORDERS", false}, {"", false}};
+    const char* taken;
+    bool warned;
+  } cases[] = {{"FIRST_ORDER ", "FIRST_ORDER", false}, {"NONE", "NONE", false},
+               {"SECOND_ORDERS", "SECOND_ORDER", false}, {"first_order", "NONE", true},
+               {"FIRST ORDER", "NONE", true},            {"", "NONE", true}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
     FakeMesh fake;
     LayerGuard guard(&fake);
     Json doc = corner_point_case();
     at(doc, "reservoir.mesh.correction") = c.word;
     const Reading r = read_reservoir(doc);
-    if (c.accepted) {
-      EXPECT_EQ(r.err, 0) << c.word;
-      EXPECT_EQ(trim_right(fake.correction), trim_right(c.word));
+    EXPECT_EQ(r.err, 0);
+    EXPECT_EQ(trim_right(fake.correction), c.taken);
+    if (!c.warned) {
+      EXPECT_TRUE(r.lines.empty());
       continue;
     }
-    EXPECT_EQ(r.err, 1) << c.word;
-    EXPECT_EQ(r.lines, (Lines{line(std::string("reservoir.mesh.correction \"") + c.word +
-                                   "\" is not one of \"FIRST_ORDER\", \"SECOND_ORDER\", \"NONE\"")}));
+    EXPECT_EQ(r.lines, (Lines{line(std::string("Warning: reservoir.mesh.correction \"") + c.word +
+                                   "\" is not one of \"NONE\", \"FIRST_ORDER\", "
+                                   "\"SECOND_ORDER\": taken as \"NONE\" (no flux correction)")}));
   }
 }
 

@@ -299,18 +299,28 @@ TEST(JsonReservoirProperty, ListFormsSpreadByColumnRowLayerAndCell) {
 }
 
 // "ALL" is the per-block form; a missing type is refused, not taken as it.
-TEST(JsonReservoirProperty, AllTypeReadsPerCellAndAMissingTypeIsRefused) {
+// "ALL" is the per-block form, and so is a missing type (without a word) and
+// any other word (with a warning).
+TEST(JsonReservoirProperty, AllTypeAMissingTypeAndAnotherWordReadPerCell) {
   Json doc = small_case();
   at(doc, "reservoir.mesh.permk.type") = "ALL";
   at(doc, "reservoir.mesh.permk.value") = std::vector<double>(18, 3.0);
   Reading r = read_reservoir(doc);
   EXPECT_EQ(r.err, 0);
+  EXPECT_TRUE(r.lines.empty());
   EXPECT_DOUBLE_EQ(sha_variables.lkz(4, 3, 4), 3.0 * 9.869233e-16);
   erase(doc, "reservoir.mesh.permk.type");
   r = read_reservoir(doc);
-  EXPECT_EQ(r.err, 1);
-  EXPECT_EQ(r.lines, Lines{line("reservoir.mesh.permk.type \"\" is not one of \"CONS\", \"IVAR\", "
-                                "\"JVAR\", \"KVAR\", \"ALL\"")});
+  EXPECT_EQ(r.err, 0);
+  EXPECT_TRUE(r.lines.empty());
+  EXPECT_DOUBLE_EQ(sha_variables.lkz(4, 3, 4), 3.0 * 9.869233e-16);
+  at(doc, "reservoir.mesh.permk.type") = "cells";
+  r = read_reservoir(doc);
+  EXPECT_EQ(r.err, 0);
+  EXPECT_EQ(r.lines, Lines{line("Warning: reservoir.mesh.permk.type \"cells\" is not one of "
+                                "\"CONS\", \"IVAR\", \"JVAR\", \"KVAR\", \"ALL\": taken as "
+                                "\"ALL\" (one value per block)")});
+  EXPECT_DOUBLE_EQ(sha_variables.lkz(4, 3, 4), 3.0 * 9.869233e-16);
 }
 
 TEST(JsonReservoirProperty, ZeroPorosityMakesEveryBlockInactive) {

@@ -236,11 +236,12 @@ TEST(KeywordInitialset, NameListsAreSplitAtCommasFromColumn11) {
   const auto at = text.find("OUTRES    PRES,SO, SG");
   text.replace(at, 21, "OUTRES PRES,SO");
   const KeywordRun run = read_keyword_text(text + "EOF\n");
-  EXPECT_TRUE(run.stopped);  // "S" is no result name
+  EXPECT_FALSE(run.stopped);  // "S" is no result name: it gives none, with a warning
   ASSERT_EQ(sha_variables.noutr, 2);
   EXPECT_EQ(sha_variables.voutres(1), "S         ");
   EXPECT_EQ(sha_variables.voutres(2), "SO        ");
-  EXPECT_TRUE(run.printed("Data/Input/Solver.dat, line 8: OUTRES name 1 \"S\" is not one of PRES"))
+  EXPECT_TRUE(run.printed(
+      "Data/Input/Solver.dat, line 8: warning: OUTRES name 1 \"S\" is not one of PRES"))
       << run.output;
 }
 

@@ -579,12 +579,14 @@ TEST(KeywordTwin, CornerPointFaults) {
   FakeMesh fake;
   LayerGuard guard(&fake);
   std::string text = corner_point_keyword;
+  // Another switch acts as "NONE": taken so, with a warning.
   text.replace(text.find("CORRECTION SECOND_ORDER"), 23, "CORRECTION SECOND");
   KeywordRun run = read_keyword_on_layer(text);
-  EXPECT_TRUE(run.stopped);
-  EXPECT_TRUE(
-      run.printed("Data/Input/Solver.dat, line 15: the flux-correction switch \"SECOND\" "
-                  "is not one of FIRST_ORDER, SECOND_ORDER, NONE"))
+  EXPECT_FALSE(run.stopped) << run.output;
+  EXPECT_EQ(fake.correction, fixed_text("NONE", 12));
+  EXPECT_TRUE(run.printed("Data/Input/Solver.dat, line 15: warning: the flux-correction switch "
+                          "\"SECOND\" is not one of NONE, FIRST_ORDER, SECOND_ORDER: taken as "
+                          "\"NONE\" (no flux correction)"))
       << run.output;
 
   text = corner_point_keyword;

@@ -188,10 +188,6 @@ TEST(KeywordInitcond, Faults) {
        "INITCOND\nPROPARRAY\nPO CONS\n3000\nSW CONS\n0.2\nZi CONS\n0.5 0.5\nTEMP CONS\n-10\n",
        "line 69: value 1 of the initial temperature (TEMP CONS) is -10: must lie above absolute "
        "zero"},
-      {"zone option", "BOM",
-       "INITCOND\nGRAVCAPEQU\nUNIT1\nREFP 4800\nREFD 8400\nDGOC 8000\nDWOC 8600\nGZSO NO\n"
-       "WZSO NOT\n",
-       "line 44: gzso of flow unit 1 \"NO\" is not one of YES, NOT"},
   };
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.name);

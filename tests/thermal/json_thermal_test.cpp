@@ -259,18 +259,31 @@ TEST(JsonThermal, ValuesOutOfRange) {
   EXPECT_EQ(htm_variables.heat_loss_ob_on, 0);
 }
 
-// A formulation word outside the two would leave the energy unknown untouched
-// by every formulation step: refused, listing the two.
-TEST(JsonThermal, FormulationWordIsOneOfTwo) {
+// A formulation word outside the three would leave the energy unknown
+// untouched by every formulation step: refused, listing them. "IST", the
+// isothermal formulation, reads the section and leaves the energy balance
+// off, ready for the sizing of a run without it.
+TEST(JsonThermal, FormulationWordIsOneOfThree) {
   prepare("SI");
   ordered_json doc = good_section();
   doc["thermal"]["model_form"] = "ISOTHERMAL";
-  const auto out = read_section(json_heat_transport, doc);
+  auto out = read_section(json_heat_transport, doc);
   EXPECT_EQ(out.err, 1);
-  EXPECT_EQ(out.lines,
-            (std::vector<std::string>{
-                line("thermal.model_form \"ISOTHERMAL\" is not one of \"ISTH\", \"ISH\"")}));
+  EXPECT_EQ(out.lines, (std::vector<std::string>{line(
+                           "thermal.model_form \"ISOTHERMAL\" is not one of \"ISTH\", \"ISH\", "
+                           "\"IST\"")}));
   EXPECT_EQ(htm_variables.active_thermal, 1);
+
+  prepare("SI");
+  doc["thermal"]["model_form"] = "IST";
+  out = read_section(json_heat_transport, doc);
+  EXPECT_EQ(out.err, 0);
+  EXPECT_EQ(out.lines, (std::vector<std::string>{
+                           line("thermal.model_form \"IST\" is the isothermal formulation: the "
+                                "thermal section is read and the energy balance is off")}));
+  EXPECT_EQ(htm_variables.active_thermal, 0);
+  EXPECT_FALSE(htm_variables.bpt.allocated());
+  EXPECT_FALSE(htm_variables.trp.allocated());
 }
 
 // The energy balance holds the rock's heat in the rock phase: a case without
@@ -282,7 +295,7 @@ TEST(JsonThermal, NeedsTheRockPhase) {
   EXPECT_EQ(out.err, 1);
   EXPECT_EQ(out.lines, (std::vector<std::string>{line(
                            "thermal: the energy balance holds the rock's heat in the rock phase, "
-                           "and initialset.no_fluid_phases does not give \"ROCK\"")}));
+                           "and initialset.no_fluid_phases names no phase")}));
 }
 
 // The numerical controls of a thermal compositional case with the thermal

@@ -40,7 +40,8 @@ What it does, per example:
 
 Outcomes (the "class" column):
   ok-ran        exit 0, the value within its documented range (or a type the
-                key documents as accepted)
+                key documents as accepted, or a word its key gives a meaning,
+                taken with a warning)
   ok-refused    exit 1, a fault line names the key
   ok-stopped    exit 2 with its reason, the value within its documented range
   F-unnamed     exit 1 without a line naming the key
@@ -104,6 +105,7 @@ class Documented:
                  text=""):
         self.kind = kind  # "number", "name", "text", "logical", "other"
         self.words = words or []
+        self.any_word = False  # "; any other word: ...": every word has a meaning
         self.low, self.low_open, self.high, self.high_open = low, low_open, high, high_open
         self.text = text
 
@@ -115,6 +117,8 @@ class Documented:
             return False
         if isinstance(value, str):
             if self.kind == "name":
+                if self.any_word:
+                    return True
                 return value in self.words if self.words else None
             if self.kind == "text":
                 return True
@@ -206,8 +210,9 @@ def read_reference(path):
         else:
             kind = "other"
         words = re.findall(r'"([A-Z0-9_][A-Za-z0-9_]*)"', accepted) if kind == "name" else []
-        if "any other" in accepted:
-            words = []  # every word is taken
+        any_word = kind == "name" and "any other" in accepted
+        if any_word:
+            words = []  # every word is taken, another one with a warning
         bounds = None
         if kind in ("number", "other"):
             # A range stated case by case ("> 0 for "BHFP"; ≥ 0 for a rate;
@@ -231,6 +236,7 @@ def read_reference(path):
         if bounds is None and unit == "fraction":
             bounds = (0.0, False, 1.0, False)
         doc = Documented(kind, words, text=accepted)
+        doc.any_word = any_word
         # "read for "KVAR" only": the forms (the enclosing object's type) that read the key
         m = re.match(r'read for ((?:"[A-Z0-9_]+"(?:, | or )?)+)', required)
         doc.read_for = re.findall(r'"([A-Z0-9_]+)"', m.group(1)) if m else []
@@ -637,6 +643,8 @@ def classify(m, status, sig, output, work, reference):
             in_range = False
         else:
             in_range = None
+    if status in (0, 2) and taken_with_warning(m, output):
+        in_range = True  # a word the key gives a meaning (DECISIONS 45)
     internal = re.search(r"Internal error|outside bounds|terminate called|Segmentation", output)
     if status is None and sig == 0:
         return "F-hang"
@@ -657,6 +665,19 @@ def classify(m, status, sig, output, work, reference):
     if in_range is False:
         return "F-range"
     return "ok-ran" if in_range else "?-range"
+
+
+def taken_with_warning(m, output):
+    """A word read with the meaning its key gives every other word: one
+    warning line quotes it and says what it is taken as."""
+    # In a keyword file every token is a word where a word stands ("true", "0").
+    word = m.value if isinstance(m.value, str) else \
+        (None if m.example.is_json else KEYWORD_TOKENS.get(m.label))
+    if word is None:
+        return False
+    quoted = '"' + word + '"'
+    return any(("Warning:" in l or ": warning:" in l) and quoted in l and "taken as" in l
+               for l in output.splitlines())
 
 
 def keyword_named(m, output):

@@ -69,6 +69,12 @@ inline const CaseWords restart{{"YES", "NOT"}, 20, {}};
 inline const CaseWords consoleprint{{"YES", "NOT"}, 20, "\"NOT\" (no banners or progress lines)"};
 inline const CaseWords matprint{{"YES", "NOT"}, 20, "\"NOT\" (no matrix dumps)"};
 
+// Tolerance kinds, each bound to its measure (the callers cut the kind to its
+// field first: 10 characters in numcont, 20 for a species and the foam);
+// another kind has no measure.
+inline const CaseWords tolerance_kind{
+    {"ABSTOL", "DXTOL", "INFTOL", "IUTOL", "RELTOL", "RXTOL", "STOL"}, 0, {}};
+
 // ---- Grid (RESERVOIR) ----------------------------------------------------
 // Any other mesh kind would build a grid without block sizes along i.
 inline const CaseWords mesh_type{{"CART", "CORE", "RADIAL", "CORNERPOINT"}, 20, {}};

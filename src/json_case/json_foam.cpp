@@ -177,10 +177,12 @@ void json_foam_numcont(JsonDocument& json, int& err) {
   auto& foam = foam_variables;
   const int itmin = sha_variables.itmin;
   banner("Foam Numerical Control");
-  std::string type;
-  if (!json.get("com.foam.numcont.type", type)) {
+  std::string given;
+  if (!json.get("com.foam.numcont.type", given)) {
     report_absent(json, "com.foam.numcont.type", "Tolerance type for foam not found", err);
   } else {
+    // The kind keeps 20 characters, which are what count.
+    const std::string type = fixed_text(given, 20);
     if (keyword_is(type, "STOL") && itmin <= 2) {
       report_fault("STOL Minimum Iterations are lesser than 3 for Foam.", err);
     } else if ((keyword_is(type, "RELTOL") || keyword_is(type, "IUTOL")) && itmin <= 1) {
@@ -190,8 +192,8 @@ void json_foam_numcont(JsonDocument& json, int& err) {
     foam.foamtol.measure = measure_of_kind(type);
     // Without a measure the foam system could never be tested.
     if (foam.foamtol.measure == nullptr) {
-      check_keyword("com.foam.numcont.type", type,
-                    {"ABSTOL", "DXTOL", "INFTOL", "IUTOL", "RELTOL", "RXTOL", "STOL"}, err);
+      report_fault(word_refusal(case_words::tolerance_kind, "com.foam.numcont.type", given, /*quoted=*/true),
+                   err);
     }
   }
   double value = 0.0;

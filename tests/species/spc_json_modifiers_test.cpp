@@ -406,6 +406,17 @@ TEST(SpcJsonModifiers, UpgradingReactionInInternalUnits) {
   EXPECT_DOUBLE_EQ(rx.ref_temp(2), 700.0 * cmp_variables.temperconv);
   EXPECT_DOUBLE_EQ(rx.ref_conc(2), 100.0 * sha.ppmconv);
   EXPECT_DOUBLE_EQ(rx.adsorbed(2, 2), 2.0 * sha.ppmconv);
+
+  // Any adsorption type but "LANGMUIR" sets no limit: "NO" is taken so, with
+  // a warning.
+  Json no = reaction();
+  no["adsorption"]["type"] = "NO";
+  set_case({"TRACER"});
+  const Read taken = read(Json{{"1", {upgrading(no)}}});
+  EXPECT_EQ(taken.err, 0);
+  EXPECT_EQ(taken.lines,
+            (Lines{" Warning: species.modifiers.1(1).reactions.1.adsorption.type \"NO\" is not one "
+                   "of \"LANGMUIR\", \"NONE\": taken as \"NONE\" (no adsorption limit)"}));
 }
 
 // ---- Case errors ------------------------------------------------------------

@@ -173,6 +173,25 @@ TEST(KeywordThermal, FaultsNameTheLine) {
   EXPECT_TRUE(run.printed("ob_min_grad")) << run.output;
 }
 
+// The formulation words agree with the JSON reader's: "IST" reads the
+// section with the energy balance off; a word outside the three is refused,
+// listing them.
+TEST(KeywordThermal, FormulationWordsAsTheJsonReaderTakesThem) {
+  auto run = read_keyword_text(initialset("CMP", "SI") + reservoir_two_units() +
+                               thermal_section("IST") + "EOF\n");
+  EXPECT_FALSE(run.stopped) << run.output;
+  EXPECT_TRUE(run.printed("line 38: model_form \"IST\" is the isothermal formulation")) << run.output;
+  EXPECT_EQ(htm_variables.active_thermal, 0);
+  EXPECT_FALSE(htm_variables.bpt.allocated());
+
+  run = read_keyword_text(initialset("CMP", "SI") + reservoir_two_units() +
+                          thermal_section("ISOTHERMAL") + "EOF\n");
+  EXPECT_TRUE(run.stopped);
+  EXPECT_TRUE(run.printed("line 38: model_form, the thermal formulation \"ISOTHERMAL\" is not one "
+                          "of ISTH, ISH, IST"))
+      << run.output;
+}
+
 TEST(KeywordThermal, SecondPackageWithoutWaterRefused) {
   test_support::reset_all_state();
   cmp_variables.eosversion = fixed_text("2", 20);

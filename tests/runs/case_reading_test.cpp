@@ -355,9 +355,13 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
        [](Json& d) { d["wellcons"]["schedule"][0]["type"] = "BOGUSTYPE"; }, nullptr,
        {"Well 1 type at time 0 is \"BOGUSTYPE\": expected one of PRODUCER, INJECTOR "
         "(wellcons.schedule(1).type)"}},
-      {"a species report key that names no report", "tracer-line",
-       [](Json& d) { d["species"]["output"]["1"]["well"][0] = "QWAT_AC"; }, nullptr,
-       {"species.output.1.well(1) \"QWAT_AC\" is not one of \"QOIL\", \"QOILAC\""}},
+      // (A species report key that names no report, refused here before
+      // DECISIONS 45, gives no result with a warning: tests/json_case/
+      // case_words_test.cpp.)
+      {"a species reference phase that names no phase", "tracer-line",
+       [](Json& d) { d["species"]["config"]["ref_phase"][0] = "BRINE"; }, nullptr,
+       {"species.config.ref_phase(1) \"BRINE\" is not one of \"OIL\", \"GAS\", \"WAT\", "
+        "\"ROCK\""}},
       {"a foam surface tension of 0", "foam-coinjection",
        [](Json& d) { d["com"]["foam"]["parameters"]["surten"] = 0.0; }, nullptr,
        {"com.foam.parameters.surten is 0: must be positive"}},

@@ -318,6 +318,52 @@ TEST(SpeciesTracerRuns, SequentialTracerMatchesTheCoupledRunOnOneAndTwoProcesses
   for (const std::string& work : {coupled, one, two}) fs::remove_all(work);
 }
 
+// The tracer case written in the words of the described format (DECISIONS
+// 45): "0.0" (and "0", with a warning) for the phases the tracer is absent
+// from, the water phase named "WATER" with the tracer's reference phase and
+// report keys following it, a run mode and a sequential switch in words the
+// format gives a meaning ("NORMAL" a single run, "no" not sequential). It
+// runs to the results of the case in the program's own words: the same
+// tracer field and producer rate, to rounding.
+TEST(SpeciesTracerRuns, CaseInTheDescribedWordsRunsAsInTheProgramsOwn) {
+  const std::vector<double> reports = tracer_reports(200.0);
+  const auto own_case = tracer_case(false, reports);
+  auto described = own_case;
+  described["initialset"]["simulation"] = "NORMAL";
+  described["initialset"]["fluid_phases"] = {"OIL", "GAS", "WATER"};
+  auto& species = described["species"];
+  species["config"]["ref_phase"] = {"WATER"};
+  species["config"]["phases"] = {{"0.0", "0", "NEQ", "0.0"}};
+  species["output"]["1"] = {{"reservoir", {"XWATER", "MFWATER"}},
+                            {"well", {"QWATER", "QWATERAC", "PPMWATER"}}};
+  species["numcont"]["1"]["sequential"] = "no";
+
+  const std::string own = run_tracer(own_case, "species-own-words", 1);
+  const std::string work = case_folder("species-described-words", described.dump(1));
+  const RunResult run = run_fimres(work, 1, 300, solver_options);
+  ASSERT_EQ(run.status, 0) << run.output;
+  for (const char* taken : {"initialset.simulation \"NORMAL\"", "species.config.phases(1)(2) \"0\"",
+                            "species.numcont.1.sequential \"no\""}) {
+    EXPECT_NE(run.output.find(std::string("Warning: ") + taken), std::string::npos) << taken;
+  }
+
+  const auto reference = field_lines(own + "/Data/Results/XTRACER_WAT.txt");
+  const auto field = field_lines(work + "/Data/Results/XTRACER_WATER.txt");
+  ASSERT_EQ(reference.size(), reports.size());
+  ASSERT_EQ(field.size(), reference.size());
+  for (std::size_t r = 1; r < field.size(); ++r) {
+    expect_close(field[r], reference[r], 1e-12, "XTRACER_WATER.txt report " + std::to_string(r));
+  }
+  const ResultTable own_well = read_result_table(own + "/Data/Results/Well_2.txt");
+  const ResultTable well = read_result_table(work + "/Data/Results/Well_2.txt");
+  ASSERT_FALSE(well.rows.empty());
+  ASSERT_EQ(well.rows.size(), own_well.rows.size());
+  EXPECT_DOUBLE_EQ(well.rows.back()[well.index_of("QTRACER_WATER")],
+                   own_well.rows.back()[own_well.index_of("QTRACER_WAT")]);
+  EXPECT_GT(well.rows.back()[well.index_of("QTRACER_WATER")], 0.0);
+  for (const std::string& folder : {own, work}) fs::remove_all(folder);
+}
+
 // The value of a named cell array in a legacy VTK well file the program
 // wrote (one cell per file): the first number after the array's
 // "SCALARS <name>" and "LOOKUP_TABLE" lines, or NaN.

@@ -1,15 +1,15 @@
 // The word-valued keys of the case files (DECISIONS 45), one table per key,
 // shared by the JSON reader and the keyword reader.
 //
-// A key takes the words its description names and the project's own words
-// beside them ("NOT", "NONE", "SINGLE", ...). Its text is compared after the
+// A key takes the words the case-file format names and the project's own
+// words beside them ("NOT", "NONE", "SINGLE", ...). Its text is compared after the
 // cut to the width of its field (a 20-character switch keeps its first 20
 // characters), trailing blanks not counting, case significant. Where the
-// description gives every other word a meaning ("any other value: a single
-// run"), such a word is taken with that meaning and one warning line names
-// the key, the word as written and the meaning taken. Where it gives another
-// word no meaning that a run can use, the word is refused and the refusal
-// lists the accepted words.
+// format gives every other word a meaning ("any other value: a single run"),
+// such a word is taken with that meaning and one warning line names the key,
+// the word as written and the meaning taken. Where it gives another word no
+// meaning that a run can use, the word is refused and the refusal lists the
+// accepted words.
 #pragma once
 
 #include <cstddef>
@@ -23,8 +23,8 @@ struct CaseWords {
   std::vector<std::string_view> words;  // accepted, in the order a refusal lists them
   std::size_t width = 0;                // characters of the text that count; 0: all of them
   std::string_view other;               // what any other word means; empty: it is refused
-  // A blank text (an empty or missing word) is a form the description gives
-  // the meaning of `other`: taken without a warning.
+  // A blank text (an empty or missing word) is a form the format gives the
+  // meaning of `other`: taken without a warning.
   bool blank_is_other = false;
 };
 
@@ -125,8 +125,8 @@ inline const CaseWords model_form{{"ISTH", "ISH", "IST"}, 20, {}};
 
 // ---- Species --------------------------------------------------------------
 // A species in a phase: "EQ" in equilibrium with its reference phase, "NEQ"
-// an unknown of its own, "0.0" (the text files' word) or "NONE" absent; any
-// other word absent.
+// an unknown of its own, "0.0" (the word of the keyword-style species
+// tables) or "NONE" absent; any other word absent.
 inline const CaseWords species_condition{
     {"EQ", "NEQ", "NONE", "0.0"}, 14, "\"NONE\" (the species is absent from this phase)"};
 inline const CaseWords sequential{{"YES", "NOT"}, 0, "\"NOT\" (solved with the flow equations)"};
@@ -149,7 +149,7 @@ inline const CaseWords foam_model{
     {"KAM", "KAMROSSEN", "KOV"}, 10, "no kinetic law (no foam generation or coalescence)"};
 
 // Result names that no writer prints give no result.
-inline constexpr std::string_view no_result = "a name of no result: nothing is written for it";
+inline constexpr std::string_view no_result = "no result (nothing is written for it)";
 
 }  // namespace case_words
 

@@ -182,8 +182,12 @@ void read_cond(JsonDocument& json, std::string_view name, int& err, Array<double
   // "ALL" is the per-block form, and so is any other form ("IVAR" and "JVAR"
   // included: there is no per-column or per-row form here), a missing or
   // empty one without a word, another with a warning.
+  // A type that is no text was reported by its lookup: no form is read.
   std::string type;
-  json.get(object + ".type", type);
+  if (!json.get(object + ".type", type) && !json.absent(object + ".type")) {
+    err = 1;
+    return;
+  }
   check_case_word(case_words::state_form, object + ".type", type, err);
 
   if (keyword_is(type, "CONS")) {

@@ -199,7 +199,7 @@ void read_radial_data(JsonDocument& json, int& err) {
   }
   if (found_model) {
     // Another model reads no radii and leaves every ring without a volume;
-    // "MODIFIED" reads its two zones, for which no geometry is described.
+    // "MODIFIED" reads its two zones, from which no grid is built.
     report_fault("reservoir.mesh.radialmodel \"" + std::string(trim_right(model)) +
                      "\" is not supported: radial grids are built with the model \"LOG\"",
                  err);

@@ -29,9 +29,14 @@ bool read_perm(JsonDocument& json, std::string_view name, int& err, Array<double
   const int nx = ni - 2;
   const int ny = nj - 2;
   const int nz = nk - 2;
-  const std::string type = reservoir::object_type(json, object);
   // "ALL" is the per-block form, and so is any other form (a missing or
-  // empty one without a word, another with a warning).
+  // empty one without a word, another with a warning). A type that is no
+  // text was reported by its lookup: no form is read then.
+  std::string type;
+  if (!json.get(object + ".type", type) && !json.absent(object + ".type")) {
+    err = 1;
+    return false;
+  }
   check_case_word(case_words::property_form, object + ".type", type, err);
 
   if (keyword_is(type, "CONS")) {

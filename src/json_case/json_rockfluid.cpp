@@ -301,8 +301,8 @@ void read_systems_keys(JsonDocument& json, int& err) {
 // other kind would leave the model without relative permeabilities: a case
 // error (a missing description has been reported by the reader already).
 //
-// The kind is chosen by the whole text of the description's type, as the
-// system reader chose what to read ("COREYS" is neither kind, although its
+// The kind is chosen by the whole text of the system's type, as the system
+// reader chose what to read ("COREYS" is neither kind, although its
 // first five letters, kept in kr_type, are "COREY").
 std::optional<SystemTables> derive_system(JsonDocument& json, std::string_view prefix, int s,
                                           int& err) {

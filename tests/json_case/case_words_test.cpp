@@ -138,15 +138,15 @@ struct WordRow {
   std::function<void()> check_state;  // what the run starts from
 };
 
-// The words and forms the description names, the words it gives the meaning
-// of any other word, and texts cut to their width, on both readers: each
-// case is read (status 0), with exactly the warning the row names.
-TEST(CaseWords, DescribedWordsAndFormsAreReadWithTheirMeaning) {
+// The words and forms of the format, the words it gives the meaning of any
+// other word, and texts cut to their width, on both readers: each case is
+// read (status 0), with exactly the warning the row names.
+TEST(CaseWords, WordsAndFormsOfTheFormatAreReadWithTheirMeaning) {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
   const auto& spc = spc_variables;
   const std::vector<WordRow> rows = {
-      // Item 1: words the description names.
+      // Words and forms the format names.
       {"species phase \"0.0\": absent",
        [] {
          return read_json("tracer-line", [](Json& d) {
@@ -225,7 +225,7 @@ TEST(CaseWords, DescribedWordsAndFormsAreReadWithTheirMeaning) {
          EXPECT_EQ(htm_variables.active_thermal, 0);
          EXPECT_EQ(trim_right(sha.model_form), "IST");
        }},
-      // Item 2: words the description gives the meaning of any other word.
+      // Words the format gives the meaning of any other word.
       {"run mode NORMAL: a single run",
        [] {
          return read_json("blackoil-waterflood",
@@ -303,7 +303,7 @@ TEST(CaseWords, DescribedWordsAndFormsAreReadWithTheirMeaning) {
        "reservoir.mesh.correction \"OFF\" is not one of \"NONE\", \"FIRST_ORDER\", "
        "\"SECOND_ORDER\": taken as \"NONE\"",
        nullptr},
-      // Item 3: texts cut to their width before they are compared.
+      // Texts cut to their width before they are compared.
       {"a run switch longer than 20 characters",
        [] {
          return read_json("blackoil-waterflood", [](Json& d) {
@@ -368,7 +368,7 @@ struct RefusedRow {
   std::string fault;  // a part of the fault line
 };
 
-// Words the description gives no meaning a run can use: refused (status 1),
+// Words the format gives no meaning a run can use: refused (status 1),
 // the line listing the words.
 TEST(CaseWords, WordsWithoutAMeaningAreRefusedListingTheWords) {
   const std::vector<RefusedRow> rows = {

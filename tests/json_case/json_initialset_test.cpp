@@ -370,7 +370,7 @@ TEST_F(JsonInitialset, SingleDotsInNamesAreNoFolderClimb) {
             (Lines{" Warning: initialset.outres(3) \".SAT\" is not one of \"PRES\", \"SO\", "
                    "\"SG\", \"SW\", \"SAT\", \"MOLARFRAC\", \"MOLES\", \"TEMP\", \"DENS\", "
                    "\"MOLW\", \"VISC\", \"PERMI\", \"POR\", \"TENTH\", \"PHENTH\", "
-                   "\"HEATLOSS\": taken as a name of no result: nothing is written for it"}));
+                   "\"HEATLOSS\": taken as no result (nothing is written for it)"}));
   EXPECT_EQ(cmp_variables.ph_name(4), "ROCK.2" + blanks(8));
 }
 

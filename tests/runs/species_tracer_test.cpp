@@ -318,20 +318,20 @@ TEST(SpeciesTracerRuns, SequentialTracerMatchesTheCoupledRunOnOneAndTwoProcesses
   for (const std::string& work : {coupled, one, two}) fs::remove_all(work);
 }
 
-// The tracer case written in the words of the described format (DECISIONS
+// The tracer case written in the words of the case-file format (DECISIONS
 // 45): "0.0" (and "0", with a warning) for the phases the tracer is absent
 // from, the water phase named "WATER" with the tracer's reference phase and
 // report keys following it, a run mode and a sequential switch in words the
 // format gives a meaning ("NORMAL" a single run, "no" not sequential). It
 // runs to the results of the case in the program's own words: the same
 // tracer field and producer rate, to rounding.
-TEST(SpeciesTracerRuns, CaseInTheDescribedWordsRunsAsInTheProgramsOwn) {
+TEST(SpeciesTracerRuns, CaseInTheFormatsWordsRunsAsInTheProgramsOwn) {
   const std::vector<double> reports = tracer_reports(200.0);
   const auto own_case = tracer_case(false, reports);
-  auto described = own_case;
-  described["initialset"]["simulation"] = "NORMAL";
-  described["initialset"]["fluid_phases"] = {"OIL", "GAS", "WATER"};
-  auto& species = described["species"];
+  auto format_words = own_case;
+  format_words["initialset"]["simulation"] = "NORMAL";
+  format_words["initialset"]["fluid_phases"] = {"OIL", "GAS", "WATER"};
+  auto& species = format_words["species"];
   species["config"]["ref_phase"] = {"WATER"};
   species["config"]["phases"] = {{"0.0", "0", "NEQ", "0.0"}};
   species["output"]["1"] = {{"reservoir", {"XWATER", "MFWATER"}},
@@ -339,7 +339,7 @@ TEST(SpeciesTracerRuns, CaseInTheDescribedWordsRunsAsInTheProgramsOwn) {
   species["numcont"]["1"]["sequential"] = "no";
 
   const std::string own = run_tracer(own_case, "species-own-words", 1);
-  const std::string work = case_folder("species-described-words", described.dump(1));
+  const std::string work = case_folder("species-format-words", format_words.dump(1));
   const RunResult run = run_fimres(work, 1, 300, solver_options);
   ASSERT_EQ(run.status, 0) << run.output;
   for (const char* taken : {"initialset.simulation \"NORMAL\"", "species.config.phases(1)(2) \"0\"",

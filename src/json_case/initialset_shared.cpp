@@ -33,20 +33,20 @@ std::string framed(std::string_view text) {
 }  // namespace
 
 const CaseWords& reservoir_results() {
-  static const CaseWords words{{"PRES", "SO", "SG", "SW", "SAT", "MOLARFRAC", "MOLES", "TEMP",
-                                "DENS", "MOLW", "VISC", "PERMI", "POR", "TENTH", "PHENTH",
-                                "HEATLOSS"},
-                               10,
-                               case_words::no_result};
+  static const CaseWords words{
+      {"PRES", "SO", "SG", "SW", "SAT", "MOLARFRAC", "MOLES", "TEMP", "DENS", "MOLW", "VISC",
+       "PERMI", "POR", "TENTH", "PHENTH", "HEATLOSS"},
+      10,
+      case_words::no_result};
   return words;
 }
 
 const CaseWords& well_results() {
-  static const CaseWords words{{"BHFP", "BHFT", "API", "CMAC", "CMPHRATE", "CMRATE", "GLOBALZ",
-                                "PHRCAC", "PHRCRATE", "PHSCAC", "PHSCRATE", "VISC", "QOSC", "QGSC",
-                                "QWSC", "QOAC", "QGAC", "QWAC"},
-                               10,
-                               case_words::no_result};
+  static const CaseWords words{
+      {"BHFP", "BHFT", "API", "CMAC", "CMPHRATE", "CMRATE", "GLOBALZ", "PHRCAC", "PHRCRATE",
+       "PHSCAC", "PHSCRATE", "VISC", "QOSC", "QGSC", "QWSC", "QOAC", "QGAC", "QWAC"},
+      10,
+      case_words::no_result};
   return words;
 }
 

@@ -192,8 +192,9 @@ void json_foam_numcont(JsonDocument& json, int& err) {
     foam.foamtol.measure = measure_of_kind(type);
     // Without a measure the foam system could never be tested.
     if (foam.foamtol.measure == nullptr) {
-      report_fault(word_refusal(case_words::tolerance_kind, "com.foam.numcont.type", given, /*quoted=*/true),
-                   err);
+      report_fault(
+          word_refusal(case_words::tolerance_kind, "com.foam.numcont.type", given, /*quoted=*/true),
+          err);
     }
   }
   double value = 0.0;

@@ -69,8 +69,9 @@ void check_phase_counts(const std::vector<std::string>& fluid,
   }
   for (std::size_t p = 0; p < fluid.size(); ++p) {
     if (!is_blank(fluid[p])) continue;
-    report_fault("initialset.fluid_phases(" + std::to_string(p + 1) + ") is blank: a phase needs a name",
-                 err);
+    report_fault(
+        "initialset.fluid_phases(" + std::to_string(p + 1) + ") is blank: a phase needs a name",
+        err);
   }
   if (no_fluid.size() > 1) {
     report_fault("initialset.no_fluid_phases lists " + std::to_string(no_fluid.size()) +
@@ -79,9 +80,9 @@ void check_phase_counts(const std::vector<std::string>& fluid,
   }
   for (std::size_t p = 0; p < no_fluid.size(); ++p) {
     if (!is_blank(no_fluid[p])) continue;
-    report_fault("initialset.no_fluid_phases(" + std::to_string(p + 1) +
-                     ") is blank: a phase needs a name",
-                 err);
+    report_fault(
+        "initialset.no_fluid_phases(" + std::to_string(p + 1) + ") is blank: a phase needs a name",
+        err);
   }
 }
 
@@ -112,8 +113,7 @@ void read_phases(JsonDocument& json, int& err) {
 // results module, both sized from the case.
 void read_result_names(JsonDocument& json, std::string_view key, std::string_view missing,
                        int& count, Array<std::string, 1>& names, int& total,
-                       Array<std::string, 1>& all_names,
-                       const CaseWords& known, int& err) {
+                       Array<std::string, 1>& all_names, const CaseWords& known, int& err) {
   const auto list = read_names(json, key, missing, err);
   count = static_cast<int>(list.size());
   total = count;
@@ -160,11 +160,11 @@ void json_initialset(JsonDocument& json, int& err) {
   read_phases(json, err);
 
   read_result_names(json, "outres", "Reservoir Output variables \"OUTRES\" Object not found",
-                    sha.noutr, sha.voutres, out.total_out_res, out.all_out_res,
-                    reservoir_results(), err);
+                    sha.noutr, sha.voutres, out.total_out_res, out.all_out_res, reservoir_results(),
+                    err);
   read_result_names(json, "outwell", "Well Output Variables \"OUTWELL\" Object not found",
-                    sha.noutw, sha.voutwell, out.total_out_well, out.all_out_well,
-                    well_results(), err);
+                    sha.noutw, sha.voutwell, out.total_out_well, out.all_out_well, well_results(),
+                    err);
 }
 
 }  // namespace fimres

@@ -12,6 +12,8 @@
 // unknown equation of state, a short component column, a name that would
 // leave the results folder, a table of fewer than two pressures) is a case
 // error.
+#include "json_case/json_pvtmodel_cmp.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,7 +28,6 @@
 #include "flash/flash_variables.hpp"
 #include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
-#include "json_case/json_pvtmodel_cmp.hpp"
 #include "json_case/sections.hpp"
 #include "thermal/htm_variables.hpp"
 

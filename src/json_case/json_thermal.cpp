@@ -153,16 +153,18 @@ void json_heat_transport(JsonDocument& json, int& err) {
   }
   sha.model_form = fixed_text(form, form_width);
   if (isothermal) {
-    ff::print_list({"thermal.model_form \"IST\" is the isothermal formulation: the thermal "
-                    "section is read and the energy balance is off"});
+    ff::print_list(
+        {"thermal.model_form \"IST\" is the isothermal formulation: the thermal "
+         "section is read and the energy balance is off"});
   }
   // The energy balance counts the rock's heat as the energy of the rock
   // phase: without it the rock would store no heat.
   const auto& cmp = cmp_variables;
   if (!isothermal && cmp.n_phases <= cmp.numfluidphases) {
-    report_fault("thermal: the energy balance holds the rock's heat in the rock phase, and "
-                 "initialset.no_fluid_phases names no phase",
-                 err);
+    report_fault(
+        "thermal: the energy balance holds the rock's heat in the rock phase, and "
+        "initialset.no_fluid_phases names no phase",
+        err);
   }
 
   htm_allocate_unit_parameters();

@@ -216,8 +216,8 @@ void read_pvtinjection(Reading& reading) {
   }
   // "OIL" declares oil; "GAS", or any other word ("oil" included) with a
   // warning, gas.
-  check_word(reading, d.lines[0] != 0 ? d.lines[0] : d.first_line, "the injected fluid of PVTINJECT", fluid,
-             case_words::injected_fluid);
+  check_word(reading, d.lines[0] != 0 ? d.lines[0] : d.first_line,
+             "the injected fluid of PVTINJECT", fluid, case_words::injected_fluid);
   const bool oil = listed_word(case_words::injected_fluid, fluid) == "OIL";
   sha.doscw = oil ? density * sha.densconv : 0.0;
   sha.dgscw = oil ? 0.0 : density * sha.densconv;

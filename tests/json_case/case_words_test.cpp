@@ -78,7 +78,8 @@ fs::path example_input(const std::string& example) {
 
 Reading read_case(const std::string& example, const std::string& file, const std::string& text) {
   test_support::reset_all_state();
-  const fs::path work = fs::temp_directory_path() / ("fimres_case_words_" + std::to_string(::getpid()));
+  const fs::path work =
+      fs::temp_directory_path() / ("fimres_case_words_" + std::to_string(::getpid()));
   fs::remove_all(work);
   fs::create_directories(work / "Data/Results");
   fs::create_directories(work / "Data/Input");
@@ -86,7 +87,8 @@ Reading read_case(const std::string& example, const std::string& file, const std
                              ? example_input(example)
                              : fs::path(FIMRES_SOURCE_DIR) / "cases" / example / "Data/Input";
   for (const auto& entry : fs::directory_iterator(input)) {
-    if (entry.path().filename() == "Solver.json" || entry.path().filename() == "Solver.dat") continue;
+    if (entry.path().filename() == "Solver.json" || entry.path().filename() == "Solver.dat")
+      continue;
     fs::copy(entry.path(), work / "Data/Input" / entry.path().filename(),
              fs::copy_options::recursive);
   }
@@ -248,9 +250,8 @@ TEST(CaseWords, WordsAndFormsOfTheFormatAreReadWithTheirMeaning) {
        "initialset.matprint \"NO\" is not one of \"YES\", \"NOT\": taken as \"NOT\"", nullptr},
       {"transition-zone option TRANSITION: a transition zone",
        [] {
-         return read_json("blackoil-waterflood", [](Json& d) {
-           d["initcond"]["flowunits"]["1"]["gzso"] = "TRANSITION";
-         });
+         return read_json("blackoil-waterflood",
+                          [](Json& d) { d["initcond"]["flowunits"]["1"]["gzso"] = "TRANSITION"; });
        },
        "initcond.flowunits.1.gzso \"TRANSITION\" is not one of \"YES\", \"NOT\": taken as \"YES\"",
        [&] { EXPECT_EQ(trim_right(sha.gzso(1)), "TRANSITION"); }},
@@ -265,9 +266,8 @@ TEST(CaseWords, WordsAndFormsOfTheFormatAreReadWithTheirMeaning) {
        [&] { EXPECT_EQ(spc.spc_condition(1, 1), 0); }},
       {"species sequential \"yes\": with the flow equations",
        [] {
-         return read_json("tracer-line", [](Json& d) {
-           d["species"]["numcont"]["1"]["sequential"] = "yes";
-         });
+         return read_json("tracer-line",
+                          [](Json& d) { d["species"]["numcont"]["1"]["sequential"] = "yes"; });
        },
        "species.numcont.1.sequential \"yes\" is not one of \"YES\", \"NOT\": taken as \"NOT\"",
        [] { EXPECT_EQ(numerical_control.sequentialspecie(1), 0); }},
@@ -333,12 +333,15 @@ TEST(CaseWords, WordsAndFormsOfTheFormatAreReadWithTheirMeaning) {
        nullptr},
       {"keyword GZSO TRANSITION: a transition zone",
        [] {
-         return read_keyword("blackoil-waterflood-keyword", "GZSO      NOT", "GZSO      TRANSITION");
+         return read_keyword("blackoil-waterflood-keyword", "GZSO      NOT",
+                             "GZSO      TRANSITION");
        },
        "gzso of flow unit 1 \"TRANSITION\" is not one of YES, NOT: taken as \"YES\"",
        [&] { EXPECT_EQ(trim_right(sha.gzso(1)), "TRANSITION"); }},
       {"keyword CONSOLE NO: off",
-       [] { return read_keyword("blackoil-waterflood-keyword", "CONSOLE     YES", "CONSOLE     NO"); },
+       [] {
+         return read_keyword("blackoil-waterflood-keyword", "CONSOLE     YES", "CONSOLE     NO");
+       },
        "consoleprint \"NO\" is not one of YES, NOT: taken as \"NOT\"", nullptr},
       {"keyword switch longer than 20 characters",
        [] {

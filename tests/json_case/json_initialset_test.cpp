@@ -452,7 +452,8 @@ TEST_F(JsonInitialset, UnknownNamesAreRefusedNamingTheKey) {
   const std::vector<BadValue> table = {
       {"initialset.restart", "MAYBE",
        "initialset.restart \"MAYBE\" is not one of \"YES\", \"NOT\""},
-      {"initialset.fluid_phases#2", "  ", "initialset.fluid_phases(2) is blank: a phase needs a name"},
+      {"initialset.fluid_phases#2", "  ",
+       "initialset.fluid_phases(2) is blank: a phase needs a name"},
       {"initialset.fluid_phases", ordered_json::array({"OIL", "GAS"}),
        "initialset.fluid_phases lists 2 phases: the fluid phases are three, oil, gas and water in "
        "this order (named as the case likes: \"OIL\", \"GAS\", \"WAT\")"},

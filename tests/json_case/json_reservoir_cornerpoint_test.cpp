@@ -177,9 +177,12 @@ TEST(JsonReservoirCornerPoint, CorrectionWordsKeepTwelveCharactersAndOthersActAs
     const char* word;
     const char* taken;
     bool warned;
-  } cases[] = {{"FIRST_ORDER ", "FIRST_ORDER", false}, {"NONE", "NONE", false},
-               {"SECOND_ORDERS", "SECOND_ORDER", false}, {"first_order", "NONE", true},
-               {"FIRST ORDER", "NONE", true},            {"", "NONE", true}};
+  } cases[] = {{"FIRST_ORDER ", "FIRST_ORDER", false},
+               {"NONE", "NONE", false},
+               {"SECOND_ORDERS", "SECOND_ORDER", false},
+               {"first_order", "NONE", true},
+               {"FIRST ORDER", "NONE", true},
+               {"", "NONE", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
     FakeMesh fake;

@@ -221,7 +221,8 @@ TEST(JsonReservoirFaults, OutOfRangeValuesAndUnknownNamesAreRefusedNamingTheKey)
        "reservoir.mesh.permk at block (1, 1, 2) is -1: must not be negative (6 such blocks)"},
       // Another form is one value per block (taken with a warning): the one
       // number of the case is then too few.
-      {"reservoir.mesh.permi.type", "ALLL", "reservoir.mesh.permi.value: 18 numbers expected, 1 found"},
+      {"reservoir.mesh.permi.type", "ALLL",
+       "reservoir.mesh.permi.value: 18 numbers expected, 1 found"},
       {"reservoir.mesh.permj", Json{{"type", "KVAR"}, {"value", {1.0, 2.0, 3.0, 4.0}}},
        "reservoir.mesh.permj.value: 3 numbers expected, 4 found"},
       {"reservoir.cpor", -3e-06, "reservoir.cpor is -3e-06: must not be negative"},

@@ -240,8 +240,8 @@ TEST(KeywordInitialset, NameListsAreSplitAtCommasFromColumn11) {
   ASSERT_EQ(sha_variables.noutr, 2);
   EXPECT_EQ(sha_variables.voutres(1), "S         ");
   EXPECT_EQ(sha_variables.voutres(2), "SO        ");
-  EXPECT_TRUE(run.printed(
-      "Data/Input/Solver.dat, line 8: warning: OUTRES name 1 \"S\" is not one of PRES"))
+  EXPECT_TRUE(
+      run.printed("Data/Input/Solver.dat, line 8: warning: OUTRES name 1 \"S\" is not one of PRES"))
       << run.output;
 }
 

@@ -584,9 +584,10 @@ TEST(KeywordTwin, CornerPointFaults) {
   KeywordRun run = read_keyword_on_layer(text);
   EXPECT_FALSE(run.stopped) << run.output;
   EXPECT_EQ(fake.correction, fixed_text("NONE", 12));
-  EXPECT_TRUE(run.printed("Data/Input/Solver.dat, line 15: warning: the flux-correction switch "
-                          "\"SECOND\" is not one of NONE, FIRST_ORDER, SECOND_ORDER: taken as "
-                          "\"NONE\" (no flux correction)"))
+  EXPECT_TRUE(
+      run.printed("Data/Input/Solver.dat, line 15: warning: the flux-correction switch "
+                  "\"SECOND\" is not one of NONE, FIRST_ORDER, SECOND_ORDER: taken as "
+                  "\"NONE\" (no flux correction)"))
       << run.output;
 
   text = corner_point_keyword;

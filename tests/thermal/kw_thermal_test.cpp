@@ -180,15 +180,17 @@ TEST(KeywordThermal, FormulationWordsAsTheJsonReaderTakesThem) {
   auto run = read_keyword_text(initialset("CMP", "SI") + reservoir_two_units() +
                                thermal_section("IST") + "EOF\n");
   EXPECT_FALSE(run.stopped) << run.output;
-  EXPECT_TRUE(run.printed("line 38: model_form \"IST\" is the isothermal formulation")) << run.output;
+  EXPECT_TRUE(run.printed("line 38: model_form \"IST\" is the isothermal formulation"))
+      << run.output;
   EXPECT_EQ(htm_variables.active_thermal, 0);
   EXPECT_FALSE(htm_variables.bpt.allocated());
 
   run = read_keyword_text(initialset("CMP", "SI") + reservoir_two_units() +
                           thermal_section("ISOTHERMAL") + "EOF\n");
   EXPECT_TRUE(run.stopped);
-  EXPECT_TRUE(run.printed("line 38: model_form, the thermal formulation \"ISOTHERMAL\" is not one "
-                          "of ISTH, ISH, IST"))
+  EXPECT_TRUE(
+      run.printed("line 38: model_form, the thermal formulation \"ISOTHERMAL\" is not one "
+                  "of ISTH, ISH, IST"))
       << run.output;
 }
 

@@ -52,6 +52,11 @@ std::string word_warning(const CaseWords& key, std::string_view where, std::stri
   return word_refusal(key, where, value, quoted) + ": taken as " + std::string(key.other);
 }
 
+std::string taken_form(const CaseWords& key, std::string_view where, std::string_view value) {
+  if (judge_word(key, value) != WordVerdict::other) return {};
+  return written(where, value) + " is taken as " + std::string(key.other);
+}
+
 bool check_case_word(const CaseWords& key, std::string_view path, std::string_view value,
                      int& err) {
   switch (judge_word(key, value)) {

@@ -52,6 +52,12 @@ std::string word_refusal(const CaseWords& key, std::string_view where, std::stri
 std::string word_warning(const CaseWords& key, std::string_view where, std::string_view value,
                          bool quoted);
 
+// Why a list is counted as it is, for a fault line on its length, when
+// `value` was taken with the meaning of any other word of `key`:
+// "reservoir.mesh.por.type \"\" is taken as \"ALL\" (one value per block)"
+// (empty when `value` is a listed word).
+std::string taken_form(const CaseWords& key, std::string_view where, std::string_view value);
+
 // The JSON reader's check of one word at `path`: a listed word passes; any
 // other word prints "Warning: " and its warning line, or its refusal (which
 // sets `err`). Returns false only when the word is refused.

@@ -38,7 +38,7 @@ std::string count_text(int n) {
 // after a reported type fault; callers take at most its first `expected`
 // numbers.
 Array<double, 1> read_numbers(JsonDocument& json, const std::string& path, int expected, bool exact,
-                              int& err) {
+                              int& err, std::string_view form) {
   Array<double, 1> values;
   if (!json.get(path, values) && !json.absent(path)) {
     err = 1;
@@ -46,8 +46,9 @@ Array<double, 1> read_numbers(JsonDocument& json, const std::string& path, int e
   }
   const int found = values.allocated() ? values.size(1) : 0;
   if (found < expected || (exact && found != expected)) {
-    report_fault(
-        path + ": " + count_text(expected) + " expected, " + std::to_string(found) + " found", err);
+    report_fault(path + ": " + count_text(expected) + " expected, " + std::to_string(found) +
+                     " found" + (form.empty() ? "" : ": " + std::string(form)),
+                 err);
   }
   return values;
 }
@@ -207,8 +208,9 @@ void read_cond(JsonDocument& json, std::string_view name, int& err, Array<double
 
   const bool by_layer = keyword_is(type, "KVAR");
   const int expected = by_layer ? nk - 2 : (ni - 2) * (nj - 2) * (nk - 2);
-  const Array<double, 1> list =
-      initcond_input::read_numbers(json, object + ".value", expected, /*exact=*/true, err);
+  const Array<double, 1> list = initcond_input::read_numbers(
+      json, object + ".value", expected, /*exact=*/true, err,
+      taken_form(case_words::state_form, object + ".type", type));
   if (!check_list_range(object + ".value", list, range, err)) return;
   const int given = initcond_input::list_size(list);
   for (int k = 2; k <= nk - 1; ++k) {

@@ -29,9 +29,10 @@ namespace initcond_input {
 // counts; an absent list counts as empty. A value that is not a list of
 // numbers was reported by the lookup. The list comes back as read, empty
 // after a reported type fault; callers take at most its first `expected`
-// numbers.
+// numbers. `form`, when given, says at the end of the fault line why
+// `expected` numbers are wanted.
 Array<double, 1> read_numbers(JsonDocument& json, const std::string& path, int expected, bool exact,
-                              int& err);
+                              int& err, std::string_view form = {});
 
 int list_size(const Array<double, 1>& values);
 

@@ -68,7 +68,8 @@ void unused_constant(JsonDocument& json, const std::string& object, int& err) {
                err);
 }
 
-Array<double, 1> read_list(JsonDocument& json, const std::string& path, int expected, int& err) {
+Array<double, 1> read_list(JsonDocument& json, const std::string& path, int expected, int& err,
+                           std::string_view form) {
   Array<double, 1> values;
   // A value of the wrong type has been reported by the lookup; it is not
   // counted as a short list as well.
@@ -79,7 +80,8 @@ Array<double, 1> read_list(JsonDocument& json, const std::string& path, int expe
   const int found = list_size(values);
   if (expected > 0 && found != expected) {
     report_fault(path + ": " + std::to_string(expected) + (expected == 1 ? " number" : " numbers") +
-                     " expected, " + std::to_string(found) + " found",
+                     " expected, " + std::to_string(found) + " found" +
+                     (form.empty() ? "" : ": " + std::string(form)),
                  err);
   }
   return values;

@@ -58,7 +58,10 @@ void unused_constant(JsonDocument& json, const std::string& object, int& err);
 // the document holds no pending error. A list of another length than
 // `expected` is a case error naming the path and both counts. The list is returned as read
 // (absent: unallocated); callers use at most its first `expected` numbers.
-Array<double, 1> read_list(JsonDocument& json, const std::string& path, int expected, int& err);
+// `form`, when given, says at the end of the fault line why `expected`
+// numbers are wanted (the form its object's type was taken as).
+Array<double, 1> read_list(JsonDocument& json, const std::string& path, int expected, int& err,
+                           std::string_view form = {});
 
 // Number of entries of a list read by read_list.
 inline int list_size(const Array<double, 1>& values) {

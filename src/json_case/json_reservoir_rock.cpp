@@ -60,7 +60,9 @@ bool read_perm(JsonDocument& json, std::string_view name, int& err, Array<double
                        : spread == Spread::row   ? ny
                        : spread == Spread::layer ? nz
                                                  : nx * ny * nz;
-  const Array<double, 1> list = reservoir::read_list(json, object + ".value", expected, err);
+  const Array<double, 1> list = reservoir::read_list(
+      json, object + ".value", expected, err,
+      taken_form(case_words::property_form, object + ".type", type));
   const int given = reservoir::list_size(list);
   for (int k = 2; k <= nk - 1; ++k) {
     for (int j = 2; j <= nj - 1; ++j) {

@@ -796,9 +796,13 @@ TEST(CaseReference, ReadersApplyTheDocumentedWords) {
     // A word taken with its meaning may still leave the case refused for
     // another value (a list of one number read as one value per block).
     if (!catch_all) EXPECT_FALSE(read.accepted) << "the word \"" << bogus << "\" was read";
+    // The line that quotes the word: for a word taken with its meaning, the
+    // warning (a later line may name it again as the reason of a count).
     std::string fault;
     for (const std::string& line : console_lines(read.console)) {
-      if (line.find(bogus) != std::string::npos) fault = line;
+      if (line.find(bogus) == std::string::npos) continue;
+      if (catch_all && !fault.empty()) break;
+      fault = line;
     }
     ASSERT_FALSE(fault.empty()) << "no line quotes \"" << bogus << "\" whole\n" << read.console;
     if (catch_all) {

@@ -222,7 +222,8 @@ TEST(JsonReservoirFaults, OutOfRangeValuesAndUnknownNamesAreRefusedNamingTheKey)
       // Another form is one value per block (taken with a warning): the one
       // number of the case is then too few.
       {"reservoir.mesh.permi.type", "ALLL",
-       "reservoir.mesh.permi.value: 18 numbers expected, 1 found"},
+       "reservoir.mesh.permi.value: 18 numbers expected, 1 found: reservoir.mesh.permi.type "
+       "\"ALLL\" is taken as \"ALL\" (one value per block)"},
       {"reservoir.mesh.permj", Json{{"type", "KVAR"}, {"value", {1.0, 2.0, 3.0, 4.0}}},
        "reservoir.mesh.permj.value: 3 numbers expected, 4 found"},
       {"reservoir.cpor", -3e-06, "reservoir.cpor is -3e-06: must not be negative"},

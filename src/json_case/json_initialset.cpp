@@ -67,22 +67,19 @@ void check_phase_counts(const std::vector<std::string>& fluid,
                      "(named as the case likes: \"OIL\", \"GAS\", \"WAT\")",
                  err);
   }
-  for (std::size_t p = 0; p < fluid.size(); ++p) {
-    if (!is_blank(fluid[p])) continue;
-    report_fault(
-        "initialset.fluid_phases(" + std::to_string(p + 1) + ") is blank: a phase needs a name",
-        err);
-  }
   if (no_fluid.size() > 1) {
     report_fault("initialset.no_fluid_phases lists " + std::to_string(no_fluid.size()) +
                      " phases: the rock is the one non-fluid phase",
                  err);
   }
-  for (std::size_t p = 0; p < no_fluid.size(); ++p) {
-    if (!is_blank(no_fluid[p])) continue;
-    report_fault(
-        "initialset.no_fluid_phases(" + std::to_string(p + 1) + ") is blank: a phase needs a name",
-        err);
+  for (const auto& [key, names] :
+       {std::pair{"fluid_phases", &fluid}, {"no_fluid_phases", &no_fluid}}) {
+    for (std::size_t p = 0; p < names->size(); ++p) {
+      if (!is_blank((*names)[p])) continue;
+      report_fault("initialset." + std::string(key) + "(" + std::to_string(p + 1) +
+                       ") is blank: a phase needs a name",
+                   err);
+    }
   }
 }
 

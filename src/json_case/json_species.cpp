@@ -208,7 +208,7 @@ void read_reference_phases(JsonDocument& json, int& err) {
       report_fault("Specie " + number(i) + ": " +
                        word_refusal(phase_names(), "species.config.ref_phase(" + number(i) + ")",
                                     given, /*quoted=*/true) +
-                       " (the phases of initialset)",
+                       " (the phases of initialset.fluid_phases and no_fluid_phases)",
                    err);
     }
   }

@@ -401,7 +401,7 @@ TEST(SpcJson, FaultsAreCaseErrors) {
        "Specie 2: species.config.phases(2) holds 1 conditions"},
       {"reference phase naming no phase", "/config/ref_phase/0", R"("BRINE")",
        "Specie 1: species.config.ref_phase(1) \"BRINE\" is not one of \"OIL\", \"GAS\", \"WAT\", "
-       "\"ROCK\" (the phases of initialset)"},
+       "\"ROCK\" (the phases of initialset.fluid_phases and no_fluid_phases)"},
       {"reference list too short", "/config/ref_phase", R"(["WAT"])",
        "A Phase of reference for one or more species is missing"},
       {"species name with a path", "/config/names/0", R"("../TRACER")",

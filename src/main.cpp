@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <string>
 
 #include "common/stop.hpp"
 #include "driver/main_program.hpp"
@@ -96,7 +97,16 @@ int main(int argc, char** argv) {
   fimres::comm::console_on_rank0_only();
   int status = 0;
   try {
-    status = fimres::main_program(&stop_every_process);
+    // A solver option PETSc refuses is a usage error, found on every process
+    // alike before the case is read.
+    const std::string refused = fimres::refused_solver_option();
+    if (!refused.empty()) {
+      std::cout << refused << std::endl;
+      status = fimres::exit_case_error;
+    } else {
+      status = fimres::main_program(&stop_every_process);
+      if (status == 0) fimres::warn_unused_solver_options();
+    }
   } catch (const std::exception& fault) {
     // Only rank 0's console is shown: another process reports on the error stream.
     (fimres::comm::rank() == 0 ? std::cout : std::cerr) << " fimres: internal error: " << fault.what() << std::endl;

@@ -25,7 +25,7 @@ class RunStopped : public std::runtime_error {
 };
 
 // Exit statuses of runs that end early.
-inline constexpr int exit_case_error = 1;  // the case (or a file it names) is faulty or missing
+inline constexpr int exit_case_error = 1;  // the case, a file it names or an option is faulty
 inline constexpr int exit_run_failed = 2;  // the run could not go on (step-cut limit, numerics)
 
 // Called with the exit status after the message is printed. It must not

@@ -141,12 +141,14 @@ void cmp_print_summary() {
   double imb = std::nan("");
   for (const double e : cmp.imb) imb = std::fmax(imb, e);
   const double ieb = htm_variables.active_thermal != 0 ? htm_variables.ieb : 0.0;
+  std::vector<ff::Item> items = step_columns();
+  items.insert(items.end(), {sha.cuts, sha.iter, sha.itersol, sha.error, 100.0 * imb, 100.0 * ieb,
+                             bom_variables.maxpo * sha.presconv, cmp.maxmoles,
+                             htm_variables.maxtemperature_k / cmp.temperconv});
   log << ff::format(
-             "('       ',I5,'    ',F8.2,'    ',F8.4,'    ',I3,'    ',I3,'    ',I3,'    ',E9.2E2,"
+             "('       ',I5,'    ',A8,'    ',A8,'    ',I3,'    ',I3,'    ',I3,'    ',E9.2E2,"
              "'    ',E9.2E2,'    ',E9.2E2,'    ',F7.2,'    ',F7.4,'    ',F7.4)",
-             {sha.it, sha.time / sha.timeconv, sha.dt / sha.timeconv, sha.cuts, sha.iter,
-              sha.itersol, sha.error, 100.0 * imb, 100.0 * ieb, bom_variables.maxpo * sha.presconv,
-              cmp.maxmoles, htm_variables.maxtemperature_k / cmp.temperconv})
+             items)
       << '\n';
   if (sha.it % 30 == 0) write_compositional_heads(log);
   close_result(log, name);

@@ -1,5 +1,6 @@
 #include "compositional/initial_state_check.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -700,6 +701,46 @@ double fluid_pressure_limit(int unit) {
       keyword_is(sha.flowmodel, "CMP") && !keyword_is(cmp_variables.eosmodel, "PCMP");
   if (compositional) return sha.maxpress.allocated() ? sha.maxpress(unit) : 0.0;
   return sha.npvt.allocated() && sha.npvt(unit) >= 1 ? sha.vpr(unit, sha.npvt(unit)) : 0.0;
+}
+
+std::vector<PressureExcursion> pressures_above_range() {
+  const auto& sha = sha_variables;
+  const bool black_oil = keyword_is(sha.flowmodel, "BOM");
+  std::vector<PressureExcursion> above(static_cast<std::size_t>(std::max(sha.nfunit, 0)));
+  std::vector<double> top(above.size());
+  for (std::size_t u = 0; u < above.size(); ++u)
+    top[u] = fluid_pressure_limit(static_cast<int>(u) + 1);
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    const int u = sha.funit(c);
+    if (u < 1 || u > sha.nfunit) continue;
+    const double limit = top[static_cast<std::size_t>(u - 1)];
+    const double p = black_oil ? bom_variables.pok(c) : cmp_variables.press_phase_k(1, c);
+    if (!(limit > 0.0) || !(p > limit) || !std::isfinite(p)) continue;
+    PressureExcursion& e = above[static_cast<std::size_t>(u - 1)];
+    e.blocks += 1;
+    if (e.cell == 0 || p > e.pressure) {
+      e.cell = c;
+      e.pressure = p;
+    }
+  }
+  return above;
+}
+
+std::string pressure_range_warning(int unit, const PressureExcursion& excursion, double time) {
+  const auto& sha = sha_variables;
+  const std::string& units = sha.workunits;
+  const std::string_view time_unit = keyword_is(units, "LAB")     ? "s"
+                                     : keyword_is(units, "LABUN") ? "min"
+                                                                  : "days";
+  const std::string others =
+      excursion.blocks > 1 ? ", as do " + str(excursion.blocks - 1) + " more of its blocks" : "";
+  return "Warning: at " + shown(time / sha.timeconv) + " " + std::string(time_unit) +
+         " the oil pressure of " + block_of(excursion.cell) + " of flow unit " + str(unit) + ", " +
+         pressure_text(excursion.pressure) +
+         ", lies above the highest pressure the unit's fluid description covers (" +
+         pressure_text(fluid_pressure_limit(unit)) + ", " + CaseKeys().pressure_range_key(unit) +
+         ")" + others + ": the tables hold their last row there; no further warning for this unit";
 }
 
 bool pressure_within_range(int unit, double p) {

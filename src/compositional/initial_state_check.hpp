@@ -28,6 +28,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fimres {
 
@@ -40,6 +41,25 @@ void check_initial_state();
 // black-oil table otherwise (the pseudo-compositional route and the
 // black-oil equations); 0 when there is none.
 double fluid_pressure_limit(int unit);
+
+// The blocks of one flow unit whose oil pressure lies above
+// fluid_pressure_limit: how many, and the one of highest pressure (padded
+// cell number, 0 when none) with its pressure (bar).
+struct PressureExcursion {
+  int blocks = 0;
+  int cell = 0;
+  double pressure = 0.0;
+};
+
+// Over the active blocks of the current iterate (cmp's oil pressure, or the
+// black-oil equations' one), per flow unit 1..nfunit (entry unit − 1). Every
+// process holds every block's pressure, so all of them find the same.
+std::vector<PressureExcursion> pressures_above_range();
+
+// The warning line for flow unit `unit`'s excursion at the end of the step
+// that ends at `time` (s): the time and the block in work units, the range
+// and the key that sets it.
+std::string pressure_range_warning(int unit, const PressureExcursion& excursion, double time);
 
 // Whether an oil pressure p (bar) of flow unit `unit` is a positive number at
 // most twice fluid_pressure_limit, and a state (p, temperature t in K) one the

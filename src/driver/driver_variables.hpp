@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "common/array.hpp"
 
@@ -31,6 +32,9 @@ struct driver_variables_t {
   // Why the run's last cut was made (the console line's reason), empty while
   // no step was cut: the stop of a step that cannot be shortened names it.
   std::string last_cut;
+  // Per flow unit (entry unit − 1): 1 once the run has warned that a block's
+  // pressure left the range the unit's fluid description covers.
+  std::vector<char> pressure_range_warned;
 };
 
 extern driver_variables_t driver_variables;

@@ -515,7 +515,7 @@ JsonDocument::Walk JsonDocument::walk(std::string_view path, const Json*& node,
       }
       if (static_cast<std::size_t>(step.index) > at->size()) return Walk::absent;
       at = &(*at)[static_cast<std::size_t>(step.index) - 1];
-      where += "(" + std::to_string(step.index) + ")";
+      where += joined({"(", std::to_string(step.index), ")"});
     } else {
       if (!at->is_object()) {
         fault(where, *at, "an object");

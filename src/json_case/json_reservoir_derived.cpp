@@ -286,8 +286,8 @@ void check_corner_point_porosity(int& err) {
       for (int i = 2; i <= sha.ni - 1; ++i) {
         if (sha.lfi(i, j, k) != 0.0) continue;
         if (zero_cells++ == 0) {
-          first = "(" + std::to_string(i - 1) + ", " + std::to_string(j - 1) + ", " +
-                  std::to_string(k - 1) + ")";
+          first = joined({"(", std::to_string(i - 1), ", ", std::to_string(j - 1), ", ",
+                          std::to_string(k - 1), ")"});
         }
       }
     }

@@ -610,9 +610,11 @@ void WellsReader::read_perforations(const Entry& entry, WellState& well) {
     return;
   }
   const std::string perf = entry.path + ".perf";
+  // A perf that is no list was reported by list_count (and has_list reports
+  // it no second time). A perforation listed beyond numperf would be dropped
+  // without a word; an empty list would leave the well without perforations.
   const int listed = json_.list_count(perf);
-  // A perforation listed beyond numperf would be dropped without a word.
-  if (numperf != listed && (listed > 0 || json_.absent(perf))) {
+  if (numperf != listed && (json_.absent(perf) || json_.has_list(perf))) {
     report_fault(entry.head() + " numperf " + entry.when() + " is " + std::to_string(numperf) +
                      ", but " + perf + " lists " + std::to_string(listed) +
                      " perforations: numperf counts the perforations listed",

@@ -29,7 +29,8 @@ std::string name_list(std::span<const std::string_view> names) {
 }
 
 std::string block_text(const Block& b) {
-  return "(" + std::to_string(b.i) + ", " + std::to_string(b.j) + ", " + std::to_string(b.k) + ")";
+  return joined(
+      {"(", std::to_string(b.i), ", ", std::to_string(b.j), ", ", std::to_string(b.k), ")"});
 }
 
 void check_report_times(const Array<double, 1>& times, std::string_view too_few,

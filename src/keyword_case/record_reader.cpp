@@ -87,7 +87,7 @@ std::optional<double> parse_real(std::string_view token) {
 
 // A text of the file quoted in a message.
 std::string in_quotes(std::string_view text) {
-  return "\"" + excerpt(text) + "\"";
+  return joined({"\"", excerpt(text), "\""});
 }
 
 }  // namespace

@@ -31,16 +31,7 @@ LinearSolveOutcome dispatch(int key, fdjr_type::Jacobian* jac, int& n, int& nnz,
     return outcome;
   }
 
-  // The preallocation options are read as ever; the matrix is preallocated
-  // from its structure, so they change nothing.
-  PetscReal d_nz_factor = 6.0;
-  PetscReal o_nz_factor = 1.0;
-  solver::option_real("-d_nz_factor", d_nz_factor);
-  solver::option_real("-o_nz_factor", o_nz_factor);
-  PetscInt d_nz = 0;
-  PetscInt o_nz = 0;
-  solver::option_int("-d_nz", d_nz);
-  solver::option_int("-o_nz", o_nz);
+  const solver::ProgramOptions own = solver::program_options();
 
   bool block = root && jac != nullptr &&
                (jac->direct_assembled || (solver::has_block_shape(*jac) && solver::block_format_wanted(jac->neq)));
@@ -77,11 +68,11 @@ LinearSolveOutcome dispatch(int key, fdjr_type::Jacobian* jac, int& n, int& nnz,
   }
 
   const double prealloc_time = solver::max_at_rank0(prealloc_seconds);
-  if (solver::option_flag("-prealloc_time") && root) {
+  if (own.prealloc_time && root) {
     ff::print("(A,F10.5)", {"Pre-allocation time: ", prealloc_time});
   }
   const double solver_time = solver::max_at_rank0(solver::processor_seconds() - t0);
-  if (solver::option_flag("-solver_time") && root) {
+  if (own.solver_time && root) {
     ff::print("(A,F7.3)", {"Linear solver time: ", solver_time});
   }
   return outcome;

@@ -110,6 +110,25 @@ const char* linear_solver_defaults();
 // afresh. The program calls it before PETSc ends.
 void release_linear_solvers();
 
+// The options given to the run: those the command line (or PETSC_OPTIONS, an
+// options file) puts into the options database beside the defaults, that
+// is every option the database holds other than linear_solver_defaults()'s
+// own with their own values (solver_options.cpp).
+//
+// Every process together, before the case is read: the options tried on a
+// small system of the solver's own path. Empty when PETSc takes them;
+// otherwise one line naming the first given option PETSc refuses (or, when
+// it refuses the defaults themselves, the options as a whole) with PETSc's
+// reason. The options database keeps no trace of the trial.
+std::string refused_solver_option();
+
+// Rank 0, at the end of a completed run: one warning line naming every
+// given option that nothing read (a misspelt name, or an option of a solver
+// part the run did not use). The defaults are never named: the pressure
+// stage's BoomerAMG settings, for one, go unread under another
+// preconditioner.
+void warn_unused_solver_options();
+
 // Solves a(1:n,1:n)·x = b(1:n,1:m) on the calling process (not collective).
 void correctionsolver(int n, int m, const Array<double, 2>& a, const Array<double, 2>& b,
                       Array<double, 2>& x);

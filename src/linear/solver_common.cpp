@@ -24,6 +24,8 @@ double max_at_rank0(double value) {
   return largest;
 }
 
+namespace {
+
 bool option_flag(const char* name) {
   PetscBool value = PETSC_FALSE;
   PetscBool set = PETSC_FALSE;
@@ -37,6 +39,20 @@ void option_real(const char* name, PetscReal& value) {
 
 void option_int(const char* name, PetscInt& value) {
   petsc_check(PetscOptionsGetInt(nullptr, nullptr, name, &value, nullptr), "PetscOptionsGetInt");
+}
+
+}  // namespace
+
+ProgramOptions program_options() {
+  PetscReal d_nz_factor = 6.0;
+  PetscReal o_nz_factor = 1.0;
+  option_real("-d_nz_factor", d_nz_factor);
+  option_real("-o_nz_factor", o_nz_factor);
+  PetscInt d_nz = 0;
+  PetscInt o_nz = 0;
+  option_int("-d_nz", d_nz);
+  option_int("-o_nz", o_nz);
+  return {option_flag("-prealloc_time"), option_flag("-solver_time")};
 }
 
 std::string options_now() {

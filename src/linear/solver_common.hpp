@@ -22,9 +22,15 @@ namespace fimres::solver {
 double processor_seconds();
 // Largest value over the processes, known on rank 0.
 double max_at_rank0(double value);
-bool option_flag(const char* name);
-void option_real(const char* name, PetscReal& value);
-void option_int(const char* name, PetscInt& value);
+// petscsolver's own options: the reals "-d_nz_factor", "-o_nz_factor" and
+// the integers "-d_nz", "-o_nz" (read, and without effect: the matrix is
+// preallocated from its structure), and the flags "-prealloc_time" and
+// "-solver_time". A value PETSc cannot read as its type stops the run.
+struct ProgramOptions {
+  bool prealloc_time = false;
+  bool solver_time = false;
+};
+ProgramOptions program_options();
 // The whole options database as one text: a system is rebuilt when it changes.
 std::string options_now();
 // Rank 0's arrays must hold what they are said to hold.

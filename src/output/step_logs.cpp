@@ -122,14 +122,19 @@ void tolerances_block(std::ostream& out) {
   line(out, blank_line());
 }
 
-// Time and step length in the working time unit, the first columns of both
-// logs.
-std::vector<ff::Item> step_columns() {
-  const auto& sha = sha_variables;
-  return {sha.it, sha.time / sha.timeconv, sha.dt / sha.timeconv};
+// `v` as Fw.d, or as ESw.2E2 when it does not fit.
+std::string fixed_or_exponent(double v, int w, int d) {
+  const std::string fixed = ff::edit_f(v, w, d);
+  return fixed.find('*') == std::string::npos ? fixed : ff::edit_es(v, w, 2, 2);
 }
 
 }  // namespace
+
+std::vector<ff::Item> step_columns() {
+  const auto& sha = sha_variables;
+  return {sha.it, fixed_or_exponent(sha.time / sha.timeconv, 8, 2),
+          fixed_or_exponent(sha.dt / sha.timeconv, 8, 4)};
+}
 
 std::string solver_log_name() {
   return result_file("Solver", ".log");
@@ -184,7 +189,7 @@ void print_summary() {
   std::vector<ff::Item> items = step_columns();
   items.insert(items.end(), {sha.cuts, sha.iter, sha.itersol, sha.error, bo.ebmo, bo.ebmg, bo.ebmw,
                              bo.maxpo * sha.presconv, dsmax});
-  line(log, ff::format("('       ',I5,'    ',F8.2,'    ',F8.4,'    ',I3,'    ',I3,'    ',I3,"
+  line(log, ff::format("('       ',I5,'    ',A8,'    ',A8,'    ',I3,'    ',I3,'    ',I3,"
                        "'    ',E9.2E2,'    ',E9.2E2, '    ',E9.2E2,'    ',E9.2E2,'    ',F7.2 ,"
                        " '    ', F7.4  )",
                        items));
@@ -206,7 +211,7 @@ void print_tolsummary() {
                              sha.erroriu, sha.errorrx});
   // The format holds one exponent field more than there are values: the
   // blanks in front of it are still written, so every line ends in four.
-  line(log, ff::format("('       ',I5,'    ',F8.2,'    ',F8.4,'    ',E9.2E2,'    ',E9.2E2,'    ',"
+  line(log, ff::format("('       ',I5,'    ',A8,'    ',A8,'    ',E9.2E2,'    ',E9.2E2,'    ',"
                        "E9.2E2,'    ',E9.2E2,'    ',E9.2E2, '    ',E9.2E2,'    ',E9.2E2,'    ',"
                        "E9.2E2 )",
                        items));

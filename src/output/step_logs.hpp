@@ -13,6 +13,9 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
+
+#include "common/fortran_format.hpp"
 
 namespace fimres {
 
@@ -35,5 +38,15 @@ void write_black_oil_heads(std::ostream& out);
 // The compositional column heads: seven lines, each right-aligned in 141
 // bytes. They open the compositional Solver log and follow every 30th step.
 void write_compositional_heads(std::ostream& out);
+
+// The first columns of both logs' step lines, for "I5,'    ',A8,'    ',A8":
+// the step number, and the time at the end of the step and the step length
+// in the working time unit, in the fixed forms F8.2 and F8.4. A time or
+// length too wide for its fixed form (more than 99999.99 days, or than 27
+// hours of a "LAB" case in seconds; a step of 1000 days) is written in the
+// same eight characters in exponent form, ES8.2E2 ("1.00E+25"): the column
+// shows every time a case can reach (below 1e30), where the fixed form
+// would fill it with asterisks.
+std::vector<ff::Item> step_columns();
 
 }  // namespace fimres

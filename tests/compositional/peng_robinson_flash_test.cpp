@@ -506,7 +506,9 @@ TEST(PengRobinsonFlash, PhaseStateAcrossTheSaturationPressureMatchesTheReference
       ASSERT_TRUE(pengrobinson(1, row.p_psia / psi_per_bar, t, z, x, y, l, zp));
       const int phases = l > 0.0 && l < 1.0 ? 2 : 1;
       EXPECT_EQ(phases, row.phases);
-      if (row.phases == 2) EXPECT_NEAR(1.0 - l, row.vapour, feed.tolerance);
+      if (row.phases == 2) {
+        EXPECT_NEAR(1.0 - l, row.vapour, feed.tolerance);
+      }
     }
   }
 }

@@ -651,11 +651,6 @@ KeyChange set_to(const std::vector<Step>& steps, const Json& value, bool element
           }};
 }
 
-bool is_array_of_scalars(const std::string& value) {
-  return value == "array of numbers" || value == "array of integers" ||
-         value == "array of names" || value == "array of texts";
-}
-
 // What a value of another type does, by the row's Value: the value set and
 // the words of the fault line after the key (and "(1)" for an element).
 struct WrongType {

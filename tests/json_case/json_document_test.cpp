@@ -179,7 +179,9 @@ TEST_P(JsonDocumentKinds, ConvertOrAreFaults) {
     CoutCapture capture;
     const bool found = doc.get(c.path, target);
     EXPECT_EQ(found, expected.has_value());
-    if (expected) EXPECT_EQ(target, *expected);
+    if (expected) {
+      EXPECT_EQ(target, *expected);
+    }
     const bool fault = !found && std::string(c.path) != "absent";
     EXPECT_EQ(doc.fault_count(), fault ? 1 : 0);
     EXPECT_EQ(doc.absent(c.path), std::string(c.path) == "absent");

@@ -159,8 +159,11 @@ TEST_F(BlackOilLogs, LargerSaturationChangeOrWaterWhenGasIsNotANumber) {
   EXPECT_EQ(last_line().substr(124), " 0.0400");
 }
 
+// A step number too wide for I5 fills it with asterisks; a time or step
+// length too wide for F8.2 or F8.4 takes the same eight characters in
+// exponent form, so a long run's log still shows its times.
 TEST_F(BlackOilLogs, LineColumnsAndOverflows) {
-  set_step(123456, 123456.0, 0.5);
+  set_step(123456, 123456.0, 1234.5);
   bom_variables.ebmo = -1.0e-3;
   bom_variables.maxsg = 0.0;
   bom_variables.maxsw = 0.0;
@@ -168,7 +171,8 @@ TEST_F(BlackOilLogs, LineColumnsAndOverflows) {
   const std::string line = last_line();
   EXPECT_EQ(line.size(), 131u);  // the line ends with the saturation field
   expect_columns(line, {{7, 5, "*****"},
-                        {16, 8, "********"},
+                        {16, 8, "1.23E+05"},
+                        {28, 8, "1.23E+03"},
                         {61, 9, " 0.15E-03"},
                         {74, 9, "-0.10E-02"},
                         {113, 7, "  10.00"}});

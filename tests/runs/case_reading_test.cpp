@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -223,8 +223,10 @@ TEST(CaseReadingFaults, SilentFaultsEndWithStatusOneNamingTheKey) {
 
 // A case file is read by its types and refused at its first fault with one
 // line per fault (DECISIONS 40): a logical or a text where a number belongs,
-// a key given twice, a word outside its list, a list longer than the count
-// another key sets, a "CONS" record with two numbers, a value outside its
+// a key given twice, a word outside its list, a list longer or shorter than
+// the count another key sets (a well's perforations, in both readers: every
+// listed well has at least one, DECISIONS 15), a "CONS" record with two
+// numbers, a value outside its
 // documented range (the 1e30 bound included) are each refused with status 1
 // on every process, and the line names the key, its value and the rule. No
 // line follows that only repeats the fault: the key is not reported missing,
@@ -242,58 +244,103 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
   };
   const std::vector<Fault> faults = {
       // Values of another type.
-      {"porosity true", "blackoil-waterflood",
-       [](Json& d) { d["reservoir"]["mesh"]["por"]["value"] = {true}; }, nullptr,
+      {"porosity true",
+       "blackoil-waterflood",
+       [](Json& d) { d["reservoir"]["mesh"]["por"]["value"] = {true}; },
+       nullptr,
        {"reservoir.mesh.por.value(1) holds the logical true where a number is expected"}},
-      {"well value true", "blackoil-waterflood",
-       [](Json& d) { d["wellcons"]["schedule"][0]["vlsp"] = true; }, nullptr,
+      {"well value true",
+       "blackoil-waterflood",
+       [](Json& d) { d["wellcons"]["schedule"][0]["vlsp"] = true; },
+       nullptr,
        {"wellcons.schedule(1).vlsp holds the logical true where a number is expected"}},
-      {"itmax true", "blackoil-waterflood", [](Json& d) { d["numcont"]["itmax"] = true; },
-       nullptr, {"numcont.itmax holds the logical true where an integer is expected"}},
-      {"dtmax a text", "blackoil-waterflood", [](Json& d) { d["numcont"]["dtmax"] = "ten"; },
-       nullptr, {"numcont.dtmax holds the text \"ten\" where a number is expected"}},
-      {"grid size a text", "blackoil-waterflood",
-       [](Json& d) { d["reservoir"]["mesh"]["i"] = "ten"; }, nullptr,
+      {"itmax true",
+       "blackoil-waterflood",
+       [](Json& d) { d["numcont"]["itmax"] = true; },
+       nullptr,
+       {"numcont.itmax holds the logical true where an integer is expected"}},
+      {"dtmax a text",
+       "blackoil-waterflood",
+       [](Json& d) { d["numcont"]["dtmax"] = "ten"; },
+       nullptr,
+       {"numcont.dtmax holds the text \"ten\" where a number is expected"}},
+      {"grid size a text",
+       "blackoil-waterflood",
+       [](Json& d) { d["reservoir"]["mesh"]["i"] = "ten"; },
+       nullptr,
        {"reservoir.mesh.i holds the text \"ten\" where an integer is expected"}},
       // Silent choices.
-      {"dtmax given twice", "blackoil-waterflood", nullptr,
+      {"dtmax given twice",
+       "blackoil-waterflood",
+       nullptr,
        [](std::string& text) {
          // A second copy after the first, which is the one read.
          const auto line_end = text.find('\n', text.find("\"dtmax\": "));
          text.insert(line_end, "\n  \"dtmax\": -5,");
        },
        {"numcont.dtmax is given twice in one object"}},
-      {"a section given twice, its first copy short of a key", "blackoil-waterflood", nullptr,
+      {"a section given twice, its first copy short of a key",
+       "blackoil-waterflood",
+       nullptr,
        [](std::string& text) {
          // A copy without dtmax before the whole section: not "DTMAX not found" as well.
          const auto at = text.find("\"numcont\": {");
          text.insert(at, "\"numcont\": {\"itmax\": 20},\n ");
        },
        {"numcont is given twice in one object: a key may be given once"}},
-      {"composition type BOGUS", "compositional-proparray",
-       [](Json& d) { d["initcond"]["zi"]["type"] = "BOGUS"; }, nullptr,
+      {"composition type BOGUS",
+       "compositional-proparray",
+       [](Json& d) { d["initcond"]["zi"]["type"] = "BOGUS"; },
+       nullptr,
        {"initcond.zi.type \"BOGUS\" is not one of \"CONS\", \"KVAR\", \"ALL\""}},
-      {"a perforation beyond numperf", "blackoil-waterflood",
+      {"a perforation beyond numperf",
+       "blackoil-waterflood",
        [](Json& d) {
          Json& well = d["wellcons"]["schedule"][0];
          Json second = well["perf"][0];
          second["k"] = 2;
          well["perf"].push_back(second);
        },
-       nullptr, {"Well 1 numperf at time 0 is 1, but wellcons.schedule(1).perf lists 2"}},
-      {"a PVT column longer than pr", "blackoil-waterflood",
-       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["pvttable"]["rs"].push_back(2.0); }, nullptr,
-       {"pvtmodel.flowunits.1.pvttable.rs has", "one per pressure of pvtmodel.flowunits.1.pvttable.pr"}},
-      {"three rock-fluid systems", "blackoil-waterflood",
-       [](Json& d) { d["rockfluid"]["numberofsystems"] = 3; }, nullptr,
+       nullptr,
+       {"Well 1 numperf at time 0 is 1, but wellcons.schedule(1).perf lists 2"}},
+      // A well without perforations: the producer ran the year at zero rate
+      // and the run ended "successfully".
+      {"an empty perforation list",
+       "blackoil-waterflood",
+       [](Json& d) { d["wellcons"]["schedule"][1]["perf"] = Json::array(); },
+       nullptr,
+       {"Well 2 numperf at time 0 is 1, but wellcons.schedule(2).perf lists 0 perforations"}},
+      {"a keyword well without its perforation record",
+       "blackoil-waterflood-keyword",
+       nullptr,
+       [](std::string& text) {
+         const std::string perforation = "NPERF     1\n10 10 1\n";
+         text.replace(text.find(perforation), perforation.size(), "NPERF     1\n");
+       },
+       {"Data/Input/Solver.dat, line 144: \"TIME      30.0\": an integer value for the i index of "
+        "perforation 1 of well 2 expected"}},
+      {"a PVT column longer than pr",
+       "blackoil-waterflood",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["pvttable"]["rs"].push_back(2.0); },
+       nullptr,
+       {"pvtmodel.flowunits.1.pvttable.rs has",
+        "one per pressure of pvtmodel.flowunits.1.pvttable.pr"}},
+      {"three rock-fluid systems",
+       "blackoil-waterflood",
+       [](Json& d) { d["rockfluid"]["numberofsystems"] = 3; },
+       nullptr,
        {"rockfluid.numberofsystems is 3: a case has 1 or 2 rock-fluid systems"}},
-      {"a CONS record with two numbers", "blackoil-waterflood-keyword", nullptr,
+      {"a CONS record with two numbers",
+       "blackoil-waterflood-keyword",
+       nullptr,
        [](std::string& text) {
          const auto at = text.find("PERMI     KVAR");
          text.replace(at, std::string("PERMI     KVAR").size(), "PERMI     CONS");
        },
        {"Data/Input/Solver.dat, line 29", "(PERMI CONS) takes 1 value, but its line holds more"}},
-      {"a keyword permeability of 1e30", "blackoil-waterflood-keyword", nullptr,
+      {"a keyword permeability of 1e30",
+       "blackoil-waterflood-keyword",
+       nullptr,
        [](std::string& text) {
          const std::string values = "500.0 50.0 200.0      mD";
          text.replace(text.find(values), values.size(), "1e30 50.0 200.0      mD");
@@ -301,81 +348,119 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
        {"Data/Input/Solver.dat, line 29: value 1 of the permeability along i (lkx) is 1e+30: "
         "must lie below 1e+30 in magnitude"}},
       // Values outside their documented ranges.
-      {"maxpress 1e31", "compositional-gas-injection",
-       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["maxpress"] = 1e31; }, nullptr,
+      {"maxpress 1e31",
+       "compositional-gas-injection",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["maxpress"] = 1e31; },
+       nullptr,
        {"pvtmodel.flowunits.1.maxpress is 1e+31: must lie below 1e+30 in magnitude"}},
-      {"refp 1e30", "blackoil-waterflood",
-       [](Json& d) { d["initcond"]["flowunits"]["1"]["refp"] = 1e30; }, nullptr,
+      {"refp 1e30",
+       "blackoil-waterflood",
+       [](Json& d) { d["initcond"]["flowunits"]["1"]["refp"] = 1e30; },
+       nullptr,
        {"initcond.flowunits.1.refp is 1e+30: must lie below 1e+30 in magnitude"}},
-      {"heat-capacity coefficient -1e308", "thermal-hot-water-flood",
-       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["gasoilcomp"]["CP1"][0] = -1e308; }, nullptr,
+      {"heat-capacity coefficient -1e308",
+       "thermal-hot-water-flood",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["gasoilcomp"]["CP1"][0] = -1e308; },
+       nullptr,
        {"pvtmodel.flowunits.1.gasoilcomp.CP1(1) is -1e+308: must lie below 1e+30 in magnitude"}},
-      {"growth factor 0.5", "blackoil-waterflood", [](Json& d) { d["numcont"]["fdt"] = 0.5; },
-       nullptr, {"numcont.fdt is 0.5: must be above 1"}},
+      {"growth factor 0.5",
+       "blackoil-waterflood",
+       [](Json& d) { d["numcont"]["fdt"] = 0.5; },
+       nullptr,
+       {"numcont.fdt is 0.5: must be above 1"}},
       // A report time no run would reach: one line, not a second on its order.
-      {"report time 1e31", "blackoil-waterflood",
-       [](Json& d) { d["wellcons"]["timeimp"][1] = 1e31; }, nullptr,
+      {"report time 1e31",
+       "blackoil-waterflood",
+       [](Json& d) { d["wellcons"]["timeimp"][1] = 1e31; },
+       nullptr,
        {"wellcons.timeimp(2) is 1e+31: must lie below 1e+30 in magnitude"}},
       // Messages that blamed another list, quoted a cut word or were followed
       // by lines that only repeated the fault.
-      {"solution concentrations not rising", "polymer-flood",
+      {"solution concentrations not rising",
+       "polymer-flood",
        [](Json& d) {
-         d["species"]["modifiers"]["1"][0]["solution_concentration_sol_conc"] = {0.0, 3000.0, 200.0};
+         d["species"]["modifiers"]["1"][0]["solution_concentration_sol_conc"] = {0.0, 3000.0,
+                                                                                 200.0};
        },
        nullptr,
        {"ordered in an increasing order",
         "species.modifiers.1(1).solution_concentration_sol_conc(3) is 200 after 3000"}},
-      {"no flow behaviour indices", "polymer-flood",
-       [](Json& d) { d["species"]["modifiers"]["1"][1]["flow_behavior_index_n_pol"] = Json::array(); },
+      {"no flow behaviour indices",
+       "polymer-flood",
+       [](Json& d) {
+         d["species"]["modifiers"]["1"][1]["flow_behavior_index_n_pol"] = Json::array();
+       },
        nullptr,
        {"Polymer flow behavior index object size not consistent with "
         "reference_concentration_ref_conc object size (species.modifiers.1(2)."
         "flow_behavior_index_n_pol holds 0 values, species.modifiers.1(2)."
         "reference_concentration_ref_conc 3)"}},
-      {"relaxation times of the wrong length", "polymer-flood",
+      {"relaxation times of the wrong length",
+       "polymer-flood",
        [](Json& d) { d["species"]["modifiers"]["1"][1]["relaxation_time_lambda_pol"] = {0.001}; },
        nullptr,
        {"Polymer relaxation time object size not consistent with "
         "reference_concentration_ref_conc object size (species.modifiers.1(2)."
         "relaxation_time_lambda_pol holds 1 values"}},
-      {"boiling point 0", "compositional-gas-injection",
-       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["gasoilcomp"]["teb"][1] = 0.0; }, nullptr,
+      {"boiling point 0",
+       "compositional-gas-injection",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["gasoilcomp"]["teb"][1] = 0.0; },
+       nullptr,
        {"pvtmodel.flowunits.1.gasoilcomp.teb(2) is 0: must lie above absolute zero"}},
-      {"critical pressure true", "compositional-gas-injection",
-       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["gasoilcomp"]["pc_psi"][0] = true; }, nullptr,
+      {"critical pressure true",
+       "compositional-gas-injection",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["gasoilcomp"]["pc_psi"][0] = true; },
+       nullptr,
        {"pvtmodel.flowunits.1.gasoilcomp.pc_psi(1) holds the logical true where a number is "
         "expected"}},
-      {"capillary pressure a text", "blackoil-waterflood",
-       [](Json& d) { d["rockfluid"]["flowunits"]["1"]["owtable"]["pcow"][0] = "x"; }, nullptr,
+      {"capillary pressure a text",
+       "blackoil-waterflood",
+       [](Json& d) { d["rockfluid"]["flowunits"]["1"]["owtable"]["pcow"][0] = "x"; },
+       nullptr,
        {"rockfluid.flowunits.1.owtable.pcow(1) holds the text \"x\" where a number is expected"}},
-      {"porosity without a value", "blackoil-waterflood",
-       [](Json& d) { d["reservoir"]["mesh"]["por"]["value"] = Json::array(); }, nullptr,
+      {"porosity without a value",
+       "blackoil-waterflood",
+       [](Json& d) { d["reservoir"]["mesh"]["por"]["value"] = Json::array(); },
+       nullptr,
        {"reservoir.mesh.por.value: 1 number expected, 0 found"}},
-      {"a well type BOGUS", "blackoil-waterflood",
-       [](Json& d) { d["wellcons"]["schedule"][0]["type"] = "BOGUSTYPE"; }, nullptr,
+      {"a well type BOGUS",
+       "blackoil-waterflood",
+       [](Json& d) { d["wellcons"]["schedule"][0]["type"] = "BOGUSTYPE"; },
+       nullptr,
        {"Well 1 type at time 0 is \"BOGUSTYPE\": expected one of PRODUCER, INJECTOR "
         "(wellcons.schedule(1).type)"}},
       // (A species report key that names no report, refused here before
       // DECISIONS 45, gives no result with a warning: tests/json_case/
       // case_words_test.cpp.)
-      {"a species reference phase that names no phase", "tracer-line",
-       [](Json& d) { d["species"]["config"]["ref_phase"][0] = "BRINE"; }, nullptr,
+      {"a species reference phase that names no phase",
+       "tracer-line",
+       [](Json& d) { d["species"]["config"]["ref_phase"][0] = "BRINE"; },
+       nullptr,
        {"species.config.ref_phase(1) \"BRINE\" is not one of \"OIL\", \"GAS\", \"WAT\", "
         "\"ROCK\""}},
-      {"a foam surface tension of 0", "foam-coinjection",
-       [](Json& d) { d["com"]["foam"]["parameters"]["surten"] = 0.0; }, nullptr,
+      {"a foam surface tension of 0",
+       "foam-coinjection",
+       [](Json& d) { d["com"]["foam"]["parameters"]["surten"] = 0.0; },
+       nullptr,
        {"com.foam.parameters.surten is 0: must be positive"}},
-      {"a corner-point permeability of 1e31", "cornerpoint-waterflood",
-       [](Json& d) { d["reservoir"]["mesh"]["permi"]["value"][0] = 1e31; }, nullptr,
+      {"a corner-point permeability of 1e31",
+       "cornerpoint-waterflood",
+       [](Json& d) { d["reservoir"]["mesh"]["permi"]["value"][0] = 1e31; },
+       nullptr,
        {"reservoir.mesh.permi at block (1, 1, 1) is 1e+31: must lie below 1e+30 in magnitude"}},
-      {"a keyword well number that is a word", "blackoil-waterflood-keyword", nullptr,
+      {"a keyword well number that is a word",
+       "blackoil-waterflood-keyword",
+       nullptr,
        [](std::string& text) {
          const auto at = text.find("WELL      2");
          text.replace(at, std::string("WELL      2").size(), "WELL      x");
        },
-       {"Data/Input/Solver.dat, line 135: \"WELL      x\": a real value for the number of a keyword "
+       {"Data/Input/Solver.dat, line 135: \"WELL      x\": a real value for the number of a "
+        "keyword "
         "record of WELLCONS expected, \"x\" found"}},
-      {"a keyword porosity of 0 everywhere", "blackoil-waterflood-keyword", nullptr,
+      {"a keyword porosity of 0 everywhere",
+       "blackoil-waterflood-keyword",
+       nullptr,
        [](std::string& text) {
          const std::string form = "POROSITY  CONS\n0.3";
          text.replace(text.find(form), form.size(), "POROSITY  CONS\n0");
@@ -384,10 +469,9 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
         "POROSITY is 0)"}},
   };
   // Lines that would only follow from the faults above.
-  const std::vector<std::string> knock_on = {"not found",        "has no points",
-                                             "components run from", "no active block",
-                                             "inactive block",   "is not read",
-                                             "not Found",        "lkx at block"};
+  const std::vector<std::string> knock_on = {
+      "not found",      "has no points", "components run from", "no active block",
+      "inactive block", "is not read",   "not Found",           "lkx at block"};
   for (std::size_t row = 0; row < faults.size(); ++row) {
     const Fault& fault = faults[row];
     // The case is read on the first process alone; two processes show that
@@ -402,9 +486,9 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
     std::string file = "Solver.json";
     if (std::filesystem::exists(json_case)) {
       // The case's other input files (a corner-point mesh) come along.
-      std::filesystem::copy(
-          json_case.parent_path(), work + "/Data/Input",
-          std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+      std::filesystem::copy(json_case.parent_path(), work + "/Data/Input",
+                            std::filesystem::copy_options::overwrite_existing |
+                                std::filesystem::copy_options::recursive);
       std::ifstream in(json_case);
       Json doc = Json::parse(in);
       if (fault.change) fault.change(doc);
@@ -426,8 +510,9 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
       EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
     }
     for (const std::string& part : knock_on) {
-      const bool own = std::any_of(fault.message.begin(), fault.message.end(),
-                                   [&](const std::string& m) { return m.find(part) != std::string::npos; });
+      const bool own =
+          std::any_of(fault.message.begin(), fault.message.end(),
+                      [&](const std::string& m) { return m.find(part) != std::string::npos; });
       if (own) continue;
       EXPECT_EQ(run.output.find(part), std::string::npos) << part << "\n" << run.output;
     }

@@ -97,7 +97,9 @@ TEST(EarlyStop, EveryProcessEndsTogetherWithOneMessage) {
       EXPECT_EQ(occurrences(result.output, stop.message), 1) << what << "\n" << result.output;
       EXPECT_EQ(occurrences(result.output, "MPI_ABORT"), 0) << what << "\n" << result.output;
       EXPECT_EQ(occurrences(result.output, "NANORINF"), 0) << what << "\n" << result.output;
-      if (stop.status == 2) EXPECT_NO_THROW(parse_strictly(run.results() + "output.json")) << what;
+      if (stop.status == 2) {
+        EXPECT_NO_THROW(parse_strictly(run.results() + "output.json")) << what;
+      }
       std::filesystem::remove_all(run.folder);
     }
   }

@@ -10,7 +10,8 @@
 // before the reference flashes). (A coefficient that would make a property
 // overflow, such as a heat-capacity coefficient of -1e308, is refused by the
 // reader already, as any number of 1e30 or more in magnitude.) Each run
-// stops during start-up, before a time step.
+// stops during start-up, before a time step. A state that leaves the range
+// later, during the run, is warned of once (the last test).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -179,6 +180,39 @@ TEST(InitialStateCheck, TwoProcessesRefuseTogether) {
     const std::string name = route.name;
     if (name == "black oil, pseudo-compositional" || name == "thermal") expect_refused(route, 2);
   }
+}
+
+// During the run the check goes on after every accepted step, as a warning:
+// 50,000 bbl/d of water into the black-oil example (five times its rate)
+// drive the injector block above the last row of its PVT table (9014.7
+// psia) after some 136 days, and it stays above it, with more blocks, to
+// the end of the year. The run completes; one line names the time, the
+// block, its pressure and the range with its key, once for the run. One and
+// two processes print it alike (rank 0 prints, from the same pressures).
+TEST(InitialStateCheck, PressureAboveTheTablesInTheRunWarnsOnceOnOneAndTwoProcesses) {
+  std::vector<std::string> lines;
+  for (const int processes : {1, 2}) {
+    SCOPED_TRACE(processes);
+    const std::string work = copy_of_example("blackoil-waterflood");
+    change_json(work, [](Json& d) { d["wellcons"]["schedule"][0]["vlsp"] = 50000.0; });
+    const RunResult run = run_fimres(work, processes);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const std::string warning = "Warning: at ";
+    const auto at = run.output.find(warning);
+    ASSERT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.rfind(warning), at) << run.output;
+    const std::string line = run.output.substr(at, run.output.find('\n', at) - at);
+    for (const char* piece :
+         {" days the oil pressure of block (1, 1, 3) of flow unit 1, ",
+          "psia, lies above the highest pressure the unit's fluid description covers (9014.7 psia, "
+          "the last row of pvtmodel.flowunits.1.pvttable.pr)"}) {
+      EXPECT_NE(line.find(piece), std::string::npos) << "'" << piece << "' missing in: " << line;
+    }
+    lines.push_back(line.substr(0, line.find(" psia")));
+    fs::remove_all(work);
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], lines[1]);
 }
 
 }  // namespace

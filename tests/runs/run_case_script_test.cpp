@@ -2,8 +2,9 @@
 // copies anything, with its own exit status 64 (the program's 0, 1 and 2
 // keep their meanings) and a usage line: a missing case folder, a folder
 // with neither Data/Input/Solver.json nor Solver.dat, and a process count
-// that is not a whole number of at least 1 (mpirun would read 0 as "every
-// slot"). No work folder is made for a refused run.
+// that is not a whole number from 1 to 1000000 (mpirun would read 0 as
+// "every slot", and a count past 2^63 would wrap in the shell's arithmetic).
+// No work folder is made for a refused run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -55,8 +56,12 @@ TEST(RunCaseScript, RefusesWhatItCannotRunBeforeBuildingWithItsOwnStatus) {
       {"", "no case folder given"},
       {"'" + empty + "/none'", "no such case folder"},
       {"'" + empty + "'", "holds neither Data/Input/Solver.json nor Data/Input/Solver.dat"},
-      {"'" + example + "' -np 0", "-np takes a whole number of processes, 1 or more, not \"0\""},
+      {"'" + example + "' -np 0",
+       "-np takes a whole number of processes from 1 to 1000000, not \"0\""},
       {"'" + example + "' -np -2", "not \"-2\""},
+      // 2^64 + 1: the shell's 64-bit arithmetic would wrap it to 1.
+      {"'" + example + "' -np 18446744073709551617", "not \"18446744073709551617\""},
+      {"'" + example + "' -np 1000001", "not \"1000001\""},
       {"'" + example + "' -np two", "not \"two\""},
       {"'" + example + "' -np", "-np needs a process count"},
   };

@@ -66,7 +66,7 @@ std::string upper(std::string text) {
 
 // A text of the file as a message quotes it.
 std::string quoted(std::string_view text) {
-  return "\"" + excerpt(text) + "\"";
+  return joined({"\"", excerpt(text), "\""});
 }
 
 class Reader {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/fortran_format.hpp"
+#include "common/text.hpp"
 
 namespace fimres::tessgrid {
 
@@ -58,7 +59,7 @@ Mesh& mesh_of(Handle h) {
 }
 
 std::string cell_name(int i, int j, int k) {
-  return "(" + std::to_string(i) + ", " + std::to_string(j) + ", " + std::to_string(k) + ")";
+  return joined({"(", std::to_string(i), ", ", std::to_string(j), ", ", std::to_string(k), ")"});
 }
 
 std::string number(double v) {

@@ -445,26 +445,7 @@ void fluid_for_the_reader() {
   cmp.press_phase_n.allocate(3, 60);
   cmp.mol_i_n.allocate(3, 60);
   cmp.temperature_n.allocate(60);
-  const pr_fluid::Component components[] = {pr_fluid::methane, pr_fluid::propane};
-  sha_variables.nfunit = 1;
-  cmp.eosversion = fixed_text("1", 20);
-  cmp.rr = static_cast<double>(8.314472f);
-  cmp.r_un = cmp.rr * 1e-5;
-  for (auto* t : {&cmp.tc, &cmp.pc, &cmp.wc, &cmp.vc}) t->allocate(1, 3);
-  cmp.mww.allocate(1, 4);
-  cmp.kin.allocate(1, 2, 2);
-  for (int i = 1; i <= 2; ++i) {
-    const pr_fluid::Component& c = components[i - 1];
-    cmp.tc(1, i) = c.tc;
-    cmp.pc(1, i) = c.pc;
-    cmp.wc(1, i) = c.omega;
-    cmp.vc(1, i) = c.vc;
-    cmp.mww(1, i) = c.mw;
-  }
-  cmp.mww(1, 3) = 0.018015;  // water
-  eos_variables.alpha.allocate(2);
-  eos_variables.apsum.allocate(2);
-  eos_variables.aa.allocate(2, 2);
+  pr_fluid::put_fluid({pr_fluid::methane, pr_fluid::propane});
 }
 
 // The black-oil equations' state and well values, each its own number.

@@ -2,12 +2,13 @@
 //
 // The file is the one the restart writer produces (Data/Results/Restart.rst of
 // an earlier run): line 1 the time in seconds, line 2 a layout tag, then the
-// model blocks, one record of nb values per per-block array (each value two
-// blanks and 23 columns of "ES23.15E3", in idv order). The tag says which
+// model blocks, one record of nb values per per-block array (each value in
+// 25 columns, in idv order: one blank and "ES24.16E3" from layout 3 on, two
+// blanks and "ES23.15E3" before). The tag says which
 // flow model, sizes and switches wrote the file:
 //
 //   fimres-restart flowmodel=CMP eosmodel=PCMP nb=120 ncomp=3 thermal=0
-//   heatloss=0 addons=0 species=0 phases=3 layout=2 dt=12.5   (one line, one leading blank)
+//   heatloss=0 addons=0 species=0 phases=3 layout=3 dt=12.5   (one line, one leading blank)
 //
 // layout= (restart_file_layout, core/restart_record.hpp) says which records
 // the file holds; a tag without it has layout 1.

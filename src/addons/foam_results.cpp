@@ -150,8 +150,8 @@ void foam_print_wells(int well, std::ostream& out, std::string_view advance) {
 // The texture, then the foam velocity the next step's gas mobility starts
 // from (the mobility reads the velocity of the last foam evaluation).
 void foam_print_restart(std::ostream& out) {
-  print_data(out, foam_variables.ftextk, 1.0);
-  print_data(out, foam_variables.velfk, 1.0);
+  print_restart_data(out, foam_variables.ftextk);
+  print_restart_data(out, foam_variables.velfk);
 }
 
 // reads and writes (through the references): foam.qfg, foam.qfgac

@@ -182,10 +182,10 @@ void sur_print_restart(std::ostream& out) {
   auto& sha = sha_variables;
   const auto& sur = sur_variables;
   sha.numimp = 0;
-  print_data(out, sur.xsok, 1.0);
-  print_data(out, sur.xsgk, 1.0);
-  print_data(out, sur.xswk, 1.0);
-  print_data(out, sur.xsmk, 1.0);
+  print_restart_data(out, sur.xsok);
+  print_restart_data(out, sur.xsgk);
+  print_restart_data(out, sur.xswk);
+  print_restart_data(out, sur.xsmk);
 }
 
 // reads and writes (through the references): sur.qso/qsg/qsw, sur.qsoac/qsgac/qswac

@@ -371,20 +371,22 @@ BalanceVerdict bom_balance_test() {
 // The state, then the perforation rates of the wells (oil, gas and water at
 // surface conditions, 0 in a block no well opens): the unknowns of
 // bottom-hole-pressure wells, where a resumed step starts its Newton
-// iteration.
-// reads: bom.pok/sgk/swk, bom.qok/qgk/qwk   writes: six block-array records
+// iteration; then the wellbore heads of the perforated blocks (bar, 0
+// elsewhere), which the next evaluation of the heads starts from.
+// reads: bom.pok/sgk/swk, bom.qok/qgk/qwk, bom.hwk   writes: seven block-array records
 void bom_print_restart(std::ostream& out) {
   auto& sha = sha_variables;
   const auto& bom = bom_variables;
   sha.numimp = 0;
-  for (const Array<double, 1>* a : {&bom.pok, &bom.sgk, &bom.swk, &bom.qok, &bom.qgk, &bom.qwk}) {
-    print_data(out, *a, 1.0);
+  for (const Array<double, 1>* a :
+       {&bom.pok, &bom.sgk, &bom.swk, &bom.qok, &bom.qgk, &bom.qwk, &bom.hwk}) {
+    print_restart_data(out, *a);
   }
 }
 
-// A file of layout 1 holds the state alone.
-// reads: three or six block-array records
-// writes: bom.pon/sgn/swn and bom.pok/sgk/swk, bom.qok/qgk/qwk
+// A file of layout 1 holds the state alone, one of layout 2 the rates too.
+// reads: three, six or seven block-array records
+// writes: bom.pon/sgn/swn and bom.pok/sgk/swk, bom.qok/qgk/qwk, bom.hwk
 void bom_restart_data(RestartUnit& unit) {
   auto& bom = bom_variables;
   read_restart(unit, bom.pon);
@@ -397,6 +399,8 @@ void bom_restart_data(RestartUnit& unit) {
   read_restart(unit, bom.qok);
   read_restart(unit, bom.qgk);
   read_restart(unit, bom.qwk);
+  if (unit.layout < 3) return;
+  read_restart(unit, bom.hwk);
 }
 
 void bom_well_record_values(int w, WellRecordValues& values) {

@@ -9,13 +9,11 @@ namespace fimres {
 
 void cmp_print_restart(std::ostream& out) {
   const auto& cmp = cmp_variables;
-  print_cells(
-      out, [&](int c) { return cmp.press_phase_k(1, c); }, 1.0);
+  print_restart_cells(out, [&](int c) { return cmp.press_phase_k(1, c); });
   for (int i = 1; i <= cmp.nnoc + 1; ++i) {
-    print_cells(
-        out, [&](int c) { return cmp.mol_i_k(i, c); }, 1.0);
+    print_restart_cells(out, [&](int c) { return cmp.mol_i_k(i, c); });
   }
-  print_data(out, cmp.temperature_k, 1.0);
+  print_restart_data(out, cmp.temperature_k);
 }
 
 // reads and writes (through the references): cmp.bhfp, cmp.bhft, the

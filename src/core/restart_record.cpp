@@ -12,8 +12,11 @@ namespace fimres {
 
 namespace {
 
-constexpr int field_width = 25;  // "(2X, ES23.15E3)": two blanks, then 23 columns
-constexpr int value_width = 23;
+// A value's slot: 25 columns, the value in the last 24. Layout 3 writes one
+// blank and "ES24.16E3" there (17 significant digits); older layouts two
+// blanks and "ES23.15E3", whose 24 last columns are a blank and the value.
+constexpr int field_width = 25;
+constexpr int value_width = 24;
 
 }  // namespace
 

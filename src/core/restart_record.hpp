@@ -23,8 +23,13 @@ inline constexpr const char* restart_input_file = "Data/Input/Restart.rst";
 // the steps of the uninterrupted one: the foam velocity record after the
 // foam texture; in the black-oil equations the perforation rates of the
 // wells (three block records after the saturations) and the well record
-// that ends the file.
-inline constexpr int restart_file_layout = 2;
+// that ends the file. Layout 3 (DECISIONS 47) writes every real so that it
+// reads back to the same double (17 significant digits, one blank and
+// "ES24.16E3" in each 25-column slot of a record) and adds the rest of what
+// the next step reads from the last: in the black-oil equations the
+// wellbore heads of the perforations (a block record after the rates), and
+// after the well record the step record (driver/step_record.hpp).
+inline constexpr int restart_file_layout = 3;
 
 // An open restart file, read one record (line) at a time. read_restart keeps
 // the record it is reading here between calls, so that values continue on the

@@ -20,6 +20,7 @@
 #include "driver/driver_variables.hpp"
 #include "driver/model_steps.hpp"
 #include "driver/restart_reading.hpp"
+#include "driver/step_record.hpp"
 #include "driver/well_record.hpp"
 #include "fluxcorr/cell_diagnostics.hpp"
 #include "fluxcorr/flux_correction.hpp"
@@ -259,6 +260,7 @@ void print_restart() {
       bom_print_restart(file);
       if (addons_on()) com_print_restart(file);
       print_well_record(file);
+      print_step_record(file);
       break;
     case FlowModel::compositional:
       cmp_print_restart(file);
@@ -266,6 +268,7 @@ void print_restart() {
       if (addons_on()) com_print_restart(file);
       if (species_on()) spc_print_restart(file);
       print_well_record(file);
+      print_step_record(file);
       break;
     case FlowModel::none:
       break;

@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "addons/com_variables.hpp"
 #include "blackoil/bom_variables.hpp"
@@ -135,6 +137,14 @@ std::string days(double seconds) {
 
 int flag(int value) {
   return value != 0 ? 1 : 0;
+}
+
+// The step record's entry of well number n, or none.
+const CarriedWell* carried_well(int n) {
+  for (const CarriedWell& well : restart_continuation.current_wells) {
+    if (well.number == n) return &well;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -304,10 +314,18 @@ void restart_data() {
   // uninterrupted run would start a control interval afresh.
   if (opened.tag.well_record && flow_model() != FlowModel::none) {
     read_well_record(unit);
+    // The step length of the tag is in days, which need not read back to
+    // the step's seconds; layout 3 carries them in the step record.
+    StepRecord step{opened.tag.dt_days * 86400.0, sha.it, {}};
+    if (unit.layout >= 3) {
+      step = read_step_record(unit);
+      sha.it = step.it;
+    }
     if (!starts_interval(sha.time)) {
       auto& next = restart_continuation;
-      next.dt = opened.tag.dt_days * 86400.0;
+      next.dt = step.dt;
       next.wells = true;
+      next.current_wells = std::move(step.wells);
       if (flow_model() == FlowModel::black_oil && unit.layout >= 2) {
         next.qok = bom_variables.qok;
         next.qgk = bom_variables.qgk;
@@ -319,6 +337,26 @@ void restart_data() {
   }
 }
 
+void continue_well_modes() {
+  const auto& next = restart_continuation;
+  if (!next.wells) return;
+  auto& sha = sha_variables;
+  for (int w = 1; w <= sha.nw; ++w) {
+    const CarriedWell* carried = carried_well(sha.well(w));
+    if (carried == nullptr) continue;
+    const std::string_view scheduled = trim(sha.wsop(w));
+    if (carried->mode != scheduled && carried->mode != "BHFP" && carried->mode != "SHUT") {
+      restart_stop("its step record gives well " + std::to_string(sha.well(w)) + " the mode " +
+                   excerpt(carried->mode) + ", which is neither its scheduled mode " +
+                   std::string(scheduled) + " nor BHFP or SHUT.");
+    }
+    sha.typew(w) = fixed_text(carried->type, sha.typew(w).size());
+    sha.wsop(w) = fixed_text(carried->mode, sha.wsop(w).size());
+    sha.vsop1(w) = carried->target;
+    sha.vsop2(w) = carried->end;
+  }
+}
+
 void continue_well_unknowns() {
   auto& next = restart_continuation;
   if (!next.wells) return;
@@ -327,10 +365,16 @@ void continue_well_unknowns() {
   auto& cmp = cmp_variables;
   auto& bom = bom_variables;
   const bool rates = flow_model() == FlowModel::black_oil && next.qok.allocated();
+  const bool compositional = flow_model() == FlowModel::compositional;
   for (int i = 1; i <= sha.nw; ++i) {
     const int n = sha.well(i);
-    cmp.pwfk(i) = cmp.bhfp(n);
-    if (flow_model() == FlowModel::compositional) cmp.twfk(i) = cmp.bhft(n);
+    if (next.current_wells.empty()) {
+      cmp.pwfk(i) = cmp.bhfp(n);
+      if (compositional) cmp.twfk(i) = cmp.bhft(n);
+    } else if (const CarriedWell* carried = carried_well(n)) {
+      cmp.pwfk(i) = carried->pwf;
+      if (compositional) cmp.twfk(i) = carried->twf;
+    }
     if (!rates) continue;
     for (int j = 1; j <= sha.nbpw(i); ++j) {
       const int c = sha.idbp(i, j);

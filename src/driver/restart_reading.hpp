@@ -2,12 +2,13 @@
 //
 // The file is the one the restart writer produces (Data/Results/Restart.rst of
 // an earlier run): line 1 the time in seconds, line 2 a layout tag, then the
-// model blocks, one record of nb values per per-block array (each value two
-// blanks and 23 columns of "ES23.15E3", in idv order). The tag says which
+// model blocks, one record of nb values per per-block array (each value in
+// 25 columns, in idv order: one blank and "ES24.16E3" from layout 3 on, two
+// blanks and "ES23.15E3" before). The tag says which
 // flow model, sizes and switches wrote the file:
 //
 //   fimres-restart flowmodel=CMP eosmodel=PCMP nb=120 ncomp=3 thermal=0
-//   heatloss=0 addons=0 species=0 phases=3 layout=2 dt=12.5   (one line, one leading blank)
+//   heatloss=0 addons=0 species=0 phases=3 layout=3 dt=12.5   (one line, one leading blank)
 //
 // layout= (restart_file_layout, core/restart_record.hpp) says which records
 // the file holds; a tag without it has layout 1.
@@ -17,7 +18,10 @@
 // in the black-oil equations from layout 2 on. A resumed run goes on with
 // those and starts with that step length. A file without the record (a
 // blank or an older tag line) resumes with cumulatives from zero, and the
-// run says so.
+// run says so. From layout 3 on every real of the file reads back to the
+// same double (17 significant digits), and the step record follows the well
+// record (driver/step_record.hpp): the exact step length, the step counter,
+// and the current wells' modes and Newton unknowns.
 //
 // The time on line 1 must lie in [0, last report time): a file outside that
 // range is refused naming the file and the value.
@@ -32,10 +36,12 @@
 #include <istream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/array.hpp"
 #include "core/restart_record.hpp"
 #include "driver/model_setup.hpp"
+#include "driver/step_record.hpp"
 
 namespace fimres {
 
@@ -64,6 +70,10 @@ struct restart_continuation_t {
   // (continue_well_unknowns), once.
   bool wells = false;
   Array<double, 1> qok, qgk, qwk;  // (cell) black-oil perforation rates, layout 2 and later
+  // The current wells of the step record (layout 3 and later): their modes
+  // (continue_well_modes) and Newton unknowns; empty for older layouts,
+  // which carry the last bottom-hole pressures of the well record instead.
+  std::vector<CarriedWell> current_wells;
 };
 extern restart_continuation_t restart_continuation;
 
@@ -91,11 +101,22 @@ BlackOilSizing restart_sizing();
 // step length and the wells' last unknowns.
 void restart_data();
 
+// At the start of the first control interval of a run resumed within it,
+// as soon as the interval's wells are made current (before they reach the
+// Jacobian and their start-up): every current well that the step record
+// carries takes its type, mode and targets from it, so a well switched
+// earlier in the interval (to "BHFP" at min_pwf, or shut) stays switched.
+// A carried mode other than the scheduled one, "BHFP" or "SHUT" stops the
+// run. Nothing otherwise.
+// writes: sha.typew, sha.wsop, sha.vsop1, sha.vsop2 of the carried wells
+void continue_well_modes();
+
 // At the start of the first control interval of a run resumed within it
 // (after the interval's wells are set up): the wells' Newton unknowns start
-// from the restart file's last bottom-hole pressures (and temperatures) and,
-// in the black-oil equations, perforation rates, as the uninterrupted run's
-// next step starts from its last. Nothing otherwise.
+// where the writer's last step left them (from the step record; from the
+// well record's last bottom-hole pressures and temperatures in older
+// layouts) and, in the black-oil equations, from its perforation rates, as
+// the uninterrupted run's next step starts from its last. Nothing otherwise.
 // writes: cmp.pwfk, cmp.twfk, bom.qok/qgk/qwk of the wells' perforations
 void continue_well_unknowns();
 

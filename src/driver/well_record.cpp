@@ -6,11 +6,11 @@
 #include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
 #include "blackoil/bom_steps.hpp"
-#include "common/fortran_fields.hpp"
 #include "common/fortran_format.hpp"
 #include "compositional/cmp_restart.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/dispatchers.hpp"
+#include "output/print_data.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
 
@@ -45,10 +45,7 @@ int well_record_size(bool chemicals) {
 void print_well_record(std::ostream& out) {
   for (int w = 1; w <= sha_variables.nwells; ++w) {
     std::string line;
-    for (const double* v : well_values(w, true)) {
-      line += "  ";
-      ff::append_es(line, *v, 23, 15, 3);
-    }
+    for (const double* v : well_values(w, true)) append_restart_value(line, *v);
     out << line << '\n';
   }
 }

@@ -1,7 +1,8 @@
 // The well record that ends the restart file (on the compositional route, and
 // in the black-oil equations from layout 2 on): one line per well number
-// w = 1..nwells, each value two blanks and 23 columns of "ES23.15E3"
-// (internal units). A line holds, in this order,
+// w = 1..nwells, each value in 25 columns as the block records have it (one
+// blank and "ES24.16E3" from layout 3 on; internal units). A line holds, in
+// this order,
 //   the flow model's values: compositional (cmp_well_record_values: bottom-hole
 //     values, phase and component rates and cumulatives, streams, surface
 //     properties) or black-oil (bom_well_record_values: bottom-hole pressure,

@@ -9,11 +9,12 @@
 #include "compositional/cmp_steps.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/initial_state_check.hpp"
-#include "driver/dispatchers.hpp"
-#include "driver/model_steps.hpp"
 #include "core/message.hpp"
 #include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/dispatchers.hpp"
+#include "driver/model_steps.hpp"
+#include "driver/restart_reading.hpp"
 #include "linear/fdjr_type.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
@@ -145,6 +146,8 @@ void perforations(int nw) {
 void well_constrains() {
   auto& sha = sha_variables;
   well_data();
+  // A run resumed within the interval: its wells as the interval left them.
+  continue_well_modes();
   check_well_inflow();
   fdjr_type::fdjr_well(sha.nw, sha.typew, sha.wsop, sha.nbpw, sha.idbw);
   well_initialization();

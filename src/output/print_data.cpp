@@ -137,8 +137,13 @@ void print_data(std::ostream& out, const Array<double, 1>& values, double factor
       out, [&values](int cell) { return values(cell); }, factor);
 }
 
-void print_cells(std::ostream& out, const std::function<double(int cell)>& value_at,
-                 double factor) {
+namespace {
+
+// One block-array record of value_at(idv(b)), b = 1..nb, each value
+// appended by `append` (25 characters), ended where numimp reaches nb.
+template <typename Append>
+void print_record(std::ostream& out, const std::function<double(int cell)>& value_at,
+                  Append append) {
   auto& sha = sha_variables;
   // A process that writes no files skips the formatting: the record counter
   // comes back to where it started after a whole record of blocks anyway.
@@ -148,13 +153,34 @@ void print_cells(std::ostream& out, const std::function<double(int cell)>& value
   for (int b = 1; b <= sha.nb; ++b) {
     const int cell = sha.idv(b);
     sha.numimp += 1;
-    append_value(line, value_at(cell) * factor);
+    append(line, value_at(cell));
     if (sha.numimp % sha.nb == 0) {
       sha.numimp = 0;
       line += '\n';
     }
   }
   out << line;
+}
+
+}  // namespace
+
+void print_cells(std::ostream& out, const std::function<double(int cell)>& value_at,
+                 double factor) {
+  print_record(out, value_at,
+               [factor](std::string& line, double v) { append_value(line, v * factor); });
+}
+
+void append_restart_value(std::string& out, double value) {
+  out += ' ';
+  ff::append_es(out, value, 24, 16, 3);
+}
+
+void print_restart_data(std::ostream& out, const Array<double, 1>& values) {
+  print_restart_cells(out, [&values](int cell) { return values(cell); });
+}
+
+void print_restart_cells(std::ostream& out, const std::function<double(int cell)>& value_at) {
+  print_record(out, value_at, append_restart_value);
 }
 
 }  // namespace fimres

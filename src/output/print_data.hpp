@@ -11,6 +11,10 @@
 // count numimp of sha_variables says how many values the open line holds, so
 // a record started with numimp = 0 is exactly one line; the restart reader
 // (read_restart) reads the same form with the same count.
+//
+// Restart record (print_restart_data, print_restart_cells): the same lines
+// and 25-column slots, each value one blank and "ES24.16E3": 17 significant
+// digits, which read back to the same double (DECISIONS 47).
 #pragma once
 
 #include <fstream>
@@ -84,5 +88,14 @@ std::string table_row(double time, const std::function<double(int cell)>& value_
 // The same record for an array that is not one-dimensional, such as one
 // phase's row of a (phase, cell) array: value_at(c) gives the cell's value.
 void print_cells(std::ostream& out, const std::function<double(int cell)>& value_at, double factor);
+
+// One value of a restart record, appended to `out`: one blank and
+// "ES24.16E3" (25 characters).
+void append_restart_value(std::string& out, double value);
+
+// Block-array records of the restart file (values unconverted), in the
+// restart form above.
+void print_restart_data(std::ostream& out, const Array<double, 1>& values);
+void print_restart_cells(std::ostream& out, const std::function<double(int cell)>& value_at);
 
 }  // namespace fimres

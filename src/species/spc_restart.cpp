@@ -19,7 +19,7 @@ void spc_print_restart(std::ostream& out) {
   const auto& x = spc_variables.x_spc_k;
   for (int s = 1; s <= numerical_control.n_spc; ++s) {
     for (int j = 1; j <= cmp_variables.n_phases; ++j) {
-      print_cells(out, [&](int c) { return x(s, j, c, 1); }, 1.0);
+      print_restart_cells(out, [&](int c) { return x(s, j, c, 1); });
     }
   }
 }

@@ -108,15 +108,15 @@ void htm_print_restart(std::ostream& out) {
   const auto& htm = htm_variables;
   if (htm.active_thermal == 0) return;
   if (formulation_is("ISH")) {
-    print_data(out, htm.total_h_k, 1.0);
+    print_restart_data(out, htm.total_h_k);
   } else if (formulation_is("ISTH")) {
-    print_data(out, cmp_variables.temperature_k, 1.0);
+    print_restart_data(out, cmp_variables.temperature_k);
   }
   if (htm.heat_losses == 0) return;
-  print_cells(
-      out, [](int c) { return static_cast<double>(htm_variables.ob_lossing_k(c)); }, 1.0);
+  print_restart_cells(out,
+                      [](int c) { return static_cast<double>(htm_variables.ob_lossing_k(c)); });
   heat_loss_records(
-      [&out](const Array<double, 1>& k, const Array<double, 1>&) { print_data(out, k, 1.0); });
+      [&out](const Array<double, 1>& k, const Array<double, 1>&) { print_restart_data(out, k); });
 }
 
 void htm_restart_data(RestartUnit& unit) {

@@ -610,11 +610,13 @@ TEST_F(BomSteps, RestartRecordRoundTrips) {
     bom.sgk(c) = 0.1 / 3.0 * b;
     bom.swk(c) = 1.0 / 7.0 + b * 1e-17;
   }
-  // The perforation rates of a well in block 2 (m3/s at surface conditions).
+  // The perforation rates of a well in block 2 (m3/s at surface conditions)
+  // and the wellbore head there (bar).
   const int perforated = sha.idv(2);
   bom.qok(perforated) = -1.0 / 3.0e3;
   bom.qgk(perforated) = -2.0 / 7.0;
   bom.qwk(perforated) = -1e-9 / 3.0;
+  bom.hwk(perforated) = 0.1 / 3.0;
   std::ostringstream out;
   bom_print_restart(out);
   std::istringstream lines(out.str());
@@ -622,29 +624,32 @@ TEST_F(BomSteps, RestartRecordRoundTrips) {
   for (std::string line; std::getline(lines, line); ++count) {
     EXPECT_EQ(line.size(), 25u * 3u) << line;
   }
-  EXPECT_EQ(count, 6);
+  EXPECT_EQ(count, 7);
 
+  // Layout 3 reads every value back to the same double; older layouts hold
+  // fewer records (1: the state alone, 2: the rates too).
   const Array<double, 1> pok = bom.pok, sgk = bom.sgk, swk = bom.swk;
-  const Array<double, 1> qok = bom.qok, qgk = bom.qgk, qwk = bom.qwk;
-  for (int layout : {2, 1}) {
-    for (Array<double, 1>* a : {&bom.pok, &bom.sgk, &bom.swk, &bom.qok, &bom.qgk, &bom.qwk}) {
+  const Array<double, 1> qok = bom.qok, qgk = bom.qgk, qwk = bom.qwk, hwk = bom.hwk;
+  for (int layout : {3, 2, 1}) {
+    for (Array<double, 1>* a :
+         {&bom.pok, &bom.sgk, &bom.swk, &bom.qok, &bom.qgk, &bom.qwk, &bom.hwk}) {
       a->fill(0.0);
     }
     std::istringstream in(out.str());
     RestartUnit unit(in, "Restart.rst");
-    unit.layout = layout;  // a file of layout 1 holds the state alone
+    unit.layout = layout;
     bom_restart_data(unit);
     for (int b = 1; b <= sha.nb; ++b) {
       const int c = sha.idv(b);
-      EXPECT_NEAR(bom.pon(c), pok(c), 1e-15 * pok(c));
-      EXPECT_NEAR(bom.sgn(c), sgk(c), 1e-16);
-      EXPECT_NEAR(bom.swk(c), swk(c), 1e-16);
+      EXPECT_EQ(bom.pon(c), pok(c));
+      EXPECT_EQ(bom.sgn(c), sgk(c));
+      EXPECT_EQ(bom.swk(c), swk(c));
       EXPECT_EQ(bom.pok(c), bom.pon(c));
       for (const auto& [read, written] : {std::pair{&bom.qok, &qok}, std::pair{&bom.qgk, &qgk},
                                           std::pair{&bom.qwk, &qwk}}) {
-        const double expected = layout >= 2 ? (*written)(c) : 0.0;
-        EXPECT_NEAR((*read)(c), expected, 1e-15 * std::abs(expected)) << "layout " << layout;
+        EXPECT_EQ((*read)(c), layout >= 2 ? (*written)(c) : 0.0) << "layout " << layout;
       }
+      EXPECT_EQ(bom.hwk(c), layout >= 3 ? hwk(c) : 0.0) << "layout " << layout;
     }
   }
 }

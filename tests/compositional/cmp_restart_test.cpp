@@ -1,6 +1,6 @@
 // The compositional restart record: nnoc + 3 block-array records written
-// from level k and read back into levels n and k, with the equation-of-state
-// data prepared as the initial conditions would have.
+// from level k and read back into levels n and k, exactly, with the
+// equation-of-state data prepared as the initial conditions would have.
 #include "compositional/cmp_restart.hpp"
 
 #include <gtest/gtest.h>
@@ -47,9 +47,10 @@ TEST(CmpRestart, BlockIsNnocPlusThreeRecordsInBlockOrder) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 5u);  // pressure, two hydrocarbons, water, temperature
-  // Cell 4 first (idv order), in bar, unconverted.
-  EXPECT_EQ(lines[0], "   1.013333333333333E+002   1.006666666666667E+002");
-  EXPECT_EQ(lines[3], "   7.142857142857143E+002   1.000000000000000E+003");  // water
+  // Cell 4 first (idv order), in bar, unconverted, 17 significant digits
+  // ("ES24.16E3" after one blank: the same 25 columns as the field tables').
+  EXPECT_EQ(lines[0], "  1.0133333333333333E+002  1.0066666666666667E+002");
+  EXPECT_EQ(lines[3], "  7.1428571428571433E+002  1.0000000000000000E+003");  // water
 }
 
 TEST(CmpRestart, WrittenStateIsRestoredAtLevelsNAndK) {
@@ -75,19 +76,18 @@ TEST(CmpRestart, WrittenStateIsRestoredAtLevelsNAndK) {
   sha_variables.numimp = 0;
   cmp_restart_data(unit);
 
-  auto close = [](double read, double was) {
-    EXPECT_LE(std::abs(read - was), 1e-15 * std::abs(was)) << read << " vs " << was;
-  };
+  // Every value reads back to the same double.
+  auto same = [](double read, double was) { EXPECT_EQ(read, was); };
   for (int b = 1; b <= 2; ++b) {
     const int c = sha_variables.idv(b);
-    close(cmp.press_phase_n(1, c), written.press_phase_k(1, c));
-    close(cmp.press_phase_k(1, c), written.press_phase_k(1, c));
+    same(cmp.press_phase_n(1, c), written.press_phase_k(1, c));
+    same(cmp.press_phase_k(1, c), written.press_phase_k(1, c));
     for (int i = 1; i <= 3; ++i) {
-      close(cmp.mol_i_n(i, c), written.mol_i_k(i, c));
-      close(cmp.mol_i_k(i, c), written.mol_i_k(i, c));
+      same(cmp.mol_i_n(i, c), written.mol_i_k(i, c));
+      same(cmp.mol_i_k(i, c), written.mol_i_k(i, c));
     }
-    close(cmp.temperature_n(c), written.temperature_k(c));
-    close(cmp.temperature_k(c), written.temperature_k(c));
+    same(cmp.temperature_n(c), written.temperature_k(c));
+    same(cmp.temperature_k(c), written.temperature_k(c));
   }
   // Cells that are not active blocks keep what they had, at both levels.
   EXPECT_EQ(cmp.press_phase_n(1, 1), -1.0);

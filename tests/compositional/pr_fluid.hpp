@@ -44,16 +44,15 @@ inline std::vector<Component> spe5_fluid() {
           {1111.8 * k_per_r, 304.0 / psi_per_bar, 0.4885, 10.0867, 0.14229}};
 }
 
-// Resets the state modules of the flash and sets up `components` (one flow
-// unit, all interaction coefficients `kij`, water after the hydrocarbons).
-inline void set_up(const std::vector<Component>& components, double kij = 0.0) {
-  test_support::reset_all_state();
+// The fluid of `components` in the present state: one flow unit, all
+// interaction coefficients `kij`, water after the hydrocarbons, and the
+// Peng-Robinson work arrays; eos_invariableproperties (once) takes it from
+// there.
+inline void put_fluid(const std::vector<Component>& components, double kij = 0.0) {
   auto& cmp = cmp_variables;
   const int n = static_cast<int>(components.size());
   sha_variables.nfunit = 1;
   cmp.nnoc = n;
-  cmp.numfluidphases = 3;
-  cmp.n_phases = 4;
   cmp.eosmodel = "PENGROBINSON";
   cmp.eosversion = fixed_text("1", 20);
   cmp.rr = static_cast<double>(8.314472f);
@@ -75,6 +74,15 @@ inline void set_up(const std::vector<Component>& components, double kij = 0.0) {
   eos_variables.alpha.allocate(n);
   eos_variables.apsum.allocate(n);
   eos_variables.aa.allocate(n, n);
+}
+
+// Resets the state modules of the flash and sets up `components` (one flow
+// unit, all interaction coefficients `kij`, water after the hydrocarbons).
+inline void set_up(const std::vector<Component>& components, double kij = 0.0) {
+  test_support::reset_all_state();
+  cmp_variables.numfluidphases = 3;
+  cmp_variables.n_phases = 4;
+  put_fluid(components, kij);
   eos_invariableproperties();
 }
 

@@ -29,11 +29,14 @@ namespace {
 
 using testing_models::RecordingModels;
 
-// Hand-written records in the block-record form "(2X, ES23.15E3)" per value.
+// A hand-written record in the block-record form of layouts 1 and 2,
+// "(2X, ES23.15E3)" per value, and one as layout 3 writes it: one blank and
+// "ES24.16E3" in the same 25 columns, 17 significant digits (0.1 + 0.2 needs
+// all of them) and the sign of a negative value in the second column.
 const std::string record_a =
     "   1.500000000000000E+000  -2.000000000000000E+000   0.000000000000000E+000";
 const std::string record_b =
-    "   2.175000000000000E+001   3.000000000000000E-003  -4.250000000000000E+002";
+    "  2.1750000000000000E+001  3.0000000000000004E-001 -4.2500000000000000E+002";
 
 void reset_state() {
   test_support::reset_all_state();
@@ -67,7 +70,7 @@ TEST(ReadRestart, TwoArraysAreTwoRecordsInBlockOrder) {
   EXPECT_EQ(first(7), -2.0);
   EXPECT_EQ(first(9), 0.0);
   EXPECT_EQ(second(5), 21.75);
-  EXPECT_EQ(second(7), 0.003);
+  EXPECT_EQ(second(7), 0.1 + 0.2);
   EXPECT_EQ(second(9), -425.0);
   // Cells of no active block keep their values.
   EXPECT_EQ(first(1), -99.0);
@@ -225,7 +228,7 @@ TEST(RestartTag, AnythingElseStopsTheRun) {
       "species=2 phases=3",
       " fimres-restart flowmodel=CMP eosmodel nb=3",
       full_tag + " layout=0 dt=1",
-      full_tag + " layout=3 dt=1",  // written by a later build
+      full_tag + " layout=4 dt=1",  // written by a later build
       full_tag + " layout=two dt=1",
   };
   for (const auto& line : cases) {

@@ -163,6 +163,22 @@ inline void set_up() {
   sha.idbp(1, 1) = cell(2, 2, 2);
   sha.idbp(2, 1) = cell(3, 3, 2);
   sha.idbp(2, 2) = cell(3, 2, 2);
+  // Their operating state (the producer switched to its bottom-hole
+  // pressure limit) and Newton unknowns, which the restart file's step
+  // record carries; no result table reads them.
+  sha.wsop = texts({"BHFP", "QGSC"}, 4);
+  sha.vsop1.allocate(2);
+  sha.vsop2.allocate(2);
+  sha.vsop1(1) = 1.0132499933242798;  // bar
+  sha.vsop2(1) = 1.0132499933242798;
+  sha.vsop1(2) = 10.0 / 3.0;  // m3/s
+  sha.vsop2(2) = 20.0 / 3.0;
+  cmp.pwfk.allocate(2);
+  cmp.twfk.allocate(2);
+  cmp.pwfk(1) = 1.0132499933242798;  // bar
+  cmp.pwfk(2) = 250.0 + 1.0 / 3.0;
+  cmp.twfk(1) = 350.0 + 1.0 / 7.0;  // K
+  cmp.twfk(2) = 300.0;
 
   // Compositional state.
   cmp.nnoc = 2;

@@ -1,7 +1,9 @@
 // The restart file: its frame (time, layout tag, model blocks, well record,
-// closing blank line), read back through the driver's restart reader with the
-// tag checked against the case; restart times outside the schedule and files
-// without the well record.
+// step record, closing blank line), read back through the driver's restart
+// reader with the tag checked against the case, every value to the same
+// double; a file read back and written again is the same file, byte for
+// byte; restart times outside the schedule, files without the well record
+// and step records that do not fit the case.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "../compositional/pr_fluid.hpp"
 #include "addons/foam_variables.hpp"
+#include "compositional/eos_variables.hpp"
 #include "driver/output_dispatch.hpp"
 #include "driver/restart_reading.hpp"
 #include "output/output_files.hpp"
@@ -26,7 +30,7 @@ using namespace output_fixture;
 using Spc = spc_variables_t;
 using Foam = foam_variables_t;
 
-// A state whose values need all 16 digits of the record.
+// A state whose values need all 17 digits of the record.
 void awkward_state() {
   auto& cmp = cmp_variables;
   for (int c = 1; c <= sha_variables.nf; ++c) {
@@ -37,29 +41,41 @@ void awkward_state() {
   sha_variables.time = 86400.0 * 10.0 / 3.0;
 }
 
-void expect_close(double read, double written) {
-  EXPECT_LE(std::abs(read - written), 1e-15 * std::abs(written)) << read << " vs " << written;
+// Every value reads back to the same double.
+void expect_same(double read, double written) {
+  EXPECT_EQ(read, written);
 }
 
 const std::string fixture_tag =
     " fimres-restart flowmodel=CMP eosmodel=PENGROBINSON nb=5 ncomp=3 thermal=0 heatloss=0 "
-    "addons=0 species=0 phases=3 layout=2 dt=0.5";
+    "addons=0 species=0 phases=3 layout=3 dt=0.5";
 
 TEST(RestartOutput, CompositionalFileFrame) {
   WorkDir dir;
   set_up();
   awkward_state();
+  sha_variables.it = 12;
   print_restart();
   const auto lines = read_lines("Data/Results/Restart.rst");
-  // time, tag, nnoc + 3 records, one well-record line per well, blank line
-  ASSERT_EQ(lines.size(), 2u + 5u + 2u + 1u);
+  // time, tag, nnoc + 3 records, one well-record line per well, the step
+  // line, one line per current well, blank line
+  ASSERT_EQ(lines.size(), 2u + 5u + 2u + 1u + 2u + 1u);
   EXPECT_EQ(lines[0], "   288000.00000000000     ");
   EXPECT_EQ(lines[1], fixture_tag);
   for (std::size_t n = 2; n < 7; ++n) EXPECT_EQ(lines[n].size(), 5u * 25u);
+  // 17 significant digits in the 25 columns of a value (block 2 is cell 28).
+  EXPECT_EQ(lines[2].substr(25, 25), "  2.0933333333333334E+002");
   // bhfp, bhft, 4 x 3 phase values, 2 x 3 component values, 2 x 9 per phase
   // and component, 3 x 3 phase properties
   for (std::size_t n = 7; n < 9; ++n) EXPECT_EQ(lines[n].size(), 47u * 25u);
-  EXPECT_EQ(lines[9], " ");
+  EXPECT_EQ(lines[9], " step dt=43200 it=12");
+  EXPECT_EQ(lines[10],
+            " well=1 type=PRODUCER mode=BHFP target=1.0132499933242798 end=1.0132499933242798 "
+            "pwf=1.0132499933242798 twf=350.14285714285717");
+  EXPECT_EQ(lines[11],
+            " well=2 type=INJECTOR mode=QGSC target=3.3333333333333335 end=6.666666666666667 "
+            "pwf=250.33333333333334 twf=300");
+  EXPECT_EQ(lines[12], " ");
   EXPECT_FALSE(fs::exists("Data/Results/Restart.rst.part"));
   EXPECT_EQ(sha_variables.un, 1003);
   EXPECT_EQ(sha_variables.numimp, 0);
@@ -96,25 +112,35 @@ TEST(RestartOutput, WrittenFileIsReadBackWithItsTagChecked) {
   restart_data();
   models() = ModelSteps{};
 
-  expect_close(sha_variables.time, written_time);
+  expect_same(sha_variables.time, written_time);
   for (int b = 1; b <= sha_variables.nb; ++b) {
     const int c = sha_variables.idv(b);
-    expect_close(pressure(c), written.press_phase_k(1, c));
-    for (int i = 1; i <= 3; ++i) expect_close(moles[i - 1](c), written.mol_i_k(i, c));
-    expect_close(temperature(c), written.temperature_k(c));
+    expect_same(pressure(c), written.press_phase_k(1, c));
+    for (int i = 1; i <= 3; ++i) expect_same(moles[i - 1](c), written.mol_i_k(i, c));
+    expect_same(temperature(c), written.temperature_k(c));
   }
   // The well record and the step length come back.
   for (int w = 1; w <= 2; ++w) {
-    expect_close(cmp_variables.bhfp(w), written.bhfp(w));
+    expect_same(cmp_variables.bhfp(w), written.bhfp(w));
     for (int p = 1; p <= 3; ++p) {
-      expect_close(cmp_variables.ph_sc_well_ac(w, p), written.ph_sc_well_ac(w, p));
-      expect_close(cmp_variables.cm_well_ac(w, p), written.cm_well_ac(w, p));
-      expect_close(cmp_variables.api(w, p), written.api(w, p));
+      expect_same(cmp_variables.ph_sc_well_ac(w, p), written.ph_sc_well_ac(w, p));
+      expect_same(cmp_variables.cm_well_ac(w, p), written.cm_well_ac(w, p));
+      expect_same(cmp_variables.api(w, p), written.api(w, p));
       for (int i = 1; i <= 3; ++i)
-        expect_close(cmp_variables.stream_comp(w, i, p), written.stream_comp(w, i, p));
+        expect_same(cmp_variables.stream_comp(w, i, p), written.stream_comp(w, i, p));
     }
   }
-  EXPECT_DOUBLE_EQ(restart_continuation.dt, 0.5 * timeconv);
+  // So do the step record's step length, step counter and current wells.
+  EXPECT_EQ(restart_continuation.dt, 0.5 * timeconv);
+  EXPECT_TRUE(restart_continuation.wells);
+  ASSERT_EQ(restart_continuation.current_wells.size(), 2u);
+  const CarriedWell& producer = restart_continuation.current_wells[0];
+  EXPECT_EQ(producer.number, 1);
+  EXPECT_EQ(producer.type, "PRODUCER");
+  EXPECT_EQ(producer.mode, "BHFP");
+  EXPECT_EQ(producer.pwf, written.pwfk(1));
+  EXPECT_EQ(producer.twf, written.twfk(1));
+  EXPECT_EQ(restart_continuation.current_wells[1].end, sha_variables.vsop2(2));
   restart_continuation = {};
 }
 
@@ -144,6 +170,7 @@ std::string resume_from(const std::function<void(std::vector<std::string>&)>& ed
   try {
     restart_sizing();
     restart_data();
+    continue_well_modes();  // as the first interval start does
   } catch (...) {
     testing::internal::GetCapturedStdout();
     models() = ModelSteps{};
@@ -162,8 +189,8 @@ TEST(RestartOutput, FileWithoutTheWellRecordResumesWithCumulativesFromZero) {
     cmp_variables.cm_well_ac.fill(0.0);
     // An older file: no dt= on the tag line (or a blank one), no well record.
     const std::string console = resume_from([&](std::vector<std::string>& lines) {
-      lines[1] = blank_tag ? " " : lines[1].substr(0, lines[1].find(" dt="));
-      lines.erase(lines.begin() + 7, lines.begin() + 9);
+      lines[1] = blank_tag ? " " : lines[1].substr(0, lines[1].find(" layout="));
+      lines.erase(lines.begin() + 7, lines.begin() + 12);
     });
     EXPECT_NE(console.find("no well record: well cumulatives start at zero"), std::string::npos)
         << console;
@@ -211,8 +238,8 @@ TEST(RestartOutput, SpeciesAndFoamWellValuesGoOnOrStartAtZeroFromAnOlderRecord) 
     print_restart();
     const auto lines = read_lines("Data/Results/Restart.rst");
     // time, tag, 5 compositional, 2 foam (texture, velocity) and 3 species
-    // records, 2 wells, blank line
-    ASSERT_EQ(lines.size(), 2u + 5u + 2u + 3u + 2u + 1u) << older;
+    // records, 2 wells, the step record (3 lines), blank line
+    ASSERT_EQ(lines.size(), 2u + 5u + 2u + 3u + 2u + 3u + 1u) << older;
     // 47 compositional values, 2 x 3 species values, 2 foam values
     for (std::size_t n = 12; n < 14; ++n) EXPECT_EQ(lines[n].size(), 55u * 25u);
     const auto spc_written = spc_variables;
@@ -230,14 +257,14 @@ TEST(RestartOutput, SpeciesAndFoamWellValuesGoOnOrStartAtZeroFromAnOlderRecord) 
         console.find("no species or foam cumulatives: they start at zero") != std::string::npos;
     EXPECT_EQ(said, older) << console;
     for (int w = 1; w <= 2; ++w) {
-      expect_close(cmp_variables.cm_well_ac(w, 1), 5e5 * w + 1.0 / 3.0);
+      expect_same(cmp_variables.cm_well_ac(w, 1), 5e5 * w + 1.0 / 3.0);
       for (int p = 1; p <= 3; ++p) {
         for (auto a : {&Spc::qsc_spc_well, &Spc::qacu_spc_well}) {
           const double read = (spc_variables.*a)(1, p, w);
           if (older) {
             EXPECT_EQ(read, 0.0);
           } else {
-            expect_close(read, (spc_written.*a)(1, p, w));
+            expect_same(read, (spc_written.*a)(1, p, w));
           }
         }
       }
@@ -245,7 +272,7 @@ TEST(RestartOutput, SpeciesAndFoamWellValuesGoOnOrStartAtZeroFromAnOlderRecord) 
         if (older) {
           EXPECT_EQ((foam_variables.*a)(w), 0.0);
         } else {
-          expect_close((foam_variables.*a)(w), (foam_written.*a)(w));
+          expect_same((foam_variables.*a)(w), (foam_written.*a)(w));
         }
       }
     }
@@ -299,9 +326,29 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRestart{"short_well_record",
                        [](auto& lines) { lines[7].resize(40 * 25); },
                        {"line 8", "holds 40 values instead of 47"}},
-        RefusedRestart{"step_length_not_a_number",
-                       [](auto& lines) { lines[1] = lines[1].substr(0, lines[1].find(" dt=")) + " dt=x"; },
-                       {"dt"}}),
+        RefusedRestart{
+            "step_length_not_a_number",
+            [](auto& lines) { lines[1] = lines[1].substr(0, lines[1].find(" dt=")) + " dt=x"; },
+            {"dt"}},
+        RefusedRestart{"no_step_record",
+                       [](auto& lines) { lines.erase(lines.begin() + 9, lines.begin() + 12); },
+                       {"the step record", "line 10"}},
+        RefusedRestart{"step_record_without_its_step_length",
+                       [](auto& lines) { lines[9] = " step it=12"; },
+                       {"line 10", "dt="}},
+        RefusedRestart{"current_well_the_case_does_not_have",
+                       [](auto& lines) { lines[11].replace(0, 7, " well=3"); },
+                       {"line 12", "well 3"}},
+        RefusedRestart{
+            "current_well_of_another_type",
+            [](auto& lines) { lines[11].replace(lines[11].find("INJECTOR"), 8, "OBSERVER"); },
+            {"line 12", "OBSERVER"}},
+        RefusedRestart{"current_well_in_a_mode_it_cannot_have_switched_to",
+                       [](auto& lines) { lines[11].replace(lines[11].find("QGSC"), 4, "QWSC"); },
+                       {"well 2", "QWSC", "QGSC"}},
+        RefusedRestart{"item_that_is_not_name_value",
+                       [](auto& lines) { lines[10] += " 42"; },
+                       {"line 11", "\"42\""}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RestartOutput, TagThatDoesNotFitTheCaseStopsTheResumedRun) {
@@ -344,14 +391,14 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"compositional", [] {}, fixture_tag},
         TagCase{"pseudo_compositional", [] { cmp_variables.eosmodel = fixed_text("PCMP", 20); },
                 " fimres-restart flowmodel=CMP eosmodel=PCMP nb=5 ncomp=3 thermal=0 heatloss=0 "
-                "addons=0 species=0 phases=3 layout=2 dt=0.5"},
+                "addons=0 species=0 phases=3 layout=3 dt=0.5"},
         TagCase{"black_oil",
                 [] {
                   sha_variables.flowmodel = "BOM";
                   cmp_variables.nnoc = 0;
                 },
                 " fimres-restart flowmodel=BOM eosmodel=NONE nb=5 ncomp=3 thermal=0 heatloss=0 "
-                "addons=0 species=0 phases=3 layout=2 dt=0.5"},
+                "addons=0 species=0 phases=3 layout=3 dt=0.5"},
         TagCase{"thermal_heat_loss_addons_species",
                 [] {
                   htm_variables.active_thermal = 1;
@@ -361,9 +408,8 @@ INSTANTIATE_TEST_SUITE_P(
                   numerical_control.n_spc = 2;
                 },
                 " fimres-restart flowmodel=CMP eosmodel=PENGROBINSON nb=5 ncomp=3 thermal=1 "
-                "heatloss=1 addons=1 species=2 phases=3 layout=2 dt=0.5"},
-        TagCase{"heat_loss_without_thermal", [] { htm_variables.heat_losses = 1; },
-                fixture_tag}),
+                "heatloss=1 addons=1 species=2 phases=3 layout=3 dt=0.5"},
+        TagCase{"heat_loss_without_thermal", [] { htm_variables.heat_losses = 1; }, fixture_tag}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RestartOutput, OtherFlowModelWritesOnlyTheFrame) {
@@ -390,6 +436,131 @@ TEST(RestartOutput, StalePartFilesOfReplacedNamesAreRemoved) {
   for (const auto& name : stale) EXPECT_FALSE(fs::exists("Data/Results/" + name)) << name;
   for (const auto& name : kept) EXPECT_TRUE(fs::exists("Data/Results/" + name)) << name;
 }
+
+// What the compositional reader fills besides level k: level n, and the
+// equation-of-state data of the fluid, for which methane and propane stand
+// in for the fixture's two hydrocarbons.
+void fluid_for_the_reader() {
+  auto& cmp = cmp_variables;
+  cmp.press_phase_n.allocate(3, 60);
+  cmp.mol_i_n.allocate(3, 60);
+  cmp.temperature_n.allocate(60);
+  pr_fluid::put_fluid({pr_fluid::methane, pr_fluid::propane});
+}
+
+// The black-oil equations' state and well values, each its own number.
+void black_oil_state() {
+  sha_variables.flowmodel = "BOM";
+  auto& bom = bom_variables;
+  for (auto* a : {&bom.pok, &bom.sgk, &bom.swk, &bom.qok, &bom.qgk, &bom.qwk, &bom.hwk, &bom.pon,
+                  &bom.sgn, &bom.swn}) {
+    a->allocate(60);
+  }
+  for (int c = 1; c <= 60; ++c) {
+    bom.pok(c) = 200.0 + c / 3.0;
+    bom.sgk(c) = -1.0 / (7.0 + c);  // undersaturated oil
+    bom.swk(c) = 0.2 + c / 1e3 / 3.0;
+  }
+  const int perforated = cell(2, 2, 2);
+  bom.qok(perforated) = -1.0 / 3.0e3;  // m3/s
+  bom.qgk(perforated) = -2.0 / 7.0;
+  bom.qwk(perforated) = -1e-9 / 3.0;
+  bom.hwk(perforated) = 0.1 / 3.0;  // bar
+  for (auto* a : {&bom.qosc, &bom.qgsc, &bom.qwsc, &bom.qoac, &bom.qgac, &bom.qwac}) {
+    a->allocate(2);
+    for (int w = 1; w <= 2; ++w) (*a)(w) = w / 3.0 + a->size() / 7.0;
+  }
+}
+
+struct RoundTrip {
+  const char* name;
+  std::function<void()> configure;
+};
+
+class RestartRoundTrips : public testing::TestWithParam<RoundTrip> {};
+
+// What a resumed run reads it writes again unchanged: every value, the step
+// record's step length and counter, and the wells of the interval as the
+// writer left them, although the interval starts them as scheduled (the
+// producer held at its bottom-hole pressure limit, scheduled at a rate).
+TEST_P(RestartRoundTrips, FileReadBackAndWrittenAgainIsTheSameByteForByte) {
+  WorkDir dir;
+  set_up();
+  fluid_for_the_reader();
+  awkward_state();
+  sha_variables.it = 7;
+  GetParam().configure();
+  print_restart();
+  const std::string written = read_file("Data/Results/Restart.rst");
+
+  // The resumed run: a state the readers replace, the interval's wells as
+  // the schedule gives them.
+  auto& sha = sha_variables;
+  auto& cmp = cmp_variables;
+  for (auto* a : {&cmp.press_phase_k, &cmp.mol_i_k, &cmp.ph_sc_well_ac, &cmp.cm_well_ac})
+    a->fill(-1.0);
+  cmp.temperature_k.fill(-1.0);
+  for (auto* a : {&bom_variables.pok, &bom_variables.hwk, &bom_variables.qoac}) {
+    if (a->allocated()) a->fill(-1.0);
+  }
+  if (spc_variables.active_spc != 0) spc_variables.x_spc_k.fill(-1.0);
+  if (com_variables.active_foam != 0) foam_variables.velfk.fill(-1.0);
+  sha.it = 0;
+  sha.dt = 0.0;
+  sha.time = 0.0;
+  sha.wsop = texts({"QOSC", "QGSC"}, 4);
+  sha.vsop1(1) = 0.01;
+  sha.vsop2(1) = 0.02;
+  cmp.pwfk.fill(0.0);
+  cmp.twfk.fill(0.0);
+  fs::create_directories("Data/Input");
+  fs::copy_file("Data/Results/Restart.rst", "Data/Input/Restart.rst");
+  sha.restart = "YES";
+  testing::internal::CaptureStdout();
+  std::string stopped;
+  try {
+    restart_sizing();
+    restart_data();
+    // The first interval start of the resumed run.
+    continue_well_modes();
+    continue_well_unknowns();
+    sha.dt = restart_continuation.dt;
+  } catch (const std::exception& stop) {
+    stopped = stop.what();
+  }
+  const std::string console = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(stopped, "") << console;
+  EXPECT_EQ(console.find("start at zero"), std::string::npos) << console;
+
+  print_restart();
+  EXPECT_TRUE(read_file("Data/Results/Restart.rst") == written)
+      << read_file("Data/Results/Restart.rst") << "\n-- written first --\n"
+      << written;
+  restart_continuation = {};
+  reset_state();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, RestartRoundTrips,
+                         testing::Values(RoundTrip{"compositional", [] {}},
+                                         RoundTrip{"compositional_species_foam",
+                                                   [] {
+                                                     chemical_state();
+                                                     auto& spc = spc_variables;
+                                                     spc.x_spc_n.allocate(1, 3, 60, 1);
+                                                     for (int c = 1; c <= 60; ++c) {
+                                                       for (int j = 1; j <= 3; ++j)
+                                                         spc.x_spc_k(1, j, c, 1) = j / (3.0 + c);
+                                                     }
+                                                     auto& foam = foam_variables;
+                                                     foam.ftextn.allocate(60);
+                                                     foam.velfn.allocate(60);
+                                                     for (int c = 1; c <= 60; ++c) {
+                                                       foam.ftextk(c) = 1e12 / (7.0 + c);
+                                                       foam.velfk(c) = 1e-6 * c / 3.0;
+                                                     }
+                                                   }},
+                                         RoundTrip{"black_oil_equations", black_oil_state}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RestartOutput, TwoCallsWithoutAStepWriteTheSameFile) {
   WorkDir dir;

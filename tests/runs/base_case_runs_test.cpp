@@ -49,6 +49,14 @@ std::string text_of(const fs::path& path) {
   return text.str();
 }
 
+// A restart file's text with the step counter of its step record (" it=n")
+// taken out.
+std::string without_step_counter(std::string text) {
+  const auto at = text.find(" it=", text.find("\n step dt="));
+  if (at == std::string::npos) return text;
+  return text.erase(at, text.find('\n', at) - at);
+}
+
 // The data rows of a step log (lines that start with the step counter),
 // without the counter when `drop_counter`: the banner, with the run's start
 // date, and the head lines, whose repetition follows the counter, are left
@@ -145,8 +153,10 @@ void check_base_case(const Json& single, const Json& base_schedule, int processe
   }
   EXPECT_GT(compared_first, 3);
   EXPECT_GT(compared_base, 3);
-  EXPECT_EQ(text_of(results / "Restart.rst"),
-            text_of(fs::path(second) / "Data/Results/Restart.rst"));
+  // The restart file holds the end of the second pass, whose step counter
+  // goes on from the first pass.
+  EXPECT_EQ(without_step_counter(text_of(results / "Restart.rst")),
+            without_step_counter(text_of(fs::path(second) / "Data/Results/Restart.rst")));
 
   // The "Base" configuration document parses strictly and lists each well
   // result name once.

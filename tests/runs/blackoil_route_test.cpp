@@ -210,10 +210,11 @@ TEST(BlackOilRoute, WaterfloodFromItsEquilibriumOnTwoRanks) {
     }
   }
 
-  // The restart file of the end: time, tag, pressures, saturations and
-  // perforation rates, two wells, a blank line.
+  // The restart file of the end: time, tag, pressures, saturations,
+  // perforation rates and heads, two wells, the step record (the step line
+  // and the two current wells), a blank line.
   const std::vector<std::string> restart = lines_of(results + "Restart.rst");
-  ASSERT_EQ(restart.size(), 2u + 6u + 2u + 1u);
+  ASSERT_EQ(restart.size(), 2u + 7u + 2u + 3u + 1u);
   EXPECT_NE(restart[1].find("flowmodel=BOM"), std::string::npos) << restart[1];
   EXPECT_EQ(restart[2].size(), 25u * 300u);
 
@@ -312,8 +313,9 @@ TEST(BlackOilRoute, ResumedAtAnIntervalStartMatchesTheUninterruptedRun) {
     ASSERT_EQ(run.status, 0) << run.output;
   }
   const std::vector<std::string> stop = lines_of(first + "/Data/Results/Restart.rst");
-  // time, tag, pressures, saturations and perforation rates, two wells, a blank line
-  ASSERT_EQ(stop.size(), 2u + 6u + 2u + 1u);
+  // time, tag, pressures, saturations, perforation rates and heads, two
+  // wells, the step record, a blank line
+  ASSERT_EQ(stop.size(), 2u + 7u + 2u + 3u + 1u);
   EXPECT_EQ(std::stod(stop[0]), 182.0 * 86400.0);
 
   const std::string resumed = folder_with_case(whole_case, "bo_resumed");

@@ -31,10 +31,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -59,14 +61,18 @@ std::vector<fs::path> example_folders() {
 // Report times in days, the first 0.
 using Reports = std::vector<double>;
 
+// A change of a JSON case (a variant of an example).
+using CaseEdit = std::function<void(nlohmann::ordered_json& doc)>;
+
 // The JSON case with its report times cut to `reports` (and, with
-// `restart`, resumed from Data/Input/Restart.rst); false if it has more
-// than one control interval.
-bool cut_json_case(const fs::path& file, const Reports& reports = {0.0, 1.0},
-                   bool restart = false) {
+// `restart`, resumed from Data/Input/Restart.rst), `edit` applied; false if
+// it has more than one control interval.
+bool cut_json_case(const fs::path& file, const Reports& reports = {0.0, 1.0}, bool restart = false,
+                   const CaseEdit& edit = {}) {
   std::ifstream in(file);
   nlohmann::ordered_json doc = nlohmann::ordered_json::parse(in);
   in.close();
+  if (edit) edit(doc);
   auto& wells = doc["wellcons"];
   if (wells["timechange"].size() != 1) return false;
   wells["timeimp"] = reports;
@@ -111,15 +117,18 @@ bool cut_keyword_case(const fs::path& file, const Reports& reports = {0.0, 1.0},
 }
 
 // The example copied into a fresh folder with its report times cut to
-// `reports`.
-std::string cut_example(const fs::path& example, const std::string& tag, const Reports& reports) {
+// `reports` (and a JSON case changed by `edit`).
+std::string cut_example(const fs::path& example, const std::string& tag, const Reports& reports,
+                        const CaseEdit& edit = {}) {
   const std::string work = make_work_folder(tag);
   fs::copy(example, work, fs::copy_options::recursive);
   fs::create_directories(work + "/Data/Results");
   const fs::path json_case = work + "/Data/Input/Solver.json";
   if (fs::exists(json_case)) {
-    EXPECT_TRUE(cut_json_case(json_case, reports)) << "more than one control interval: extend the cut";
+    EXPECT_TRUE(cut_json_case(json_case, reports, false, edit))
+        << "more than one control interval: extend the cut";
   } else {
+    EXPECT_FALSE(edit) << "a variant of a keyword case";
     EXPECT_TRUE(cut_keyword_case(work + "/Data/Input/Solver.dat", reports))
         << "more than one control interval: extend the cut";
   }
@@ -171,135 +180,254 @@ TEST(ExampleCases, EveryExampleReadsSetsUpAndRunsItsFirstDay) {
   }
 }
 
-// The example's first report time after 0, days.
-double first_report(const fs::path& example) {
-  const fs::path json_case = example / "Data/Input/Solver.json";
-  if (fs::exists(json_case)) {
-    std::ifstream in(json_case);
-    return nlohmann::json::parse(in)["wellcons"]["timeimp"].at(1).get<double>();
-  }
-  std::ifstream in(example / "Data/Input/Solver.dat");
-  int times = 0;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::string key;
-    double days = 0.0;
-    if (words >> key && key == "TIME" && ++times == 2 && words >> days) return days;
-  }
-  return 0.0;
-}
-
 // What a result file holds, byte for byte.
 std::string contents(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Every example stopped at an accepted step in the middle of its run and
-// resumed from its restart file, in the same folder, as the README's
-// "Resuming a run" says, goes on step for step as the uninterrupted run:
-// the step log's rows after the stop (time, length, cuts, Newton
-// iterations) are the same, and every column of every well table at the
-// end is the same to 1e-9 relative. The restart file carries every state a
-// step depends on besides the block state: the cumulatives and last well
-// values, the step length the run takes next, the wells' Newton unknowns,
-// the foam velocity the foam's gas mobility starts from. A lost one shows
-// as a cut, another Newton count or a step length that starts again from
-// dtstart; what the restart file's 16 digits lose is about 1e-12 at the end.
+// ---- A resumed run is the uninterrupted run (DECISIONS 47) ---------------------
 //
-// CI-sized: each example runs to its first report time or day 100, the
-// earlier (the uninterrupted run reports a third of the way, where the first
-// run stops; the foam example then has foam throughout the steps compared,
-// and without the foam velocity in the restart file its first resumed steps
-// take other Newton counts); the resumed
-// case lists only the end, so the restart time lies before its first report
-// time, and the VTK files of day 0 (Reservoir_0.vtk, Well<n>_0.vtk) must be
-// left as the first run wrote them.
-TEST(ExampleCases, EveryExampleStoppedMidwayResumesStepForStep) {
-  const std::vector<fs::path> folders = example_folders();
-  ASSERT_GE(folders.size(), 10u) << "the examples of cases/ are missing";
-  for (const fs::path& example : folders) {
+// Every example, on a CI-sized schedule (report times in days), is run three
+// ways: uninterrupted; stopped at a report time in the middle of the
+// schedule; and resumed from that run's restart file in its folder, as the
+// README's "Resuming a run" says (Restart.rst to Data/Input/, restart "YES",
+// the full report times). The resumed run must take the uninterrupted run's
+// steps: the same step rows after the stop (step counter, time, length,
+// cuts, Newton iterations), and every column of every result table (the
+// well tables and the field tables, from the restart time's row on) the same
+// to 1e-12 relative. The restart file carries every value a step reads from
+// the one before it, each read back to the same double, so the two runs do
+// the same arithmetic: anything lost shows as another step, a cut or a
+// difference far above rounding (16 digits in the record already moved a
+// near-critical example's gas rate by 1 %).
+//
+// Each example stops after a phase change (gas appearing in or leaving a
+// block) where it has one, and two variants stop after a well switched to
+// its bottom-hole pressure limit earlier in the same control interval, on
+// the compositional route and in the black-oil equations. Default solver
+// options, as a user runs; one and two processes. The resumed run also
+// leaves the day-0 VTK files as the first run wrote them (DECISIONS 28).
+//
+// Cost: 14 resumes x 3 runs on each process count, about 35 s on one
+// process and 45 s on two in the bounds-checked test build.
+struct Resume {
+  std::string name;     // test name
+  std::string example;  // folder of cases/
+  Reports reports;      // report times of the CI-sized schedule, the first 0
+  double stop = 0.0;    // the report time where the first run stops
+  enum class Before { nothing, phase_change, well_switch } before = Before::nothing;
+  CaseEdit edit;  // a variant's change of the example (JSON cases)
+};
+
+using Before = Resume::Before;
+
+// The producer (well 2) held to an oil rate it cannot keep: it reaches the
+// lowest bottom-hole pressure and switches to it.
+CaseEdit producer_out_of_reach(double target) {
+  return [target](nlohmann::ordered_json& doc) {
+    auto& producer = doc["wellcons"]["schedule"][1];
+    producer["wsop"] = "QOSC";
+    producer["vlsp"] = target;  // stb/d
+  };
+}
+
+const std::vector<Resume>& resumes() {
+  static const std::vector<Resume> table = {
+      {"BlackOilRoute", "blackoil-route-waterflood", {0, 30, 91}, 30, Before::phase_change, {}},
+      {"BlackOilRouteSwitchedProducer",
+       "blackoil-route-waterflood",
+       {0, 30, 91},
+       30,
+       Before::well_switch,
+       producer_out_of_reach(40000.0)},
+      {"BlackOil", "blackoil-waterflood", {0, 30, 91}, 30, Before::phase_change, {}},
+      {"BlackOilKeyword", "blackoil-waterflood-keyword", {0, 30, 91}, 30, Before::phase_change, {}},
+      // Gas first appears in a block between day 30 and day 91.
+      {"CompositionalEosV2",
+       "compositional-eos-v2",
+       {0, 30, 91, 182},
+       91,
+       Before::phase_change,
+       {}},
+      {"CompositionalGasInjection",
+       "compositional-gas-injection",
+       {0, 30, 91, 182},
+       91,
+       Before::phase_change,
+       {}},
+      {"CompositionalSwitchedProducer",
+       "compositional-gas-injection",
+       {0, 30, 45, 90},
+       45,
+       Before::well_switch,
+       producer_out_of_reach(50000.0)},
+      {"CornerPointSheared", "cornerpoint-sheared", {0, 30, 91}, 30, Before::phase_change, {}},
+      {"CornerPoint", "cornerpoint-waterflood", {0, 30, 91}, 30, Before::phase_change, {}},
+      {"Foam", "foam-coinjection", {0, 50, 100}, 50, Before::phase_change, {}},
+      {"Polymer", "polymer-flood", {0, 50, 100}, 50, Before::nothing, {}},
+      {"Thermal", "thermal-hot-water-flood", {0, 50, 100}, 50, Before::nothing, {}},
+      {"Tracer", "tracer-line", {0, 50, 100}, 50, Before::nothing, {}},
+  };
+  return table;
+}
+
+TEST(ExampleCases, EveryExampleHasAResume) {
+  for (const fs::path& example : example_folders()) {
     const std::string name = example.filename().string();
-    SCOPED_TRACE(name);
-    const double end = std::min(first_report(example), 100.0);
-    const double stop = std::round(end / 3.0);
-    ASSERT_GT(stop, 0.0);
-    const std::string whole = cut_example(example, "whole-" + name, {0.0, stop, end});
-    const std::string work = cut_example(example, "resumed-" + name, {0.0, stop});
-    ASSERT_FALSE(HasFailure());
-    const RunResult uninterrupted = run_fimres(whole, 1, 300);
-    ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.output;
-    const RunResult first = run_fimres(work, 1, 300);
-    ASSERT_EQ(first.status, 0) << first.output;
-
-    // The README's recipe: the restart file to the input folder, restart on.
-    const std::string results = work + "/Data/Results/";
-    fs::copy_file(results + "Restart.rst", work + "/Data/Input/Restart.rst",
-                  fs::copy_options::overwrite_existing);
-    const fs::path json_case = work + "/Data/Input/Solver.json";
-    if (fs::exists(json_case)) {
-      ASSERT_TRUE(cut_json_case(json_case, {0.0, end}, /*restart=*/true));
-    } else {
-      ASSERT_TRUE(cut_keyword_case(work + "/Data/Input/Solver.dat", {0.0, end}, /*restart=*/true));
-    }
-    std::vector<std::pair<fs::path, std::string>> day_0;
-    for (const auto& entry : fs::directory_iterator(results)) {
-      const std::string file = entry.path().filename().string();
-      if (file.size() > 6 && file.ends_with("_0.vtk")) day_0.emplace_back(entry.path(), contents(entry.path()));
-    }
-    EXPECT_GE(day_0.size(), 2u) << "the reservoir and at least one well";
-    const RunResult resumed = run_fimres(work, 1, 300);
-    ASSERT_EQ(resumed.status, 0) << resumed.output;
-    EXPECT_EQ(resumed.output.find("start at zero"), std::string::npos) << resumed.output;
-    for (const auto& [file, text] : day_0) {
-      EXPECT_TRUE(contents(file) == text) << file << " was written again by the resumed run";
-    }
-
-    // The steps after the stop.
-    const ResultTable whole_log = read_solver_log(whole + "/Data/Results/Solver.log");
-    const ResultTable resumed_log = read_solver_log(results + "Solver.log");
-    std::vector<std::vector<double>> after_stop;
-    const std::vector<std::string> step_columns = {"TIME [Days]", "Dt [Days]", "Cut [-]", "Newt It"};
-    for (std::size_t r = 0; r < whole_log.rows.size(); ++r) {
-      std::vector<double> row;
-      for (const auto& head : step_columns) row.push_back(whole_log.rows[r].at(whole_log.index_of(head)));
-      if (row[0] > stop) after_stop.push_back(row);
-    }
-    ASSERT_GE(after_stop.size(), 2u) << "too few steps after the stop to compare";
-    ASSERT_EQ(resumed_log.rows.size(), after_stop.size());
-    for (std::size_t r = 0; r < after_stop.size(); ++r) {
-      for (std::size_t k = 0; k < step_columns.size(); ++k) {
-        EXPECT_EQ(resumed_log.rows[r].at(resumed_log.index_of(step_columns[k])), after_stop[r][k])
-            << "step " << r + 1 << " after the stop, " << step_columns[k];
-      }
-    }
-
-    // Every column of every well table at the end.
-    int tables = 0;
-    for (const auto& entry : fs::directory_iterator(whole + "/Data/Results")) {
-      const std::string file = entry.path().filename().string();
-      if (!file.starts_with("Well_") || !file.ends_with(".txt")) continue;
-      ++tables;
-      const ResultTable a = read_result_table(results + file);
-      const ResultTable b = read_result_table(entry.path().string());
-      ASSERT_EQ(a.heads, b.heads) << file;
-      ASSERT_FALSE(a.rows.empty()) << file;
-      ASSERT_EQ(a.rows.back().size(), b.rows.back().size()) << file;
-      EXPECT_DOUBLE_EQ(a.rows.back()[0], end) << file;
-      for (std::size_t k = 0; k < a.rows.back().size(); ++k) {
-        const double x = a.rows.back()[k], y = b.rows.back()[k];
-        EXPECT_LE(std::abs(x - y), 1e-9 * std::max(std::abs(x), std::abs(y)))
-            << file << " " << (k < a.heads.size() ? a.heads[k] : "") << ": resumed " << x
-            << ", uninterrupted " << y;
-      }
-    }
-    EXPECT_GE(tables, 1);
-    if (!HasFailure()) {
-      fs::remove_all(whole);
-      fs::remove_all(work);
-    }
+    const bool listed = std::any_of(resumes().begin(), resumes().end(),
+                                    [&](const Resume& r) { return r.example == name; });
+    EXPECT_TRUE(listed) << name << ": add it to the table of resumes";
   }
 }
+
+// Gas present (saturation above 1e-9) in some block at report `row` and not
+// at day 0, or the reverse: the gas saturation table of the compositional
+// route (SATGAS.txt, a time column first) or of the black-oil equations
+// (SG.txt, no time column), one row per report time.
+bool gas_appeared_or_left(const std::string& results, std::size_t row) {
+  const bool black_oil = fs::exists(results + "SG.txt");
+  const ResultTable gas = read_result_table(results + (black_oil ? "SG.txt" : "SATGAS.txt"));
+  if (gas.rows.size() <= row) return false;
+  const std::size_t first = black_oil ? 0 : 1;
+  for (std::size_t b = first; b < gas.rows[0].size(); ++b) {
+    if ((gas.rows[0][b] > 1e-9) != (gas.rows[row].at(b) > 1e-9)) return true;
+  }
+  return false;
+}
+
+// The result tables of a folder: every .txt file of Data/Results.
+std::vector<std::string> result_tables(const std::string& results) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(results)) {
+    if (entry.path().extension() == ".txt") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class ExampleResumes : public testing::TestWithParam<std::tuple<Resume, int>> {};
+
+TEST_P(ExampleResumes, TakeTheUninterruptedRunsSteps) {
+  const auto& [resume, processes] = GetParam();
+  const fs::path example = fs::path(FIMRES_SOURCE_DIR) / "cases" / resume.example;
+  ASSERT_TRUE(fs::is_directory(example)) << example;
+  const auto stop_at = std::find(resume.reports.begin(), resume.reports.end(), resume.stop);
+  ASSERT_TRUE(stop_at != resume.reports.end() && stop_at + 1 != resume.reports.end() &&
+              stop_at != resume.reports.begin())
+      << "the stop must be a report time in the middle of the schedule";
+  const std::size_t stop_row = static_cast<std::size_t>(stop_at - resume.reports.begin());
+  const Reports first_part(resume.reports.begin(), stop_at + 1);
+  const std::string tag = resume.name + "-np" + std::to_string(processes);
+
+  const std::string whole = cut_example(example, "whole-" + tag, resume.reports, resume.edit);
+  const std::string work = cut_example(example, "resumed-" + tag, first_part, resume.edit);
+  ASSERT_FALSE(HasFailure());
+  const RunResult uninterrupted = run_fimres(whole, processes, 300);
+  ASSERT_EQ(uninterrupted.status, 0) << uninterrupted.output;
+  const RunResult first = run_fimres(work, processes, 300);
+  ASSERT_EQ(first.status, 0) << first.output;
+  const std::string results = work + "/Data/Results/";
+  switch (resume.before) {
+    case Before::phase_change:
+      EXPECT_TRUE(gas_appeared_or_left(whole + "/Data/Results/", stop_row))
+          << "no phase change before the stop: stop later";
+      break;
+    case Before::well_switch:
+      EXPECT_NE(first.output.find("has reached"), std::string::npos)
+          << "no well switch before the stop: " << first.output;
+      break;
+    case Before::nothing:
+      break;
+  }
+
+  // The README's recipe: the restart file to the input folder, restart on,
+  // the whole schedule.
+  fs::copy_file(results + "Restart.rst", work + "/Data/Input/Restart.rst",
+                fs::copy_options::overwrite_existing);
+  const fs::path json_case = work + "/Data/Input/Solver.json";
+  if (fs::exists(json_case)) {
+    ASSERT_TRUE(cut_json_case(json_case, resume.reports, /*restart=*/true));
+  } else {
+    ASSERT_TRUE(
+        cut_keyword_case(work + "/Data/Input/Solver.dat", resume.reports, /*restart=*/true));
+  }
+  std::vector<std::pair<fs::path, std::string>> day_0;
+  for (const auto& entry : fs::directory_iterator(results)) {
+    const std::string file = entry.path().filename().string();
+    if (file.size() > 6 && file.ends_with("_0.vtk"))
+      day_0.emplace_back(entry.path(), contents(entry.path()));
+  }
+  EXPECT_GE(day_0.size(), 2u) << "the reservoir and at least one well";
+  const RunResult resumed = run_fimres(work, processes, 300);
+  ASSERT_EQ(resumed.status, 0) << resumed.output;
+  EXPECT_EQ(resumed.output.find("start at zero"), std::string::npos) << resumed.output;
+  for (const auto& [file, text] : day_0) {
+    EXPECT_TRUE(contents(file) == text) << file << " was written again by the resumed run";
+  }
+
+  // The steps after the stop.
+  const ResultTable whole_log = read_solver_log(whole + "/Data/Results/Solver.log");
+  const ResultTable resumed_log = read_solver_log(results + "Solver.log");
+  const std::vector<std::string> step_columns = {"TIME STEP", "TIME [Days]", "Dt [Days]", "Cut [-]",
+                                                 "Newt It"};
+  std::vector<std::vector<double>> after_stop;
+  for (const auto& row : whole_log.rows) {
+    if (row.at(whole_log.index_of("TIME [Days]")) <= resume.stop) continue;
+    after_stop.emplace_back();
+    for (const auto& head : step_columns)
+      after_stop.back().push_back(row.at(whole_log.index_of(head)));
+  }
+  ASSERT_GE(after_stop.size(), 2u) << "too few steps after the stop to compare";
+  ASSERT_EQ(resumed_log.rows.size(), after_stop.size());
+  for (std::size_t r = 0; r < after_stop.size(); ++r) {
+    for (std::size_t k = 0; k < step_columns.size(); ++k) {
+      EXPECT_EQ(resumed_log.rows[r].at(resumed_log.index_of(step_columns[k])), after_stop[r][k])
+          << "step " << r + 1 << " after the stop, " << step_columns[k];
+    }
+  }
+
+  // Every result table: the resumed run writes the rows from its restart
+  // time on (the field tables that row too), the last rows of the
+  // uninterrupted run's table.
+  const std::vector<std::string> tables = result_tables(whole + "/Data/Results");
+  EXPECT_EQ(result_tables(results), tables);
+  int wells = 0;
+  for (const std::string& file : tables) {
+    SCOPED_TRACE(file);
+    wells += file.starts_with("Well_") ? 1 : 0;
+    const ResultTable a = read_result_table(results + file);
+    const ResultTable b = read_result_table(whole + "/Data/Results/" + file);
+    ASSERT_EQ(a.heads, b.heads);
+    ASSERT_LE(a.rows.size(), b.rows.size());
+    const std::size_t offset = b.rows.size() - a.rows.size();
+    for (std::size_t r = 0; r < a.rows.size(); ++r) {
+      const auto& x = a.rows[r];
+      const auto& y = b.rows[offset + r];
+      ASSERT_EQ(x.size(), y.size()) << "row " << r;
+      for (std::size_t k = 0; k < x.size(); ++k) {
+        EXPECT_LE(std::abs(x[k] - y[k]), 1e-12 * std::max(std::abs(x[k]), std::abs(y[k])))
+            << "row " << r << ", "
+            << (k < a.heads.size() ? a.heads[k] : "column " + std::to_string(k + 1)) << ": resumed "
+            << x[k] << ", uninterrupted " << y[k];
+      }
+    }
+  }
+  EXPECT_GE(wells, 1);
+  if (!HasFailure()) {
+    fs::remove_all(whole);
+    fs::remove_all(work);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExampleResumes,
+                         testing::Combine(testing::ValuesIn(resumes()), testing::Values(1, 2)),
+                         [](const testing::TestParamInfo<ExampleResumes::ParamType>& info) {
+                           const int processes = std::get<1>(info.param);
+                           return std::get<0>(info.param).name +
+                                  process_count_name(
+                                      testing::TestParamInfo<int>(processes, info.index));
+                         });
 
 // The largest difference of two records relative to the larger magnitude
 // of the reference record.

@@ -7,8 +7,9 @@
 // the state is written to Data/Input/Restart.rst at time 0 by the black-oil
 // restart writer: the time, the layout tag (flowmodel=BOM), the oil
 // pressures, gas saturations and water saturations of the active blocks,
-// the wells' perforation rates (none yet), the well record (every
-// cumulative 0), a blank line. Exit status 0 on success, the case error's status otherwise.
+// the wells' perforation rates and heads (none yet), the well record (every
+// cumulative 0), the step record (no step yet, no current wells), a blank line. Exit status 0 on
+// success, the case error's status otherwise.
 #include <petscsys.h>
 
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "core/sha_variables.hpp"
 #include "driver/model_setup.hpp"
 #include "driver/restart_reading.hpp"
+#include "driver/step_record.hpp"
 #include "driver/well_record.hpp"
 #include "grid/grid_setup.hpp"
 #include "keyword_case/read_data.hpp"
@@ -44,6 +46,7 @@ int write_equilibrium_restart() {
   write_restart_head(text, restart_layout_tag());
   bom_print_restart(text);
   print_well_record(text);
+  print_step_record(text);
   text << blank_record;
   std::ofstream file(restart_input_file);
   file << text.str();

@@ -8,10 +8,10 @@
 // weighted by distances between centroids, and writes both stored copies of
 // each such face alike. Every other face copy is 0: the correction's reach
 // is the same on every side of the mesh, one cell in from the outer
-// boundary (DECISIONS 46). The described face step visited the cells 3..n-1
-// and so stopped one face short of the outer layer on the low side of each
-// axis and two on the high side, and left the faces of the last inner row
-// of every other axis out as well.
+// boundary (DECISIONS 46). Visiting only the cells 3..n-1 and their
+// neighbours towards k+1, j+1, i+1, as the face step did before, left out the
+// faces of the last row and layer of inner cells: a problem the same along
+// every row was answered differently in the last one.
 //
 // The faces beside the outer layer keep the two-point flux. Their cells'
 // fits are extrapolations to the edge of a window that is not theirs, with

@@ -9,8 +9,8 @@
 //    of a resting column of compressible oil vary with depth, and the
 //    tangents of the leaning east-west faces have a vertical part: fitted
 //    as given, those heads moved the pressures by 1 psi. Each cell's window
-//    takes the gravity term of the cell's own density, and the tangential
-//    flux stays at rounding.)
+//    is made of the potential differences the two-point flux carries, with
+//    its face densities, and the tangential flux stays at rounding.)
 // 2. The same mesh flooded (water injector and producer in opposite
 //    corners) with "FIRST_ORDER" and "SECOND_ORDER" on 2 ranks: both end
 //    successfully, the material balance of every step closes to 1e-4 of the
@@ -56,8 +56,9 @@
 //    measured 2e-10 and 4e-10 psi, as with "NONE"). The correction's heads
 //    are made from the potential differences the two-point flux carries, so
 //    the gas's pressure below the contact, which is the oil's, no longer
-//    tilts the gas fitted in the cap: the described windows moved the
-//    saturations by 0.02 and the pressures by 0.7 psi in that year.
+//    tilts the gas fitted in the cap: windows of plain copies of the heads
+//    moved the saturations by 0.02 and the pressures by 0.7 psi in that
+//    year.
 // 7. A line flood along a box of 16 x 14 x 14 cells of 200 x 200 x 20 ft:
 //    water into every cell of the west end, one injector per layer (16000
 //    bbl/d in all), oil out of every cell of the east end, one producer per
@@ -67,7 +68,8 @@
 //    box, where the two-point flux is exact, and 38.55 psi with pillars
 //    leaning 45 degrees: the two-point flux through the leaning faces doubles
 //    their transmissibility. "FIRST_ORDER" gives 57.34 psi, removing 48.8 %
-//    of that error (the described reach removed 40.2 %), held here to 1 %.
+//    of that error (the former heads and reach removed 40.2 %), held here to
+//    1 %.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -390,9 +390,12 @@ void bom_time_k() {
       }
     }
     // The heads of the two-point flux, so that a state at rest fits flat
-    // heads (DECISIONS 46). Before the correction state is sized there are
-    // no face values to make them from, and the stencil waits.
-    if (sized) set_pressure_stencil(bom.hon, bom.hgn, bom.hwn, StencilHeads::along_faces);
+    // heads (DECISIONS 46). Before the correction state is sized (the
+    // evaluation at start-up) there are no face values to make them from:
+    // the stencil takes the heads as they are, and every Newton iteration's
+    // evaluation gathers them along the faces.
+    set_pressure_stencil(bom.hon, bom.hgn, bom.hwn,
+                         sized ? StencilHeads::along_faces : StencilHeads::as_given);
   }
 
   bom_operating_constrains();

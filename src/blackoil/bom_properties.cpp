@@ -376,7 +376,8 @@ void bom_time_k() {
         fc.face_mobility(b, 2, f) = v.bg * v.mg;
         fc.face_mobility(b, 3, f) = v.bw * v.mw;
         // Both sides, and the two-point drive, for the correction's choice
-        // of the upstream side of the whole flux.
+        // of the upstream side of the whole flux; the potential difference
+        // itself for the heads the correction fits.
         const double b_face[3] = {v.bo, v.bg, v.bw}, u_face[3] = {v.uo, v.ug, v.uw};
         const double kr_own[3] = {own.kro, own.krg, own.krw}, kr_nb[3] = {nb.kro, nb.krg, nb.krw};
         const double factor = alpha(6 * (b - 1) + f);
@@ -384,11 +385,17 @@ void bom_time_k() {
           fc.face_mobility_own(b, p, f) = b_face[p - 1] * mobility(kr_own[p - 1], u_face[p - 1]);
           fc.face_mobility_across(b, p, f) = b_face[p - 1] * mobility(kr_nb[p - 1], u_face[p - 1]);
           fc.face_two_point(b, p, f) = factor * v.dphi[p - 1];
+          fc.face_potential_difference(b, p, f) = v.dphi[p - 1];
         }
       }
     }
-    const HeadDensities densities{&bom.dnok, &bom.dngk, &bom.dnwk, &sha.z, gg};
-    set_pressure_stencil(bom.hon, bom.hgn, bom.hwn, &densities);
+    // The heads of the two-point flux, so that a state at rest fits flat
+    // heads (DECISIONS 46). Before the correction state is sized (the
+    // evaluation at start-up) there are no face values to make them from:
+    // the stencil takes the heads as they are, and every Newton iteration's
+    // evaluation gathers them along the faces.
+    set_pressure_stencil(bom.hon, bom.hgn, bom.hwn,
+                         sized ? StencilHeads::along_faces : StencilHeads::as_given);
   }
 
   bom_operating_constrains();

@@ -83,6 +83,7 @@ void init_correction_arrays() {
     allocate_new(fc.face_mobility_own, "face_mobility_own", fc.num_cells, 3, 6);
     allocate_new(fc.face_mobility_across, "face_mobility_across", fc.num_cells, 3, 6);
     allocate_new(fc.face_two_point, "face_two_point", fc.num_cells, 3, 6);
+    allocate_new(fc.face_potential_difference, "face_potential_difference", fc.num_cells, 3, 6);
     allocate_new(fc.tangential_drive, "tangential_drive", fc.num_faces, 3);
     allocate_new(fc.skew_drive, "skew_drive", fc.num_faces, 3);
   }
@@ -91,6 +92,7 @@ void init_correction_arrays() {
   fc.face_mobility_own = 0.0;
   fc.face_mobility_across = 0.0;
   fc.face_two_point = 0.0;
+  fc.face_potential_difference = 0.0;
   fc.tangential_drive = 0.0;
   fc.skew_drive = 0.0;
 }

@@ -20,6 +20,18 @@
 // never sees them. Component sums per face: oil T_o + rv T_g, gas
 // T_g + rs T_o, water T_w.
 //
+// At rest the correction moves nothing (DECISIONS 46). The heads a cell
+// fits are made from the potential differences that the two-point flux
+// carries between the cells of its window (set_pressure_stencil,
+// StencilHeads::along_faces): in a state where no two-point flux flows
+// every window is flat, whatever the densities, contacts and capillary
+// pressures, and no face of any phase receives a corrected flux. Beyond a
+// contact, where a phase cannot flow and its pressure is the other phase's,
+// its potential no longer leans the fit of the cells where it flows. The
+// corrected faces are those between two cells whose windows are centred on
+// themselves (gradients.hpp): the same reach on every side of the mesh, one
+// cell in from its outer boundary.
+//
 // The mobility lambda of a phase on a corrected face is that of the upstream
 // side of the phase's whole flux through the face, the two-point part plus
 // the correction (DECISIONS 38): a cell with no mobile oil sends no oil
@@ -55,13 +67,18 @@ struct flux_correction_t {
   Array<double, 3> face_mobility_own;
   Array<double, 3> face_mobility_across;
   Array<double, 3> face_two_point;
+  // For the heads the correction fits (set_pressure_stencil): per cell,
+  // phase and own face, at the same iterate, the potential difference
+  // towards the neighbour, dPhi = (p_n - p) - rho_f gama g (z_n - z) with the
+  // face density rho_f of the two-point flux (bar).
+  Array<double, 3> face_potential_difference;
   // (num_faces, 3) the tangential and ("SECOND_ORDER") skew fluxes per unit
   // mobility, into the owning cell (bar m3): T = tangential_drive lambda,
   // S = skew_drive lambda.
   Array<double, 2> tangential_drive;
   Array<double, 2> skew_drive;
-  Array<double, 2> face_rs;          // (num_cells, 6) dissolved gas-oil ratio at each face
-  Array<double, 2> face_rv;          // (num_cells, 6) vaporised oil-gas ratio at each face
+  Array<double, 2> face_rs;  // (num_cells, 6) dissolved gas-oil ratio at each face
+  Array<double, 2> face_rv;  // (num_cells, 6) vaporised oil-gas ratio at each face
 
   // Cell diagnostics for the VTK files (cell_diagnostics.hpp), by padded
   // linear position; ghost positions hold 0.
@@ -113,31 +130,36 @@ inline bool neighbour_upstream(double whole) {
   return whole > 0.0;
 }
 
-// How the heads h = p - rho gama g z of a phase were made: its densities
-// (kg/m3) and the depths (m), per padded linear position, and gama g
-// (bar m2/kg).
-struct HeadDensities {
-  const Array<double, 1>* oil = nullptr;
-  const Array<double, 1>* gas = nullptr;
-  const Array<double, 1>* water = nullptr;
-  const Array<double, 1>* depth = nullptr;
-  double gravity = 0.0;
+// How set_pressure_stencil fills the windows.
+enum class StencilHeads {
+  // Every point of a window holds the head at its own position, as given
+  // (tests of the fit, benchmarks).
+  as_given,
+  // The heads of the two-point flux (DECISIONS 46). A face passes on the
+  // potential difference its two-point flux carries, measured at the larger
+  // of its two mobilities: dPhi lambda_up / max(lambda_own, lambda_across)
+  // (face_potential_difference, face_mobility_own and _across), with
+  // lambda_up the mobility of the side the two-point flux comes from; 0 on
+  // a face that conducts nothing (alpha_f 0). A point of a window holds the
+  // cell's own head plus these differences summed along the faces from the
+  // cell to the point, averaged over every shortest path through the
+  // window. Where both sides of every face are equally mobile the sums are
+  // the heads' differences (with one density, each point holds its own
+  // head). Where the phase cannot flow out of a cell (no mobility there) the
+  // difference across its faces, which its two-point flux does not carry,
+  // is 0: a point beyond a contact, where the phase's pressure is the other
+  // phase's, drives nothing. At rest no face carries a two-point flux, so
+  // every window is flat, whatever the densities, contacts and capillary
+  // pressures.
+  along_faces,
 };
 
 // Rank 0, each time the black-oil model has evaluated every block of a
 // corner-point mesh at the current iterate: gathers the oil, gas and water
-// heads (cell arrays) into the head stencil of the correction. Returns at
-// once with the correction off.
-//
-// With `densities`, every point of a cell's window holds p - rho_c gama g z,
-// the point's pressure less the gravity term of the cell's own density
-// rho_c, so that the fitted gradient is grad p - rho_c gama g grad z: a
-// fluid at rest, whose heads p - rho gama g z vary with depth wherever its
-// density does, then has no tangential flux. Without them the heads are
-// taken as given (one density, or tests of the fit).
+// heads h = p - rho gama g z (cell arrays, bar) into the head stencil of the
+// correction, as `how` says. Returns at once with the correction off.
 void set_pressure_stencil(const Array<double, 1>& hon, const Array<double, 1>& hgn,
-                          const Array<double, 1>& hwn,
-                          const HeadDensities* densities = nullptr);
+                          const Array<double, 1>& hwn, StencilHeads how = StencilHeads::as_given);
 
 // Every process, after each assembly of the main system and before the
 // solve: adds the tangential (and skew) component sums of every mesh cell c

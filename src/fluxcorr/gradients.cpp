@@ -35,56 +35,66 @@ void create_face_gradient() {
   fg = 0.0;
 }
 
-// Faces between padded layers 3..n-1 exist to be visited only when every
-// axis has more than three cells.
+// Fits exist when every axis has three cells or more.
 bool faces_visited() {
   const auto& nm = nomesh_variables;
-  return nm.nx > 3 && nm.ny > 3 && nm.nz > 3;
+  return nm.nx >= 3 && nm.ny >= 3 && nm.nz >= 3;
 }
 
-// The three pairs of a visited cell (i, j, k) and its neighbour towards k+1,
-// j+1 and i+1: the neighbour, the cell's own face and the neighbour's.
+// An inner cell: on no first or last layer of any axis, so its window is
+// centred on itself (stencil_window.hpp).
+bool inner(int i, int j, int k) {
+  const auto& nm = nomesh_variables;
+  return !stencil_window::boundary_class(i, j, k, nm.nx, nm.ny, nm.nz);
+}
+
+// The three pairs of a cell (i, j, k) and its neighbour towards k+1, j+1
+// and i+1: the neighbour, the cell's own face and the neighbour's.
 struct Pair {
   int di, dj, dk;
   int own_face, neighbour_face;
 };
 constexpr Pair high_pairs[3] = {{0, 0, 1, 1, 2}, {0, 1, 0, 3, 4}, {1, 0, 0, 5, 6}};
-constexpr Pair low_pairs[3] = {{0, 0, -1, 2, 1}, {0, -1, 0, 4, 3}, {-1, 0, 0, 6, 5}};
 
 int cell_number(int i, int j, int k) {
   const auto& nm = nomesh_variables;
   return (i - 1) + nm.nx * (j - 2) + nm.nx * nm.ny * (k - 2);
 }
 
-// Visits the cells padded 3..n-1 along every axis, k outermost, i innermost.
+// Visits every corrected face once, from its cell on the low side: the
+// faces between two inner cells, the cells k outermost, i innermost, then
+// the pairs towards k+1, j+1, i+1.
 template <typename Visit>
-void for_visited_cells(Visit visit) {
+void for_corrected_faces(Visit visit) {
   const auto& nm = nomesh_variables;
-  for (int k = 3; k <= nm.nz - 1; ++k) {
-    for (int j = 3; j <= nm.ny - 1; ++j) {
-      for (int i = 3; i <= nm.nx - 1; ++i) visit(i, j, k);
+  for (int k = 3; k <= nm.nz; ++k) {
+    for (int j = 3; j <= nm.ny; ++j) {
+      for (int i = 3; i <= nm.nx; ++i) {
+        for (const Pair& pair : high_pairs) {
+          if (inner(i + pair.di, j + pair.dj, k + pair.dk)) visit(i, j, k, pair);
+        }
+      }
     }
   }
 }
 
 // Writes v = a·(cell's coefficients) + (1-a)·(neighbour's), with a from
-// `weight`(cell, neighbour, global face of the cell), into both face copies.
+// `weight`(cell, neighbour, global face of the cell), into both copies of
+// every corrected face.
 template <typename Weight>
 void interpolate_to_faces(Weight weight) {
   auto& st = correction_stencils;
   const int K = st.face_gradient.size(5);
-  for_visited_cells([&](int i, int j, int k) {
+  for_corrected_faces([&](int i, int j, int k, const Pair& pair) {
     const int c = cell_number(i, j, k);
+    const int in = i + pair.di, jn = j + pair.dj, kn = k + pair.dk;
+    const double a = weight(i, j, k, in, jn, kn, 6 * (c - 1) + pair.own_face);
     for (int p = 1; p <= 3; ++p) {
-      for (const Pair& pair : high_pairs) {
-        const int in = i + pair.di, jn = j + pair.dj, kn = k + pair.dk;
-        const double a = weight(i, j, k, in, jn, kn, 6 * (c - 1) + pair.own_face);
-        for (int m = 1; m <= K; ++m) {
-          const double v =
-              a * st.cell_gradient(i, j, k, m, p) + (1.0 - a) * st.cell_gradient(in, jn, kn, m, p);
-          st.face_gradient(i, j, k, pair.own_face, m, p) = v;
-          st.face_gradient(in, jn, kn, pair.neighbour_face, m, p) = v;
-        }
+      for (int m = 1; m <= K; ++m) {
+        const double v =
+            a * st.cell_gradient(i, j, k, m, p) + (1.0 - a) * st.cell_gradient(in, jn, kn, m, p);
+        st.face_gradient(i, j, k, pair.own_face, m, p) = v;
+        st.face_gradient(in, jn, kn, pair.neighbour_face, m, p) = v;
       }
     }
   });
@@ -149,19 +159,17 @@ void notmachete_gradientaverage() {
   const auto& nm = nomesh_variables;
   auto& fg = correction_stencils.face_gradient;
   const int K = fg.size(5);
-  for_visited_cells([&](int i, int j, int k) {
+  for_corrected_faces([&](int i, int j, int k, const Pair& pair) {
+    const int in = i + pair.di, jn = j + pair.dj, kn = k + pair.dk;
+    const double v_cell = nm.cell_volume(i, j, k);
+    const double v_high = nm.cell_volume(in, jn, kn);
     for (int p = 1; p <= 3; ++p) {
       for (int m = 1; m <= K; ++m) {
-        for (const Pair& pair : low_pairs) {
-          const int il = i + pair.di, jl = j + pair.dj, kl = k + pair.dk;
-          const double v_cell = nm.cell_volume(i, j, k);
-          const double v_low = nm.cell_volume(il, jl, kl);
-          double& g_cell = fg(i, j, k, pair.own_face, m, p);
-          double& g_low = fg(il, jl, kl, pair.neighbour_face, m, p);
-          const double v = (v_cell * g_cell + v_low * g_low) / (v_cell + v_low);
-          g_cell = v;
-          g_low = v;
-        }
+        double& g_cell = fg(i, j, k, pair.own_face, m, p);
+        double& g_high = fg(in, jn, kn, pair.neighbour_face, m, p);
+        const double v = (v_cell * g_cell + v_high * g_high) / (v_cell + v_high);
+        g_cell = v;
+        g_high = v;
       }
     }
   });

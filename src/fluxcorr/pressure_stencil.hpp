@@ -12,10 +12,10 @@
 namespace fimres {
 
 // Fills the stencil of every real cell on a first or last layer of at least
-// one axis, from the heads at padded linear positions (oil, gas, water).
-// Called by set_pressure_stencil once the stencil exists.
+// one axis with the heads at the window's padded linear positions (oil,
+// gas, water), as given. Called by set_pressure_stencil once the stencil
+// exists.
 void corner_pressure_stencil(const Array<double, 1>& hon, const Array<double, 1>& hgn,
-                             const Array<double, 1>& hwn,
-                             const HeadDensities* densities = nullptr);
+                             const Array<double, 1>& hwn);
 
 }  // namespace fimres

@@ -83,7 +83,8 @@ class FluxCorrection : public CorrectionMesh {
     layer.init_mapping(idv);
     for (int p = 1; p <= 3; ++p) {
       for (int m = 1; m <= 6; ++m) {
-        for (int cell = 1; cell <= flux_correction.num_cells; ++cell) mobility(cell, p, m, lambda[p - 1]);
+        for (int cell = 1; cell <= flux_correction.num_cells; ++cell)
+          mobility(cell, p, m, lambda[p - 1]);
       }
     }
     auto& fc = flux_correction;
@@ -106,16 +107,15 @@ class FluxCorrection : public CorrectionMesh {
     corrected_fluxes();
   }
 
-  // True for the face copies the face step writes: the faces between a cell
-  // at padded 3..n-1 along every axis and its neighbour towards k+1, j+1 or
-  // i+1, both copies.
+  // True for the face copies the face step writes: both copies of the faces
+  // between two inner cells (padded 3..n along every axis).
   static bool written(int i, int j, int k, int m) {
     const auto& nm = nomesh_variables;
-    auto visited = [&](int a, int b, int c) {
-      return a >= 3 && a <= nm.nx - 1 && b >= 3 && b <= nm.ny - 1 && c >= 3 && c <= nm.nz - 1;
+    auto inner = [&](int a, int b, int c) {
+      return a >= 3 && a <= nm.nx && b >= 3 && b <= nm.ny && c >= 3 && c <= nm.nz;
     };
-    if (m % 2 == 1) return visited(i, j, k);
-    return visited(i + across[m - 1][0], j + across[m - 1][1], k + across[m - 1][2]);
+    return inner(i, j, k) &&
+           inner(i + across[m - 1][0], j + across[m - 1][1], k + across[m - 1][2]);
   }
 };
 
@@ -209,8 +209,9 @@ TEST_F(FluxCorrection, TangentialFluxCompletesTheTwoPointFluxOfALinearHead) {
         }
       }
     }
-    // 5 x 5 x 5 visited cells x 3 faces x 2 copies x 3 phases.
-    EXPECT_EQ(faces, 125 * 3 * 2 * 3);
+    // 3 x (6 x 6 x 5) faces between the 6 x 6 x 6 inner cells x 2 copies x
+    // 3 phases.
+    EXPECT_EQ(faces, 3 * 180 * 2 * 3);
     // The two-point flux misses every phase on the leaning east-west faces
     // (their normals have a vertical part), the heads that change along x on
     // the faces between layers (the centroids are offset along x), and
@@ -227,49 +228,179 @@ TEST_F(FluxCorrection, TangentialFluxCompletesTheTwoPointFluxOfALinearHead) {
   }
 }
 
-TEST_F(FluxCorrection, FluidAtRestHasNoTangentialFlux) {
-  const double lambda[3] = {2e-3, 5e-2, 7e-4};
-  start(sheared_cube(8, 10.0, 0.6), "FIRST_ORDER", lambda);
-  const auto& nm = nomesh_variables;
-  // Density rho0 (1 + a (z - z0)) and the pressure of the column at rest,
-  // p0 + gg rho0 ((z - z0) + a (z - z0)^2 / 2), per phase; a is about what
-  // an oil of compressibility 1e-5/psi shows.
-  const double gg = 1e-5 * 9.80665;        // bar m2/kg
-  const double rho0[3] = {700.0, 150.0, 1000.0};  // kg/m3
-  const double a = 1e-5, z0 = 1000.0, p0 = 250.0;  // 1/m, m, bar
-  const int positions = (nm.nx + 2) * (nm.ny + 2) * (nm.nz + 2);
-  Array<double, 1> depth(positions), heads[3], rho[3];
-  for (int p = 0; p < 3; ++p) {
-    heads[p].allocate(positions);
-    rho[p].allocate(positions);
-  }
-  for (int k = 2; k <= nm.nz + 1; ++k) {
-    for (int j = 2; j <= nm.ny + 1; ++j) {
-      for (int i = 2; i <= nm.nx + 1; ++i) {
-        const int l = linear_position(i, j, k);
-        const double z = centroid(i, j, k, 3);
-        depth(l) = z;
-        for (int p = 0; p < 3; ++p) {
-          rho[p](l) = rho0[p] * (1.0 + a * (z - z0));
-          const double pressure = p0 + gg * rho0[p] * ((z - z0) + 0.5 * a * (z - z0) * (z - z0));
-          heads[p](l) = pressure - rho[p](l) * gg * z;
+// A state at rest for the two-point flux: per phase, a potential that is
+// uniform over the cells where the phase is mobile and higher by some 0.5
+// bar (different from cell to cell) where it is not, so that across a
+// contact the two-point flux would come from the side where the phase
+// cannot flow; pressures p = potential + the gravity term integrated layer
+// by layer with the face density (rho_c + rho_n)/2, the face density the
+// black-oil face terms use for cells of equal pore volume. Heads
+// p - rho_c gama g z and, per face, the potential difference and the two
+// sides' mobilities, as the black-oil evaluation hands them over.
+struct RestingState {
+  double rho0[3];      // kg/m3 at depth z0
+  double compression;  // 1/m: rho = rho0 (1 + compression (z - z0))
+  // Whether phase p (0 oil, 1 gas, 2 water) can flow in a cell at depth z
+  // of layer k (1 = top).
+  bool (*mobile)(int p, int k, double z);
+};
+
+constexpr double gg = 1e-5 * 9.80665;  // gama g, bar m2/kg
+constexpr double z0 = 1000.0;          // m
+
+class RestingFields {
+ public:
+  Array<double, 1> heads[3];
+
+  RestingFields(const RestingState& state, const double lambda[3]) {
+    const auto& nm = nomesh_variables;
+    const int positions = (nm.nx + 2) * (nm.ny + 2) * (nm.nz + 2);
+    Array<double, 1> pressure[3], rho[3];
+    for (int p = 0; p < 3; ++p) {
+      heads[p].allocate(positions);
+      pressure[p].allocate(positions);
+      rho[p].allocate(positions);
+    }
+    // The gravity term: rho gama g z with one density per phase, on any mesh;
+    // with densities that vary, integrated down the layers, which must then
+    // be level (every cell of a layer at one depth, so the term of the layer
+    // above is one number).
+    double above[3] = {};
+    for (int k = 2; k <= nm.nz + 1; ++k) {
+      double layer[3] = {};
+      for (int j = 2; j <= nm.ny + 1; ++j) {
+        for (int i = 2; i <= nm.nx + 1; ++i) {
+          const int l = linear_position(i, j, k);
+          const double z = centroid(i, j, k, 3);
+          for (int p = 0; p < 3; ++p) {
+            rho[p](l) = state.rho0[p] * (1.0 + state.compression * (z - z0));
+            double gravity = rho[p](l) * gg * z;
+            if (state.compression != 0.0 && k > 2) {
+              const int up = linear_position(i, j, k - 1);
+              gravity =
+                  above[p] + 0.5 * (rho[p](up) + rho[p](l)) * gg * (z - centroid(i, j, k - 1, 3));
+            }
+            layer[p] = gravity;
+            const double excess =
+                state.mobile(p, k - 1, z) ? 0.0 : 0.5 + 0.01 * (cell(i, j, k) % 7);
+            pressure[p](l) = 250.0 + 10.0 * p + excess + gravity;
+            heads[p](l) = pressure[p](l) - rho[p](l) * gg * z;
+          }
+        }
+      }
+      for (int p = 0; p < 3; ++p) above[p] = layer[p];
+    }
+    auto& fc = flux_correction;
+    for (int k = 2; k <= nm.nz + 1; ++k) {
+      for (int j = 2; j <= nm.ny + 1; ++j) {
+        for (int i = 2; i <= nm.nx + 1; ++i) {
+          const int c = cell(i, j, k), l = linear_position(i, j, k);
+          const double z = centroid(i, j, k, 3);
+          for (int m = 1; m <= 6; ++m) {
+            const int in = i + across[m - 1][0], jn = j + across[m - 1][1],
+                      kn = k + across[m - 1][2];
+            const bool real = nm.is_ghost(in, jn, kn) == 0;
+            const int ln = linear_position(in, jn, kn);
+            for (int p = 0; p < 3; ++p) {
+              const double own = state.mobile(p, k - 1, z) ? lambda[p] : 0.0;
+              double next = 0.0, dphi = 0.0;
+              if (real) {
+                const double zn = centroid(in, jn, kn, 3);
+                next = state.mobile(p, kn - 1, zn) ? lambda[p] : 0.0;
+                dphi = (pressure[p](ln) - pressure[p](l)) -
+                       0.5 * (rho[p](l) + rho[p](ln)) * gg * (zn - z);
+              }
+              fc.face_mobility_own(c, p + 1, m) = own;
+              fc.face_mobility_across(c, p + 1, m) = next;
+              fc.face_potential_difference(c, p + 1, m) = dphi;
+              fc.face_two_point(c, p + 1, m) = nm.alpha_f(6 * (c - 1) + m) * dphi;
+            }
+          }
         }
       }
     }
   }
-  auto largest_flux = [&](const HeadDensities* densities) {
-    set_pressure_stencil(heads[0], heads[1], heads[2], densities);
+
+  // The largest tangential and skew flux of every face and phase after the
+  // Newton iteration's step on the heads gathered `how`.
+  double largest_flux(StencilHeads how) const {
+    set_pressure_stencil(heads[0], heads[1], heads[2], how);
     corrected_fluxes();
     double largest = 0.0;
     for (double v : flux_correction.tangential_flux) largest = std::max(largest, std::fabs(v));
+    for (double v : flux_correction.skew_flux) largest = std::max(largest, std::fabs(v));
     return largest;
+  }
+
+ private:
+  static int cell(int i, int j, int k) {
+    const auto& nm = nomesh_variables;
+    return (i - 1) + nm.nx * (j - 2) + nm.nx * nm.ny * (k - 2);
+  }
+};
+
+// DECISIONS 39 and 46: no state at rest, whatever its densities, contacts
+// and capillary pressures (the phase pressures of a cell differ by any
+// amount), gives a corrected flux of any phase through any face, with
+// either order, where the heads taken as given drive one:
+// - every phase mobile everywhere, densities growing with depth as those of
+//   fluids of compressibility 1e-5/psi do (the heads p - rho gama g z vary
+//   with depth);
+// - a gas cap: gas mobile in the top three layers only, oil immobile in the
+//   top two (a settled cap, where the oil's pressure is the gas's);
+// - a water zone under a transition zone: water mobile in the bottom four
+//   layers, oil immobile in the bottom two, gas nowhere;
+// - on a mesh of uneven cells whose pillars lean and whose layers dip 5
+//   degrees, one density per phase, gas and water mobile above and below
+//   contacts that cut across the layers.
+TEST_F(FluxCorrection, StatesAtRestHaveNoCorrectedFlux) {
+  PillarMesh dipping;
+  dipping.x_lines = {0.0, 8.0, 20.0, 26.0, 41.0, 50.0, 66.0, 72.0};
+  dipping.y_lines = {0.0, 7.0, 20.0, 26.0, 40.0, 45.0, 57.0};
+  dipping.nz = 6;
+  const auto layers = grid_test::flat_layers(995.0, {3.0, 5.0, 2.0, 6.0, 4.0, 3.5});
+  const std::vector<double> x_lines = dipping.x_lines;
+  dipping.depth = [layers, x_lines](int I, int J, int K) {
+    return layers(I, J, K) + std::tan(5.0 * 3.141592653589793 / 180.0) * x_lines[I - 1];
   };
-  const double as_given = largest_flux(nullptr);
-  const HeadDensities densities{&rho[0], &rho[1], &rho[2], &depth, gg};
-  const double balanced = largest_flux(&densities);
-  // gg z rho0 a k |A| lambda beta/alpha ~ 1e-14 surface m3/s.
-  EXPECT_GT(as_given, 0.0);
-  EXPECT_LT(balanced, 1e-8 * as_given);
+  dipping.shear = 0.6;
+  const struct {
+    const char* name;
+    PillarMesh mesh;
+    RestingState state;
+  } cases[] = {
+      {"varying density",
+       sheared_cube(8, 10.0, 0.6),
+       {{700.0, 150.0, 1000.0}, 1e-5, [](int, int, double) { return true; }}},
+      {"gas cap",
+       sheared_cube(8, 10.0, 0.6),
+       {{700.0, 150.0, 1000.0},
+        1e-5,
+        [](int p, int k, double) { return p == 1 ? k <= 3 : (p == 0 ? k >= 3 : false); }}},
+      {"water zone",
+       sheared_cube(8, 10.0, 0.6),
+       {{700.0, 150.0, 1000.0},
+        1e-5,
+        [](int p, int k, double) { return p == 2 ? k >= 5 : (p == 0 ? k <= 6 : false); }}},
+      {"dipping contacts",
+       dipping,
+       {{700.0, 150.0, 1000.0},
+        0.0,
+        [](int p, int, double z) {
+          return p == 1 ? z < 1000.0 : (p == 2 ? z > 1012.0 : z < 1016.0);
+        }}},
+  };
+  const double lambda[3] = {2e-3, 5e-2, 7e-4};  // surface m3/(bar s)
+  for (const auto& c : cases) {
+    for (const char* type : {"FIRST_ORDER", "SECOND_ORDER"}) {
+      start(c.mesh, type, lambda);
+      const RestingFields fields(c.state, lambda);
+      const double as_given = fields.largest_flux(StencilHeads::as_given);
+      const double along_faces = fields.largest_flux(StencilHeads::along_faces);
+      EXPECT_GT(as_given, 0.0) << c.name << " " << type;
+      EXPECT_LT(along_faces, 1e-9 * as_given) << c.name << " " << type;
+    }
+  }
 }
 
 TEST_F(FluxCorrection, SkewFluxCancelsTheCurvatureErrorOfTheTwoPointFlux) {
@@ -345,8 +476,8 @@ TEST_F(FluxCorrection, MobilityIsTakenUpstreamOfTheWholeFlux) {
   };
   auto neighbour = [&](int i, int j, int k, int m) {
     const int in = i + across[m - 1][0], jn = j + across[m - 1][1], kn = k + across[m - 1][2];
-    const bool real = in >= 2 && in <= nm.nx + 1 && jn >= 2 && jn <= nm.ny + 1 && kn >= 2 &&
-                      kn <= nm.nz + 1;
+    const bool real =
+        in >= 2 && in <= nm.nx + 1 && jn >= 2 && jn <= nm.ny + 1 && kn >= 2 && kn <= nm.nz + 1;
     return real ? cell_number(in, jn, kn) : 0;
   };
   for (int k = 2; k <= nm.nz + 1; ++k) {
@@ -476,7 +607,8 @@ TEST_F(FluxCorrection, SecondOrderCarriesACurvedHeadWhereFirstOrderMisses) {
               for (int p = 1; p <= 3; ++p) {
                 const FaceFlux flux = face_flux(fields.phase[p - 1], lambda[p - 1], i, j, k, face);
                 const double total = flux.two_point + fc.tangential_flux(f, p) + fc.skew_flux(f, p);
-                largest_miss[o] = std::max(largest_miss[o], std::fabs(total - flux.exact) / flux.scale);
+                largest_miss[o] =
+                    std::max(largest_miss[o], std::fabs(total - flux.exact) / flux.scale);
                 corrected[o].push_back(total);
               }
             }

@@ -1,8 +1,9 @@
 // Carrying cell coefficients to the faces: which face copies the
-// interpolation writes (and that both copies of a face are the same bits),
-// the plain mean at a face midway between its centroids, nothing on meshes
-// with three cells or fewer along an axis, and the three alternatives the
-// Newton iteration does not use, against their formulas on an uneven mesh.
+// interpolation writes (the faces between two inner cells, the same on every
+// side of the mesh, and both copies of a face the same bits), the plain mean
+// at a face midway between its centroids, nothing on meshes with fewer than
+// three cells along an axis, and the three alternatives the Newton iteration
+// does not use, against their formulas on an uneven mesh.
 #include "fluxcorr/gradients.hpp"
 
 #include <cmath>
@@ -45,41 +46,21 @@ void fill_face_coefficients() {
 
 using Copy = std::tuple<int, int, int, int>;  // padded i, j, k, own face
 
-TEST_F(FaceCoefficients, FourCubedMeshWritesThreeFacesMidway) {
-  read(uniform_box(4, 4, 4, 20.0), "FIRST_ORDER");
-  fill_cell_coefficients();
-  notmachete_gradientaverage_cell_linint();
-  const auto& cg = correction_stencils.cell_gradient;
-  const auto& fg = correction_stencils.face_gradient;
-  // The visited cell (3, 3, 3) and its neighbours towards k+1, j+1, i+1.
-  const struct {
-    Copy own, other;
-    int ni, nj, nk;
-  } faces[3] = {{{3, 3, 3, 1}, {3, 3, 4, 2}, 3, 3, 4},
-                {{3, 3, 3, 3}, {3, 4, 3, 4}, 3, 4, 3},
-                {{3, 3, 3, 5}, {4, 3, 3, 6}, 4, 3, 3}};
-  std::set<Copy> written;
-  for (const auto& f : faces) {
-    written.insert(f.own);
-    written.insert(f.other);
-    for (int p = 1; p <= 3; ++p) {
-      for (int m = 1; m <= 4; ++m) {
-        const auto [i, j, k, l] = f.own;
-        const auto [i2, j2, k2, l2] = f.other;
-        EXPECT_EQ(fg(i, j, k, l, m, p), fg(i2, j2, k2, l2, m, p));
-        const double mean = 0.5 * (cg(3, 3, 3, m, p) + cg(f.ni, f.nj, f.nk, m, p));
-        // The weight is 1/2 to the rounding of centroids at 1000 m depth.
-        EXPECT_NEAR(fg(i, j, k, l, m, p), mean, 1e-12);
-      }
-    }
-  }
-  for (int k = 1; k <= 6; ++k) {
-    for (int j = 1; j <= 6; ++j) {
-      for (int i = 1; i <= 6; ++i) {
-        for (int l = 1; l <= 6; ++l) {
-          if (written.count({i, j, k, l}) != 0) continue;
-          for (int p = 1; p <= 3; ++p) {
-            for (int m = 1; m <= 4; ++m) EXPECT_EQ(fg(i, j, k, l, m, p), 0.0);
+// The pairs of a cell and its neighbour towards k+1, j+1, i+1: the
+// neighbour's offset, the cell's own face and the neighbour's.
+constexpr int high_pairs[3][5] = {{0, 0, 1, 1, 2}, {0, 1, 0, 3, 4}, {1, 0, 0, 5, 6}};
+
+// Calls visit(i, j, k, pair) for every face between two inner cells (padded
+// 3..n along every axis), from its cell on the low side.
+template <typename Visit>
+void for_faces_between_inner_cells(Visit visit) {
+  const auto& nm = nomesh_variables;
+  for (int k = 3; k <= nm.nz; ++k) {
+    for (int j = 3; j <= nm.ny; ++j) {
+      for (int i = 3; i <= nm.nx; ++i) {
+        for (const auto& pair : high_pairs) {
+          if (i + pair[0] <= nm.nx && j + pair[1] <= nm.ny && k + pair[2] <= nm.nz) {
+            visit(i, j, k, pair);
           }
         }
       }
@@ -87,15 +68,51 @@ TEST_F(FaceCoefficients, FourCubedMeshWritesThreeFacesMidway) {
   }
 }
 
-TEST_F(FaceCoefficients, ThreeCellsOrFewerAlongAnAxisWriteNothing) {
-  for (const auto& size : {std::tuple{4, 4, 3}, std::tuple{3, 5, 5}, std::tuple{5, 3, 4}}) {
-    const auto [nx, ny, nz] = size;
-    read(uniform_box(nx, ny, nz, 20.0), "SECOND_ORDER");
+// On boxes of equal cells, the faces between two inner cells get the mean
+// of their two cells' coefficients in both copies, alike on the low and the
+// high side of every axis; every other copy is 0, and so is every copy with
+// fewer than three cells along an axis.
+TEST_F(FaceCoefficients, FacesBetweenInnerCellsGetTheMeanOfTheirCells) {
+  const struct {
+    int nx, ny, nz;
+    int faces;  // between two inner cells
+  } boxes[] = {{4, 4, 4, 12}, {5, 4, 3, 7}, {3, 5, 5, 12}, {2, 4, 4, 0}};
+  for (const auto& box : boxes) {
+    read(uniform_box(box.nx, box.ny, box.nz, 20.0), "FIRST_ORDER");
     fill_cell_coefficients();
-    correction_stencils.face_gradient.allocate(nx + 2, ny + 2, nz + 2, 6, 4, 3);
+    correction_stencils.face_gradient.allocate(box.nx + 2, box.ny + 2, box.nz + 2, 6, 4, 3);
     correction_stencils.face_gradient = 3.0;
     notmachete_gradientaverage_cell_linint();
-    for (double v : correction_stencils.face_gradient) EXPECT_EQ(v, 0.0);
+    const auto& cg = correction_stencils.cell_gradient;
+    const auto& fg = correction_stencils.face_gradient;
+    std::set<Copy> written;
+    for_faces_between_inner_cells([&](int i, int j, int k, const int* pair) {
+      const int in = i + pair[0], jn = j + pair[1], kn = k + pair[2];
+      written.insert({i, j, k, pair[3]});
+      written.insert({in, jn, kn, pair[4]});
+      for (int p = 1; p <= 3; ++p) {
+        for (int m = 1; m <= 4; ++m) {
+          EXPECT_EQ(fg(i, j, k, pair[3], m, p), fg(in, jn, kn, pair[4], m, p));
+          const double mean = 0.5 * (cg(i, j, k, m, p) + cg(in, jn, kn, m, p));
+          // The weight is 1/2 to the rounding of centroids at 1000 m depth.
+          EXPECT_NEAR(fg(i, j, k, pair[3], m, p), mean, 1e-12);
+        }
+      }
+    });
+    EXPECT_EQ(written.size(), 2u * static_cast<std::size_t>(box.faces))
+        << box.nx << box.ny << box.nz;
+    for (int k = 1; k <= box.nz + 2; ++k) {
+      for (int j = 1; j <= box.ny + 2; ++j) {
+        for (int i = 1; i <= box.nx + 2; ++i) {
+          for (int l = 1; l <= 6; ++l) {
+            if (written.count({i, j, k, l}) != 0) continue;
+            for (int p = 1; p <= 3; ++p) {
+              for (int m = 1; m <= 4; ++m) EXPECT_EQ(fg(i, j, k, l, m, p), 0.0);
+            }
+          }
+        }
+      }
+    }
   }
 }
 
@@ -107,25 +124,18 @@ TEST_F(FaceCoefficients, VolumeWeightedAlternative) {
   const auto& cg = correction_stencils.cell_gradient;
   const auto& fg = correction_stencils.face_gradient;
   int checked = 0;
-  for (int k = 3; k <= nm.nz - 1; ++k) {
-    for (int j = 3; j <= nm.ny - 1; ++j) {
-      for (int i = 3; i <= nm.nx - 1; ++i) {
-        const int pairs[3][5] = {{i, j, k + 1, 1, 2}, {i, j + 1, k, 3, 4}, {i + 1, j, k, 5, 6}};
-        for (const auto& n : pairs) {
-          const double vc = nm.cell_volume(i, j, k), vn = nm.cell_volume(n[0], n[1], n[2]);
-          for (int p = 1; p <= 3; ++p) {
-            for (int m = 1; m <= 4; ++m) {
-              const double expected =
-                  (vc * cg(i, j, k, m, p) + vn * cg(n[0], n[1], n[2], m, p)) / (vc + vn);
-              EXPECT_NEAR(fg(i, j, k, n[3], m, p), expected, 1e-14);
-              EXPECT_EQ(fg(i, j, k, n[3], m, p), fg(n[0], n[1], n[2], n[4], m, p));
-              ++checked;
-            }
-          }
-        }
+  for_faces_between_inner_cells([&](int i, int j, int k, const int* pair) {
+    const int in = i + pair[0], jn = j + pair[1], kn = k + pair[2];
+    const double vc = nm.cell_volume(i, j, k), vn = nm.cell_volume(in, jn, kn);
+    for (int p = 1; p <= 3; ++p) {
+      for (int m = 1; m <= 4; ++m) {
+        const double expected = (vc * cg(i, j, k, m, p) + vn * cg(in, jn, kn, m, p)) / (vc + vn);
+        EXPECT_NEAR(fg(i, j, k, pair[3], m, p), expected, 1e-14);
+        EXPECT_EQ(fg(i, j, k, pair[3], m, p), fg(in, jn, kn, pair[4], m, p));
+        ++checked;
       }
     }
-  }
+  });
   EXPECT_GT(checked, 0);
 }
 
@@ -137,27 +147,21 @@ TEST_F(FaceCoefficients, InPlaceVolumeAverageOfTheTwoCopies) {
   const auto& nm = nomesh_variables;
   const auto& fg = correction_stencils.face_gradient;
   std::set<Copy> averaged;
-  for (int k = 3; k <= nm.nz - 1; ++k) {
-    for (int j = 3; j <= nm.ny - 1; ++j) {
-      for (int i = 3; i <= nm.nx - 1; ++i) {
-        const int lows[3][5] = {{i, j, k - 1, 2, 1}, {i, j - 1, k, 4, 3}, {i - 1, j, k, 6, 5}};
-        for (const auto& low : lows) {
-          averaged.insert({i, j, k, low[3]});
-          averaged.insert({low[0], low[1], low[2], low[4]});
-          const double vc = nm.cell_volume(i, j, k), vl = nm.cell_volume(low[0], low[1], low[2]);
-          for (int p = 1; p <= 3; ++p) {
-            for (int m = 1; m <= 4; ++m) {
-              const double expected = (vc * before(i, j, k, low[3], m, p) +
-                                       vl * before(low[0], low[1], low[2], low[4], m, p)) /
-                                      (vc + vl);
-              EXPECT_NEAR(fg(i, j, k, low[3], m, p), expected, 1e-14);
-              EXPECT_EQ(fg(low[0], low[1], low[2], low[4], m, p), fg(i, j, k, low[3], m, p));
-            }
-          }
-        }
+  for_faces_between_inner_cells([&](int i, int j, int k, const int* pair) {
+    const int in = i + pair[0], jn = j + pair[1], kn = k + pair[2];
+    averaged.insert({i, j, k, pair[3]});
+    averaged.insert({in, jn, kn, pair[4]});
+    const double vc = nm.cell_volume(i, j, k), vn = nm.cell_volume(in, jn, kn);
+    for (int p = 1; p <= 3; ++p) {
+      for (int m = 1; m <= 4; ++m) {
+        const double expected =
+            (vc * before(i, j, k, pair[3], m, p) + vn * before(in, jn, kn, pair[4], m, p)) /
+            (vc + vn);
+        EXPECT_NEAR(fg(i, j, k, pair[3], m, p), expected, 1e-14);
+        EXPECT_EQ(fg(in, jn, kn, pair[4], m, p), fg(i, j, k, pair[3], m, p));
       }
     }
-  }
+  });
   ASSERT_FALSE(averaged.empty());
   // Every other copy is as it was.
   for (int k = 1; k <= nm.nz + 2; ++k) {

@@ -210,16 +210,21 @@ TEST_F(LeastSquares, PolynomialHeadsAreReproduced) {
       }
 
       // Face interpolation of a linear field: the gradient in every written
-      // copy (both copies of the faces between visited cells and their
-      // neighbours towards k+1, j+1, i+1).
+      // copy (both copies of the faces between two inner cells, padded 3..n
+      // along every axis).
       if (!second) {
         int written = 0;
-        for (int k = 3; k <= nm.nz - 1; ++k) {
-          for (int j = 3; j <= nm.ny - 1; ++j) {
-            for (int i = 3; i <= nm.nx - 1; ++i) {
+        for (int k = 3; k <= nm.nz; ++k) {
+          for (int j = 3; j <= nm.ny; ++j) {
+            for (int i = 3; i <= nm.nx; ++i) {
+              // Each pair of copies: the cell's towards k+1, j+1, i+1 and
+              // its neighbour's back, where the neighbour is inner too.
               const int copies[6][4] = {{i, j, k, 1},     {i, j, k + 1, 2}, {i, j, k, 3},
                                         {i, j + 1, k, 4}, {i, j, k, 5},     {i + 1, j, k, 6}};
               for (const auto& c : copies) {
+                const bool inner_pair =
+                    (c[3] <= 2 ? k < nm.nz : (c[3] <= 4 ? j < nm.ny : i < nm.nx));
+                if (!inner_pair) continue;
                 ++written;
                 for (int p = 1; p <= 3; ++p) {
                   for (int a = 1; a <= 3; ++a) {

@@ -9,8 +9,8 @@
 //    of a resting column of compressible oil vary with depth, and the
 //    tangents of the leaning east-west faces have a vertical part: fitted
 //    as given, those heads moved the pressures by 1 psi. Each cell's window
-//    takes the gravity term of the cell's own density, and the tangential
-//    flux stays at rounding.)
+//    is made of the potential differences the two-point flux carries, with
+//    its face densities, and the tangential flux stays at rounding.)
 // 2. The same mesh flooded (water injector and producer in opposite
 //    corners) with "FIRST_ORDER" and "SECOND_ORDER" on 2 ranks: both end
 //    successfully, the material balance of every step closes to 1e-4 of the
@@ -44,6 +44,32 @@
 //    face factors of the east-west faces come from the limit of equal
 //    distances to the face along depth; dropping that axis instead cut them
 //    by cos^2 30 degrees and moved pressures by about 1 %.
+// 6. Contacts at rest (DECISIONS 46): a box of 6 x 5 x 8 cells leaning 30
+//    degrees, no wells, with a gas cap over its top two layers (oil
+//    immobile there, the gas's pressure its pressure), a water-oil
+//    transition zone under capillary pressure (pcow 8 psi at connate water
+//    to 0) and water below (oil immobile), settled for ten years with "NONE"
+//    from the equilibrium start (its last five years change no saturation
+//    by 5e-9 and no pressure by 5e-7 psi), then resumed for a year with
+//    "FIRST_ORDER" and with "SECOND_ORDER": every saturation stays within
+//    1e-8 and every pressure within 1e-6 psi of the settled state (both
+//    measured 2e-10 and 4e-10 psi, as with "NONE"). The correction's heads
+//    are made from the potential differences the two-point flux carries, so
+//    the gas's pressure below the contact, which is the oil's, no longer
+//    tilts the gas fitted in the cap: windows of plain copies of the heads
+//    moved the saturations by 0.02 and the pressures by 0.7 psi in that
+//    year.
+// 7. A line flood along a box of 16 x 14 x 14 cells of 200 x 200 x 20 ft:
+//    water into every cell of the west end, one injector per layer (16000
+//    bbl/d in all), oil out of every cell of the east end, one producer per
+//    layer at a bottom-hole pressure 4760 psia plus the oil's head; 30
+//    days, when the oil ahead of the front flows steadily. The drop of the
+//    mean pressure from column 4 to column 13 is 77.04 psi on the orthogonal
+//    box, where the two-point flux is exact, and 38.55 psi with pillars
+//    leaning 45 degrees: the two-point flux through the leaning faces doubles
+//    their transmissibility. "FIRST_ORDER" gives 57.34 psi, removing 48.8 %
+//    of that error (the former heads and reach removed 40.2 %), held here to
+//    1 %.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -396,6 +422,159 @@ TEST(FluxCorrectionRuns, TiltNoSurveyCanMeasureChangesNoPressure) {
                          "injector");
     for (const auto& folder : folders) fs::remove_all(folder);
   }
+}
+
+// The oil-zone case of corrected_case on the box of 6, leaning 30 degrees,
+// no wells, with the gas-oil contact at 8372 ft (two layers of gas cap), the
+// water-oil contact at 8440 ft and capillary pressures (psi) that make a
+// transition zone; reports at `times` (days).
+Json resting_contacts_case(const std::string& correction, const std::vector<double>& times) {
+  Json doc = corrected_case(correction);
+  auto& unit = doc["initcond"]["flowunits"]["1"];
+  unit["dgoc"] = 8372.0;  // ft
+  unit["dwoc"] = 8440.0;  // ft
+  unit["refd"] = 8400.0;  // ft
+  auto& tables = doc["rockfluid"]["flowunits"]["1"];
+  tables["owtable"]["pcow"] = {8.0, 4.0, 2.5, 1.8, 1.2, 0.8, 0.5, 0.2, 0.0};
+  tables["ogtable"]["pcgo"] = {0.0, 0.1, 0.3, 0.5, 0.7, 0.9, 1.1, 1.3, 1.6, 1.8};
+  auto& wells = doc["wellcons"];
+  wells["timeimp"] = times;
+  wells["wellindex"] = Json::array();
+  wells["schedule"] = Json::array();
+  doc["initialset"]["outwell"] = Json::array();
+  return doc;
+}
+
+TEST(FluxCorrectionRuns, ContactsAtRestStayAtRestWithEitherOrder) {
+  constexpr Cells small{6, 5, 8};
+  const std::string mesh = box_mesh(30.0, 0.0, small);
+  // Ten years with "NONE" from the equilibrium start.
+  const std::string settled = prepared_folder(resting_contacts_case("NONE", {0.0, 1825.0, 3650.0}),
+                                              mesh, "fc_contacts_settle");
+  ASSERT_FALSE(HasFailure());
+  const RunResult settling = run_fimres(settled, 1, 600, tight_linear_solver);
+  ASSERT_EQ(settling.status, 0) << settling.output;
+  const std::vector<std::pair<const char*, double>> fields = {
+      {"SG.txt", 1e-8}, {"SW.txt", 1e-8}, {"PRES.txt", 1e-6}};  // psi for PRES
+  for (const auto& [name, tolerance] : fields) {
+    const auto records = field_records(settled + "/Data/Results/" + name, small.blocks());
+    ASSERT_EQ(records.size(), 3u) << name;
+    for (std::size_t b = 0; b < small.blocks(); ++b) {
+      ASSERT_NEAR(records[2][b], records[1][b], 0.5 * tolerance)
+          << "settling " << name << " block " << b + 1;
+    }
+  }
+  // The gas cap, a mobile oil zone between the contacts and the water zone.
+  const auto sg = field_records(settled + "/Data/Results/SG.txt", small.blocks()).back();
+  const auto sw = field_records(settled + "/Data/Results/SW.txt", small.blocks()).back();
+  const std::size_t layer = small.nx * small.ny;
+  EXPECT_GT(sg[layer], 0.8);       // layer 2
+  EXPECT_EQ(sg[2 * layer], 0.0);   // layer 3
+  EXPECT_GT(sw[4 * layer], 0.15);  // layer 5, the transition zone
+  EXPECT_LT(sw[5 * layer], 0.8);   // layer 6
+  EXPECT_GT(sw.back(), 0.999);     // layer 8
+
+  for (const char* type : {"FIRST_ORDER", "SECOND_ORDER"}) {
+    SCOPED_TRACE(type);
+    const std::string folder = make_work_folder(std::string("fc_contacts_") + type);
+    fs::create_directories(folder + "/Data/Input");
+    std::ofstream(folder + "/Data/Input/Solver.json")
+        << resting_contacts_case(type, {0.0, 3650.0, 4015.0}).dump(1);
+    std::ofstream(folder + "/Data/Input/mesh.grdecl") << mesh;
+    // Resumed at ten years from the settled run's own restart file.
+    fs::copy_file(settled + "/Data/Results/Restart.rst", folder + "/Data/Input/Restart.rst");
+    const RunResult run = run_fimres(folder, 1, 600, tight_linear_solver);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const auto& [name, tolerance] : fields) {
+      const auto start = field_records(settled + "/Data/Results/" + name, small.blocks()).back();
+      const auto records = field_records(folder + "/Data/Results/" + name, small.blocks());
+      ASSERT_EQ(records.size(), 2u) << name << ": the start and the report a year on";
+      for (const auto& record : records) {
+        for (std::size_t b = 0; b < small.blocks(); ++b) {
+          ASSERT_NEAR(record[b], start[b], tolerance) << name << " block " << b + 1;
+        }
+      }
+    }
+    fs::remove_all(folder);
+  }
+  fs::remove_all(settled);
+}
+
+// The line flood of 7 on the reference mesh of `cells`: one injector and
+// one producer per layer, every cell of the west and the east end
+// perforated.
+Json line_flood_case(const std::string& correction, Cells cells) {
+  Json doc = corrected_case(correction);
+  tighten_newton(doc);
+  doc["numcont"]["sattol"] = {{"type", "DXTOL"}, {"value", 1e-6}};
+  doc["numcont"]["itmax"] = 50;
+  doc["initcond"]["flowunits"]["1"]["dwoc"] = 9000.0;  // ft, below the box
+  auto& wells = doc["wellcons"];
+  wells["timeimp"] = {0.0, 30.0};
+  const Json injector = wells["schedule"][0], producer = wells["schedule"][1];
+  Json schedule = Json::array(), numbers = Json::array();
+  for (int end = 0; end < 2; ++end) {
+    for (int k = 1; k <= cells.nz; ++k) {
+      Json well = end == 0 ? injector : producer;
+      well["well"] = end * cells.nz + k;
+      numbers.push_back(end * cells.nz + k);
+      // bbl/d; psia, 0.31 psi/ft of oil over layers of 20 ft.
+      well["vlsp"] = end == 0 ? 16000.0 / cells.nz : 4760.0 + 0.31 * 20.0 * (k - 1);
+      well["perf"] = Json::array();
+      for (int j = 1; j <= cells.ny; ++j) {
+        well["perf"].push_back({{"i", end == 0 ? 1 : cells.nx}, {"j", j}, {"k", k}});
+      }
+      well["numperf"] = cells.ny;
+      schedule.push_back(well);
+    }
+  }
+  wells["schedule"] = schedule;
+  wells["wellindex"] = numbers;
+  return doc;
+}
+
+TEST(FluxCorrectionRuns, LineFloodRecoversItsShareOfTheTwoPointError) {
+  constexpr Cells flood{16, 14, 14};
+  const struct {
+    const char* tag;
+    double degrees;
+    const char* correction;
+  } runs[] = {
+      {"orthogonal", 0.0, "NONE"}, {"two_point", 45.0, "NONE"}, {"corrected", 45.0, "FIRST_ORDER"}};
+  double drop[3] = {};
+  for (int r = 0; r < 3; ++r) {
+    const std::string folder = prepared_folder(line_flood_case(runs[r].correction, flood),
+                                               box_mesh(runs[r].degrees, 0.0, flood),
+                                               std::string("fc_line_flood_") + runs[r].tag);
+    ASSERT_FALSE(HasFailure());
+    const RunResult run = run_fimres(folder, 1, 900, tight_linear_solver);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    ASSERT_EQ(run.status, 0) << runs[r].tag << "\n" << run.output;
+    const auto pressure = field_records(folder + "/Data/Results/PRES.txt", flood.blocks()).back();
+    // The mean pressure of a column of cells (every j and k), psia.
+    auto column = [&](int i) {
+      double sum = 0.0;
+      for (int k = 0; k < flood.nz; ++k) {
+        for (int j = 0; j < flood.ny; ++j) {
+          sum += pressure[static_cast<std::size_t>((i - 1) + flood.nx * (j + flood.ny * k))];
+        }
+      }
+      return sum / (flood.ny * flood.nz);
+    };
+    drop[r] = column(4) - column(13);
+    // Oil alone beyond column 2: the water front has not left it.
+    const auto sw = field_records(folder + "/Data/Results/SW.txt", flood.blocks()).back();
+    for (std::size_t b = 0; b < flood.blocks(); ++b) {
+      if (b % flood.nx >= 2) ASSERT_NEAR(sw[b], 0.12, 1e-3) << runs[r].tag << " block " << b + 1;
+    }
+    fs::remove_all(folder);
+  }
+  SCOPED_TRACE("drops " + std::to_string(drop[0]) + ", " + std::to_string(drop[1]) + ", " +
+               std::to_string(drop[2]) + " psi");
+  EXPECT_NEAR(drop[1] / drop[0], 0.5, 0.01) << "the two-point flux on faces leaning 45 degrees";
+  const double share = (drop[2] - drop[1]) / (drop[0] - drop[1]);
+  EXPECT_NEAR(share, 0.488, 0.01);
 }
 
 }  // namespace

@@ -81,7 +81,18 @@ void check_tag(const RestartTag& tag) {
   field("heatloss", tag.heatloss, c.heatloss);
   field("addons", tag.addons, c.addons);
   field("species", tag.species, c.species);
-  field("phases", tag.phases, c.phases);
+  // The case's phases are its fluid and its non-fluid phases: name the keys
+  // that give them, so a case that dropped its rock sees why.
+  if (tag.phases != c.phases) {
+    const auto& cmp = cmp_variables;
+    restart_stop("its phases=" + std::to_string(tag.phases) +
+                 " does not fit the case, which has phases=" + std::to_string(c.phases) + ": " +
+                 std::to_string(cmp.numfluidphases) + " fluid (initialset.fluid_phases) and " +
+                 std::to_string(cmp.numnofluidphases) +
+                 " non-fluid (initialset.no_fluid_phases; a keyword case has the rock); the "
+                 "file was written by a case of " +
+                 std::to_string(tag.phases) + " phases.");
+  }
 }
 
 // Opens the restart file and reads its time line and tag line.

@@ -50,6 +50,14 @@ const CaseWords& well_results() {
   return words;
 }
 
+int fluid_phase_word(std::string_view name) {
+  const std::string word = upper_case(trim(name));
+  if (word == "OIL") return 1;
+  if (word == "GAS") return 2;
+  if (word == "WAT" || word == "WATER") return 3;
+  return 0;
+}
+
 void start_clock() {
   sha_variables.time_begin = processor_seconds();
   query_date_and_time();

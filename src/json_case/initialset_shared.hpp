@@ -24,6 +24,16 @@ void print_start_banner();
 inline constexpr std::array<std::string_view, 3> fluid_phase_names = {"OIL", "GAS", "WAT"};
 inline constexpr std::string_view rock_phase_name = "ROCK";
 
+// The fluid phase whose own word `name` is, any case, leading and trailing
+// blanks not counting: 1 for "OIL", 2 for "GAS", 3 for "WAT" and "WATER",
+// 0 for any other name. A case names its phases as it likes, but a position
+// named with another's word would label that position's results as the
+// other phase.
+int fluid_phase_word(std::string_view name);
+
+// The fluid phases in position order, as a message names them.
+inline constexpr std::array<std::string_view, 3> fluid_phase_roles = {"oil", "gas", "water"};
+
 // The result names that some writer of a model prints: the reservoir fields
 // and the well series, 10 characters. Names are matched case-sensitively;
 // any other name (one written in lower case among them) gives no result and

@@ -1,6 +1,7 @@
 // Section "initialset" of the JSON case file: the run switches, the start of
 // the run clock and the start banner, the phase names and the names of the
 // reservoir and well results.
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <string>
@@ -83,6 +84,55 @@ void check_phase_counts(const std::vector<std::string>& fluid,
   }
 }
 
+// Every result file and column of a phase carries its name, cut to 14
+// characters, and every model takes the fluid phases by position: two
+// phases of one name would write into one file, and a fluid phase named with
+// another position's word would file its results as that phase. Each fault
+// is one line naming the positions.
+void check_phase_names(const std::vector<std::string>& fluid,
+                       const std::vector<std::string>& no_fluid, int& err) {
+  struct Given {
+    std::string where;    // initialset.fluid_phases(2)
+    std::string written;  // as read (20 characters), trailing blanks dropped
+    std::string name;     // as kept: the first 14 characters
+  };
+  std::vector<Given> phases;
+  for (const auto& [key, names] :
+       {std::pair{"fluid_phases", &fluid}, {"no_fluid_phases", &no_fluid}}) {
+    for (std::size_t p = 0; p < names->size(); ++p) {
+      const std::string& text = (*names)[p];
+      phases.push_back({"initialset." + std::string(key) + "(" + std::to_string(p + 1) + ")",
+                        std::string(trim_right(text)),
+                        std::string(trim_right(fixed_text(text, phase_name_width)))});
+    }
+  }
+  auto shown = [](const Given& phase) {
+    return phase.where + " \"" + excerpt(phase.written) + "\"";
+  };
+  for (std::size_t j = 0; j < phases.size(); ++j) {
+    if (phases[j].name.empty()) continue;  // a blank name is reported as such
+    for (std::size_t i = 0; i < j; ++i) {
+      if (phases[i].name != phases[j].name) continue;
+      report_fault(shown(phases[i]) + " and " + shown(phases[j]) +
+                       " name two phases alike: phase names must differ in their first " +
+                       std::to_string(phase_name_width) +
+                       " characters, which name the phases' result files and columns",
+                   err);
+      break;
+    }
+  }
+  const std::size_t fluid_positions = std::min(fluid.size(), fluid_phase_roles.size());
+  for (std::size_t p = 0; p < fluid_positions; ++p) {
+    const int word = fluid_phase_word(phases[p].name);
+    if (word == 0 || word == static_cast<int>(p) + 1) continue;
+    report_fault(shown(phases[p]) + " names the " + std::string(fluid_phase_roles[p]) +
+                     " phase with the word of the " + std::string(fluid_phase_roles[word - 1]) +
+                     " phase: the fluid phases are oil, gas and water in this order, whatever "
+                     "their names",
+                 err);
+  }
+}
+
 void read_phases(JsonDocument& json, int& err) {
   auto& cmp = cmp_variables;
   std::vector<std::string> given;
@@ -92,6 +142,7 @@ void read_phases(JsonDocument& json, int& err) {
   const auto no_fluid = read_names(
       json, "no_fluid_phases", "Phases Names Object not found (initialset.no_fluid_phases)", err);
   check_phase_counts(fluid, no_fluid, found_fluid, err);
+  check_phase_names(fluid, no_fluid, err);
   cmp.numfluidphases = static_cast<int>(fluid.size());
   cmp.numnofluidphases = static_cast<int>(no_fluid.size());
   cmp.n_phases = cmp.numfluidphases + cmp.numnofluidphases;

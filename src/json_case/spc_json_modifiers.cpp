@@ -308,8 +308,10 @@ void spc_json_upgrading(JsonDocument& json, const std::string& path, int ispc, f
 void get_reaction(JsonDocument& json, const std::string& path, fm::Reaction& rx, int& err) {
   const int ncomp = cmp_variables.nnoc + 1;
   auto text = [&](const char* key, const char* missing, std::string& into) {
-    if (!json.get(path + "." + key, into)) report_absent(json, path + "." + key, missing, err);
+    const bool found = json.get(path + "." + key, into);
+    if (!found) report_absent(json, path + "." + key, missing, err);
     into = fixed_text(into, text_width);
+    return found;
   };
   auto integers = [&](const char* key, const char* missing, Array<int, 1>& into) {
     if (!json.get(path + "." + key, into)) {
@@ -385,10 +387,10 @@ void get_reaction(JsonDocument& json, const std::string& path, fm::Reaction& rx,
   real("preexpfactor", "preexpfactor not found", rx.preexpfactor, range::non_negative);
   real("activation_e", "activation_e not found", rx.activation_e, range::finite);
   real("enthalpy", "enthalpy not found", rx.rxn_enthalpy, range::finite);
-  text("adsorption.type", "adsorption.type not found", rx.adsorption_type);
-  if (!is_blank(rx.adsorption_type)) {
-    // "LANGMUIR" limits the reacting amount; "NONE", or any other word with
-    // a warning, does not.
+  // "LANGMUIR" limits the reacting amount; "NONE", or any other word (a
+  // blank one too) with a warning, does not. A missing type is reported as
+  // missing, not warned about.
+  if (text("adsorption.type", "adsorption.type not found", rx.adsorption_type)) {
     check_case_word(case_words::adsorption, path + ".adsorption.type", rx.adsorption_type, err);
   }
   const bool temps = reals("adsorption.ref_temp", "adsorption.ref_temp not found", rx.ref_temp,

@@ -176,6 +176,17 @@ TEST(CaseWords, WordsAndFormsOfTheFormatAreReadWithTheirMeaning) {
          EXPECT_EQ(spc.ref_phase(1), 3);
          EXPECT_EQ(trim_right(spc.spcoutwell(2, 1)), "QWATERAC");
        }},
+      {"fluid phases named LIQUID, VAPOUR, water: taken as written, by position",
+       [] {
+         return read_json("blackoil-waterflood", [](Json& d) {
+           d["initialset"]["fluid_phases"] = {"LIQUID", "VAPOUR", "water"};
+         });
+       },
+       "",
+       [&] {
+         EXPECT_EQ(cmp.ph_name(1), fixed_text("LIQUID", 14));
+         EXPECT_EQ(cmp.ph_name(3), fixed_text("water", 14));
+       }},
       {"pvtmodel type \"condgas\": a black-oil table",
        [] {
          return read_json("blackoil-waterflood",

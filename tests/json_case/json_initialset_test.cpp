@@ -463,5 +463,68 @@ TEST_F(JsonInitialset, UnknownNamesAreRefusedNamingTheKey) {
   section_harness::expect_faults(json_initialset, complete_section(), table, [this] { SetUp(); });
 }
 
+// The fluid phases are oil, gas and water by position, and each phase's name
+// labels its result files and columns (first 14 characters). Names that
+// would collide, or that label one position with another's word, are
+// refused: every fault is its own line naming the positions, and nothing
+// else is printed. Names of their own are read without a line.
+TEST_F(JsonInitialset, PhaseNamesThatWouldMislabelResultsAreRefusedNamingThePositions) {
+  using section_harness::line;
+  const std::string alike =
+      " name two phases alike: phase names must differ in their first 14 characters, which "
+      "name the phases' result files and columns";
+  const std::string order =
+      " phase: the fluid phases are oil, gas and water in this order, whatever their names";
+  struct Row {
+    const char* what;
+    ordered_json fluid, no_fluid;
+    Lines lines;  // every line printed, in order; none: read as given
+  };
+  const std::vector<Row> rows = {
+      {"oil named twice",
+       {"OIL", "OIL", "WAT"},
+       {"ROCK"},
+       {line("initialset.fluid_phases(1) \"OIL\" and initialset.fluid_phases(2) \"OIL\"" + alike),
+        line("initialset.fluid_phases(2) \"OIL\" names the gas phase with the word of the oil" +
+             order)}},
+      {"every position named with another's word",
+       {"WAT", "oil", "Gas"},
+       {"ROCK"},
+       {line("initialset.fluid_phases(1) \"WAT\" names the oil phase with the word of the water" +
+             order),
+        line("initialset.fluid_phases(2) \"oil\" names the gas phase with the word of the oil" +
+             order),
+        line("initialset.fluid_phases(3) \"Gas\" names the water phase with the word of the gas" +
+             order)}},
+      {"the rock named as a fluid phase",
+       {"OIL", "GAS", "WATER"},
+       {"WATER"},
+       {line("initialset.fluid_phases(3) \"WATER\" and initialset.no_fluid_phases(1) \"WATER\"" +
+             alike)}},
+      {"names alike in their first 14 characters, the first of three reported",
+       {"HYDROCARBON_LIQUID", "HYDROCARBON_LIQUOR", "HYDROCARBON_LIQUEUR"},
+       {"ROCK"},
+       {line("initialset.fluid_phases(1) \"HYDROCARBON_LIQUID\" and initialset.fluid_phases(2) "
+             "\"HYDROCARBON_LIQUOR\"" +
+             alike),
+        line("initialset.fluid_phases(1) \"HYDROCARBON_LIQUID\" and initialset.fluid_phases(3) "
+             "\"HYDROCARBON_LIQUEUR\"" +
+             alike)}},
+      {"names of their own", {"LIQUID", "VAPOUR", "Brine"}, {"SAND"}, {}},
+      {"each position's own word, in any case", {"oil", "Gas", "water"}, {"ROCK"}, {}},
+      {"names that differ only in case", {"Liquid", "LIQUID", "WAT"}, ordered_json::array(), {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    auto document = complete_section();
+    document["initialset"]["fluid_phases"] = row.fluid;
+    document["initialset"]["no_fluid_phases"] = row.no_fluid;
+    const Outcome outcome = read_section(document);
+    EXPECT_EQ(outcome.err, row.lines.empty() ? 0 : 1);
+    EXPECT_EQ(outcome.lines, row.lines);
+  }
+}
+
 }  // namespace
 }  // namespace fimres

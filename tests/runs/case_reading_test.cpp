@@ -230,7 +230,8 @@ TEST(CaseReadingFaults, SilentFaultsEndWithStatusOneNamingTheKey) {
 // documented range (the 1e30 bound included) are each refused with status 1
 // on every process, and the line names the key, its value and the rule. No
 // line follows that only repeats the fault: the key is not reported missing,
-// and no block, table or component count is blamed for it.
+// and no block, table or component count is blamed for it. Nothing beside
+// the logs is written.
 class CaseFileFaults : public ::testing::TestWithParam<int> {};
 
 TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
@@ -467,6 +468,50 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
        },
        {"UNITS (lunit): flow unit 1 has no active block (a block is inactive where ACTIVE or "
         "POROSITY is 0)"}},
+      // Phase names that filed one phase's results under another's name
+      // (the gas saturations in SATOIL, two RATE_Sc_OIL columns) and ran.
+      // The keyword file names no phases.
+      {"oil named twice",
+       "blackoil-waterflood",
+       [](Json& d) {
+         d["initialset"]["fluid_phases"] = {"OIL", "OIL", "WAT"};
+       },
+       nullptr,
+       {"initialset.fluid_phases(1) \"OIL\" and initialset.fluid_phases(2) \"OIL\" name two "
+        "phases alike",
+        "initialset.fluid_phases(2) \"OIL\" names the gas phase with the word of the oil phase"}},
+      {"the phases named in another order",
+       "blackoil-waterflood",
+       [](Json& d) {
+         d["initialset"]["fluid_phases"] = {"WAT", "OIL", "GAS"};
+       },
+       nullptr,
+       {"initialset.fluid_phases(1) \"WAT\" names the oil phase with the word of the water phase",
+        "initialset.fluid_phases(3) \"GAS\" names the water phase with the word of the gas "
+        "phase"}},
+      {"the rock named as a fluid phase",
+       "blackoil-waterflood",
+       [](Json& d) { d["initialset"]["no_fluid_phases"] = {"WAT"}; },
+       nullptr,
+       {"initialset.fluid_phases(3) \"WAT\" and initialset.no_fluid_phases(1) \"WAT\" name two "
+        "phases alike"}},
+      {"two names alike in their first 14 characters",
+       "compositional-gas-injection",
+       [](Json& d) {
+         d["initialset"]["fluid_phases"] = {"RESERVOIR_OIL_1", "RESERVOIR_OIL_2", "WAT"};
+       },
+       nullptr,
+       {"initialset.fluid_phases(1) \"RESERVOIR_OIL_1\" and initialset.fluid_phases(2) "
+        "\"RESERVOIR_OIL_2\" name two phases alike: phase names must differ in their first 14 "
+        "characters"}},
+      // A case without the rock resuming a file written with it: the file's
+      // records do not fit the case.
+      {"no rock in a case that resumes a file with it",
+       "blackoil-route-waterflood",
+       [](Json& d) { d["initialset"]["no_fluid_phases"] = Json::array(); },
+       nullptr,
+       {"its phases=4 does not fit the case, which has phases=3: 3 fluid "
+        "(initialset.fluid_phases) and 0 non-fluid (initialset.no_fluid_phases"}},
   };
   // Lines that would only follow from the faults above.
   const std::vector<std::string> knock_on = {
@@ -515,6 +560,15 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
                       [&](const std::string& m) { return m.find(part) != std::string::npos; });
       if (own) continue;
       EXPECT_EQ(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+    }
+    // Refused before anything is simulated: no result file is written (a
+    // log may be).
+    const std::filesystem::path results = work + "/Data/Results";
+    if (std::filesystem::exists(results)) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(results)) {
+        EXPECT_TRUE(entry.is_directory() || entry.path().extension() == ".log")
+            << entry.path() << " written by a refused case";
+      }
     }
     std::filesystem::remove_all(work);
   }

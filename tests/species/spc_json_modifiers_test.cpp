@@ -407,16 +407,20 @@ TEST(SpcJsonModifiers, UpgradingReactionInInternalUnits) {
   EXPECT_DOUBLE_EQ(rx.ref_conc(2), 100.0 * sha.ppmconv);
   EXPECT_DOUBLE_EQ(rx.adsorbed(2, 2), 2.0 * sha.ppmconv);
 
-  // Any adsorption type but "LANGMUIR" sets no limit: "NO" is taken so, with
-  // a warning.
-  Json no = reaction();
-  no["adsorption"]["type"] = "NO";
-  set_case({"TRACER"});
-  const Read taken = read(Json{{"1", {upgrading(no)}}});
-  EXPECT_EQ(taken.err, 0);
-  EXPECT_EQ(taken.lines,
-            (Lines{" Warning: species.modifiers.1(1).reactions.1.adsorption.type \"NO\" is not one "
-                   "of \"LANGMUIR\", \"NONE\": taken as \"NONE\" (no adsorption limit)"}));
+  // Any adsorption type but "LANGMUIR" sets no limit: "NO", and a blank
+  // type, are taken so, each with the warning of any other word.
+  for (const std::string type : {"NO", ""}) {
+    SCOPED_TRACE("adsorption type \"" + type + "\"");
+    Json other = reaction();
+    other["adsorption"]["type"] = type;
+    set_case({"TRACER"});
+    const Read taken = read(Json{{"1", {upgrading(other)}}});
+    EXPECT_EQ(taken.err, 0);
+    EXPECT_EQ(taken.lines,
+              (Lines{" Warning: species.modifiers.1(1).reactions.1.adsorption.type \"" + type +
+                     "\" is not one of \"LANGMUIR\", \"NONE\": taken as \"NONE\" (no adsorption "
+                     "limit)"}));
+  }
 }
 
 // ---- Case errors ------------------------------------------------------------

@@ -130,10 +130,26 @@ std::string fixed_or_exponent(double v, int w, int d) {
 
 }  // namespace
 
+std::string count_column(long long count, int blanks, int width) {
+  const std::string digits = std::to_string(count);
+  const int room = blanks + width - 1;  // one blank always stays
+  if (static_cast<int>(digits.size()) <= width) {
+    return std::string(static_cast<std::size_t>(blanks), ' ') + ff::edit_i(count, width);
+  }
+  if (static_cast<int>(digits.size()) <= room) return " " + ff::edit_i(count, room);
+  return " " + digits;
+}
+
 std::vector<ff::Item> step_columns() {
   const auto& sha = sha_variables;
-  return {sha.it, fixed_or_exponent(sha.time / sha.timeconv, 8, 2),
+  return {count_column(sha.it, 7, 5), fixed_or_exponent(sha.time / sha.timeconv, 8, 2),
           fixed_or_exponent(sha.dt / sha.timeconv, 8, 4)};
+}
+
+std::vector<ff::Item> count_columns() {
+  const auto& sha = sha_variables;
+  return {count_column(sha.cuts, 4, 3), count_column(sha.iter, 4, 3),
+          count_column(sha.itersol, 4, 3)};
 }
 
 std::string solver_log_name() {
@@ -187,9 +203,11 @@ void print_summary() {
   // to the water change.
   const double dsmax = std::isnan(bo.maxsg) ? bo.maxsw : std::max(bo.maxsg, bo.maxsw);
   std::vector<ff::Item> items = step_columns();
-  items.insert(items.end(), {sha.cuts, sha.iter, sha.itersol, sha.error, bo.ebmo, bo.ebmg, bo.ebmw,
-                             bo.maxpo * sha.presconv, dsmax});
-  line(log, ff::format("('       ',I5,'    ',A8,'    ',A8,'    ',I3,'    ',I3,'    ',I3,"
+  const std::vector<ff::Item> counts = count_columns();
+  items.insert(items.end(), counts.begin(), counts.end());
+  items.insert(items.end(),
+               {sha.error, bo.ebmo, bo.ebmg, bo.ebmw, bo.maxpo * sha.presconv, dsmax});
+  line(log, ff::format("(A,'    ',A8,'    ',A8,A,A,A,"
                        "'    ',E9.2E2,'    ',E9.2E2, '    ',E9.2E2,'    ',E9.2E2,'    ',F7.2 ,"
                        " '    ', F7.4  )",
                        items));
@@ -211,7 +229,7 @@ void print_tolsummary() {
                              sha.erroriu, sha.errorrx});
   // The format holds one exponent field more than there are values: the
   // blanks in front of it are still written, so every line ends in four.
-  line(log, ff::format("('       ',I5,'    ',A8,'    ',A8,'    ',E9.2E2,'    ',E9.2E2,'    ',"
+  line(log, ff::format("(A,'    ',A8,'    ',A8,'    ',E9.2E2,'    ',E9.2E2,'    ',"
                        "E9.2E2,'    ',E9.2E2,'    ',E9.2E2, '    ',E9.2E2,'    ',E9.2E2,'    ',"
                        "E9.2E2 )",
                        items));

@@ -144,9 +144,9 @@ void cmp_print_summary() {
   std::vector<ff::Item> items = step_columns();
   const std::vector<ff::Item> counts = count_columns();
   items.insert(items.end(), counts.begin(), counts.end());
-  items.insert(items.end(), {sha.error, 100.0 * imb, 100.0 * ieb,
-                             bom_variables.maxpo * sha.presconv, cmp.maxmoles,
-                             htm_variables.maxtemperature_k / cmp.temperconv});
+  items.insert(items.end(),
+               {sha.error, 100.0 * imb, 100.0 * ieb, bom_variables.maxpo * sha.presconv,
+                cmp.maxmoles, htm_variables.maxtemperature_k / cmp.temperconv});
   log << ff::format(
              "(A,'    ',A8,'    ',A8,A,A,A,'    ',E9.2E2,"
              "'    ',E9.2E2,'    ',E9.2E2,'    ',F7.2,'    ',F7.4,'    ',F7.4)",

@@ -1,5 +1,6 @@
 #include "output/step_logs.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -132,12 +133,13 @@ std::string fixed_or_exponent(double v, int w, int d) {
 
 std::string count_column(long long count, int blanks, int width) {
   const std::string digits = std::to_string(count);
-  const int room = blanks + width - 1;  // one blank always stays
-  if (static_cast<int>(digits.size()) <= width) {
-    return std::string(static_cast<std::size_t>(blanks), ' ') + ff::edit_i(count, width);
-  }
-  if (static_cast<int>(digits.size()) <= room) return " " + ff::edit_i(count, room);
-  return " " + digits;
+  const int size = static_cast<int>(digits.size());
+  // Right-aligned in the blanks and the field together, one blank always
+  // in front; wider than both, the count whole after one blank.
+  const int field = std::max(blanks + width, size + 1);
+  std::string text(static_cast<std::size_t>(field - size), ' ');
+  text += digits;
+  return text;
 }
 
 std::vector<ff::Item> step_columns() {
@@ -205,8 +207,7 @@ void print_summary() {
   std::vector<ff::Item> items = step_columns();
   const std::vector<ff::Item> counts = count_columns();
   items.insert(items.end(), counts.begin(), counts.end());
-  items.insert(items.end(),
-               {sha.error, bo.ebmo, bo.ebmg, bo.ebmw, bo.maxpo * sha.presconv, dsmax});
+  items.insert(items.end(), {sha.error, bo.ebmo, bo.ebmg, bo.ebmw, bo.maxpo * sha.presconv, dsmax});
   line(log, ff::format("(A,'    ',A8,'    ',A8,A,A,A,"
                        "'    ',E9.2E2,'    ',E9.2E2, '    ',E9.2E2,'    ',E9.2E2,'    ',F7.2 ,"
                        " '    ', F7.4  )",

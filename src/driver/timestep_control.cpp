@@ -56,10 +56,9 @@ std::string place_text(int block, int well) {
 }
 
 StepVerdict iteration_limit_cut(double iter, double itmax) {
-  return cut(CutReason::iteration_limit, "Newton iteration limit: iteration " +
-                                             std::to_string(static_cast<int>(iter)) +
-                                             " is above itmax = " +
-                                             std::to_string(static_cast<int>(itmax)));
+  return cut(CutReason::iteration_limit,
+             "Newton iteration limit: iteration " + std::to_string(static_cast<int>(iter)) +
+                 " is above itmax = " + std::to_string(static_cast<int>(itmax)));
 }
 
 StepVerdict pressure_change_cut(double bar, double maxpre, const std::string& where) {
@@ -233,9 +232,8 @@ StepVerdict timestep_control(std::string& report) {
       // The black-oil check cuts and restores by itself; at the cut limit
       // the reason is printed before its report ends the run.
       const double before = sha_variables.dt;
-      const BomStepCheck check = m.bom.timestep_control([](const BomStepCheck& last) {
-        ff::print("(A)", {cut_line(black_oil_verdict(last))});
-      });
+      const BomStepCheck check = m.bom.timestep_control(
+          [](const BomStepCheck& last) { ff::print("(A)", {cut_line(black_oil_verdict(last))}); });
       if (com_variables.active_com != 0) m.com.timestep_control();
       if (repeat) {
         verdict = black_oil_verdict(check);

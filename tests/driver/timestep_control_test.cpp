@@ -259,7 +259,8 @@ TEST(TimestepControl, BlackOilVerdictNamesTheFailedTest) {
     sha.timeconv = day;
     sha.dt = day;
     sha.dtmin = 0.01 * day;
-    driver_variables.saturation_miss = "the water saturation of block 1 is -0.000010, outside [0, 1]";
+    driver_variables.saturation_miss =
+        "the water saturation of block 1 is -0.000010, outside [0, 1]";
     std::string notice;
     models().bom.timestep_control = [&](const BomCutLimitNotice& at_cut_limit) {
       bom_variables.repeat_dt = true;

@@ -476,6 +476,8 @@ TEST(BlackOilRoute, CutLimitEndsARunOnTwoRanks) {
       R"(block ([0-9]+) \(i=([0-9]+), j=([0-9]+), k=([0-9]+)\)\n)");
   ASSERT_TRUE(std::regex_search(run.output, cut, named)) << run.output;
   EXPECT_LT(static_cast<std::size_t>(cut.position(0)), report) << run.output;
+  EXPECT_EQ(run.output.find("Cut because", cut.position(0) + cut.length(0)), std::string::npos)
+      << "one cut, printed once\n" << run.output;
   EXPECT_GT(std::stod(cut[1].str()), 1e-6);
   // Block numbers run i fastest over the 10 x 10 x 3 grid.
   EXPECT_EQ(std::stoi(cut[2].str()),

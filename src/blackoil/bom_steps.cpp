@@ -153,6 +153,67 @@ void limit_bottom_hole_pressures() {
   }
 }
 
+BomStepCheck rejection(BomStepFault fault, int block, double value, double limit) {
+  BomStepCheck check;
+  check.fault = fault;
+  check.block = block;
+  check.value = value;
+  check.limit = limit;
+  return check;
+}
+
+// The test block b fails, in the order of the step control: its oil-pressure
+// change, its gas-saturation change, at block 1 the iteration count, its
+// water-saturation change. A change that is not a number fails as such.
+// reads: mymain.dk, sha.neq, sha.maxpre, sha.maxsat, sha.iter, sha.itmax
+BomStepCheck block_check(int b) {
+  const auto& sha = sha_variables;
+  const auto& dk = fdjr_type::state.mymain.dk;
+  const int base = (b - 1) * sha.neq;
+  auto change = [&](int n, double limit, BomStepFault fault) -> BomStepCheck {
+    const double d = dk(base + n);
+    if (!std::isfinite(d)) return rejection(BomStepFault::not_finite, b, d, 0.0);
+    if (!within(d, limit)) return rejection(fault, b, std::fabs(d), limit);
+    return {};
+  };
+  if (auto c = change(1, sha.maxpre, BomStepFault::pressure_change); c.rejected()) return c;
+  if (auto c = change(2, sha.maxsat, BomStepFault::gas_saturation_change); c.rejected()) return c;
+  if (b == 1 && sha.iter > sha.itmax)
+    return rejection(BomStepFault::iteration_limit, 0, sha.iter, sha.itmax);
+  return change(3, sha.maxsat, BomStepFault::water_saturation_change);
+}
+
+// The first well unknown of the Newton step that is not a number, with its
+// well; fault none when every one is a number.
+// reads: mymain.dk, sha.nb, sha.neq, sha.nw, sha.nbpw, sha.well, the wells' modes
+BomStepCheck well_check() {
+  const auto& sha = sha_variables;
+  const auto& dk = fdjr_type::state.mymain.dk;
+  int t = sha.nb * sha.neq;
+  for (int w = 1; w <= sha.nw; ++w) {
+    int count = 1;
+    switch (bom_well_unknowns(w)) {
+      case BomWellUnknowns::three_rates_per_perforation:
+        count = 3 * sha.nbpw(w);
+        break;
+      case BomWellUnknowns::injected_rate_per_perforation:
+        count = sha.nbpw(w);
+        break;
+      case BomWellUnknowns::bottom_hole_pressure:
+        break;
+    }
+    for (int i = t + 1; i <= t + count; ++i) {
+      if (!std::isfinite(dk(i))) {
+        BomStepCheck check = rejection(BomStepFault::not_finite, 0, dk(i), 0.0);
+        check.well = sha.well(w);
+        return check;
+      }
+    }
+    t += count;
+  }
+  return {};
+}
+
 }  // namespace
 
 // An accepted step has the bottom-hole pressures of its rate wells held at
@@ -160,46 +221,29 @@ void limit_bottom_hole_pressures() {
 // reads: mymain.dk, sha.nb/neq/iter/itmax/maxpre/maxsat/dt/dtmin/cuts/ncuts
 // writes: sha.t, and on a rejection sha.dt, sha.cuts, bom.pok/sgk/swk, bom.repeat_dt;
 //         otherwise the well entries of mymain.dk, sha.pwf_held
-void bom_timestep_control() {
+BomStepCheck bom_timestep_control(const BomCutLimitNotice& at_cut_limit) {
   auto& sha = sha_variables;
   auto& bom = bom_variables;
   const int nb = sha.nb;
-  if (nb == 0) return;
-  const auto& main = fdjr_type::state.mymain;
-  const auto& dk = main.dk;
-  const int neq = sha.neq;
+  if (nb == 0) return {};
 
   // The first active block that fails, 0 when none does: each process
-  // looks at its own blocks.
+  // looks at its own blocks. The Newton step is whole on every process, so
+  // every process then finds the same test failing at that block.
   FirstAt first_failed;
   for (int b = 1; b <= nb && !first_failed.found(); ++b) {
-    if (!partition::evaluates(b)) continue;
-    const int base = (b - 1) * neq;
-    if (!within(dk(base + 1), sha.maxpre) || !within(dk(base + 2), sha.maxsat)) {
-      first_failed.at = b;
-    } else if (b == 1 && sha.iter > sha.itmax) {
-      first_failed.at = 1;
-    } else if (!within(dk(base + 3), sha.maxsat)) {
-      first_failed.at = b;
-    }
+    if (partition::evaluates(b) && block_check(b).rejected()) first_failed.at = b;
   }
-  int failed = partition::merge_over_processes(first_failed).at;
+  const int failed = partition::merge_over_processes(first_failed).at;
   // A well unknown that is not a number would be applied untested: it cuts
   // the step too, recorded at block 1.
-  if (failed == 0) {
-    for (int i = nb * neq + 1; i <= main.n; ++i) {
-      if (!std::isfinite(dk(i))) {
-        failed = 1;
-        break;
-      }
-    }
-  }
-  if (failed == 0) {
+  const BomStepCheck check = failed != 0 ? block_check(failed) : well_check();
+  if (!check.rejected()) {
     limit_bottom_hole_pressures();
-    return;
+    return check;
   }
 
-  sha.t = (failed - 1) * neq;
+  sha.t = failed != 0 ? (failed - 1) * sha.neq : 0;
   sha.dt = sha.dt / 3.0;
   if (sha.dt < sha.dtmin) sha.dt = sha.dtmin;
   bom.pok = bom.pon;
@@ -207,7 +251,11 @@ void bom_timestep_control() {
   bom.swk = bom.swn;
   bom.repeat_dt = true;
   sha.cuts += 1;
-  if (sha.cuts >= sha.ncuts) message("ERROR_NCUTS", std::array<double, 4>{}, "");
+  if (sha.cuts >= sha.ncuts) {
+    if (at_cut_limit) at_cut_limit(check);
+    message("ERROR_NCUTS", std::array<double, 4>{}, "");
+  }
+  return check;
 }
 
 // reads: sha.iter/itmin/nb/neq, sha.poerror/saterror, mymain dk/yk/rk/rk0/rk1/rk2

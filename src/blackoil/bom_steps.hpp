@@ -39,9 +39,39 @@ std::vector<partition::CellField> bom_old_level_fields();
 void bom_define_variables();  // unknown vector from level k
 void bom_update_variables();  // unknowns back into level k
 void bom_errorbyvariable(bool& converged);  // pressures and saturations; may clear `converged`
+
+// Which test of the black-oil step control rejected a Newton step, where,
+// and by how much.
+enum class BomStepFault {
+  none,
+  iteration_limit,          // value: iter; limit: itmax
+  pressure_change,          // value: |dPo| (bar) of `block`; limit: maxpre (bar)
+  gas_saturation_change,    // value: |dSg| of `block`; limit: maxsat
+  water_saturation_change,  // value: |dSw| of `block`; limit: maxsat
+  not_finite,               // a change of `block`, or an unknown of `well`, that is not a number
+};
+
+struct BomStepCheck {
+  BomStepFault fault = BomStepFault::none;
+  int block = 0;  // active block number, 0 when the test is not about a block
+  int well = 0;   // well number in the schedule, 0 when the test is not about a well
+  double value = 0.0;
+  double limit = 0.0;
+  bool rejected() const { return fault != BomStepFault::none; }
+};
+
+// Called with the rejection that reaches the cut limit, before the
+// "ERROR_NCUTS" report ends the run (the driver prints why the step was cut).
+using BomCutLimitNotice = std::function<void(const BomStepCheck&)>;
+
 // Judges the Newton step; on a rejection cuts dt, restores level k, sets
-// repeat_dt, counts the cut and raises "ERROR_NCUTS" at the limit.
-void bom_timestep_control();
+// repeat_dt, counts the cut and raises "ERROR_NCUTS" at the limit (after
+// `at_cut_limit`, when given). Returns the test that rejected the step: the
+// first failing block in block order with its first failing change (oil
+// pressure, gas saturation, then water saturation; the iteration count is
+// tested at block 1 between the gas and the water change), else a well
+// unknown that is not a number; fault none when the step goes on.
+BomStepCheck bom_timestep_control(const BomCutLimitNotice& at_cut_limit = {});
 void bom_update_solution();
 void bom_material_balance();
 // The balance test of a converged iterate: oil, gas and water each close

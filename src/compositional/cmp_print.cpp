@@ -142,11 +142,13 @@ void cmp_print_summary() {
   for (const double e : cmp.imb) imb = std::fmax(imb, e);
   const double ieb = htm_variables.active_thermal != 0 ? htm_variables.ieb : 0.0;
   std::vector<ff::Item> items = step_columns();
-  items.insert(items.end(), {sha.cuts, sha.iter, sha.itersol, sha.error, 100.0 * imb, 100.0 * ieb,
-                             bom_variables.maxpo * sha.presconv, cmp.maxmoles,
-                             htm_variables.maxtemperature_k / cmp.temperconv});
+  const std::vector<ff::Item> counts = count_columns();
+  items.insert(items.end(), counts.begin(), counts.end());
+  items.insert(items.end(),
+               {sha.error, 100.0 * imb, 100.0 * ieb, bom_variables.maxpo * sha.presconv,
+                cmp.maxmoles, htm_variables.maxtemperature_k / cmp.temperconv});
   log << ff::format(
-             "('       ',I5,'    ',A8,'    ',A8,'    ',I3,'    ',I3,'    ',I3,'    ',E9.2E2,"
+             "(A,'    ',A8,'    ',A8,A,A,A,'    ',E9.2E2,"
              "'    ',E9.2E2,'    ',E9.2E2,'    ',F7.2,'    ',F7.4,'    ',F7.4)",
              items)
       << '\n';

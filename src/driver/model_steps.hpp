@@ -81,7 +81,8 @@ struct BomSteps {
   Step define_variables = bom_define_variables;
   Step update_variables = bom_update_variables;
   std::function<void(bool& converged)> errorbyvariable = bom_errorbyvariable;
-  Step timestep_control = bom_timestep_control;
+  std::function<BomStepCheck(const BomCutLimitNotice& at_cut_limit)> timestep_control =
+      bom_timestep_control;
   Step update_solution = bom_update_solution;
   Step material_balance = bom_material_balance;
   std::function<BalanceVerdict()> balance_test = bom_balance_test;

@@ -50,22 +50,38 @@ StepVerdict cut(CutReason reason, std::string why) {
   return StepVerdict{true, reason, std::move(why)};
 }
 
+// Where a step check found its fault: a well or a block with its (i, j, k).
+std::string place_text(int block, int well) {
+  return well != 0 ? "well " + std::to_string(well) : block_text(block);
+}
+
+StepVerdict iteration_limit_cut(double iter, double itmax) {
+  return cut(CutReason::iteration_limit,
+             "Newton iteration limit: iteration " + std::to_string(static_cast<int>(iter)) +
+                 " is above itmax = " + std::to_string(static_cast<int>(itmax)));
+}
+
+StepVerdict pressure_change_cut(double bar, double maxpre, const std::string& where) {
+  return cut(CutReason::pressure_change, "pressure change of " + pressure_text(bar) +
+                                             " above maxpre = " + pressure_text(maxpre) + " in " +
+                                             where);
+}
+
+StepVerdict not_finite_cut(double value, const std::string& where) {
+  return cut(CutReason::not_finite, "a Newton step or unknown that is not a number (" +
+                                        number_text(value) + ") in " + where);
+}
+
 // The verdict of the compositional step check, in words.
 StepVerdict verdict_of(const CmpStepCheck& check) {
-  const std::string where = check.well != 0 ? "well " + std::to_string(check.well)
-                                            : block_text(check.block);
+  const std::string where = place_text(check.block, check.well);
   switch (check.fault) {
     case CmpStepFault::none:
       break;
     case CmpStepFault::iteration_limit:
-      return cut(CutReason::iteration_limit,
-                 "Newton iteration limit: iteration " +
-                     std::to_string(static_cast<int>(check.value)) + " is above itmax = " +
-                     std::to_string(static_cast<int>(check.limit)));
+      return iteration_limit_cut(check.value, check.limit);
     case CmpStepFault::pressure_change:
-      return cut(CutReason::pressure_change,
-                 "pressure change of " + pressure_text(check.value) + " above maxpre = " +
-                     pressure_text(check.limit) + " in " + where);
+      return pressure_change_cut(check.value, check.limit, where);
     case CmpStepFault::composition_change:
       return cut(CutReason::composition_change,
                  "mole-fraction change of " + number_text(check.value) + " above maxmol = " +
@@ -74,8 +90,32 @@ StepVerdict verdict_of(const CmpStepCheck& check) {
       return cut(CutReason::negative_pressure,
                  "pressure driven below zero (" + pressure_text(check.value) + ") in " + where);
     case CmpStepFault::not_finite:
-      return cut(CutReason::not_finite, "a Newton step or unknown that is not a number (" +
-                                            number_text(check.value) + ") in " + where);
+      return not_finite_cut(check.value, where);
+  }
+  return {};
+}
+
+// The verdict of the black-oil step check, in words.
+StepVerdict verdict_of(const BomStepCheck& check) {
+  const std::string where = place_text(check.block, check.well);
+  auto saturation_change = [&](const char* phase) {
+    return cut(CutReason::saturation_change,
+               std::string(phase) + "-saturation change of " + number_text(check.value) +
+                   " above maxsat = " + number_text(check.limit) + " in " + where);
+  };
+  switch (check.fault) {
+    case BomStepFault::none:
+      break;
+    case BomStepFault::iteration_limit:
+      return iteration_limit_cut(check.value, check.limit);
+    case BomStepFault::pressure_change:
+      return pressure_change_cut(check.value, check.limit, where);
+    case BomStepFault::gas_saturation_change:
+      return saturation_change("gas");
+    case BomStepFault::water_saturation_change:
+      return saturation_change("water");
+    case BomStepFault::not_finite:
+      return not_finite_cut(check.value, where);
   }
   return {};
 }
@@ -88,6 +128,13 @@ StepVerdict with_balance_miss(StepVerdict verdict) {
     if (!miss->empty()) verdict.why += "; at the last iterate that passed the tolerances " + *miss;
   }
   return verdict;
+}
+
+// The black-oil verdict; at the iteration limit with the miss of the last
+// iterate that passed the tolerances.
+StepVerdict black_oil_verdict(const BomStepCheck& check) {
+  const StepVerdict verdict = verdict_of(check);
+  return verdict.reason == CutReason::iteration_limit ? with_balance_miss(verdict) : verdict;
 }
 
 std::string days_text(double seconds) {
@@ -182,18 +229,14 @@ StepVerdict timestep_control(std::string& report) {
   StepVerdict verdict;
   switch (flow_model()) {
     case FlowModel::black_oil: {
-      // The black-oil check cuts and restores by itself.
+      // The black-oil check cuts and restores by itself; at the cut limit
+      // the reason is printed before its report ends the run.
       const double before = sha_variables.dt;
-      m.bom.timestep_control();
+      const BomStepCheck check = m.bom.timestep_control(
+          [](const BomStepCheck& last) { ff::print("(A)", {cut_line(black_oil_verdict(last))}); });
       if (com_variables.active_com != 0) m.com.timestep_control();
       if (repeat) {
-        verdict = sha_variables.iter > sha_variables.itmax
-                      ? with_balance_miss(cut(CutReason::iteration_limit,
-                                              "Newton iteration limit: iteration " +
-                                                  std::to_string(sha_variables.iter) +
-                                                  " is above itmax = " +
-                                                  std::to_string(sha_variables.itmax)))
-                      : cut(CutReason::model_check, "the black-oil step check");
+        verdict = black_oil_verdict(check);
         driver_variables.last_cut = verdict.why;
         check_cut_length(before);
       }

@@ -18,10 +18,11 @@ enum class CutReason {
   iteration_limit,     // more Newton iterations than itmax
   pressure_change,     // a block pressure update above maxpre
   composition_change,  // a block's mole fractions changing by more than maxmol
+  saturation_change,   // a block saturation update above maxsat (black oil)
   negative_pressure,   // a block pressure driven below zero
   well_switched,       // a converged step held a rate well at the lowest bottom-hole pressure
   not_finite,          // a Newton step, residual or unknown that is not finite
-  model_check,         // another model's own step check (black oil, thermal)
+  model_check,         // another model's own step check (thermal)
 };
 
 // The judgement of one Newton step. `repeat` is known on every process (it

@@ -1,5 +1,6 @@
 #include "output/step_logs.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -130,10 +131,27 @@ std::string fixed_or_exponent(double v, int w, int d) {
 
 }  // namespace
 
+std::string count_column(long long count, int blanks, int width) {
+  const std::string digits = std::to_string(count);
+  const int size = static_cast<int>(digits.size());
+  // Right-aligned in the blanks and the field together, one blank always
+  // in front; wider than both, the count whole after one blank.
+  const int field = std::max(blanks + width, size + 1);
+  std::string text(static_cast<std::size_t>(field - size), ' ');
+  text += digits;
+  return text;
+}
+
 std::vector<ff::Item> step_columns() {
   const auto& sha = sha_variables;
-  return {sha.it, fixed_or_exponent(sha.time / sha.timeconv, 8, 2),
+  return {count_column(sha.it, 7, 5), fixed_or_exponent(sha.time / sha.timeconv, 8, 2),
           fixed_or_exponent(sha.dt / sha.timeconv, 8, 4)};
+}
+
+std::vector<ff::Item> count_columns() {
+  const auto& sha = sha_variables;
+  return {count_column(sha.cuts, 4, 3), count_column(sha.iter, 4, 3),
+          count_column(sha.itersol, 4, 3)};
 }
 
 std::string solver_log_name() {
@@ -187,9 +205,10 @@ void print_summary() {
   // to the water change.
   const double dsmax = std::isnan(bo.maxsg) ? bo.maxsw : std::max(bo.maxsg, bo.maxsw);
   std::vector<ff::Item> items = step_columns();
-  items.insert(items.end(), {sha.cuts, sha.iter, sha.itersol, sha.error, bo.ebmo, bo.ebmg, bo.ebmw,
-                             bo.maxpo * sha.presconv, dsmax});
-  line(log, ff::format("('       ',I5,'    ',A8,'    ',A8,'    ',I3,'    ',I3,'    ',I3,"
+  const std::vector<ff::Item> counts = count_columns();
+  items.insert(items.end(), counts.begin(), counts.end());
+  items.insert(items.end(), {sha.error, bo.ebmo, bo.ebmg, bo.ebmw, bo.maxpo * sha.presconv, dsmax});
+  line(log, ff::format("(A,'    ',A8,'    ',A8,A,A,A,"
                        "'    ',E9.2E2,'    ',E9.2E2, '    ',E9.2E2,'    ',E9.2E2,'    ',F7.2 ,"
                        " '    ', F7.4  )",
                        items));
@@ -211,7 +230,7 @@ void print_tolsummary() {
                              sha.erroriu, sha.errorrx});
   // The format holds one exponent field more than there are values: the
   // blanks in front of it are still written, so every line ends in four.
-  line(log, ff::format("('       ',I5,'    ',A8,'    ',A8,'    ',E9.2E2,'    ',E9.2E2,'    ',"
+  line(log, ff::format("(A,'    ',A8,'    ',A8,'    ',E9.2E2,'    ',E9.2E2,'    ',"
                        "E9.2E2,'    ',E9.2E2,'    ',E9.2E2, '    ',E9.2E2,'    ',E9.2E2,'    ',"
                        "E9.2E2 )",
                        items));

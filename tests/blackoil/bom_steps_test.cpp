@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -450,6 +451,62 @@ TEST_F(BomStepControl, IterationLimitRecordsBlockOne) {
   EXPECT_EQ(sha.cuts, 1);
 }
 
+// What a rejection returns: the first failing block in block order and its
+// first failing test (oil pressure, gas saturation, at block 1 the iteration
+// count, water saturation), the size of the change and its limit; a well
+// unknown that is not a number names its well. Block 2 is cell (3, 2, 2);
+// the well holds the last entry (7).
+TEST_F(BomStepControl, RejectionNamesItsTestBlockAndValue) {
+  auto& sha = sha_variables;
+  auto& dk = fdjr_type::state.mymain.dk;
+  const double huge = 1e3;
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, double>> steps;  // (position, Newton step)
+    int iter;
+    BomStepFault fault;
+    int block, well;
+    double value, limit;
+  } cases[] = {
+      {"pressure", {{4, -12.0}}, 2, BomStepFault::pressure_change, 2, 0, 12.0, 10.0},
+      {"gas saturation", {{5, 0.07}}, 2, BomStepFault::gas_saturation_change, 2, 0, 0.07, 0.05},
+      {"water saturation", {{6, -0.08}}, 2, BomStepFault::water_saturation_change, 2, 0, 0.08,
+       0.05},
+      {"first block first", {{3, 0.06}, {4, huge}}, 2, BomStepFault::water_saturation_change, 1, 0,
+       0.06, 0.05},
+      {"pressure before gas", {{1, 11.0}, {2, 0.5}}, 2, BomStepFault::pressure_change, 1, 0, 11.0,
+       10.0},
+      {"iterations before water", {{3, 0.06}}, 9, BomStepFault::iteration_limit, 0, 0, 9.0, 8.0},
+      {"gas before iterations", {{2, 0.06}}, 9, BomStepFault::gas_saturation_change, 1, 0, 0.06,
+       0.05},
+      {"block not a number", {{5, nan}}, 2, BomStepFault::not_finite, 2, 0, nan, 0.0},
+      {"well not a number", {{7, nan}}, 2, BomStepFault::not_finite, 0, 1, nan, 0.0},
+  };
+  for (const auto& c : cases) {
+    dk.fill(0.0);
+    for (const auto& [position, step] : c.steps) dk(position) = step;
+    sha.iter = c.iter;
+    sha.cuts = 0;
+    bom_variables.repeat_dt = false;
+    const BomStepCheck check = bom_timestep_control();
+    EXPECT_TRUE(bom_variables.repeat_dt) << c.what;
+    EXPECT_EQ(check.fault, c.fault) << c.what;
+    EXPECT_EQ(check.block, c.block) << c.what;
+    EXPECT_EQ(check.well, c.well) << c.what;
+    if (std::isnan(c.value)) {
+      EXPECT_TRUE(std::isnan(check.value)) << c.what;
+    } else {
+      EXPECT_EQ(check.value, c.value) << c.what;
+    }
+    EXPECT_EQ(check.limit, c.limit) << c.what;
+    EXPECT_EQ(sha.t, c.block > 1 ? (c.block - 1) * 3 : 0) << c.what;
+  }
+  dk.fill(0.0);
+  sha.iter = 2;
+  bom_variables.repeat_dt = false;
+  EXPECT_FALSE(bom_timestep_control().rejected());
+}
+
 TEST_F(BomStepControl, CutsToAThirdNoShorterThanDtmin) {
   auto& sha = sha_variables;
   auto& dk = fdjr_type::state.mymain.dk;
@@ -489,19 +546,30 @@ TEST_F(BomStepControl, BottomHolePressureHeldAtMinPwf) {
   EXPECT_EQ(trim_right(sha.wsop(1)), "QOSC");
 }
 
+// The cut that reaches the limit hands its rejection to the notice before
+// the report ends the run.
 TEST_F(BomStepControl, CutLimitEndsTheRun) {
   auto& sha = sha_variables;
   sha.ncuts = 1;
   fdjr_type::state.mymain.dk(2) = 0.5;
+  BomStepCheck noticed;
   testing::internal::CaptureStdout();
   try {
-    bom_timestep_control();
+    bom_timestep_control([&](const BomStepCheck& last) {
+      noticed = last;
+      std::cout << "notice\n";
+    });
     ADD_FAILURE() << "the run went on";
   } catch (const RunStopped& stop) {
     EXPECT_EQ(stop.code(), exit_run_failed);
   }
   const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("The allowed number of cut has been exceeded"), std::string::npos) << out;
+  const auto report = out.find("The allowed number of cut has been exceeded");
+  EXPECT_NE(report, std::string::npos) << out;
+  EXPECT_LT(out.find("notice"), report) << out;
+  EXPECT_EQ(noticed.fault, BomStepFault::gas_saturation_change);
+  EXPECT_EQ(noticed.block, 1);
+  EXPECT_EQ(noticed.value, 0.5);
 }
 
 TEST_F(BomStepControl, ConvergenceTestsByGroup) {

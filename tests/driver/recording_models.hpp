@@ -104,7 +104,10 @@ class RecordingModels : public ModelsGuard {
     b.define_variables = step("bom_define_variables");
     b.update_variables = step("bom_update_variables");
     b.errorbyvariable = [this](bool&) { calls.emplace_back("bom_errorbyvariable"); };
-    b.timestep_control = step("bom_timestep_control");
+    b.timestep_control = [this](const BomCutLimitNotice&) {
+      calls.emplace_back("bom_timestep_control");
+      return BomStepCheck{};
+    };
     b.update_solution = step("bom_update_solution");
     b.material_balance = step("bom_material_balance");
     b.balance_test = balance("bom_balance_test");

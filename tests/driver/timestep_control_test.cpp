@@ -12,11 +12,13 @@
 #include <string>
 
 #include "addons/com_variables.hpp"
+#include "blackoil/bom_steps.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
 #include "compositional/cmp_steps.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/driver_variables.hpp"
 #include "driver/time_loop.hpp"
 #include "recording_models.hpp"
 #include "species/spc_variables.hpp"
@@ -202,6 +204,79 @@ TEST(TimestepControl, RejectionVerdictNamesTheFailedCheck) {
     EXPECT_TRUE(verdict.repeat);
     EXPECT_EQ(verdict.reason, c.reason);
     EXPECT_EQ(verdict.why, c.why);
+  }
+}
+
+// A rejection by the black-oil step check names its test, the value, the
+// limit and the block (or well), pressures in the case's work units; at the
+// iteration limit it adds the miss of the last iterate that passed the
+// tolerances. The notice the check gets for a cut at the limit prints the
+// same reason.
+TEST(TimestepControl, BlackOilVerdictNamesTheFailedTest) {
+  auto check = [](BomStepFault fault, int block, int well, double value, double limit) {
+    BomStepCheck c;
+    c.fault = fault;
+    c.block = block;
+    c.well = well;
+    c.value = value;
+    c.limit = limit;
+    return c;
+  };
+  const struct {
+    BomStepCheck check;
+    CutReason reason;
+    const char* why;
+  } cases[] = {
+      {check(BomStepFault::iteration_limit, 0, 0, 9, 8), CutReason::iteration_limit,
+       "Newton iteration limit: iteration 9 is above itmax = 8; at the last iterate that passed "
+       "the tolerances the water saturation of block 1 is -0.000010, outside [0, 1]"},
+      {check(BomStepFault::pressure_change, 2, 0, 40.0, 20.0), CutReason::pressure_change,
+       "pressure change of 580.000 psi above maxpre = 290.000 psi in block 2 (i=2, j=1, k=1)"},
+      {check(BomStepFault::gas_saturation_change, 1, 0, 0.0625, 0.05),
+       CutReason::saturation_change,
+       "gas-saturation change of 0.062500 above maxsat = 0.050000 in block 1 (i=1, j=1, k=1)"},
+      {check(BomStepFault::water_saturation_change, 2, 0, 0.5, 0.2), CutReason::saturation_change,
+       "water-saturation change of 0.500000 above maxsat = 0.200000 in block 2 (i=2, j=1, k=1)"},
+      {check(BomStepFault::not_finite, 2, 0, std::nan(""), 0.0), CutReason::not_finite,
+       "a Newton step or unknown that is not a number (NaN) in block 2 (i=2, j=1, k=1)"},
+      {check(BomStepFault::not_finite, 0, 7, std::nan(""), 0.0), CutReason::not_finite,
+       "a Newton step or unknown that is not a number (NaN) in well 7"},
+  };
+  for (const auto& c : cases) {
+    RecordingModels fakes;
+    reset_state();
+    auto& sha = sha_variables;
+    sha.flowmodel = "BOM";
+    // Two interior blocks of a 2x1x1 grid with its ghost layer (ni = 4, nj = nk = 3).
+    sha.nb = 2;
+    sha.ni = 4;
+    sha.nj = 3;
+    sha.idv.allocate(2);
+    sha.idv(1) = 1 + 1 + 4 * (1 + 3 * 1);
+    sha.idv(2) = sha.idv(1) + 1;
+    sha.workunits = "FIELD";
+    sha.presconv = 14.5;
+    sha.timeconv = day;
+    sha.dt = day;
+    sha.dtmin = 0.01 * day;
+    driver_variables.saturation_miss =
+        "the water saturation of block 1 is -0.000010, outside [0, 1]";
+    std::string notice;
+    models().bom.timestep_control = [&](const BomCutLimitNotice& at_cut_limit) {
+      bom_variables.repeat_dt = true;
+      sha_variables.dt /= 3.0;
+      testing::internal::CaptureStdout();
+      at_cut_limit(c.check);
+      notice = testing::internal::GetCapturedStdout();
+      return c.check;
+    };
+    std::string report;
+    const StepVerdict verdict = timestep_control(report);
+    EXPECT_TRUE(verdict.repeat);
+    EXPECT_EQ(verdict.reason, c.reason);
+    EXPECT_EQ(verdict.why, c.why);
+    EXPECT_EQ(driver_variables.last_cut, c.why);
+    EXPECT_EQ(notice, "   Cut because: " + std::string(c.why) + "\n");
   }
 }
 

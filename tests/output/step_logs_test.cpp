@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -159,9 +160,9 @@ TEST_F(BlackOilLogs, LargerSaturationChangeOrWaterWhenGasIsNotANumber) {
   EXPECT_EQ(last_line().substr(124), " 0.0400");
 }
 
-// A step number too wide for I5 fills it with asterisks; a time or step
-// length too wide for F8.2 or F8.4 takes the same eight characters in
-// exponent form, so a long run's log still shows its times.
+// A step number too wide for I5 takes the blanks in front of it; a time or
+// step length too wide for F8.2 or F8.4 takes the same eight characters in
+// exponent form, so a long run's log still shows its steps and times.
 TEST_F(BlackOilLogs, LineColumnsAndOverflows) {
   set_step(123456, 123456.0, 1234.5);
   bom_variables.ebmo = -1.0e-3;
@@ -170,12 +171,54 @@ TEST_F(BlackOilLogs, LineColumnsAndOverflows) {
   print_summary();
   const std::string line = last_line();
   EXPECT_EQ(line.size(), 131u);  // the line ends with the saturation field
-  expect_columns(line, {{7, 5, "*****"},
+  expect_columns(line, {{0, 12, "      123456"},
                         {16, 8, "1.23E+05"},
                         {28, 8, "1.23E+03"},
                         {61, 9, " 0.15E-03"},
                         {74, 9, "-0.10E-02"},
                         {113, 7, "  10.00"}});
+}
+
+// The count columns (Cut, Newt It, Solv It) never lose a count: one too wide
+// for its three characters takes the blanks in front of it, keeping one, so
+// the line keeps its layout; one too wide for that is written whole after
+// one blank and moves the rest of the line right. Every line reads back,
+// blank-separated, to the counts written.
+TEST_F(BlackOilLogs, CountsTooWideForTheirFieldKeepTheirValue) {
+  const struct {
+    int cuts, iter, itersol;
+    const char* columns;  // from position 36: the three count columns
+    std::size_t size;
+  } cases[] = {
+      {1, 4, 999, "      1      4    999", 131},
+      {1, 4, 1000, "      1      4   1000", 131},
+      {1000, 25, 123456, "   1000     25 123456", 131},
+      {1, 4, 12345678, "      1      4 12345678", 133},
+  };
+  for (const auto& c : cases) {
+    set_step(7, 3.5, 0.5);
+    auto& sha = sha_variables;
+    sha.cuts = c.cuts;
+    sha.iter = c.iter;
+    sha.itersol = c.itersol;
+    bom_variables.maxsg = 0.0;
+    bom_variables.maxsw = 0.0;
+    print_summary();
+    const std::string line = last_line();
+    const std::string what = "Solv It " + std::to_string(c.itersol) + ": [" + line + "]";
+    EXPECT_EQ(line.substr(36, std::string(c.columns).size()), c.columns) << what;
+    EXPECT_EQ(line.size(), c.size) << what;
+    std::istringstream words(line);
+    int step = 0, cuts = 0, iter = 0, itersol = 0;
+    double time = 0.0, dt = 0.0, error = 0.0;
+    words >> step >> time >> dt >> cuts >> iter >> itersol >> error;
+    EXPECT_FALSE(words.fail()) << what;
+    EXPECT_EQ(step, 7) << what;
+    EXPECT_EQ(cuts, c.cuts) << what;
+    EXPECT_EQ(iter, c.iter) << what;
+    EXPECT_EQ(itersol, c.itersol) << what;
+    EXPECT_EQ(error, 1.5e-4) << what;
+  }
 }
 
 TEST_F(BlackOilLogs, HeadBlockOfNineLinesAfterEvery30thStep) {

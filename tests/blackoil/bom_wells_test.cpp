@@ -1,6 +1,8 @@
 // Black-oil wells: the well index by mesh kind (Peaceman's radius worked by
-// hand), the sharing of rate targets among the perforations, the heads of
-// the wellbore column, and the well totals of a converged step.
+// hand), the sharing of rate targets among the perforations, the direction
+// of a perforation's flow (block sources, well equations and perforation
+// rates alike; stalled and zero-rate wells), the heads of the wellbore
+// column, and the well totals of a converged step.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -381,6 +383,31 @@ TEST_F(BomDirection, StalledRateWellFollowsTheLinearLaw) {
     double moved = 0.0;
     for (const int c : cells) moved += model_rates(c)[0];
     EXPECT_GT(producer ? rate - moved : moved - rate, 0.0) << what;
+  }
+}
+
+// A rate well with a target of 0 moves nothing: its blocks take no source,
+// its perforation rates are 0, and its row is the shut well's linear law,
+// which fixes its bottom-hole pressure (the direction rule alone would
+// leave every pressure beyond its blocks' a solution).
+TEST_F(BomDirection, RateWellAtZeroIsShut) {
+  for (const char* type : {"INJECTOR", "PRODUCER"}) {
+    install(type, "QWSC", "WAT", 0.0, 245.0);
+    EXPECT_TRUE(bom_well_shut(1)) << type;
+    const auto& bom = bom_variables;
+    for (const int c : cells) {
+      const auto terms = evaluate(c);
+      for (int e = 0; e < 3; ++e) EXPECT_EQ(terms.src[e], 0.0) << type;
+      EXPECT_EQ(bom.qwk(c), 0.0) << type;
+      // The water-injection rate of the linear law, both ways (no gravity:
+      // the wellbore is at pwf everywhere).
+      const double total = bom.krok(c) / bom.uok(c) * (bom.pok(c) - 245.0) +
+                           bom.krgk(c) / bom.ugk(c) * (bom.pgk(c) - 245.0) +
+                           bom.krwk(c) / bom.uwk(c) * (bom.pwk(c) - 245.0);
+      const double shut_row = -total * bom.gw(c) * bom.bwk(c);
+      EXPECT_NE(shut_row, 0.0) << type;
+      EXPECT_NEAR(model_rates(c)[0], shut_row, 1e-12 * std::fabs(shut_row)) << type;
+    }
   }
 }
 

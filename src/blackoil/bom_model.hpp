@@ -50,17 +50,17 @@ void bom_operating_constrains();
 // with no flow at all its injected fluid, a producer's none).
 void bom_hydrostatic_gradient();
 
-// The direction of a perforation's flow (core/well_direction.hpp): one rule
-// for the block sources, the model perforation rates, the well equations,
-// the shares of the rate targets and the start of the wells' rates, so that
-// the perforation rates the well tables show are what the blocks receive.
-// Each phase of a perforation flows by its own drawdown (block phase
-// pressure - pwf - head), and only in its well's direction: a producer's
-// phase leaves its block where its drawdown is positive, an injector's
-// fluid enters where a phase's drawdown is negative, with that phase's part
-// of the block's total mobility. A stalled well's perforations follow the
-// linear law both ways.
-//
+// ---- The direction of a perforation's flow (bom_wells.cpp) ----------------
+// The rule of core/well_direction.hpp, one for the block sources, the model
+// perforation rates, the well equations, the shares of the rate targets and
+// the start of the wells' rates, so that the perforation rates the well
+// tables show are what the blocks receive. Each phase of a perforation flows
+// by its own drawdown (block phase pressure - pwf - head), and only in its
+// well's direction: a producer's phase leaves its block where its drawdown
+// is positive, an injector's fluid enters where a phase's drawdown is
+// negative, with that phase's part of the block's total mobility. A stalled
+// well's perforations follow the linear law both ways.
+
 // True when current well w moves nothing: it is in "SHUT", or it is
 // rate-controlled with a target of 0 (whose perforations, each flowing only
 // the well's way, would leave its bottom-hole pressure undetermined). Its

@@ -44,8 +44,49 @@ void bom_well_model(int iw, int id, double kx, double ky, double& index);
 // Well indices of every perforation, and the targets of the current wells
 // shared among their perforations at the current iterate.
 void bom_operating_constrains();
-// Heads of the wellbore column at every perforation of every current well.
+// Heads of the wellbore column at every perforation of every current well:
+// each segment weighs the phases flowing through it; a segment through which
+// nothing flows holds the fluid standing above it (an injector's column
+// with no flow at all its injected fluid, a producer's none).
 void bom_hydrostatic_gradient();
+
+// ---- The direction of a perforation's flow (bom_wells.cpp) ----------------
+// The rule of core/well_direction.hpp, one for the block sources, the model
+// perforation rates, the well equations, the shares of the rate targets and
+// the start of the wells' rates, so that the perforation rates the well
+// tables show are what the blocks receive. Each phase of a perforation flows
+// by its own drawdown (block phase pressure - pwf - head), and only in its
+// well's direction: a producer's phase leaves its block where its drawdown
+// is positive, an injector's fluid enters where a phase's drawdown is
+// negative, with that phase's part of the block's total mobility. A stalled
+// well's perforations follow the linear law both ways.
+
+// True when current well w moves nothing: it is in "SHUT", or it is
+// rate-controlled with a target of 0 (whose perforations, each flowing only
+// the well's way, would leave its bottom-hole pressure undetermined). Its
+// blocks take no source from it, its perforation rates are 0, and its
+// equation is the shut well's, which fixes its bottom-hole pressure.
+// reads: sha.wsop, sha.vsop
+bool bom_well_shut(int w);
+// Phase drawdowns of a perforation, bar: oil, gas, water.
+struct BomDrawdowns {
+  double o = 0.0;
+  double g = 0.0;
+  double w = 0.0;
+};
+// True when current well w is rate-controlled (neither "BHFP" nor "SHUT")
+// and, at the stored iterate, none of its perforations carries what its rate
+// equation counts in the well's direction: for a producer the quantity its
+// mode controls, for an injector the inflow of any mobile phase. The test
+// reads only the stored iterate, so every evaluation of one Jacobian
+// assembly, perturbed or not, sees the same rule. A converged state is never
+// stalled (its rates would point against the target).
+// reads: sha.typew, sha.wsop, sha.nbpw, sha.idbp, cmp.pwfk, bom level k, bom.gw, bom.hwk
+bool bom_well_stalled(int w);
+// The drawdowns that a perforation of current well w with drawdowns `d`
+// acts on: each as it is where it points the well's way or the well is
+// stalled, else 0. A well of another type moves nothing.
+BomDrawdowns bom_perforation_drawdowns(int w, const BomDrawdowns& d);
 
 // ---- Residual pieces (bom_residual.cpp) -----------------------------------
 // Phase flows through the faces, accumulation terms and model perforation

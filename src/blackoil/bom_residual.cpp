@@ -80,8 +80,9 @@ enum class Source { none, producer, shut, injector };
 Source source_kind(int iw) {
   const auto& sha = sha_variables;
   if (iw == 0) return Source::none;
-  // Any well in "SHUT" is shut, whatever its type.
-  if (keyword_is(sha.wsop(iw), "SHUT")) return Source::shut;
+  // Any well in "SHUT" is shut, whatever its type, and so is a rate well
+  // with a target of 0.
+  if (bom_well_shut(iw)) return Source::shut;
   if (keyword_is(sha.typew(iw), "PRODUCER")) return Source::producer;
   if (keyword_is(sha.typew(iw), "INJECTOR")) return Source::injector;
   return Source::none;
@@ -94,6 +95,15 @@ int injected_phase(int iw) {
   if (keyword_is(fluid, "GAS")) return 2;
   if (keyword_is(fluid, "WAT")) return 3;
   return 0;
+}
+
+// The drawdowns of the perforation of well iw in block c at the evaluated
+// state (the loaded po, pg, pw and pwf), as the direction rule leaves them.
+BomDrawdowns evaluated_drawdowns(int iw, int c) {
+  const auto& bom = bom_variables;
+  return bom_perforation_drawdowns(iw,
+                                   {bom.po - bom.pwf - bom.hwk(c), bom.pg - bom.pwf - bom.hwk(c),
+                                    bom.pw - bom.pwf - bom.hwk(c)});
 }
 
 // Largest face speed of an axis; a value that is not a number yields to the
@@ -185,13 +195,18 @@ void bom_flow_faces() {
   bom.awn(c) = u * bom.fin(c) * bom.bwn(c) * bom.swn(c);
   bom.amn(c) = sha.denm * u * (1.0 - bom.fin(c));
 
-  // Phase rates of the block's perforation, without the Rs and Rv terms.
+  // Phase rates of the block's perforation, without the Rs and Rv terms,
+  // under the direction rule of the block source.
   const int iw = sha.iw;
-  const double d_o = bom.po - bom.pwf - bom.hwk(c);
-  const double d_g = bom.pg - bom.pwf - bom.hwk(c);
-  const double d_w = bom.pw - bom.pwf - bom.hwk(c);
+  const Source kind = source_kind(iw);
+  const BomDrawdowns d = kind == Source::producer || kind == Source::injector
+                             ? evaluated_drawdowns(iw, c)
+                             : BomDrawdowns{};
+  const double d_o = d.o;
+  const double d_g = d.g;
+  const double d_w = d.w;
   const double gw = bom.gw(c);
-  switch (source_kind(iw)) {
+  switch (kind) {
     case Source::none:
       if (iw == 0) bom.qpo(c) = bom.qpg(c) = bom.qpw(c) = 0.0;
       break;
@@ -309,22 +324,24 @@ void bom_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> a
   }
   if (kind == Source::none) return;  // a well type the model does not know
   bom_well_model(iw, c, bom.kx, bom.ky, bom.gwl);
-  const double d_o = bom.po - bom.pwf - bom.hwk(c);
-  const double d_g = bom.pg - bom.pwf - bom.hwk(c);
-  const double d_w = bom.pw - bom.pwf - bom.hwk(c);
-  const double oil = bom.mo * bom.bo * d_o;  // free oil
-  const double gas = bom.mg * bom.bg * d_g;  // free gas
+  // Each phase flows by its drawdown only in the well's direction: a
+  // producer takes out the phases whose pressure exceeds the wellbore's, an
+  // injector puts its fluid in through the phases whose pressure lies below
+  // it, and a block at a higher pressure than an injector's wellbore loses
+  // nothing to it.
+  const BomDrawdowns d = evaluated_drawdowns(iw, c);
+  const double oil = bom.mo * bom.bo * d.o;  // free oil
+  const double gas = bom.mg * bom.bg * d.g;  // free gas
   if (kind == Source::producer) {
     src[0] = -(oil + bom.rv * gas) * bom.gwl;
     src[1] = -(gas + bom.rs * oil) * bom.gwl;
-    src[2] = -bom.mw * bom.bw * d_w * bom.gwl;
+    src[2] = -bom.mw * bom.bw * d.w * bom.gwl;
     return;
   }
-  // An injector injects its fluid with the block's total mobility; where the
-  // block's pressures exceed the wellbore's the same term takes fluid out.
+  // An injector injects its fluid with the block's total mobility.
   const int phase = injected_phase(iw);
   if (phase == 0) return;
-  const double total = bom.mo * d_o + bom.mg * d_g + bom.mw * d_w;
+  const double total = bom.mo * d.o + bom.mg * d.g + bom.mw * d.w;
   const double b = phase == 1 ? bom.bo : phase == 2 ? bom.bg : bom.bw;
   src[0] = phase == 1 ? -total * bom.gwl * b : 0.0;
   src[1] = phase == 2 ? -total * bom.gwl * b : 0.0;

@@ -59,9 +59,25 @@ void bom_fcnw(std::span<double> q1, std::span<double> q2) {
   bom_properties_block();
   bom_well_model(iw, id, bom.kx, bom.ky, bom.gwl);
 
-  const double d_o = bom.po - bom.pwf - bom.hwk(id);
-  const double d_g = bom.pg - bom.pwf - bom.hwk(id);
-  const double d_w = bom.pw - bom.pwf - bom.hwk(id);
+  const BomDrawdowns raw{bom.po - bom.pwf - bom.hwk(id), bom.pg - bom.pwf - bom.hwk(id),
+                         bom.pw - bom.pwf - bom.hwk(id)};
+
+  const std::string& mode = sha.wsop(iw);
+  // Any well in "SHUT" (or at a rate of 0) is the model's shut well: the
+  // water-injection rates of its perforations sum to its (zero) shared
+  // rates, which fixes its bottom-hole pressure while its blocks take no
+  // source from it. Nothing flows, so the linear law holds on both sides.
+  if (bom_well_shut(iw)) {
+    q1[0] = bom.qww;
+    q2[0] = -(raw.o * bom.mo + raw.g * bom.mg + raw.w * bom.mw) * bom.gwl * bom.bw;
+    return;
+  }
+  // The rates the block source carries: each phase only in the well's
+  // direction (or both ways while the well is stalled).
+  const BomDrawdowns d = bom_perforation_drawdowns(iw, raw);
+  const double d_o = d.o;
+  const double d_g = d.g;
+  const double d_w = d.w;
   const double oil = bom.mo * bom.bo * d_o;  // free oil
   const double gas = bom.mg * bom.bg * d_g;  // free gas
   const double ro = -(bom.rv * gas + oil) * bom.gwl;
@@ -71,15 +87,6 @@ void bom_fcnw(std::span<double> q1, std::span<double> q2) {
     return -(d_o * bom.mo + d_g * bom.mg + d_w * bom.mw) * bom.gwl * b;
   };
 
-  const std::string& mode = sha.wsop(iw);
-  // Any well in "SHUT" is the model's shut well: the water-injection rates of
-  // its perforations sum to its (zero) shared rates, which fixes its
-  // bottom-hole pressure while its blocks take no source from it.
-  if (keyword_is(mode, "SHUT")) {
-    q1[0] = bom.qww;
-    q2[0] = injected(bom.bw);
-    return;
-  }
   if (keyword_is(sha.typew(iw), "PRODUCER")) {
     if (keyword_is(mode, "BHFP")) {
       q1[0] = bom.qwo;

@@ -4,7 +4,8 @@
 //
 // The start evaluates every perforated block at its current state and
 // gives each well what its unknowns need: the perforation rates of a "BHFP"
-// well, the bottom-hole pressure of a rate-controlled or shut well. The start
+// well (each flowing only its well's way, as the well equations have it),
+// the bottom-hole pressure of a rate-controlled or shut well. The start
 // uses no wellbore heads: every pressure difference is a block pressure
 // minus the well pressure.
 #include <algorithm>
@@ -158,17 +159,24 @@ void shut_start(int w, double v) {
   cmp_variables.pwfk(w) = pressure_start(w, m1, m2, v);
 }
 
+// The drawdowns of block k at well pressure v (no heads) that the
+// direction rule lets flow: a perforation flows only its well's way.
+BomDrawdowns drawdowns(int w, const Block& k, double v) {
+  return bom_perforation_drawdowns(w, {k.po - v, k.pg - v, k.pw - v});
+}
+
 void producer_rates(int w, double v) {
   const auto& sha = sha_variables;
   auto& bom = bom_variables;
   for (int j = 1; j <= sha.nbpw(w); ++j) {
     const int c = sha.idbp(w, j);
     const Block k = block(c);
-    const double oil = k.lo * k.bo * (k.po - v);
-    const double gas = k.lg * k.bg * (k.pg - v);
+    const BomDrawdowns d = drawdowns(w, k, v);
+    const double oil = k.lo * k.bo * d.o;
+    const double gas = k.lg * k.bg * d.g;
     bom.qok(c) = -k.wi * (oil + k.rv * gas);
     bom.qgk(c) = -k.wi * (k.rs * oil + gas);
-    bom.qwk(c) = -k.wi * k.lw * k.bw * (k.pw - v);
+    bom.qwk(c) = -k.wi * k.lw * k.bw * d.w;
   }
 }
 
@@ -183,7 +191,8 @@ void injector_rates(int w, double v) {
   for (int j = 1; j <= sha.nbpw(w); ++j) {
     const int c = sha.idbp(w, j);
     const Block k = block(c);
-    const double t = k.lo * (k.po - v) + k.lg * (k.pg - v) + k.lw * (k.pw - v);
+    const BomDrawdowns d = drawdowns(w, k, v);
+    const double t = k.lo * d.o + k.lg * d.g + k.lw * d.w;
     bom.qok(c) = oil ? -k.wi * k.bo * t : 0.0;
     bom.qgk(c) = gas ? -k.wi * k.bg * t : 0.0;
     bom.qwk(c) = water ? -k.wi * k.bw * t : 0.0;

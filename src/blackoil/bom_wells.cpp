@@ -5,7 +5,9 @@
 // Perforation rates are surface rates (m3/s), negative for production and
 // positive for injection; operating targets are positive for both types. A
 // well in "SHUT", whatever its type, is shut: its perforations carry no rate
-// and its column is gas.
+// and its column is gas. Every rate here follows the direction rule of
+// bom_perforation_drawdowns: a perforation flows only its well's way.
+#include <array>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -19,6 +21,7 @@
 #include "compositional/blackoil_tables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "core/well_direction.hpp"
 
 namespace fimres {
 
@@ -96,6 +99,31 @@ Perforation perforation(int w, int c) {
                      bom.rvk(c)};
 }
 
+// The perforation with its drawdowns as the direction rule leaves them.
+Perforation directed(int w, Perforation p) {
+  const BomDrawdowns d = bom_perforation_drawdowns(w, {p.dpo, p.dpg, p.dpw});
+  p.dpo = d.o;
+  p.dpg = d.g;
+  p.dpw = d.w;
+  return p;
+}
+
+// The perforation at one bar of drawdown in every phase, in its well's
+// direction: what a stalled well's target is shared by.
+Perforation at_unit_drawdown(Perforation p, WellDirection direction) {
+  const double unit = direction == WellDirection::out_of_block ? 1.0 : -1.0;  // bar
+  p.dpo = p.dpg = p.dpw = unit;
+  return p;
+}
+
+// What the target sharing of rate well w takes from the perforation in cell
+// c: its flow under the direction rule, or at one bar of drawdown its way
+// when the well is stalled.
+Perforation sharing_perforation(int w, int c, bool stalled) {
+  const Perforation p = perforation(w, c);
+  return stalled ? at_unit_drawdown(p, well_direction(sha_variables.typew(w))) : directed(w, p);
+}
+
 constexpr std::string_view rate_modes[10] = {"QOSC", "QORC", "QGSC", "QGRC", "QWSC",
                                              "QWRC", "QLSC", "QLRC", "QTSC", "QTRC"};
 
@@ -151,6 +179,14 @@ int injector_phase(std::string_view mode, bool& surface) {
   return 0;
 }
 
+// Phase of an injector's fluid: 1 oil, 2 gas, 3 water, 0 for none.
+int injected_phase(std::string_view fluid) {
+  if (keyword_is(fluid, "OIL")) return 1;
+  if (keyword_is(fluid, "GAS")) return 2;
+  if (keyword_is(fluid, "WAT")) return 3;
+  return 0;
+}
+
 void set_rates(int c, double qo, double qg, double qw) {
   auto& bom = bom_variables;
   bom.qok(c) = qo;
@@ -163,20 +199,21 @@ void set_rates(int c, double qo, double qg, double qw) {
 void share_producer_target(int w) {
   const auto& sha = sha_variables;
   auto& bom = bom_variables;
+  const bool stalled = bom_well_stalled(w);
   double total = 0.0;
   for (int j = 1; j <= sha.nbpw(w); ++j) {
     double q = 0.0;
-    controlled_quantity(sha.wsop(w), perforation(w, sha.idbp(w, j)), q);
+    controlled_quantity(sha.wsop(w), sharing_perforation(w, sha.idbp(w, j), stalled), q);
     total += q;
   }
   bom.mp1 = total;
   // The model's own phase split at the current well pressure, scaled so that
-  // the controlled quantity meets the target. Without any flow at the well
-  // pressure there is nothing to scale: every share is 0.
+  // the controlled quantity meets the target. Without any mobility to carry
+  // the controlled phases there is nothing to scale: every share is 0.
   const double scale = total != 0.0 ? sha.vsop(w) / total : 0.0;
   for (int j = 1; j <= sha.nbpw(w); ++j) {
     const int c = sha.idbp(w, j);
-    const Perforation p = perforation(w, c);
+    const Perforation p = sharing_perforation(w, c, stalled);
     set_rates(c, -p.oil() * scale, -p.gas() * scale, -p.water() * scale);
   }
 }
@@ -186,14 +223,17 @@ void share_producer_target(int w) {
 void share_injector_target(int w, int phase, bool surface) {
   const auto& sha = sha_variables;
   auto& bom = bom_variables;
-  // A perforation takes fluid only where every phase pressure of its block
-  // lies below the wellbore pressure there; its weight is the total
-  // reservoir inflow it would take (negative), in the target's volumes.
+  // A perforation's weight is the reservoir inflow it takes (negative) in
+  // the target's volumes: the block's mobility of every phase whose pressure
+  // lies below the wellbore's there. A perforation without such a phase
+  // takes nothing.
+  const bool stalled = bom_well_stalled(w);
   auto weight = [&](int c, bool& takes) {
-    const Perforation p = perforation(w, c);
-    takes = p.dpo < 0.0 && p.dpg < 0.0 && p.dpw < 0.0;
+    const Perforation p = sharing_perforation(w, c, stalled);
     const double b = !surface ? 1.0 : phase == 1 ? p.bo : phase == 2 ? p.bg : p.bw;
-    return (p.lo * p.dpo + p.lg * p.dpg + p.lw * p.dpw) * p.wi * b;
+    const double u = (p.lo * p.dpo + p.lg * p.dpg + p.lw * p.dpw) * p.wi * b;
+    takes = u < 0.0;
+    return u;
   };
   double total = 0.0;
   for (int j = 1; j <= sha.nbpw(w); ++j) {
@@ -217,6 +257,53 @@ void share_injector_target(int w, int phase, bool surface) {
 }
 
 }  // namespace
+
+bool bom_well_shut(int w) {
+  const auto& sha = sha_variables;
+  const auto& mode = sha.wsop(w);
+  if (keyword_is(mode, "SHUT")) return true;
+  return !keyword_is(mode, "BHFP") && sha.vsop(w) == 0.0;
+}
+
+bool bom_well_stalled(int w) {
+  const auto& sha = sha_variables;
+  const auto& mode = sha.wsop(w);
+  if (keyword_is(mode, "BHFP") || bom_well_shut(w)) return false;
+  const WellDirection direction = well_direction(sha.typew(w));
+  if (direction == WellDirection::none) return false;
+  // A producer in a mode that controls nothing has no rate equation to keep.
+  if (direction == WellDirection::out_of_block && !is_rate_mode(mode)) return false;
+  for (int j = 1; j <= sha.nbpw(w); ++j) {
+    Perforation p = perforation(w, sha.idbp(w, j));
+    p.dpo = perforation_drawdown(direction, p.dpo, false);
+    p.dpg = perforation_drawdown(direction, p.dpg, false);
+    p.dpw = perforation_drawdown(direction, p.dpw, false);
+    // What the well equation counts of this perforation in the well's
+    // direction: out of the block for a producer (> 0), in for an injector.
+    double counted = 0.0;
+    if (direction == WellDirection::out_of_block) {
+      controlled_quantity(mode, p, counted);
+      if (counted > 0.0) return false;
+    } else {
+      counted = (p.lo * p.dpo + p.lg * p.dpg + p.lw * p.dpw) * p.wi;
+      if (counted < 0.0) return false;
+    }
+  }
+  return true;
+}
+
+BomDrawdowns bom_perforation_drawdowns(int w, const BomDrawdowns& d) {
+  const WellDirection direction = well_direction(sha_variables.typew(w));
+  if (direction == WellDirection::none) return {};
+  // The stalled test looks at every perforation of the well: only a
+  // drawdown against the well's direction needs it.
+  const bool against = !flows_with_well(direction, d.o) || !flows_with_well(direction, d.g) ||
+                       !flows_with_well(direction, d.w);
+  const bool stalled = against && bom_well_stalled(w);
+  return {perforation_drawdown(direction, d.o, stalled),
+          perforation_drawdown(direction, d.g, stalled),
+          perforation_drawdown(direction, d.w, stalled)};
+}
 
 // reads: sha.meshtype, sha.rwell, sha.skin, sha.dx/dy/dz, sha.r
 void bom_well_model(int iw, int id, double kx, double ky, double& index) {
@@ -253,7 +340,7 @@ void bom_operating_constrains() {
     const auto& mode = sha.wsop(w);
     const bool producer = keyword_is(sha.typew(w), "PRODUCER");
     const bool injector = keyword_is(sha.typew(w), "INJECTOR");
-    if (keyword_is(mode, "SHUT")) {
+    if (bom_well_shut(w)) {
       for (int j = 1; j <= sha.nbpw(w); ++j) {
         const int c = sha.idbp(w, j);
         set_rates(c, 0.0, 0.0, 0.0);
@@ -280,6 +367,14 @@ void bom_hydrostatic_gradient() {
   const double gg = sha.gama * sha.g;
   for (int w = 1; w <= sha.nw; ++w) {
     const bool shut = keyword_is(sha.wsop(w), "SHUT");
+    // Reservoir-volume fractions (oil, gas, water) of the fluid that stands
+    // in the column where nothing flows through it: below the deepest
+    // perforation that flows, what flows above; in an injector without any
+    // flow, its injected fluid; in a producer without any flow, none (no
+    // gradient).
+    std::array<double, 3> standing{};
+    const int fluid = injected_phase(sha.injf(w));
+    if (keyword_is(sha.typew(w), "INJECTOR") && fluid != 0) standing[fluid - 1] = 1.0;
     for (int j = 1; j <= sha.nbpw(w); ++j) {
       const int c = sha.idbp(w, j);
       const int p = j > 1 ? sha.idbp(w, j - 1) : 0;
@@ -315,7 +410,14 @@ void bom_hydrostatic_gradient() {
         const double vg = bom.bg > 0.0 ? bom.sqg / bom.bg : 0.0;
         const double vw = bom.bw > 0.0 ? bom.sqw / bom.bw : 0.0;
         const double volume = vo + vg + vw;
-        bom.gwm = volume > 0.0 ? (bom.gmo * vo + bom.gmg * vg + bom.gmw * vw) / volume : 0.0;
+        if (volume > 0.0) {
+          bom.gwm = (bom.gmo * vo + bom.gmg * vg + bom.gmw * vw) / volume;
+          standing = {vo / volume, vg / volume, vw / volume};
+        } else {
+          // Nothing flows here (the perforations below carry nothing their
+          // well's way): the wellbore is still full, of the fluid standing in it.
+          bom.gwm = bom.gmo * standing[0] + bom.gmg * standing[1] + bom.gmw * standing[2];
+        }
       }
       bom.hwk(c) =
           j == 1 ? bom.gwm * (sha.z(c) - sha.zr(c)) : bom.gwm * (sha.z(c) - sha.z(p)) + bom.hwk(p);

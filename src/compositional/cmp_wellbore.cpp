@@ -13,6 +13,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "compositional/cmp_well_index.hpp"
 #include "core/sha_variables.hpp"
+#include "core/well_direction.hpp"
 #include "flash/water_saturation.hpp"
 #include "thermal/htm_variables.hpp"
 #include "thermal/htm_well_terms.hpp"
@@ -289,15 +290,16 @@ bool cmp_well_stalled(int w) {
   const auto& bom = bom_variables;
   const auto& mode = sha.wsop(w);
   if (keyword_is(mode, "BHFP") || keyword_is(mode, "SHUT")) return false;
-  const bool producer = is_producer(w);
-  if (!producer && !is_injector(w)) return false;
+  const WellDirection direction = well_direction(sha.typew(w));
+  if (direction == WellDirection::none) return false;
+  const bool producer = direction == WellDirection::out_of_block;
   const std::array<bool, 3> counted = producer ? cmp_counted_phases(w) : std::array<bool, 3>{};
   const int fluid = injected_phase(sha.injf(w));
   const int nfp = cmp.numfluidphases;
   for (int j = 1; j <= sha.nbpw(w); ++j) {
     const int c = sha.idbp(w, j);
     const double d = cmp.press_phase_k(1, c) - cmp.pwfk(w) - bom.hwk(c);
-    if (producer ? !(d > 0.0) : !(d < 0.0)) continue;
+    if (!flows_with_well(direction, d)) continue;
     // What the well equation counts of this perforation per bar of drawdown.
     double conductance = 0.0;
     if (producer) {
@@ -316,11 +318,12 @@ bool cmp_well_stalled(int w) {
 }
 
 double cmp_perforation_drawdown(int w, double drawdown) {
-  const bool producer = is_producer(w);
-  if (!producer && !is_injector(w)) return 0.0;
-  const bool with_the_well = producer ? drawdown > 0.0 : drawdown < 0.0;
-  if (with_the_well || cmp_well_stalled(w)) return drawdown;
-  return 0.0;
+  const WellDirection direction = well_direction(sha_variables.typew(w));
+  // The stalled test looks at every perforation: only a drawdown against
+  // the well's direction needs it.
+  const bool stalled = direction != WellDirection::none && !flows_with_well(direction, drawdown) &&
+                       cmp_well_stalled(w);
+  return perforation_drawdown(direction, drawdown, stalled);
 }
 
 void cmp_hydrostatic_gradient() {

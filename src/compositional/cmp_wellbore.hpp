@@ -10,7 +10,9 @@
 // One direction rule holds for every perforation term of the model: the cell
 // residual's well source, the rates of the well equation, and the perforation
 // rates that the target shares, the well totals and the material balance are
-// built from. All three take the drawdown through cmp_perforation_drawdown.
+// built from. All three take the drawdown through cmp_perforation_drawdown,
+// which applies the rule of core/well_direction.hpp (the black-oil
+// equations follow the same rule).
 //
 // - A perforation flows only in its well's direction: a producer perforation
 //   takes fluid out of its cell (drawdown > 0), an injector perforation puts

@@ -156,7 +156,8 @@ TEST_F(BomResidual, AddOnsAreReachedThroughTheirStepsWhenActive) {
 }
 
 // Blocks at 200 bar: a producer at 150 bar, a shut producer, a shut
-// injector, and a rate injector whose wellbore lies below its block.
+// injector, and a rate injector whose wellbore lies below its only block
+// (a stalled well, whose perforation follows the linear law both ways).
 TEST_F(BomResidual, WellSourcesByWellType) {
   bom_case::make_grid({.nx = 4});
   bom_case::set_tables();
@@ -180,8 +181,9 @@ TEST_F(BomResidual, WellSourcesByWellType) {
     for (int e = 0; e < 3; ++e) EXPECT_EQ(shut.src[e], 0.0) << "cell " << c;
     EXPECT_EQ(bom.qpo(c), 0.0);
   }
-  // Block pressures above pwf + hwk: the injector takes fluid out, counted
-  // in its own fluid's equation.
+  // Block pressures above pwf + hwk at every perforation of a rate
+  // injector: it is stalled, and takes fluid out, counted in its own
+  // fluid's equation, until Newton raises its pressure.
   const auto injector = evaluate(c4);
   EXPECT_EQ(injector.src[0], 0.0);
   EXPECT_EQ(injector.src[1], 0.0);

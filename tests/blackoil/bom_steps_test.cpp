@@ -112,8 +112,9 @@ TEST_F(BomSteps, WellEquationsByMode) {
   const WellRows qtsc = rows_of("PRODUCER", "QTSC", "OIL", c);
   EXPECT_EQ(qtrc.q2[0], qtsc.q2[0]);
 
-  // Injectors ignore their rate mode; a shut well of any type is the
-  // water-injection row.
+  // Injectors, at a wellbore pressure above the block's, ignore their rate
+  // mode; a shut well of any type is the water-injection row.
+  load(250.0, 0.2, 0.4, 270.0);
   const WellRows qwsc = rows_of("INJECTOR", "QWSC", "WAT", c);
   const WellRows bhfp_wat = rows_of("INJECTOR", "BHFP", "WAT", c);
   const WellRows shut = rows_of("PRODUCER", "SHUT", "OIL", c);
@@ -122,10 +123,20 @@ TEST_F(BomSteps, WellEquationsByMode) {
   EXPECT_EQ(qwsc.q2[0], bhfp_wat.q2[0]);
   EXPECT_EQ(shut.q1[0], -0.005);
   EXPECT_EQ(shut.q2[0], qwsc.q2[0]);
-  EXPECT_NEAR(qwsc.q2[0], -(d_o * bom.mo + d_g * bom.mg + d_w * bom.mw) * bom.gwl * bom.bw, 1e-15);
+  EXPECT_GT(qwsc.q2[0], 0.0);
+  const double i_o = bom.po - 270.3, i_g = bom.pg - 270.3, i_w = bom.pw - 270.3;
+  EXPECT_NEAR(qwsc.q2[0], -(i_o * bom.mo + i_g * bom.mg + i_w * bom.mw) * bom.gwl * bom.bw, 1e-15);
   const WellRows gas = rows_of("INJECTOR", "QGSC", "GAS", c);
   EXPECT_EQ(gas.q1[0], -0.02);
   EXPECT_NEAR(gas.q2[0] / qwsc.q2[0], bom.bg / bom.bw, 1e-12);
+
+  // Below the block's pressures an injector's perforation carries nothing
+  // (a pressure well is never stalled), while a shut well's row keeps the
+  // linear law that fixes its pressure.
+  load(250.0, 0.2, 0.4, 230.0);
+  EXPECT_EQ(rows_of("INJECTOR", "BHFP", "WAT", c).q2[0], 0.0);
+  EXPECT_NEAR(rows_of("INJECTOR", "SHUT", "WAT", c).q2[0],
+              -(d_o * bom.mo + d_g * bom.mg + d_w * bom.mw) * bom.gwl * bom.bw, 1e-15);
 }
 
 TEST_F(BomSteps, NoPressureDifferenceNoModelRate) {

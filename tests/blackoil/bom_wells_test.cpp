@@ -1,10 +1,14 @@
 // Black-oil wells: the well index by mesh kind (Peaceman's radius worked by
-// hand), the sharing of rate targets among the perforations, the heads of
-// the wellbore column, and the well totals of a converged step.
+// hand), the sharing of rate targets among the perforations, the direction
+// of a perforation's flow (block sources, well equations and perforation
+// rates alike; stalled and zero-rate wells), the heads of the wellbore
+// column, and the well totals of a converged step.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "blackoil/bom_model.hpp"
 #include "blackoil/bom_steps.hpp"
@@ -13,11 +17,13 @@
 #include "common/stop.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/residual_callbacks.hpp"
 
 namespace fimres {
 namespace {
 
 using bom_case::cell;
+using bom_case::evaluate;
 
 class BomWells : public testing::Test {
  protected:
@@ -129,29 +135,45 @@ TEST_F(BomTargets, RateProducerMeetsItsTargetInTheModelsRatio) {
   EXPECT_GT(bom.qok(c1), bom.qok(c2));  // the block at higher pressure gives more
 }
 
-TEST_F(BomTargets, ProducerWithoutInflowGetsNoShares) {
+TEST_F(BomTargets, ProducerWithoutInflowSharesPerBarOrNotAtAll) {
   // No gas and the well at the oil pressure: nothing flows at the well
-  // pressure, so there is nothing to scale up to the target.
+  // pressure, so the well is stalled and shares its target by what each
+  // perforation gives per bar of drawdown out of its block.
   bom_case::set_state(200.0, 0.0, 0.2);
   bom_case::set_wells({{"PRODUCER", "QOSC", "OIL", 2e-3, {c1}}});
   cmp_variables.pwfk(1) = 200.0;
   bom_time_k();
+  EXPECT_TRUE(bom_well_stalled(1));
+  EXPECT_DOUBLE_EQ(bom_variables.qok(c1), -2e-3);
+  EXPECT_EQ(bom_variables.qwk(c1), 0.0);  // water at its first table row does not move
+
+  // A water target where the water cannot move: nothing to scale up.
+  bom_case::set_wells({{"PRODUCER", "QWSC", "OIL", 2e-3, {c1}}});
+  cmp_variables.pwfk(1) = 150.0;
+  bom_time_k();
   EXPECT_EQ(bom_variables.mp1, 0.0);
   EXPECT_EQ(bom_variables.qok(c1), 0.0);
-  EXPECT_EQ(bom_variables.qgk(c1), 0.0);
+  EXPECT_EQ(bom_variables.qwk(c1), 0.0);
 }
 
 TEST_F(BomTargets, InjectorSharesAmongTheBlocksBelowItsPressure) {
   auto& bom = bom_variables;
-  // The wellbore at 100 bar lies below every block: no perforation takes.
+  // The wellbore at 100 bar lies below every block: no perforation can take
+  // water, the well is stalled, and its target is shared by what each
+  // perforation would take per bar of drawdown into its block (total
+  // mobility times well index times bw).
   bom_case::set_wells({{"INJECTOR", "QWSC", "WAT", 1e-3, {c1, c2}}});
   cmp_variables.pwfk(1) = 100.0;
   bom.qwk(c1) = bom.injk(c1) = 0.7;
   bom_time_k();
-  for (const int c : {c1, c2}) {
-    EXPECT_EQ(bom.qwk(c), 0.0);
-    EXPECT_EQ(bom.injk(c), 0.0);
-  }
+  EXPECT_TRUE(bom_well_stalled(1));
+  auto per_bar = [&](int c) {
+    return (bom.krok(c) / bom.uok(c) + bom.krgk(c) / bom.ugk(c) + bom.krwk(c) / bom.uwk(c)) *
+           bom.gw(c) * bom.bwk(c);
+  };
+  EXPECT_NEAR(bom.injk(c1) / bom.injk(c2), per_bar(c1) / per_bar(c2), 1e-12);
+  EXPECT_NEAR(bom.qwk(c1) + bom.qwk(c2), 1e-3, 1e-18);
+  EXPECT_GT(bom.qwk(c2), 0.0);
 
   // At 260 bar only the 200-bar block takes water. Its reservoir-rate target
   // is met at reservoir conditions: surface rate = target * bw of the block.
@@ -186,6 +208,209 @@ TEST_F(BomTargets, ShutProducerCarriesNoRates) {
   EXPECT_NE(bom.qok(c1), 0.0);
 }
 
+// ---- The direction of a perforation's flow --------------------------------
+//
+// A column of three layers at 260, 250 and 240 bar (top to bottom), with
+// oil, gas and water mobile in each and capillary pressures of about 1 bar
+// between the phases, and no gravity, so that the wellbore pressure is pwf
+// at every perforation. A well perforated in all three layers at 245 bar
+// has every phase's drawdown pointing into the bottom block and out of the
+// two upper ones.
+class BomDirection : public BomWells {
+ protected:
+  void SetUp() override {
+    bom_case::make_grid({.nz = 3, .dx = 50.0, .dy = 50.0, .dz = 5.0});
+    sha_variables.g = 0.0;
+    bom_case::set_tables();
+    bom_case::set_state(250.0, 0.2, 0.4);
+    cells = {cell(2, 2, 2), cell(2, 2, 3), cell(2, 2, 4)};
+    const double pressure[3] = {260.0, 250.0, 240.0};  // bar
+    for (int j = 0; j < 3; ++j) {
+      bom_variables.pok(cells[j]) = bom_variables.pon(cells[j]) = pressure[j];
+    }
+    bom_time_n();
+  }
+  void install(const char* type, const char* mode, const char* fluid, double value, double pwf) {
+    bom_case::set_wells({{type, mode, fluid, value, cells}});
+    auto& sha = sha_variables;
+    sha.vsop1.allocate(1);
+    sha.vsop2.allocate(1);
+    sha.vsop1(1) = sha.vsop2(1) = value;
+    cmp_variables.pwfk(1) = pwf;
+    bom_time_k();
+  }
+  // The well equation's model rates q2 of the perforation in cell c, as the
+  // assembly evaluates them at the stored iterate.
+  static std::array<double, 3> model_rates(int c) {
+    const auto& bom = bom_variables;
+    const bool bhfp = keyword_is(sha_variables.wsop(1), "BHFP");
+    const bool producer = keyword_is(sha_variables.typew(1), "PRODUCER");
+    // A pressure well's unknowns are its rates: three for a producer, the
+    // injected one for an injector; any other well's its pressure.
+    std::vector<double> x = {cmp_variables.pwfk(1)};
+    if (bhfp && producer) x = {bom.qok(c), bom.qgk(c), bom.qwk(c)};
+    if (bhfp && !producer) x = {bom.qwk(c)};
+    std::array<double, 3> q1{}, q2{};
+    fcnw('W', c, 1, x, q1, q2);
+    return q2;
+  }
+  std::vector<int> cells;
+};
+
+// At 245 bar each perforation carries fluid only where its drawdown points
+// its well's way; elsewhere its block source, its model rates and its
+// perforation rates are all 0. The well equation's rates are the block
+// sources, and so are the perforation rates (the well tables' values): a
+// rate well's shares at the target its flows meet, a pressure well's rates
+// as its start gives them.
+TEST_F(BomDirection, EachPerforationFlowsOnlyItsWellsWay) {
+  const struct {
+    const char* type;
+    const char* mode;
+    const char* fluid;
+    std::array<bool, 3> flows;  // top to bottom
+  } wells[] = {
+      {"INJECTOR", "QWSC", "WAT", {false, false, true}},
+      {"INJECTOR", "BHFP", "WAT", {false, false, true}},
+      {"PRODUCER", "QOSC", "OIL", {true, true, false}},
+      {"PRODUCER", "BHFP", "OIL", {true, true, false}},
+  };
+  for (const auto& w : wells) {
+    const bool bhfp = std::string(w.mode) == "BHFP";
+    const bool producer = std::string(w.type) == "PRODUCER";
+    const std::string what = std::string(w.type) + " " + w.mode;
+    install(w.type, w.mode, w.fluid, bhfp ? 245.0 : 1e-3, 245.0);
+    EXPECT_FALSE(bom_well_stalled(1)) << what;
+
+    std::vector<bom_case::BlockTerms> terms;
+    double target = 0.0;  // what the flowing perforations carry of the controlled rate
+    for (int j = 0; j < 3; ++j) {
+      const int c = cells[j];
+      terms.push_back(evaluate(c));
+      const auto& src = terms.back().src;
+      const auto& bom = bom_variables;
+      const std::array<double, 3> qp{bom.qpo(c), bom.qpg(c), bom.qpw(c)};
+      const std::array<double, 3> q2 = model_rates(c);
+      if (!w.flows[j]) {
+        for (int e = 0; e < 3; ++e) {
+          EXPECT_EQ(src[e], 0.0) << what << ", layer " << j + 1 << ", equation " << e + 1;
+          EXPECT_EQ(qp[e], 0.0) << what << ", layer " << j + 1;
+        }
+        EXPECT_EQ(q2[0], 0.0) << what << ", layer " << j + 1;
+        continue;
+      }
+      if (producer) {
+        for (int e = 0; e < 3; ++e) EXPECT_LT(src[e], 0.0) << what << ", equation " << e + 1;
+        const int rows = bhfp ? 3 : 1;  // "QOSC" counts the oil row
+        for (int e = 0; e < rows; ++e) {
+          EXPECT_NEAR(q2[e], src[e], 1e-14 * std::fabs(src[e])) << what << ", row " << e + 1;
+        }
+        target -= src[0];
+      } else {
+        EXPECT_GT(src[2], 0.0) << what;
+        EXPECT_EQ(src[0], 0.0) << what;
+        EXPECT_NEAR(q2[0], src[2], 1e-14 * src[2]) << what;
+        target += src[2];
+      }
+      EXPECT_NEAR(qp[2], src[2], 1e-14 * std::fabs(src[2])) << what;
+    }
+
+    // The perforation rates: a rate well's shares at the target its flows
+    // meet, a pressure well's start rates (no heads without gravity).
+    if (bhfp) {
+      bom_well_initialization();
+    } else {
+      sha_variables.vsop(1) = target;
+      bom_operating_constrains();
+    }
+    const auto& bom = bom_variables;
+    for (int j = 0; j < 3; ++j) {
+      const int c = cells[j];
+      const std::array<double, 3> rates{bom.qok(c), bom.qgk(c), bom.qwk(c)};
+      for (int e = 0; e < 3; ++e) {
+        const double src = terms[static_cast<std::size_t>(j)].src[e];
+        EXPECT_NEAR(rates[e], src, 1e-12 * std::fabs(src) + 1e-20)
+            << what << ", layer " << j + 1 << ", phase " << e + 1;
+      }
+    }
+  }
+}
+
+// A rate well whose pressure lies on the wrong side of every perforation is
+// stalled: every perforation follows the linear law both ways (an injector
+// below every block draws fluid in, a producer above every block pushes it
+// out), so that its equation keeps a slope in pwf and Newton's next step
+// moves the pressure back; its target is shared with its direction's sign.
+// A pressure well is never stalled: it carries nothing there.
+TEST_F(BomDirection, StalledRateWellFollowsTheLinearLaw) {
+  const struct {
+    const char* type;
+    const char* mode;
+    const char* fluid;
+    double pwf;  // bar
+  } wells[] = {
+      {"INJECTOR", "QWSC", "WAT", 200.0},
+      {"PRODUCER", "QOSC", "OIL", 300.0},
+      {"INJECTOR", "BHFP", "WAT", 200.0},
+      {"PRODUCER", "BHFP", "OIL", 300.0},
+  };
+  for (const auto& w : wells) {
+    const bool bhfp = std::string(w.mode) == "BHFP";
+    const bool producer = std::string(w.type) == "PRODUCER";
+    const std::string what = std::string(w.type) + " " + w.mode;
+    install(w.type, w.mode, w.fluid, bhfp ? w.pwf : 1e-3, w.pwf);
+    EXPECT_EQ(bom_well_stalled(1), !bhfp) << what;
+    const auto& bom = bom_variables;
+    double share = 0.0;
+    double rate = 0.0;
+    for (const int c : cells) {
+      const auto terms = evaluate(c);
+      const double src = terms.src[producer ? 0 : 2];
+      if (bhfp) {
+        EXPECT_EQ(src, 0.0) << what;
+        continue;
+      }
+      // Against the well's direction: out of an injector's blocks, into a
+      // producer's.
+      EXPECT_GT(producer ? src : -src, 0.0) << what;
+      share += producer ? bom.qok(c) : bom.qwk(c);
+      rate += model_rates(c)[0];
+    }
+    if (bhfp) continue;
+    EXPECT_NEAR(share, producer ? -1e-3 : 1e-3, 1e-15) << what;
+    // One bar towards the well's direction changes the well's model rate.
+    cmp_variables.pwfk(1) += producer ? -1.0 : 1.0;
+    double moved = 0.0;
+    for (const int c : cells) moved += model_rates(c)[0];
+    EXPECT_GT(producer ? rate - moved : moved - rate, 0.0) << what;
+  }
+}
+
+// A rate well with a target of 0 moves nothing: its blocks take no source,
+// its perforation rates are 0, and its row is the shut well's linear law,
+// which fixes its bottom-hole pressure (the direction rule alone would
+// leave every pressure beyond its blocks' a solution).
+TEST_F(BomDirection, RateWellAtZeroIsShut) {
+  for (const char* type : {"INJECTOR", "PRODUCER"}) {
+    install(type, "QWSC", "WAT", 0.0, 245.0);
+    EXPECT_TRUE(bom_well_shut(1)) << type;
+    const auto& bom = bom_variables;
+    for (const int c : cells) {
+      const auto terms = evaluate(c);
+      for (int e = 0; e < 3; ++e) EXPECT_EQ(terms.src[e], 0.0) << type;
+      EXPECT_EQ(bom.qwk(c), 0.0) << type;
+      // The water-injection rate of the linear law, both ways (no gravity:
+      // the wellbore is at pwf everywhere).
+      const double total = bom.krok(c) / bom.uok(c) * (bom.pok(c) - 245.0) +
+                           bom.krgk(c) / bom.ugk(c) * (bom.pgk(c) - 245.0) +
+                           bom.krwk(c) / bom.uwk(c) * (bom.pwk(c) - 245.0);
+      const double shut_row = -total * bom.gw(c) * bom.bwk(c);
+      EXPECT_NE(shut_row, 0.0) << type;
+      EXPECT_NEAR(model_rates(c)[0], shut_row, 1e-12 * std::fabs(shut_row)) << type;
+    }
+  }
+}
+
 // A column of three layers, 5 m each, the first centre 2.5 m below the top.
 class BomHeads : public BomWells {
  protected:
@@ -197,17 +422,48 @@ class BomHeads : public BomWells {
   const double gg = bom_case::gama * bom_case::gravity;
 };
 
-TEST_F(BomHeads, NoFlowAtOrBelowAPerforationMeansNoGradient) {
-  make();
+// Below the deepest perforation that flows the wellbore is still full: its
+// segments hold the fluid flowing above them. Without any flow a producer's
+// column weighs nothing, and an injector's holds its injected fluid.
+TEST_F(BomHeads, ColumnBelowTheFlowHoldsTheFluidAboveIt) {
+  bom_case::Pvt no_solution;
+  no_solution.rs = {0.0, 0.0, 0.0, 0.0};
+  no_solution.rv = {0.0, 0.0, 0.0, 0.0};
+  make(no_solution);
   const int a = cell(2, 2, 2), b = cell(2, 2, 3), c = cell(2, 2, 4);
+  auto& bom = bom_variables;
+  // Gradients (bar/m) at wellbore pressure p: the oil b factor interpolated
+  // between the table's rows at 200 and 300 bar, the water's as the model
+  // looks it up.
+  auto oil = [&](double p) {
+    return gg * 850.0 * (1 / 1.15 + (p - 200.0) * (1 / 1.20 - 1 / 1.15) / 100.0);
+  };
+  auto water = [&](double p) { return gg * 1020.0 * bom_water_b(1, p); };
+
+  // Only the top perforation flows: the two segments below it hold oil.
+  // Each segment is taken at the pressure halfway down it, from the heads
+  // just computed above and the previous ones (0) of its own perforation.
   bom_case::set_wells({{"PRODUCER", "BHFP", "OIL", 200.0, {a, b, c}}});
   cmp_variables.pwfk(1) = 200.0;
-  auto& bom = bom_variables;
-  bom.qok(a) = -1e-3;  // only the top perforation flows
+  bom.qok(a) = -1e-3;
   bom_hydrostatic_gradient();
-  EXPECT_GT(bom.hwk(a), 0.0);
-  EXPECT_EQ(bom.hwk(b), bom.hwk(a));
-  EXPECT_EQ(bom.hwk(c), bom.hwk(a));
+  EXPECT_NEAR(bom.hwk(a), oil(200.0) * 2.5, 1e-13);
+  EXPECT_NEAR(bom.hwk(b) - bom.hwk(a), oil(200.0 + bom.hwk(a) / 2.0) * 5.0, 1e-13);
+  EXPECT_NEAR(bom.hwk(c) - bom.hwk(b), oil(200.0 + bom.hwk(b) / 2.0) * 5.0, 1e-13);
+
+  // Nothing flows: a producer's column weighs nothing.
+  bom.qok(a) = 0.0;
+  bom.hwk(a) = bom.hwk(b) = bom.hwk(c) = 0.0;
+  bom_hydrostatic_gradient();
+  EXPECT_EQ(bom.hwk(a), 0.0);
+  EXPECT_EQ(bom.hwk(c), 0.0);
+
+  // An injector without any flow: its column is its injected water.
+  bom_case::set_wells({{"INJECTOR", "BHFP", "WAT", 200.0, {a, b}}});
+  cmp_variables.pwfk(1) = 200.0;
+  bom_hydrostatic_gradient();
+  EXPECT_NEAR(bom.hwk(a), water(200.0) * 2.5, 1e-13);
+  EXPECT_NEAR(bom.hwk(b) - bom.hwk(a), water(200.0 + bom.hwk(a) / 2.0) * 5.0, 1e-13);
 }
 
 TEST_F(BomHeads, ShutWellColumnIsGas) {

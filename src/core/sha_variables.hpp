@@ -109,7 +109,7 @@ struct sha_variables_t {
   double errors = 0.0;    // STOL, from the fourth iteration on
   double erroriu = 0.0;   // IUTOL, from the second iteration on
   double errorrx = 0.0;   // RXTOL: update norm relative to the norm of the unknowns
-  int itersol = 0;        // printed as the linear-solver iteration count; stays 0
+  int itersol = 0;        // Krylov iterations of the current step (the step log's Solv It)
 
   // ---- Equation count and current-evaluation indices ----------------------
   int neq = 0;  // equations (unknowns) per active block of the main system

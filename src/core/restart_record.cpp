@@ -163,8 +163,8 @@ void read_restart(RestartUnit& unit, Array<double, 1>& array) {
       unit.record_open = false;
       if (record.size() > unit.column) {
         fail_at_line(unit, "it holds more than " + what + " (one per active block): \"" +
-                               excerpt(trim(record.substr(unit.column)), 40) + "\" follows in column " +
-                               std::to_string(unit.column + 1) + ".");
+                               excerpt(trim(record.substr(unit.column)), 40) +
+                               "\" follows in column " + std::to_string(unit.column + 1) + ".");
       }
     }
   }
@@ -192,20 +192,20 @@ std::vector<double> read_record_values(RestartUnit& unit, std::initializer_list<
       if (!expected.empty()) expected += " or ";
       expected += std::to_string(count);
     }
-    fail_at_line(unit, what + " holds " + std::to_string(held) + " values instead of " + expected +
-                           ".");
+    fail_at_line(unit,
+                 what + " holds " + std::to_string(held) + " values instead of " + expected + ".");
   }
   return values;
 }
 
 void read_record_end(RestartUnit& unit) {
   const bool end_line = unit.layout >= 4;
-  const std::string expected =
-      end_line ? "the end line \"" + std::string(trim(restart_end_line)) + "\""
-               : std::string("the closing blank line");
+  const std::string expected = end_line
+                                   ? "the end line \"" + std::string(trim(restart_end_line)) + "\""
+                                   : std::string("the closing blank line");
   if (!next_record(unit)) {
-    fail("the file ends after line " + std::to_string(unit.record_number) + " without " +
-         expected + ": it is cut short.");
+    fail("the file ends after line " + std::to_string(unit.record_number) + " without " + expected +
+         ": it is cut short.");
   }
   const bool ends = end_line ? trim(unit.record) == trim(restart_end_line) : is_blank(unit.record);
   if (!ends) {

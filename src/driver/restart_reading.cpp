@@ -55,8 +55,8 @@ std::string tag_name(std::string_view name) {
   std::string word;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                       (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '+' || c == '-';
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '_' || c == '.' || c == '+' || c == '-';
     if (plain) {
       word += c;
     } else {
@@ -151,9 +151,9 @@ void check_tag(const RestartTag& tag) {
                   const std::string& here) {
     if (file == here) return;
     auto listed = [](const std::string& list) { return list.empty() ? "none" : list; };
-    tag_stop(std::string(item) + "=" + excerpt(file) + " does not fit the case: the file holds the " +
-             what + " " + excerpt(listed(file)) + ", the case the " + what + " " + listed(here) +
-             ".");
+    tag_stop(std::string(item) + "=" + excerpt(file) +
+             " does not fit the case: the file holds the " + what + " " + excerpt(listed(file)) +
+             ", the case the " + what + " " + listed(here) + ".");
   };
   names("speciesnames", "species", tag.species_names, c.species_names);
   names("addonnames", "add-ons", tag.addon_names, c.addon_names);
@@ -171,12 +171,12 @@ void check_restart_time(double time) {
   const auto& sha = sha_variables;
   const std::string value = ff::list_directed({time});
   if (time < 0.0) {
-    fail_at_line(1, "the time," + value + " s, is negative; it must lie from 0 up to the "
-                 "last report time.");
+    fail_at_line(
+        1, "the time," + value + " s, is negative; it must lie from 0 up to the last report time.");
   }
   if (sha.nimp >= 1 && time >= sha.timp(sha.nimp)) {
     fail_at_line(1, "the time," + value + " s, is at or after the last report time," +
-                 ff::list_directed({sha.timp(sha.nimp)}) + " s: nothing is left to run.");
+                        ff::list_directed({sha.timp(sha.nimp)}) + " s: nothing is left to run.");
   }
 }
 
@@ -264,18 +264,19 @@ void check_carried_wells(const StepRecord& step) {
     }
     const std::string_view scheduled = trim(sha.vwsop(r));
     if (carried->mode != scheduled && carried->mode != "BHFP" && carried->mode != "SHUT") {
-      fail_at_line(carried->line, "well " + std::to_string(carried->number) + "'s mode=" +
-                                      excerpt(carried->mode, 40) +
+      fail_at_line(carried->line, "well " + std::to_string(carried->number) +
+                                      "'s mode=" + excerpt(carried->mode, 40) +
                                       " is neither its scheduled mode " + std::string(scheduled) +
                                       " nor BHFP or SHUT.");
     }
   }
   for (const CarriedWell& well : step.wells) {
     bool current = false;
-    for (int r = sha.andt(cd); r <= sha.bndt(cd); ++r) current = current || sha.vwell(r) == well.number;
+    for (int r = sha.andt(cd); r <= sha.bndt(cd); ++r)
+      current = current || sha.vwell(r) == well.number;
     if (!current) {
-      fail_at_line(well.line, "well " + std::to_string(well.number) + " is not a well of " +
-                                  interval + ".");
+      fail_at_line(well.line,
+                   "well " + std::to_string(well.number) + " is not a well of " + interval + ".");
     }
   }
 }
@@ -298,9 +299,8 @@ std::string restart_layout_tag() {
          " addons=" + std::to_string(flag(com_variables.active_com)) +
          " species=" + std::to_string(spc_variables.active_spc != 0 ? numerical_control.n_spc : 0) +
          " phases=" + std::to_string(cmp.n_phases) +
-         " layout=" + std::to_string(restart_file_layout) +
-         " wells=" + std::to_string(sha.nwells) + " speciesnames=" + species_list() +
-         " addonnames=" + addon_list() + " dt=" + days(sha.dt);
+         " layout=" + std::to_string(restart_file_layout) + " wells=" + std::to_string(sha.nwells) +
+         " speciesnames=" + species_list() + " addonnames=" + addon_list() + " dt=" + days(sha.dt);
 }
 
 RestartTag parse_restart_tag(const std::string& line) {
@@ -316,8 +316,7 @@ RestartTag parse_restart_tag(const std::string& line) {
   std::map<std::string, std::string> values;
   while (words >> word) {
     const auto eq = word.find('=');
-    if (eq == std::string::npos)
-      tag_stop("item \"" + excerpt(word) + "\" has no value.");
+    if (eq == std::string::npos) tag_stop("item \"" + excerpt(word) + "\" has no value.");
     if (!values.emplace(word.substr(0, eq), word.substr(eq + 1)).second) {
       tag_stop("item \"" + excerpt(word.substr(0, eq)) + "\" is given twice.");
     }
@@ -333,7 +332,8 @@ RestartTag parse_restart_tag(const std::string& line) {
     int v = 0;
     const std::string written = text(name);
     if (!parse_int(written, v) || v < 0) {
-      tag_stop(std::string(name) + "=" + excerpt(written, 40) + " is not a whole number from 0 to " +
+      tag_stop(std::string(name) + "=" + excerpt(written, 40) +
+               " is not a whole number from 0 to " +
                std::to_string(std::numeric_limits<int>::max()) + ".");
     }
     return v;
@@ -367,8 +367,8 @@ RestartTag parse_restart_tag(const std::string& line) {
   if (tag.layout >= 3) text("dt");
   if (values.count("dt") != 0) {
     if (!parse_real(values["dt"], tag.dt_days) || tag.dt_days < 0.0) {
-      tag_stop("dt=" + excerpt(values["dt"], 40) + " is not a step length in days: " +
-               restart_real_expected + ", 0 or more.");
+      tag_stop("dt=" + excerpt(values["dt"], 40) +
+               " is not a step length in days: " + restart_real_expected + ", 0 or more.");
     }
     // The compositional route has written the well record since dt= joined
     // the tag; the black-oil equations since layout 2.

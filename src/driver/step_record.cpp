@@ -74,8 +74,8 @@ struct LineItems {
     return v;
   }
   [[noreturn]] void bad(const char* name, const std::string& expected) const {
-    fail_at_line(unit, what + ": " + name + "=" + excerpt(text(name), 40) + " is not " + expected +
-                           ".");
+    fail_at_line(unit,
+                 what + ": " + name + "=" + excerpt(text(name), 40) + " is not " + expected + ".");
   }
 };
 
@@ -108,12 +108,14 @@ StepRecord read_step_record(RestartUnit& unit, bool zero_step) {
   }
   const std::string_view first = trim(unit.record);
   if (first.substr(0, first.find(' ')) != "step") {
+    // A line of numbers: a well's line of the well record.
     const bool values = !first.empty() && (first[0] == '-' || (first[0] >= '0' && first[0] <= '9'));
+    const std::string why =
+        values ? ": the file holds the well record of more wells than the case's " +
+                     std::to_string(sha_variables.nwells) + "."
+               : ".";
     fail_at_line(unit, step_line + " should follow the well record here, not \"" +
-                           excerpt(first, 40) + "\"" +
-                           (values ? ": the file holds the well record of more wells than the "
-                                     "case's " + std::to_string(sha_variables.nwells) + "."
-                                   : "."));
+                           excerpt(first, 40) + "\"" + why);
   }
   record.line = unit.record_number;
   const LineItems step{unit, "the step record", items(unit, "the step record", "step")};
@@ -141,8 +143,7 @@ StepRecord read_step_record(RestartUnit& unit, bool zero_step) {
       break;
     }
     if (!trim(unit.record).starts_with("well=")) {
-      fail_at_line(unit, what + of +
-                             " (\"well=... type=... mode=...\") should stand here, not \"" +
+      fail_at_line(unit, what + of + " (\"well=... type=... mode=...\") should stand here, not \"" +
                              excerpt(trim(unit.record), 40) + "\".");
     }
     const LineItems line{unit, what, items(unit, what)};
@@ -156,13 +157,13 @@ StepRecord read_step_record(RestartUnit& unit, bool zero_step) {
     well.pwf = line.real("pwf");
     if (compositional) well.twf = line.real("twf");
     if (well.type != "PRODUCER" && well.type != "INJECTOR") {
-      fail_at_line(unit, what + ": type=" + excerpt(well.type, 40) +
-                             " is neither PRODUCER nor INJECTOR.");
+      fail_at_line(
+          unit, what + ": type=" + excerpt(well.type, 40) + " is neither PRODUCER nor INJECTOR.");
     }
     for (const CarriedWell& earlier : record.wells) {
       if (earlier.number == well.number) {
-        fail_at_line(unit, what + " carries well " + std::to_string(well.number) +
-                               ", which line " + std::to_string(earlier.line) + " carries already.");
+        fail_at_line(unit, what + " carries well " + std::to_string(well.number) + ", which line " +
+                               std::to_string(earlier.line) + " carries already.");
       }
     }
     record.wells.push_back(well);

@@ -61,9 +61,11 @@ void read_well_record(RestartUnit& unit) {
     if (restart_record::next_record(unit)) {
       if (trim(unit.record).starts_with("step")) {
         restart_record::fail_at_line(
-            unit, what + " should stand here, but the step record begins: the file's well "
-                  "record ends after " + std::to_string(w - 1) + " line(s), and the case has " +
-                  std::to_string(sha_variables.nwells) + " wells.");
+            unit, what +
+                      " should stand here, but the step record begins: the file's well "
+                      "record ends after " +
+                      std::to_string(w - 1) + " line(s), and the case has " +
+                      std::to_string(sha_variables.nwells) + " wells.");
       }
       restart_record::put_back(unit);
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "../reset_all_state.hpp"
 #include "addons/com_variables.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
@@ -23,7 +24,6 @@
 #include "species/spc_variables.hpp"
 #include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
-#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -155,7 +155,11 @@ TEST(RestartNumbers, RealsAreFiniteDecimalsAndWholeNumbersFitTheirType) {
     EXPECT_EQ(value, -1.0) << text;
   }
   const std::pair<const char*, int> wholes[] = {
-      {"0", 0}, {"42", 42}, {"+7", 7}, {"-3", -3}, {"2147483647", 2147483647},
+      {"0", 0},
+      {"42", 42},
+      {"+7", 7},
+      {"-3", -3},
+      {"2147483647", 2147483647},
       {"-2147483648", -2147483647 - 1},
   };
   for (const auto& [text, expected] : wholes) {

@@ -288,7 +288,8 @@ TEST(RestartOutput, SpeciesAndFoamWellValuesGoOnOrStartAtZeroFromAnOlderRecord) 
 // Value v (from 1) of a record line replaced by `text`, right-aligned in
 // the 24 columns after the slot's blank.
 void put_value(std::string& line, int v, const std::string& text) {
-  line.replace(static_cast<std::size_t>(v - 1) * 25 + 1, 24, std::string(24 - text.size(), ' ') + text);
+  line.replace(static_cast<std::size_t>(v - 1) * 25 + 1, 24,
+               std::string(24 - text.size(), ' ') + text);
 }
 
 // Item `name` of a tag or step-record line given `value`.
@@ -334,9 +335,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRestart{"negative_time",
                        [](auto& lines) { lines[0] = "  -86400.000000000000     "; },
                        {"line 1", "-86400", "negative"}},
-        RefusedRestart{"time_not_a_number", [](auto& lines) { lines[0] = " NaN"; },
+        RefusedRestart{"time_not_a_number",
+                       [](auto& lines) { lines[0] = " NaN"; },
                        {"line 1", "\"NaN\"", "finite real in decimal form"}},
-        RefusedRestart{"time_past_a_double", [](auto& lines) { lines[0] = " 1.0E+400"; },
+        RefusedRestart{"time_past_a_double",
+                       [](auto& lines) { lines[0] = " 1.0E+400"; },
                        {"line 1", "\"1.0E+400\"", "finite real"}},
         // The fixture's last report time is day 20.
         RefusedRestart{"time_at_the_last_report",
@@ -370,10 +373,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRestart{"tag_other_well_count",
                        [](auto& lines) { put_item(lines[1], "wells", "3"); },
                        {"line 2", "wells=3", "wells=2"}},
-        RefusedRestart{"tag_item_twice", [](auto& lines) { lines[1] += " nb=5"; },
+        RefusedRestart{"tag_item_twice",
+                       [](auto& lines) { lines[1] += " nb=5"; },
                        {"line 2", "\"nb\" is given twice"}},
         // A block record.
-        RefusedRestart{"block_value_not_a_number", [](auto& lines) { put_value(lines[2], 2, "NaN"); },
+        RefusedRestart{"block_value_not_a_number",
+                       [](auto& lines) { put_value(lines[2], 2, "NaN"); },
                        {"line 3", "value 2 (columns 26 to 50)", "\"NaN\"", "finite real"}},
         RefusedRestart{"block_value_past_a_double",
                        [](auto& lines) { put_value(lines[2], 2, "1.0000000000000000E+400"); },
@@ -390,10 +395,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRestart{"block_line_missing",  // the well record's line follows the block
                        [](auto& lines) { lines.erase(lines.begin() + 3); },
                        {"line 7", "more than a block record of 5 values"}},
-        RefusedRestart{"block_line_short", [](auto& lines) { lines[4].resize(3 * 25); },
+        RefusedRestart{"block_line_short",
+                       [](auto& lines) { lines[4].resize(3 * 25); },
                        {"line 5", "ends after 3 values"}},
         // The well record.
-        RefusedRestart{"well_value_not_a_number", [](auto& lines) { put_value(lines[8], 4, "NaN"); },
+        RefusedRestart{"well_value_not_a_number",
+                       [](auto& lines) { put_value(lines[8], 4, "NaN"); },
                        {"line 9", "the well record of well 2", "value 4", "\"NaN\""}},
         RefusedRestart{"well_value_past_a_double",
                        [](auto& lines) { put_value(lines[8], 4, "1E+400"); },
@@ -401,9 +408,10 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRestart{"well_value_hexadecimal",
                        [](auto& lines) { put_value(lines[8], 4, "0x1p+3"); },
                        {"line 9", "the well record of well 2", "0x1p+3"}},
-        RefusedRestart{"well_record_of_one_well",
-                       [](auto& lines) { lines.erase(lines.begin() + 8); },
-                       {"line 9", "the well record of well 2", "ends after 1 line(s)", "has 2 wells"}},
+        RefusedRestart{
+            "well_record_of_one_well",
+            [](auto& lines) { lines.erase(lines.begin() + 8); },
+            {"line 9", "the well record of well 2", "ends after 1 line(s)", "has 2 wells"}},
         RefusedRestart{"short_well_record",
                        [](auto& lines) { lines[7].resize(40 * 25); },
                        {"line 8", "holds 40 values instead of 47"}},
@@ -414,9 +422,11 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedRestart{"step_record_without_its_step_length",
                        [](auto& lines) { lines[9] = " step it=12 wells=2"; },
                        {"line 10", "dt="}},
-        RefusedRestart{"step_length_zero", [](auto& lines) { put_item(lines[9], "dt", "0"); },
+        RefusedRestart{"step_length_zero",
+                       [](auto& lines) { put_item(lines[9], "dt", "0"); },
                        {"line 10", "dt=0", "positive"}},
-        RefusedRestart{"step_length_infinite", [](auto& lines) { put_item(lines[9], "dt", "inf"); },
+        RefusedRestart{"step_length_infinite",
+                       [](auto& lines) { put_item(lines[9], "dt", "inf"); },
                        {"line 10", "dt=inf", "finite real"}},
         RefusedRestart{"step_length_not_a_number",
                        [](auto& lines) { put_item(lines[9], "dt", "nan"); },
@@ -474,13 +484,17 @@ INSTANTIATE_TEST_SUITE_P(
                          lines.back().resize(lines.back().size() - 2);
                        },
                        {"ends after line 12", "cut short"}},
-        RefusedRestart{"cut_at_a_line_end", [](auto& lines) { lines.pop_back(); },
+        RefusedRestart{"cut_at_a_line_end",
+                       [](auto& lines) { lines.pop_back(); },
                        {"ends after line 12", "cut short"}},
-        RefusedRestart{"cut_within_the_blocks", [](auto& lines) { lines.resize(5); },
+        RefusedRestart{"cut_within_the_blocks",
+                       [](auto& lines) { lines.resize(5); },
                        {"ends after line 5", "cut short"}},
-        RefusedRestart{"end_line_damaged", [](auto& lines) { lines.back() = " fimres-restart en"; },
+        RefusedRestart{"end_line_damaged",
+                       [](auto& lines) { lines.back() = " fimres-restart en"; },
                        {"line 13", "the end line"}},
-        RefusedRestart{"text_after_the_end_line", [](auto& lines) { lines.push_back(" 42"); },
+        RefusedRestart{"text_after_the_end_line",
+                       [](auto& lines) { lines.push_back(" 42"); },
                        {"line 14", "follows the end line"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -223,8 +223,9 @@ TEST(BlackOilRestart, ExampleResumedInItsFolderContinuesTheStraightRun) {
     std::ifstream in(folder.folder + "/Data/Input/Restart.rst");
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    const auto step = std::find_if(lines.begin(), lines.end(),
-                                   [](const std::string& line) { return line.starts_with(" step "); });
+    const auto step = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.starts_with(" step ");
+    });
     ASSERT_TRUE(step != lines.end());
     lines.erase(step - 2, lines.end());  // the two wells' lines of the well record on
     lines[1] = lines[1].substr(0, lines[1].find(" layout="));
@@ -253,7 +254,8 @@ TEST(BlackOilRestart, ExampleResumedInItsFolderContinuesTheStraightRun) {
 // Value v (from 1) of a record line of a restart file replaced by `text`,
 // right-aligned in the 24 columns after the value's blank.
 void put_value(std::string& line, int v, const std::string& text) {
-  line.replace(static_cast<std::size_t>(v - 1) * 25 + 1, 24, std::string(24 - text.size(), ' ') + text);
+  line.replace(static_cast<std::size_t>(v - 1) * 25 + 1, 24,
+               std::string(24 - text.size(), ' ') + text);
 }
 
 // Item `name` of the layout line or a step-record line given `value`.
@@ -300,8 +302,9 @@ TEST(BlackOilRestart, ExampleFileResumesStepForStepAndDamagedCopiesAreRefusedAtT
   }
   // Line s + 1 (index s) is the step line; the well record's two lines
   // stand before it, the current wells' two lines and the end line after.
-  const auto step = std::find_if(lines.begin(), lines.end(),
-                                 [](const std::string& line) { return line.starts_with(" step "); });
+  const auto step = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with(" step ");
+  });
   ASSERT_TRUE(step != lines.end());
   const int s = static_cast<int>(step - lines.begin());
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(s + 4));
@@ -334,8 +337,8 @@ TEST(BlackOilRestart, ExampleFileResumesStepForStepAndDamagedCopiesAreRefusedAtT
       // Well 2's surface oil cumulative (value 9: the bottom-hole pressure
       // and temperature, three surface and three reservoir rates before it).
       {"well_value_not_a_number", [&](auto& f) { put_value(f[s - 1], 9, "NaN"); }, s, "\"NaN\""},
-      {"block_value_past_a_double",
-       [](auto& f) { put_value(f[2], 1, "1.0000000000000000E+400"); }, 3, "E+400"},
+      {"block_value_past_a_double", [](auto& f) { put_value(f[2], 1, "1.0000000000000000E+400"); },
+       3, "E+400"},
       {"block_value_hexadecimal", [&](auto& f) { put_value(f[4], 7, number); }, 5, number},
       {"layout_count_wrapping", [](auto& f) { put_item(f[1], "nb", "4294967596"); }, 2,
        "nb=4294967596"},

@@ -1,11 +1,13 @@
 #include "driver/restart_reading.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -32,6 +34,7 @@ namespace {
 
 constexpr std::string_view tag_word = "fimres-restart";
 
+using restart_record::fail_at_line;
 using restart_record::next_record;
 using restart_record::parse_int;
 using restart_record::parse_real;
@@ -40,9 +43,66 @@ using restart_record::parse_real;
   restart_record::fail(what);
 }
 
+// The layout tag is line 2.
+[[noreturn]] void tag_stop(const std::string& what) {
+  fail_at_line(2, "the layout tag's " + what);
+}
+
+// A name the case gives as one word of the tag line: a byte other than a
+// letter, a digit or "_.+-" as %XX, so no blank, "," or "=" ends it.
+std::string tag_name(std::string_view name) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string word;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                       c == '_' || c == '.' || c == '+' || c == '-';
+    if (plain) {
+      word += c;
+    } else {
+      word += '%';
+      word += hex[byte >> 4];
+      word += hex[byte & 0x0F];
+    }
+  }
+  return word;
+}
+
+// The names as one tag item's value, separated by ",".
+std::string tag_list(const std::vector<std::string>& names) {
+  std::string list;
+  for (const std::string& name : names) {
+    if (!list.empty()) list += ',';
+    list += tag_name(trim(name));
+  }
+  return list;
+}
+
+// The species whose blocks the restart file holds, in order.
+std::string species_list() {
+  std::vector<std::string> names;
+  if (spc_variables.active_spc != 0) {
+    for (int s = 1; s <= numerical_control.n_spc; ++s) names.push_back(spc_variables.x_spc_name(s));
+  }
+  return tag_list(names);
+}
+
+// The add-ons whose blocks the restart file holds, in the block's order.
+std::string addon_list() {
+  const auto& com = com_variables;
+  std::vector<std::string> names;
+  if (com.active_com != 0) {
+    if (com.active_sur != 0) names.emplace_back("SURFACTANT");
+    if (com.active_foam != 0) names.emplace_back("FOAM");
+  }
+  return tag_list(names);
+}
+
 struct CaseLayout {
   std::string flowmodel;
   int nb = 0, ncomp = 0, thermal = 0, heatloss = 0, addons = 0, species = 0, phases = 0;
+  int wells = 0;
+  std::string species_names, addon_names;
 };
 
 // What a restart file of this case must hold, from the case as read.
@@ -58,6 +118,9 @@ CaseLayout case_layout() {
   c.addons = com_variables.active_com != 0 ? 1 : 0;
   c.species = spc_variables.active_spc != 0 ? numerical_control.n_spc : 0;
   c.phases = cmp_variables.n_phases;
+  c.wells = sha.nwells;
+  c.species_names = species_list();
+  c.addon_names = addon_list();
   return c;
 }
 
@@ -65,14 +128,14 @@ CaseLayout case_layout() {
 void check_tag(const RestartTag& tag) {
   const CaseLayout c = case_layout();
   if (keyword_is(c.flowmodel, "CMP") && keyword_is(tag.flowmodel, "BOM")) {
-    restart_stop(
-        "it was written by the black-oil equations (flowmodel=BOM) and cannot resume "
-        "a compositional case.");
+    tag_stop(
+        "flowmodel=BOM says the black-oil equations wrote the file: it cannot resume a "
+        "compositional case.");
   }
   auto field = [](const char* name, int file, int here) {
     if (file != here) {
-      restart_stop("its " + std::string(name) + "=" + std::to_string(file) +
-                   " does not fit the case, which has " + name + "=" + std::to_string(here) + ".");
+      tag_stop(std::string(name) + "=" + std::to_string(file) +
+               " does not fit the case, which has " + name + "=" + std::to_string(here) + ".");
     }
   };
   field("nb", tag.nb, c.nb);
@@ -85,14 +148,26 @@ void check_tag(const RestartTag& tag) {
   // that give them, so a case that dropped its rock sees why.
   if (tag.phases != c.phases) {
     const auto& cmp = cmp_variables;
-    restart_stop("its phases=" + std::to_string(tag.phases) +
-                 " does not fit the case, which has phases=" + std::to_string(c.phases) + ": " +
-                 std::to_string(cmp.numfluidphases) + " fluid (initialset.fluid_phases) and " +
-                 std::to_string(cmp.numnofluidphases) +
-                 " non-fluid (initialset.no_fluid_phases; a keyword case has the rock); the "
-                 "file was written by a case of " +
-                 std::to_string(tag.phases) + " phases.");
+    tag_stop("phases=" + std::to_string(tag.phases) +
+             " does not fit the case, which has phases=" + std::to_string(c.phases) + ": " +
+             std::to_string(cmp.numfluidphases) + " fluid (initialset.fluid_phases) and " +
+             std::to_string(cmp.numnofluidphases) +
+             " non-fluid (initialset.no_fluid_phases; a keyword case has the rock); the "
+             "file was written by a case of " +
+             std::to_string(tag.phases) + " phases.");
   }
+  if (tag.layout < 4) return;
+  field("wells", tag.wells, c.wells);
+  auto names = [](const char* item, const char* what, const std::string& file,
+                  const std::string& here) {
+    if (file == here) return;
+    auto listed = [](const std::string& list) { return list.empty() ? "none" : list; };
+    tag_stop(std::string(item) + "=" + excerpt(file) +
+             " does not fit the case: the file holds the " + what + " " + excerpt(listed(file)) +
+             ", the case the " + what + " " + listed(here) + ".");
+  };
+  names("speciesnames", "species", tag.species_names, c.species_names);
+  names("addonnames", "add-ons", tag.addon_names, c.addon_names);
 }
 
 // Opens the restart file and reads its time line and tag line.
@@ -106,13 +181,13 @@ struct OpenedRestart {
 void check_restart_time(double time) {
   const auto& sha = sha_variables;
   const std::string value = ff::list_directed({time});
-  if (!(time >= 0.0)) {
-    restart_stop("its time (line 1)," + value + " s, is negative; it must lie from 0 up to the "
-                 "last report time.");
+  if (time < 0.0) {
+    fail_at_line(
+        1, "the time," + value + " s, is negative; it must lie from 0 up to the last report time.");
   }
   if (sha.nimp >= 1 && time >= sha.timp(sha.nimp)) {
-    restart_stop("its time (line 1)," + value + " s, is at or after the last report time," +
-                 ff::list_directed({sha.timp(sha.nimp)}) + " s: nothing is left to run.");
+    fail_at_line(1, "the time," + value + " s, is at or after the last report time," +
+                        ff::list_directed({sha.timp(sha.nimp)}) + " s: nothing is left to run.");
   }
 }
 
@@ -122,8 +197,15 @@ void open_restart(OpenedRestart& opened, RestartUnit& unit) {
   }
   if (!next_record(unit)) restart_stop("the file is empty; line 1 must hold the time.");
   const auto first = trim(unit.record);
-  if (!parse_real(first.substr(0, first.find(' ')), opened.time)) {
-    restart_stop("line 1 must hold the time in seconds, not \"" + excerpt(first) + "\".");
+  const auto blank = first.find(' ');
+  const std::string_view time = first.substr(0, blank);
+  if (!parse_real(time, opened.time)) {
+    fail_at_line(unit, "the time in seconds, \"" + excerpt(time, 40) + "\", is not " +
+                           restart_real_expected + ".");
+  }
+  if (blank != std::string_view::npos) {
+    fail_at_line(unit, "it should hold the time alone, but \"" +
+                           excerpt(trim(first.substr(blank)), 40) + "\" follows it.");
   }
   check_restart_time(opened.time);
   if (!next_record(unit)) restart_stop("line 2, the layout tag, is missing.");
@@ -158,6 +240,58 @@ const CarriedWell* carried_well(int n) {
   return nullptr;
 }
 
+// The control interval that `time` lies in: the first k with vtime(k) <=
+// time < vtime(k + 1), the last interval when there is none.
+int interval_at(double time) {
+  const auto& sha = sha_variables;
+  for (int k = 1; k <= sha.ntime - 1; ++k) {
+    if (sha.vtime(k) <= time && time < sha.vtime(k + 1)) return k;
+  }
+  return std::max(sha.ntime, 1);
+}
+
+// A run resumed within a control interval goes on with the interval's wells
+// as the step record left them: each well of the interval needs its line,
+// in its scheduled mode or one it can have switched to ("BHFP" at its
+// pressure limit, "SHUT"), and no other well may have one.
+// reads: sha.time, sha.ntime, sha.vtime, sha.andt, sha.bndt, sha.vwell, sha.vwsop
+void check_carried_wells(const StepRecord& step) {
+  const auto& sha = sha_variables;
+  const int cd = interval_at(sha.time);
+  std::string wells;
+  for (int r = sha.andt(cd); r <= sha.bndt(cd); ++r) {
+    wells += (wells.empty() ? "" : ", ") + std::to_string(sha.vwell(r));
+  }
+  const std::string interval =
+      "the control interval at the restart time (wells " + (wells.empty() ? "none" : wells) + ")";
+  for (int r = sha.andt(cd); r <= sha.bndt(cd); ++r) {
+    const CarriedWell* carried = nullptr;
+    for (const CarriedWell& well : step.wells) {
+      if (well.number == sha.vwell(r)) carried = &well;
+    }
+    if (carried == nullptr) {
+      fail_at_line(step.line, "the step record that starts here has no line for well " +
+                                  std::to_string(sha.vwell(r)) + " of " + interval + ".");
+    }
+    const std::string_view scheduled = trim(sha.vwsop(r));
+    if (carried->mode != scheduled && carried->mode != "BHFP" && carried->mode != "SHUT") {
+      fail_at_line(carried->line, "well " + std::to_string(carried->number) +
+                                      "'s mode=" + excerpt(carried->mode, 40) +
+                                      " is neither its scheduled mode " + std::string(scheduled) +
+                                      " nor BHFP or SHUT.");
+    }
+  }
+  for (const CarriedWell& well : step.wells) {
+    bool current = false;
+    for (int r = sha.andt(cd); r <= sha.bndt(cd); ++r)
+      current = current || sha.vwell(r) == well.number;
+    if (!current) {
+      fail_at_line(well.line,
+                   "well " + std::to_string(well.number) + " is not a well of " + interval + ".");
+    }
+  }
+}
+
 }  // namespace
 
 std::string restart_layout_tag() {
@@ -176,7 +310,8 @@ std::string restart_layout_tag() {
          " addons=" + std::to_string(flag(com_variables.active_com)) +
          " species=" + std::to_string(spc_variables.active_spc != 0 ? numerical_control.n_spc : 0) +
          " phases=" + std::to_string(cmp.n_phases) +
-         " layout=" + std::to_string(restart_file_layout) + " dt=" + days(sha.dt);
+         " layout=" + std::to_string(restart_file_layout) + " wells=" + std::to_string(sha.nwells) +
+         " speciesnames=" + species_list() + " addonnames=" + addon_list() + " dt=" + days(sha.dt);
 }
 
 RestartTag parse_restart_tag(const std::string& line) {
@@ -186,35 +321,38 @@ RestartTag parse_restart_tag(const std::string& line) {
   std::string word;
   words >> word;
   if (word != tag_word) {
-    restart_stop("line 2 is not a restart layout tag (it should start with \"" +
-                 std::string(tag_word) + "\").");
+    fail_at_line(2, "it is not a restart layout tag (it should start with \"" +
+                        std::string(tag_word) + "\").");
   }
   std::map<std::string, std::string> values;
   while (words >> word) {
     const auto eq = word.find('=');
-    if (eq == std::string::npos)
-      restart_stop("layout tag item \"" + excerpt(word) + "\" has no value.");
-    values[word.substr(0, eq)] = word.substr(eq + 1);
+    if (eq == std::string::npos) tag_stop("item \"" + excerpt(word) + "\" has no value.");
+    if (!values.emplace(word.substr(0, eq), word.substr(eq + 1)).second) {
+      tag_stop("item \"" + excerpt(word.substr(0, eq)) + "\" is given twice.");
+    }
   }
   auto text = [&](const char* name) {
     const auto it = values.find(name);
     if (it == values.end()) {
-      restart_stop("the layout tag has no \"" + std::string(name) + "\".");
+      tag_stop("item \"" + std::string(name) + "=\" is missing.");
     }
     return it->second;
   };
   auto number = [&](const char* name) {
     int v = 0;
-    if (!parse_int(text(name), v)) {
-      restart_stop("the layout tag's " + std::string(name) + " is not a whole number.");
+    const std::string written = text(name);
+    if (!parse_int(written, v) || v < 0) {
+      tag_stop(std::string(name) + "=" + excerpt(written, 40) +
+               " is not a whole number from 0 to " +
+               std::to_string(std::numeric_limits<int>::max()) + ".");
     }
     return v;
   };
   tag.tagged = true;
   tag.flowmodel = text("flowmodel");
   if (tag.flowmodel != "CMP" && tag.flowmodel != "BOM") {
-    restart_stop("the layout tag's flowmodel must be CMP or BOM, not \"" + excerpt(tag.flowmodel) +
-                 "\".");
+    tag_stop("flowmodel must be CMP or BOM, not \"" + excerpt(tag.flowmodel) + "\".");
   }
   tag.eosmodel = text("eosmodel");
   tag.nb = number("nb");
@@ -225,18 +363,23 @@ RestartTag parse_restart_tag(const std::string& line) {
   tag.species = number("species");
   tag.phases = number("phases");
   if (values.count("layout") != 0) {
-    tag.layout = number("layout");
-    if (tag.layout < 1 || tag.layout > restart_file_layout) {
-      restart_stop("its layout=" + std::to_string(tag.layout) +
-                   " is not one this build reads (1 to " + std::to_string(restart_file_layout) +
-                   ").");
+    const std::string written = text("layout");
+    if (!parse_int(written, tag.layout) || tag.layout < 1 || tag.layout > restart_file_layout) {
+      tag_stop("layout=" + excerpt(written, 40) + " is not one this build reads (1 to " +
+               std::to_string(restart_file_layout) + ").");
     }
   }
+  if (tag.layout >= 4) {
+    tag.wells = number("wells");
+    tag.species_names = text("speciesnames");
+    tag.addon_names = text("addonnames");
+  }
+  // Every file of layout 3 and later ends with the well and step records.
+  if (tag.layout >= 3) text("dt");
   if (values.count("dt") != 0) {
-    if (!parse_real(values["dt"], tag.dt_days) || !(tag.dt_days >= 0.0) ||
-        !std::isfinite(tag.dt_days)) {
-      restart_stop("the layout tag's dt must be a step length in days (0 or more), not \"" +
-                   excerpt(values["dt"]) + "\".");
+    if (!parse_real(values["dt"], tag.dt_days) || tag.dt_days < 0.0) {
+      tag_stop("dt=" + excerpt(values["dt"], 40) +
+               " is not a step length in days: " + restart_real_expected + ", 0 or more.");
     }
     // The compositional route has written the well record since dt= joined
     // the tag; the black-oil equations since layout 2.
@@ -327,12 +470,13 @@ void restart_data() {
     read_well_record(unit);
     // The step length of the tag is in days, which need not read back to
     // the step's seconds; layout 3 carries them in the step record.
-    StepRecord step{opened.tag.dt_days * 86400.0, sha.it, {}};
+    StepRecord step{opened.tag.dt_days * 86400.0, sha.it, 0, {}};
     if (unit.layout >= 3) {
-      step = read_step_record(unit);
+      step = read_step_record(unit, sha.time == 0.0);
       sha.it = step.it;
     }
     if (!starts_interval(sha.time)) {
+      if (unit.layout >= 3) check_carried_wells(step);
       auto& next = restart_continuation;
       next.dt = step.dt;
       next.wells = true;
@@ -346,6 +490,7 @@ void restart_data() {
   } else {
     ff::print_list({"    The restart file has no well record: well cumulatives start at zero."});
   }
+  read_record_end(unit);
 }
 
 void continue_well_modes() {
@@ -355,12 +500,6 @@ void continue_well_modes() {
   for (int w = 1; w <= sha.nw; ++w) {
     const CarriedWell* carried = carried_well(sha.well(w));
     if (carried == nullptr) continue;
-    const std::string_view scheduled = trim(sha.wsop(w));
-    if (carried->mode != scheduled && carried->mode != "BHFP" && carried->mode != "SHUT") {
-      restart_stop("its step record gives well " + std::to_string(sha.well(w)) + " the mode " +
-                   excerpt(carried->mode) + ", which is neither its scheduled mode " +
-                   std::string(scheduled) + " nor BHFP or SHUT.");
-    }
     sha.typew(w) = fixed_text(carried->type, sha.typew(w).size());
     sha.wsop(w) = fixed_text(carried->mode, sha.wsop(w).size());
     sha.vsop1(w) = carried->target;
@@ -398,19 +537,7 @@ void continue_well_unknowns() {
 
 void restart_cd_inter() {
   auto& sha = sha_variables;
-  if (sha.ntime > 1) {
-    if (sha.time > sha.vtime(sha.ntime)) {
-      sha.cd = sha.ntime;
-    } else {
-      sha.cd = sha.ntime;
-      for (int k = 1; k <= sha.ntime - 1; ++k) {
-        if (sha.vtime(k) <= sha.time && sha.time < sha.vtime(k + 1)) {
-          sha.cd = k;
-          break;
-        }
-      }
-    }
-  }
+  if (sha.ntime > 1) sha.cd = interval_at(sha.time);
   if (sha.nimp > 1) {
     for (int k = 1; k <= sha.nimp - 1; ++k) {
       if (sha.timp(k) <= sha.time && sha.time < sha.timp(k + 1)) {

@@ -8,10 +8,17 @@
 // flow model, sizes and switches wrote the file:
 //
 //   fimres-restart flowmodel=CMP eosmodel=PCMP nb=120 ncomp=3 thermal=0
-//   heatloss=0 addons=0 species=0 phases=3 layout=3 dt=12.5   (one line, one leading blank)
+//   heatloss=0 addons=1 species=2 phases=3 layout=4 wells=2
+//   speciesnames=POLYMER,TRACER addonnames=FOAM dt=12.5   (one line, one leading blank)
 //
 // layout= (restart_file_layout, core/restart_record.hpp) says which records
-// the file holds; a tag without it has layout 1.
+// the file holds; a tag without it has layout 1. From layout 4 on the tag
+// names what the records are of: wells= the number of wells (lines of the
+// well record), speciesnames= the species in order and addonnames= the
+// add-ons ("SURFACTANT", then "FOAM") whose blocks the file holds, each a
+// list separated by "," (empty for none), a byte of a name other than a
+// letter, a digit or "_.+-" written as %XX. A resumed case whose wells,
+// species or add-ons are others is refused naming both.
 //
 // dt= (days) marks a file that ends with the well record (cumulatives, the
 // last bottom-hole pressures and rates): on the compositional route always,
@@ -22,6 +29,15 @@
 // same double (17 significant digits), and the step record follows the well
 // record (driver/step_record.hpp): the exact step length, the step counter,
 // and the current wells' modes and Newton unknowns.
+//
+// Every value is checked where it is read: reals finite and in decimal
+// form, whole numbers within their type, every line of the layout present
+// in its order, and the file ends with its last line (restart_end_line from
+// layout 4 on, a blank line before), so a file cut short is refused. A
+// resumed run within a control interval needs the step record to carry
+// every well of that interval (in its scheduled mode, "BHFP" or "SHUT") and
+// no other. A refusal names the file, the line and the value (exit status
+// 1) before anything is simulated or written.
 //
 // The time on line 1 must lie in [0, last report time): a file outside that
 // range is refused naming the file and the value.
@@ -58,6 +74,11 @@ struct RestartTag {
   int species = 0;        // number of species
   int phases = 0;         // n_phases
   int layout = 1;         // record layout (restart_file_layout); 1 when not given
+  // Layout 4 and later: the wells of the well record, and the species and
+  // add-ons of the file's blocks as the tag writes them.
+  int wells = 0;
+  std::string species_names;
+  std::string addon_names;
   bool well_record = false;  // the file ends with the well record (see above)
   double dt_days = 0.0;      // step length the writer would have taken next, days (0: none)
 };
@@ -106,8 +127,8 @@ void restart_data();
 // Jacobian and their start-up): every current well that the step record
 // carries takes its type, mode and targets from it, so a well switched
 // earlier in the interval (to "BHFP" at min_pwf, or shut) stays switched.
-// A carried mode other than the scheduled one, "BHFP" or "SHUT" stops the
-// run. Nothing otherwise.
+// (restart_data has checked the carried wells against the interval.)
+// Nothing otherwise.
 // writes: sha.typew, sha.wsop, sha.vsop1, sha.vsop2 of the carried wells
 void continue_well_modes();
 

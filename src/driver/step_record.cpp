@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@ namespace fimres {
 namespace {
 
 using restart_record::fail;
+using restart_record::fail_at_line;
 using restart_record::next_record;
 using restart_record::parse_int;
 using restart_record::parse_real;
@@ -38,15 +40,17 @@ std::map<std::string, std::string> items(const RestartUnit& unit, const std::str
   while (words >> word) {
     const auto eq = word.find('=');
     if (eq == std::string::npos || eq == 0) {
-      fail("line " + std::to_string(unit.record_number) + " (" + what + "): \"" + excerpt(word) +
-           "\" is not a name=value item.");
+      fail_at_line(unit, what + ": \"" + excerpt(word) + "\" is not a name=value item.");
     }
-    found[word.substr(0, eq)] = word.substr(eq + 1);
+    if (!found.emplace(word.substr(0, eq), word.substr(eq + 1)).second) {
+      fail_at_line(unit, what + ": \"" + excerpt(word.substr(0, eq)) + "=\" is given twice.");
+    }
   }
   return found;
 }
 
-// Takes item `name` of a line; a missing item stops the run.
+// Takes item `name` of a line; a missing item, or one that is not a value
+// of its kind, stops the run naming the line, the item and what it must be.
 struct LineItems {
   const RestartUnit& unit;
   std::string what;
@@ -54,35 +58,37 @@ struct LineItems {
 
   const std::string& text(const char* name) const {
     const auto it = values.find(name);
-    if (it == values.end()) {
-      fail("line " + std::to_string(unit.record_number) + " (" + what + ") has no \"" + name +
-           "=\".");
-    }
+    if (it == values.end()) fail_at_line(unit, what + " has no \"" + name + "=\".");
     return it->second;
   }
   double real(const char* name) const {
     double v = 0.0;
-    if (!parse_real(text(name), v)) bad(name);
+    if (!parse_real(text(name), v)) bad(name, restart_real_expected);
     return v;
   }
-  int whole(const char* name) const {
+  int whole(const char* name, int low, int high) const {
     int v = 0;
-    if (!parse_int(text(name), v)) bad(name);
+    if (!parse_int(text(name), v) || v < low || v > high) {
+      bad(name, "a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+    }
     return v;
   }
-  [[noreturn]] void bad(const char* name) const {
-    fail("line " + std::to_string(unit.record_number) + " (" + what + "): " + name + "=\"" +
-         excerpt(text(name)) + "\" is not a number.");
+  [[noreturn]] void bad(const char* name, const std::string& expected) const {
+    fail_at_line(unit,
+                 what + ": " + name + "=" + excerpt(text(name), 40) + " is not " + expected + ".");
   }
 };
 
+constexpr int largest_int = std::numeric_limits<int>::max();
+
 }  // namespace
 
-// reads: sha.dt, sha.it, the current wells (well, typew, wsop, vsop1, vsop2), cmp.pwfk, cmp.twfk
+// reads: sha.dt, sha.it, sha.nw, the current wells (well, typew, wsop, vsop1, vsop2), cmp.pwfk,
+// cmp.twfk
 void print_step_record(std::ostream& out) {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
-  out << " step dt=" << exact(sha.dt) << " it=" << sha.it << '\n';
+  out << " step dt=" << exact(sha.dt) << " it=" << sha.it << " wells=" << sha.nw << '\n';
   const bool compositional = flow_model() == FlowModel::compositional;
   for (int w = 1; w <= sha.nw; ++w) {
     out << " well=" << sha.well(w) << " type=" << trim(sha.typew(w))
@@ -93,38 +99,72 @@ void print_step_record(std::ostream& out) {
   }
 }
 
-StepRecord read_step_record(RestartUnit& unit) {
+StepRecord read_step_record(RestartUnit& unit, bool zero_step) {
   StepRecord record;
-  if (!next_record(unit) || !trim(unit.record).starts_with("step ")) {
-    fail("the step record (a line \"step dt=... it=...\") should follow the well record at line " +
-         std::to_string(unit.record_number) + ".");
+  const std::string step_line = "the step record (a line \"step dt=... it=...\")";
+  if (!next_record(unit)) {
+    fail("the file ends after line " + std::to_string(unit.record_number) + ", where " + step_line +
+         " should follow the well record: it is cut short.");
   }
+  const std::string_view first = trim(unit.record);
+  if (first.substr(0, first.find(' ')) != "step") {
+    // A line of numbers: a well's line of the well record.
+    const bool values = !first.empty() && (first[0] == '-' || (first[0] >= '0' && first[0] <= '9'));
+    const std::string why =
+        values ? ": the file holds the well record of more wells than the case's " +
+                     std::to_string(sha_variables.nwells) + "."
+               : ".";
+    fail_at_line(unit, step_line + " should follow the well record here, not \"" +
+                           excerpt(first, 40) + "\"" + why);
+  }
+  record.line = unit.record_number;
   const LineItems step{unit, "the step record", items(unit, "the step record", "step")};
   record.dt = step.real("dt");
-  record.it = step.whole("it");
-  if (!(record.dt >= 0.0) || record.it < 0) {
-    fail("line " + std::to_string(unit.record_number) +
-         " (the step record): dt and it must not be negative.");
+  // A file written at time 0 has taken no step yet: dt=0 there means none.
+  if (!(record.dt > 0.0) && !(zero_step && record.dt == 0.0)) {
+    step.bad("dt", "a step length in seconds, a positive finite real");
   }
+  record.it = step.whole("it", 0, largest_int);
+  // From layout 4 on the step line counts the well lines that follow it;
+  // before, they run to the closing blank line.
+  const int counted = unit.layout >= 4 ? step.whole("wells", 0, largest_int) : -1;
   const bool compositional = flow_model() == FlowModel::compositional;
-  while (next_record(unit) && !is_blank(unit.record)) {
-    const std::string what = "a current well of the step record";
+  const int nwells = sha_variables.nwells;
+  const std::string of = counted >= 0 ? " of " + std::to_string(counted) : "";
+  for (int k = 1; counted < 0 || k <= counted; ++k) {
+    const std::string what = "the step record's line of its current well " + std::to_string(k);
+    if (!next_record(unit)) {
+      if (counted < 0) break;
+      fail("the file ends after line " + std::to_string(unit.record_number) + ", where " + what +
+           of + " should follow: it is cut short.");
+    }
+    if (counted < 0 && is_blank(unit.record)) {
+      restart_record::put_back(unit);
+      break;
+    }
+    if (!trim(unit.record).starts_with("well=")) {
+      fail_at_line(unit, what + of + " (\"well=... type=... mode=...\") should stand here, not \"" +
+                             excerpt(trim(unit.record), 40) + "\".");
+    }
     const LineItems line{unit, what, items(unit, what)};
     CarriedWell well;
-    well.number = line.whole("well");
+    well.line = unit.record_number;
+    well.number = line.whole("well", 1, nwells);
     well.type = line.text("type");
     well.mode = line.text("mode");
     well.target = line.real("target");
     well.end = line.real("end");
     well.pwf = line.real("pwf");
     if (compositional) well.twf = line.real("twf");
-    if (well.number < 1 || well.number > sha_variables.nwells) {
-      fail("line " + std::to_string(unit.record_number) + " names well " +
-           std::to_string(well.number) + ", which the case does not have.");
-    }
     if (well.type != "PRODUCER" && well.type != "INJECTOR") {
-      fail("line " + std::to_string(unit.record_number) + ": type=\"" + excerpt(well.type) +
-           "\" is neither PRODUCER nor INJECTOR.");
+      fail_at_line(
+          unit, what + ": type=" + excerpt(well.type, 40) + " is neither PRODUCER nor INJECTOR.");
+    }
+    for (const CarriedWell& earlier : record.wells) {
+      if (earlier.number == well.number) {
+        fail_at_line(unit, what + " carries well " + std::to_string(well.number) + ", which line " +
+                               std::to_string(earlier.line) + " carries already.");
+      }
     }
     record.wells.push_back(well);
   }

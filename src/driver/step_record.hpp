@@ -4,18 +4,20 @@
 // name=value items, each real in the shortest form that reads back to the
 // same double:
 //
-//    step dt=1869677.5522608757 it=16
+//    step dt=1869677.5522608757 it=16 wells=2
 //    well=1 type=INJECTOR mode=QGSC target=57.9 end=57.9 pwf=254.7 twf=366.5
 //    well=2 type=PRODUCER mode=BHFP target=1.0132 end=1.0132 pwf=1.0132 twf=366.5
 //
-// The step line: the step length the step control asked for next (s) and
-// the step counter of the run. Then one line per current well of the
+// The step line: the step length the step control asked for next (s), the
+// step counter of the run and (layout 4 and later) the number of well lines
+// that follow. Then one line per current well of the
 // control interval, in the interval's order: its number, its type and
 // operating mode with the target's start and end values as the interval
 // holds them after any switch (a producer held at min_pwf that went to
 // "BHFP", a well shut), and its Newton unknowns at the end of the step: the
 // bottom-hole pressure (bar) and, on the compositional route, the
-// bottom-hole temperature (K).
+// bottom-hole temperature (K); in the black-oil equations a line ends with
+// pwf=.
 //
 // The flash's saved phase states and K-values are not in the record: every
 // step's first property sweep flashes each block from its own state
@@ -33,6 +35,7 @@ namespace fimres {
 
 // One current well as the step record carries it.
 struct CarriedWell {
+  int line = 0;         // line of the restart file, for messages
   int number = 0;       // well number of the schedule
   std::string type;     // "PRODUCER" or "INJECTOR"
   std::string mode;     // operating mode ("BHFP", "QOSC", ..., "SHUT")
@@ -46,15 +49,21 @@ struct CarriedWell {
 struct StepRecord {
   double dt = 0.0;  // s
   int it = 0;
+  int line = 0;  // line of the step line, for messages (0: no step record)
   std::vector<CarriedWell> wells;
 };
 
 // Writes the record of the current state: sha.dt, sha.it and the current wells.
 void print_step_record(std::ostream& out);
 
-// Reads the record, from the line after the well record to the blank line
-// that ends the file. A line that is not the record's stops the run naming
-// the line.
-StepRecord read_step_record(RestartUnit& unit);
+// Reads the record from the line after the well record: the step line,
+// then its count of well lines (layout 4 and later) or the well lines up to
+// the closing blank line, which is left to read_record_end. Every value is
+// checked: dt a positive finite real (0 too when `zero_step`, a file
+// written at time 0 before any step), it a whole number of 0 or more, well
+// a well number of the case carried once, type PRODUCER or INJECTOR, the
+// targets and unknowns finite reals. A line that is not the record's stops
+// the run naming the line and the value (exit status 1).
+StepRecord read_step_record(RestartUnit& unit, bool zero_step);
 
 }  // namespace fimres

@@ -7,6 +7,7 @@
 #include "addons/com_variables.hpp"
 #include "blackoil/bom_steps.hpp"
 #include "common/fortran_format.hpp"
+#include "common/text.hpp"
 #include "compositional/cmp_restart.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/dispatchers.hpp"
@@ -56,6 +57,18 @@ void read_well_record(RestartUnit& unit) {
   bool older = false;
   for (int w = 1; w <= sha_variables.nwells; ++w) {
     const std::string what = "the well record of well " + std::to_string(w);
+    // The step record where a well's line belongs: the file holds fewer wells.
+    if (restart_record::next_record(unit)) {
+      if (trim(unit.record).starts_with("step")) {
+        restart_record::fail_at_line(
+            unit, what +
+                      " should stand here, but the step record begins: the file's well "
+                      "record ends after " +
+                      std::to_string(w - 1) + " line(s), and the case has " +
+                      std::to_string(sha_variables.nwells) + " wells.");
+      }
+      restart_record::put_back(unit);
+    }
     // The first well's line says which layout the file has; the other wells'
     // lines must have the same length.
     const std::vector<double> values =

@@ -33,7 +33,8 @@ int well_record_size(bool chemicals = true);
 void print_well_record(std::ostream& out);
 
 // Reads the record back into the per-well values; a line missing, or of
-// neither length, stops the run naming the line.
+// neither length, or a value that is not a finite real, stops the run
+// naming the line.
 void read_well_record(RestartUnit& unit);
 
 }  // namespace fimres

@@ -72,7 +72,7 @@ void write_run_configuration(std::ostream& out);
 // puts the models' blocks between them, is in src/driver/output_dispatch.hpp.
 // write_restart_head writes the time line and the layout tag line (`tag`,
 // restart_layout_tag of src/driver/restart_reading.hpp) and sets numimp to 0;
-// save_restart_file adds the closing blank line to `text` and replaces
+// save_restart_file adds the end line (restart_end_line) to `text` and replaces
 // Data/Results/Restart.rst with it in one step.
 void write_restart_head(std::ostream& out, const std::string& tag);
 void save_restart_file(std::string text);

@@ -7,8 +7,9 @@
 //            (made by the driver, restart_layout_tag)
 //   then     the model blocks in the order the reader takes them back
 //            (written by the models' restart printers, chosen by the output
-//            dispatch); on the compositional route the well record last
-//   last     a line holding a single blank
+//            dispatch), then the well record and the step record
+//   last     the end line (restart_end_line, core/restart_record.hpp), so
+//            a reader knows a file cut short by its missing last line
 //
 // Values are in internal units (factor 1), every array one block-array
 // record. The file is replaced as a whole (temporary file, then rename), so a
@@ -17,6 +18,7 @@
 #include <string>
 
 #include "common/fortran_format.hpp"
+#include "core/restart_record.hpp"
 #include "core/sha_variables.hpp"
 #include "output/output_files.hpp"
 #include "output/print_data.hpp"
@@ -39,7 +41,8 @@ void write_restart_head(std::ostream& out, const std::string& tag) {
 }
 
 void save_restart_file(std::string text) {
-  text += blank_record;
+  text += restart_end_line;
+  text += '\n';
   replace_result(restart_output_file, text);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fortran_format.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/restart_record.hpp"
@@ -150,6 +151,13 @@ void htm_restart_heat_loss(RestartUnit& unit) {
   read_restart(unit, record);
   for (int b = 1; b <= sha.nb; ++b) {
     const int c = sha.idv(b);
+    // Whether the block's heat loss has started: 0 or 1.
+    if (record(c) != 0.0 && record(c) != 1.0) {
+      restart_record::fail_at_line(unit, "value " + std::to_string(b) +
+                                             " of the heat-loss record is" +
+                                             ff::list_directed({record(c)}) +
+                                             ", where 0 (not started) or 1 (started) is expected.");
+    }
     htm.ob_lossing_n(c) = record(c) != 0.0 ? 1 : 0;
   }
   htm.ob_lossing_k = htm.ob_lossing_n;

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "../reset_all_state.hpp"
 #include "addons/com_variables.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
@@ -22,7 +24,6 @@
 #include "species/spc_variables.hpp"
 #include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
-#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -127,6 +128,53 @@ TEST(ReadRestart, ShortRecordsAndFieldsThatAreNotNumbersStopTheRun) {
   testing::internal::GetCapturedStdout();
 }
 
+// Every real of a restart file is a finite real in decimal form, every
+// whole number fits an int: a value that is neither is refused, never read
+// as something else (1E+400 as infinity, 0x1p+3 as 8, 4294967596 as 300).
+TEST(RestartNumbers, RealsAreFiniteDecimalsAndWholeNumbersFitTheirType) {
+  using restart_record::parse_int;
+  using restart_record::parse_real;
+  const std::pair<const char*, double> reals[] = {
+      {"3.0000000000000000E+002", 300.0},
+      {"  -2.000000000000000E+000 ", -2.0},
+      {"1.5D+03", 1500.0},  // as Fortran writes a double
+      {"42", 42.0},
+      {".5", 0.5},
+      {"5.", 5.0},
+      {"4.9406564584124654E-324", 4.9406564584124654E-324},  // the least subnormal
+  };
+  for (const auto& [text, expected] : reals) {
+    double value = -1.0;
+    EXPECT_TRUE(parse_real(text, value)) << text;
+    EXPECT_EQ(value, expected) << text;
+  }
+  for (const char* text : {"NaN", "nan", "inf", "-Infinity", "0x1p+3", "0x10", "1E+400", "1e999",
+                           "", "   ", "1.0.0", "1E", "E5", "1 2", "+-1", ".", "1e+", "3.0E+002x"}) {
+    double value = -1.0;
+    EXPECT_FALSE(parse_real(text, value)) << text;
+    EXPECT_EQ(value, -1.0) << text;
+  }
+  const std::pair<const char*, int> wholes[] = {
+      {"0", 0},
+      {"42", 42},
+      {"+7", 7},
+      {"-3", -3},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+  };
+  for (const auto& [text, expected] : wholes) {
+    int value = -1;
+    EXPECT_TRUE(parse_int(text, value)) << text;
+    EXPECT_EQ(value, expected) << text;
+  }
+  for (const char* text : {"2147483648", "4294967296", "4294967596", "99999999999999999999", "3.5",
+                           " 3", "", "+", "1e3", "0x10", "--1", "+-1"}) {
+    int value = -1;
+    EXPECT_FALSE(parse_int(text, value)) << text;
+    EXPECT_EQ(value, -1) << text;
+  }
+}
+
 TEST(RestartCdInter, LocatesTheIntervalAndTheNextReportTime) {
   struct Case {
     double time;
@@ -228,7 +276,10 @@ TEST(RestartTag, AnythingElseStopsTheRun) {
       "species=2 phases=3",
       " fimres-restart flowmodel=CMP eosmodel nb=3",
       full_tag + " layout=0 dt=1",
-      full_tag + " layout=4 dt=1",  // written by a later build
+      full_tag + " layout=5 dt=1",  // written by a later build
+      full_tag + " layout=4 dt=1",  // without the items of layout 4
+      full_tag + " layout=3",       // without dt=, which layout 3 always has
+      full_tag + " phases=3",
       full_tag + " layout=two dt=1",
   };
   for (const auto& line : cases) {
@@ -260,9 +311,10 @@ class RestartFolder : public ::testing::Test {
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(folder_);
   }
+  // The file of a tag without dt=: the records, then the closing blank line.
   static void write_restart(const std::string& tag_line, const std::string& records = "") {
     std::ofstream out("Data/Input/Restart.rst");
-    out << "   2592000.0000000000     \n" << tag_line << "\n" << records;
+    out << "   2592000.0000000000     \n" << tag_line << "\n" << records << " \n";
   }
   // A compositional case of 3 blocks, 2 hydrocarbons, 3 phases, thermal with
   // heat loss, add-ons and 2 species: the layout of full_tag once "CMP" and
@@ -278,6 +330,9 @@ class RestartFolder : public ::testing::Test {
     com_variables.active_com = 1;
     spc_variables.active_spc = 1;
     numerical_control.n_spc = 2;
+    spc_variables.x_spc_name.allocate(2);
+    spc_variables.x_spc_name(1) = fixed_text("POLYMER", 14);
+    spc_variables.x_spc_name(2) = fixed_text("TRACER", 14);
   }
   // The stop of restart_sizing, and what it printed.
   static std::string stop_text() {
@@ -314,11 +369,17 @@ TEST_F(RestartFolder, MissingFileStopsTheRun) {
   testing::internal::GetCapturedStdout();
 }
 
+// A tag of layout 4, which names the wells, species and add-ons, for the
+// case of set_case.
+const std::string named_tag =
+    full_tag + " layout=4 wells=0 speciesnames=POLYMER,TRACER addonnames= dt=1";
+
 TEST_F(RestartFolder, TagThatDisagreesWithTheCaseStopsNamingTheField) {
   struct Case {
     const char* from;
     const char* to;
     const char* field;
+    std::string tag = full_tag;
   };
   const Case cases[] = {
       {"nb=3", "nb=4", "nb=4"},
@@ -329,10 +390,19 @@ TEST_F(RestartFolder, TagThatDisagreesWithTheCaseStopsNamingTheField) {
       {"species=2", "species=3", "species=3"},
       {"phases=3", "phases=2", "phases=2"},
       {"flowmodel=CMP", "flowmodel=BOM", "flowmodel=BOM"},
+      // Another case's species (a tracer case's file resuming a polymer
+      // case), add-ons or wells, named in both.
+      {"speciesnames=POLYMER,TRACER", "speciesnames=SURFACTANT,TRACER",
+       "holds the species SURFACTANT,TRACER, the case the species POLYMER,TRACER", named_tag},
+      {"speciesnames=POLYMER,TRACER", "speciesnames=TRACER,POLYMER",
+       "holds the species TRACER,POLYMER, the case the species POLYMER,TRACER", named_tag},
+      {"addonnames=", "addonnames=FOAM", "holds the add-ons FOAM, the case the add-ons none",
+       named_tag},
+      {"wells=0", "wells=2", "wells=2 does not fit the case, which has wells=0", named_tag},
   };
   for (const auto& c : cases) {
     set_case("CMP");
-    std::string tag = full_tag;
+    std::string tag = c.tag;
     tag.replace(tag.find(c.from), std::string(c.from).size(), c.to);
     write_restart(tag);
     const std::string out = stop_text();

@@ -148,6 +148,7 @@ inline void set_up() {
   sha.vwell(1) = 1;
   sha.vwell(2) = 2;
   sha.vtypew = texts({"PRODUCER", "INJECTOR"}, 8);
+  sha.vwsop = texts({"QOSC", "QGSC"}, 4);
   sha.vnbpw.allocate(2);
   sha.vnbpw(1) = 1;
   sha.vnbpw(2) = 2;

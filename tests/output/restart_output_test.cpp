@@ -1,9 +1,11 @@
 // The restart file: its frame (time, layout tag, model blocks, well record,
-// step record, closing blank line), read back through the driver's restart
-// reader with the tag checked against the case, every value to the same
-// double; a file read back and written again is the same file, byte for
-// byte; restart times outside the schedule, files without the well record
-// and step records that do not fit the case.
+// step record, end line), read back through the driver's restart reader
+// with the tag checked against the case, every value to the same double; a
+// file read back and written again is the same file, byte for byte; files
+// of older layouts; and damaged files (a value that is not a finite real,
+// a whole number past its type, a missing line, a file cut short, a
+// restart time outside the schedule, a step record that does not fit the
+// case), each refused naming the file and its line.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,7 +50,7 @@ void expect_same(double read, double written) {
 
 const std::string fixture_tag =
     " fimres-restart flowmodel=CMP eosmodel=PENGROBINSON nb=5 ncomp=3 thermal=0 heatloss=0 "
-    "addons=0 species=0 phases=3 layout=3 dt=0.5";
+    "addons=0 species=0 phases=3 layout=4 wells=2 speciesnames= addonnames= dt=0.5";
 
 TEST(RestartOutput, CompositionalFileFrame) {
   WorkDir dir;
@@ -58,7 +60,7 @@ TEST(RestartOutput, CompositionalFileFrame) {
   print_restart();
   const auto lines = read_lines("Data/Results/Restart.rst");
   // time, tag, nnoc + 3 records, one well-record line per well, the step
-  // line, one line per current well, blank line
+  // line, one line per current well, end line
   ASSERT_EQ(lines.size(), 2u + 5u + 2u + 1u + 2u + 1u);
   EXPECT_EQ(lines[0], "   288000.00000000000     ");
   EXPECT_EQ(lines[1], fixture_tag);
@@ -68,14 +70,14 @@ TEST(RestartOutput, CompositionalFileFrame) {
   // bhfp, bhft, 4 x 3 phase values, 2 x 3 component values, 2 x 9 per phase
   // and component, 3 x 3 phase properties
   for (std::size_t n = 7; n < 9; ++n) EXPECT_EQ(lines[n].size(), 47u * 25u);
-  EXPECT_EQ(lines[9], " step dt=43200 it=12");
+  EXPECT_EQ(lines[9], " step dt=43200 it=12 wells=2");
   EXPECT_EQ(lines[10],
             " well=1 type=PRODUCER mode=BHFP target=1.0132499933242798 end=1.0132499933242798 "
             "pwf=1.0132499933242798 twf=350.14285714285717");
   EXPECT_EQ(lines[11],
             " well=2 type=INJECTOR mode=QGSC target=3.3333333333333335 end=6.666666666666667 "
             "pwf=250.33333333333334 twf=300");
-  EXPECT_EQ(lines[12], " ");
+  EXPECT_EQ(lines[12], " fimres-restart end");
   EXPECT_FALSE(fs::exists("Data/Results/Restart.rst.part"));
   EXPECT_EQ(sha_variables.un, 1003);
   EXPECT_EQ(sha_variables.numimp, 0);
@@ -187,10 +189,12 @@ TEST(RestartOutput, FileWithoutTheWellRecordResumesWithCumulativesFromZero) {
     awkward_state();
     print_restart();
     cmp_variables.cm_well_ac.fill(0.0);
-    // An older file: no dt= on the tag line (or a blank one), no well record.
+    // An older file: no dt= on the tag line (or a blank one), no well
+    // record, a closing blank line.
     const std::string console = resume_from([&](std::vector<std::string>& lines) {
       lines[1] = blank_tag ? " " : lines[1].substr(0, lines[1].find(" layout="));
-      lines.erase(lines.begin() + 7, lines.begin() + 12);
+      lines.erase(lines.begin() + 7, lines.end());
+      lines.push_back(" ");
     });
     EXPECT_NE(console.find("no well record: well cumulatives start at zero"), std::string::npos)
         << console;
@@ -207,6 +211,7 @@ void chemical_state() {
   com_variables.active_com = 1;
   com_variables.active_foam = 1;
   auto& spc = spc_variables;
+  spc.x_spc_name = texts({"FOAMER"}, 14);
   spc.x_spc_k.allocate(1, 3, 60, 1);
   spc.qsc_spc_well.allocate(1, 3, 2);
   spc.qacu_spc_well.allocate(1, 3, 2);
@@ -238,7 +243,7 @@ TEST(RestartOutput, SpeciesAndFoamWellValuesGoOnOrStartAtZeroFromAnOlderRecord) 
     print_restart();
     const auto lines = read_lines("Data/Results/Restart.rst");
     // time, tag, 5 compositional, 2 foam (texture, velocity) and 3 species
-    // records, 2 wells, the step record (3 lines), blank line
+    // records, 2 wells, the step record (3 lines), end line
     ASSERT_EQ(lines.size(), 2u + 5u + 2u + 3u + 2u + 3u + 1u) << older;
     // 47 compositional values, 2 x 3 species values, 2 foam values
     for (std::size_t n = 12; n < 14; ++n) EXPECT_EQ(lines[n].size(), 55u * 25u);
@@ -280,6 +285,19 @@ TEST(RestartOutput, SpeciesAndFoamWellValuesGoOnOrStartAtZeroFromAnOlderRecord) 
   }
 }
 
+// Value v (from 1) of a record line replaced by `text`, right-aligned in
+// the 24 columns after the slot's blank.
+void put_value(std::string& line, int v, const std::string& text) {
+  line.replace(static_cast<std::size_t>(v - 1) * 25 + 1, 24,
+               std::string(24 - text.size(), ' ') + text);
+}
+
+// Item `name` of a tag or step-record line given `value`.
+void put_item(std::string& line, const std::string& name, const std::string& value) {
+  const auto at = line.find(" " + name + "=") + name.size() + 2;
+  line.replace(at, line.find(' ', at) - at, value);
+}
+
 struct RefusedRestart {
   const char* name;
   std::function<void(std::vector<std::string>&)> edit;
@@ -288,7 +306,7 @@ struct RefusedRestart {
 
 class RefusedRestarts : public testing::TestWithParam<RefusedRestart> {};
 
-TEST_P(RefusedRestarts, NameTheFileAndTheValue) {
+TEST_P(RefusedRestarts, NameTheFileTheLineAndTheValue) {
   WorkDir dir;
   set_up();
   awkward_state();
@@ -307,49 +325,216 @@ TEST_P(RefusedRestarts, NameTheFileAndTheValue) {
   reset_state();
 }
 
+// The fixture's file: line 1 the time, 2 the tag, 3 to 7 the compositional
+// block (5 values each), 8 and 9 the well record (47 values each), 10 the
+// step line, 11 and 12 the wells' step lines, 13 the end line.
 INSTANTIATE_TEST_SUITE_P(
     Files, RefusedRestarts,
     testing::Values(
+        // The time line.
         RefusedRestart{"negative_time",
                        [](auto& lines) { lines[0] = "  -86400.000000000000     "; },
-                       {"-86400", "negative"}},
+                       {"line 1", "-86400", "negative"}},
+        RefusedRestart{"time_not_a_number",
+                       [](auto& lines) { lines[0] = " NaN"; },
+                       {"line 1", "\"NaN\"", "finite real in decimal form"}},
+        RefusedRestart{"time_past_a_double",
+                       [](auto& lines) { lines[0] = " 1.0E+400"; },
+                       {"line 1", "\"1.0E+400\"", "finite real"}},
         // The fixture's last report time is day 20.
         RefusedRestart{"time_at_the_last_report",
                        [](auto& lines) { lines[0] = "   1728000.0000000000     "; },
-                       {"1728000", "at or after the last report time"}},
+                       {"line 1", "1728000", "at or after the last report time"}},
         RefusedRestart{"time_after_the_last_report",
                        [](auto& lines) { lines[0] = "   1.0E+09 "; },
-                       {"1000000000", "at or after the last report time"}},
-        RefusedRestart{"well_record_of_one_well",
-                       [](auto& lines) { lines.erase(lines.begin() + 8); },
-                       {"line 9", "the well record of well 2"}},
+                       {"line 1", "1000000000", "at or after the last report time"}},
+        // The layout line.
+        RefusedRestart{"tag_count_past_2_31",
+                       [](auto& lines) { put_item(lines[1], "nb", "2147483653"); },
+                       {"line 2", "nb=2147483653", "whole number from 0 to 2147483647"}},
+        RefusedRestart{"tag_count_past_2_32",  // 2^32 + 5 would wrap to the case's 5
+                       [](auto& lines) { put_item(lines[1], "nb", "4294967301"); },
+                       {"line 2", "nb=4294967301", "whole number"}},
+        RefusedRestart{"tag_layout_past_every_type",
+                       [](auto& lines) { put_item(lines[1], "layout", "99999999999999999999"); },
+                       {"line 2", "layout=99999999999999999999", "not one this build reads"}},
+        RefusedRestart{"tag_step_not_a_number",
+                       [](auto& lines) { put_item(lines[1], "dt", "nan"); },
+                       {"line 2", "dt=nan", "finite real"}},
+        RefusedRestart{"tag_step_hexadecimal",
+                       [](auto& lines) { put_item(lines[1], "dt", "0x1p-1"); },
+                       {"line 2", "dt=0x1p-1"}},
+        RefusedRestart{"tag_step_past_a_double",
+                       [](auto& lines) { put_item(lines[1], "dt", "1e999"); },
+                       {"line 2", "dt=1e999"}},
+        RefusedRestart{"tag_item_missing",
+                       [](auto& lines) { lines[1].erase(lines[1].find(" wells=2"), 8); },
+                       {"line 2", "\"wells=\" is missing"}},
+        RefusedRestart{"tag_other_well_count",
+                       [](auto& lines) { put_item(lines[1], "wells", "3"); },
+                       {"line 2", "wells=3", "wells=2"}},
+        RefusedRestart{"tag_item_twice",
+                       [](auto& lines) { lines[1] += " nb=5"; },
+                       {"line 2", "\"nb\" is given twice"}},
+        // A block record.
+        RefusedRestart{"block_value_not_a_number",
+                       [](auto& lines) { put_value(lines[2], 2, "NaN"); },
+                       {"line 3", "value 2 (columns 26 to 50)", "\"NaN\"", "finite real"}},
+        RefusedRestart{"block_value_past_a_double",
+                       [](auto& lines) { put_value(lines[2], 2, "1.0000000000000000E+400"); },
+                       {"line 3", "value 2", "E+400"}},
+        RefusedRestart{"block_value_hexadecimal",
+                       [](auto& lines) { put_value(lines[2], 2, "0x1.9p+7"); },
+                       {"line 3", "value 2", "0x1.9p+7"}},
+        RefusedRestart{"block_values_in_24_columns",
+                       [](auto& lines) {
+                         lines[2].clear();
+                         for (int v = 0; v < 5; ++v) lines[2] += "  3.000000000000000E+002";
+                       },
+                       {"line 3", "value 3", "does not start with a blank", "25 columns"}},
+        RefusedRestart{"block_line_missing",  // the well record's line follows the block
+                       [](auto& lines) { lines.erase(lines.begin() + 3); },
+                       {"line 7", "more than a block record of 5 values"}},
+        RefusedRestart{"block_line_short",
+                       [](auto& lines) { lines[4].resize(3 * 25); },
+                       {"line 5", "ends after 3 values"}},
+        // The well record.
+        RefusedRestart{"well_value_not_a_number",
+                       [](auto& lines) { put_value(lines[8], 4, "NaN"); },
+                       {"line 9", "the well record of well 2", "value 4", "\"NaN\""}},
+        RefusedRestart{"well_value_past_a_double",
+                       [](auto& lines) { put_value(lines[8], 4, "1E+400"); },
+                       {"line 9", "the well record of well 2", "1E+400"}},
+        RefusedRestart{"well_value_hexadecimal",
+                       [](auto& lines) { put_value(lines[8], 4, "0x1p+3"); },
+                       {"line 9", "the well record of well 2", "0x1p+3"}},
+        RefusedRestart{
+            "well_record_of_one_well",
+            [](auto& lines) { lines.erase(lines.begin() + 8); },
+            {"line 9", "the well record of well 2", "ends after 1 line(s)", "has 2 wells"}},
         RefusedRestart{"short_well_record",
                        [](auto& lines) { lines[7].resize(40 * 25); },
                        {"line 8", "holds 40 values instead of 47"}},
-        RefusedRestart{
-            "step_length_not_a_number",
-            [](auto& lines) { lines[1] = lines[1].substr(0, lines[1].find(" dt=")) + " dt=x"; },
-            {"dt"}},
+        // The step record.
         RefusedRestart{"no_step_record",
                        [](auto& lines) { lines.erase(lines.begin() + 9, lines.begin() + 12); },
                        {"the step record", "line 10"}},
         RefusedRestart{"step_record_without_its_step_length",
-                       [](auto& lines) { lines[9] = " step it=12"; },
+                       [](auto& lines) { lines[9] = " step it=12 wells=2"; },
                        {"line 10", "dt="}},
+        RefusedRestart{"step_length_zero",
+                       [](auto& lines) { put_item(lines[9], "dt", "0"); },
+                       {"line 10", "dt=0", "positive"}},
+        RefusedRestart{"step_length_infinite",
+                       [](auto& lines) { put_item(lines[9], "dt", "inf"); },
+                       {"line 10", "dt=inf", "finite real"}},
+        RefusedRestart{"step_length_not_a_number",
+                       [](auto& lines) { put_item(lines[9], "dt", "nan"); },
+                       {"line 10", "dt=nan", "finite real"}},
+        RefusedRestart{"step_length_past_a_double",
+                       [](auto& lines) { put_item(lines[9], "dt", "1e999"); },
+                       {"line 10", "dt=1e999"}},
+        RefusedRestart{"step_length_hexadecimal",
+                       [](auto& lines) { put_item(lines[9], "dt", "0x1.5p+15"); },
+                       {"line 10", "dt=0x1.5p+15"}},
+        RefusedRestart{"step_counter_past_2_31",
+                       [](auto& lines) { put_item(lines[9], "it", "2147483648"); },
+                       {"line 10", "it=2147483648", "whole number from 0 to 2147483647"}},
+        RefusedRestart{"step_counter_past_2_32",  // 2^32 + 12 would wrap to 12
+                       [](auto& lines) { put_item(lines[9], "it", "4294967308"); },
+                       {"line 10", "it=4294967308"}},
         RefusedRestart{"current_well_the_case_does_not_have",
-                       [](auto& lines) { lines[11].replace(0, 7, " well=3"); },
-                       {"line 12", "well 3"}},
+                       [](auto& lines) { put_item(lines[11], "well", "3"); },
+                       {"line 12", "well=3", "from 1 to 2"}},
+        RefusedRestart{"current_well_number_past_2_32",  // 2^32 + 2 would wrap to 2
+                       [](auto& lines) { put_item(lines[11], "well", "4294967298"); },
+                       {"line 12", "well=4294967298"}},
+        RefusedRestart{"current_well_twice",
+                       [](auto& lines) { put_item(lines[11], "well", "1"); },
+                       {"line 12", "well 1", "line 11"}},
+        RefusedRestart{"current_well_unknown_not_a_number",
+                       [](auto& lines) { put_item(lines[10], "pwf", "NaN"); },
+                       {"line 11", "pwf=NaN", "finite real"}},
+        RefusedRestart{"current_well_target_hexadecimal",
+                       [](auto& lines) { put_item(lines[11], "target", "0x1p+1"); },
+                       {"line 12", "target=0x1p+1"}},
         RefusedRestart{
             "current_well_of_another_type",
             [](auto& lines) { lines[11].replace(lines[11].find("INJECTOR"), 8, "OBSERVER"); },
             {"line 12", "OBSERVER"}},
         RefusedRestart{"current_well_in_a_mode_it_cannot_have_switched_to",
                        [](auto& lines) { lines[11].replace(lines[11].find("QGSC"), 4, "QWSC"); },
-                       {"well 2", "QWSC", "QGSC"}},
+                       {"line 12", "well 2", "QWSC", "QGSC"}},
+        RefusedRestart{"current_well_line_missing",
+                       [](auto& lines) { lines.erase(lines.begin() + 11); },
+                       {"line 12", "current well 2 of 2"}},
+        RefusedRestart{"current_well_line_missing_and_counted_out",
+                       [](auto& lines) {
+                         lines.erase(lines.begin() + 11);
+                         put_item(lines[9], "wells", "1");
+                       },
+                       {"line 10", "no line for well 2", "wells 1, 2"}},
         RefusedRestart{"item_that_is_not_name_value",
                        [](auto& lines) { lines[10] += " 42"; },
-                       {"line 11", "\"42\""}}),
+                       {"line 11", "\"42\""}},
+        // The file's end.
+        RefusedRestart{"cut_inside_its_last_number",  // twf=300 becomes twf=3
+                       [](auto& lines) {
+                         lines.pop_back();
+                         lines.back().resize(lines.back().size() - 2);
+                       },
+                       {"ends after line 12", "cut short"}},
+        RefusedRestart{"cut_at_a_line_end",
+                       [](auto& lines) { lines.pop_back(); },
+                       {"ends after line 12", "cut short"}},
+        RefusedRestart{"cut_within_the_blocks",
+                       [](auto& lines) { lines.resize(5); },
+                       {"ends after line 5", "cut short"}},
+        RefusedRestart{"end_line_damaged",
+                       [](auto& lines) { lines.back() = " fimres-restart en"; },
+                       {"line 13", "the end line"}},
+        RefusedRestart{"text_after_the_end_line",
+                       [](auto& lines) { lines.push_back(" 42"); },
+                       {"line 14", "follows the end line"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file written before the end line and the tag's names (layout 3: the
+// step line without its count of well lines, a closing blank line) reads
+// as before; cut short, it lacks the blank line and is refused.
+TEST(RestartOutput, LayoutThreeFilesKeepReadingAndAreRefusedCutShort) {
+  auto layout_three = [](std::vector<std::string>& lines) {
+    auto& tag = lines[1];
+    put_item(tag, "layout", "3");
+    for (const char* item : {" wells=2", " speciesnames=", " addonnames="}) {
+      tag.erase(tag.find(item), std::string(item).size());
+    }
+    lines[9].erase(lines[9].find(" wells=2"));
+    lines.back() = " ";
+  };
+  WorkDir dir;
+  set_up();
+  awkward_state();
+  sha_variables.it = 12;
+  print_restart();
+  const auto pwf = cmp_variables.pwfk;
+  resume_from(layout_three);
+  EXPECT_EQ(sha_variables.it, 12);
+  EXPECT_EQ(restart_continuation.dt, 0.5 * timeconv);
+  ASSERT_EQ(restart_continuation.current_wells.size(), 2u);
+  EXPECT_EQ(restart_continuation.current_wells[1].pwf, pwf(2));
+  restart_continuation = {};
+  try {
+    resume_from([&](std::vector<std::string>& lines) {
+      layout_three(lines);
+      lines.pop_back();
+    });
+    FAIL() << "no stop";
+  } catch (const RunStopped& stop) {
+    EXPECT_NE(std::string(stop.what()).find("without the closing blank line"), std::string::npos)
+        << stop.what();
+  }
+  reset_state();
+}
 
 TEST(RestartOutput, TagThatDoesNotFitTheCaseStopsTheResumedRun) {
   WorkDir dir;
@@ -391,24 +576,29 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"compositional", [] {}, fixture_tag},
         TagCase{"pseudo_compositional", [] { cmp_variables.eosmodel = fixed_text("PCMP", 20); },
                 " fimres-restart flowmodel=CMP eosmodel=PCMP nb=5 ncomp=3 thermal=0 heatloss=0 "
-                "addons=0 species=0 phases=3 layout=3 dt=0.5"},
+                "addons=0 species=0 phases=3 layout=4 wells=2 speciesnames= addonnames= dt=0.5"},
         TagCase{"black_oil",
                 [] {
                   sha_variables.flowmodel = "BOM";
                   cmp_variables.nnoc = 0;
                 },
                 " fimres-restart flowmodel=BOM eosmodel=NONE nb=5 ncomp=3 thermal=0 heatloss=0 "
-                "addons=0 species=0 phases=3 layout=3 dt=0.5"},
+                "addons=0 species=0 phases=3 layout=4 wells=2 speciesnames= addonnames= dt=0.5"},
         TagCase{"thermal_heat_loss_addons_species",
                 [] {
                   htm_variables.active_thermal = 1;
                   htm_variables.heat_losses = 1;
                   com_variables.active_com = 1;
+                  com_variables.active_sur = 1;
+                  com_variables.active_foam = 1;
                   spc_variables.active_spc = 1;
                   numerical_control.n_spc = 2;
+                  // A name of the case's own, with a blank and a comma.
+                  spc_variables.x_spc_name = texts({"POLYMER", "TRACER 2,b"}, 14);
                 },
                 " fimres-restart flowmodel=CMP eosmodel=PENGROBINSON nb=5 ncomp=3 thermal=1 "
-                "heatloss=1 addons=1 species=2 phases=3 layout=3 dt=0.5"},
+                "heatloss=1 addons=1 species=2 phases=3 layout=4 wells=2 "
+                "speciesnames=POLYMER,TRACER%202%2Cb addonnames=SURFACTANT,FOAM dt=0.5"},
         TagCase{"heat_loss_without_thermal", [] { htm_variables.heat_losses = 1; }, fixture_tag}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -419,7 +609,7 @@ TEST(RestartOutput, OtherFlowModelWritesOnlyTheFrame) {
   print_restart();
   const auto lines = read_lines("Data/Results/Restart.rst");
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[2], " ");
+  EXPECT_EQ(lines[2], " fimres-restart end");
 }
 
 // A run killed between writing a replaced file and renaming it leaves

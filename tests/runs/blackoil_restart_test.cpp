@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -211,18 +213,23 @@ TEST(BlackOilRestart, ExampleResumedInItsFolderContinuesTheStraightRun) {
     EXPECT_DOUBLE_EQ(vtk_time(folder.results() + "Well1" + suffix), days[k]) << k;
   }
 
-  // A restart file of an older build (no dt=, no well record) still resumes,
-  // says so, and counts the cumulatives from zero: day 365's are then the
-  // uninterrupted run's increments from day 182.
+  // A restart file of an older build (a tag line without layout= and dt=,
+  // the block records, no well or step record, a closing blank line) still
+  // resumes, says so, and counts the cumulatives from zero: day 365's are
+  // then the uninterrupted run's increments from day 182.
   const std::string older = make_work_folder("bo_resume_older");
   fs::create_directories(older + "/Data/Input");
   {
     std::ifstream in(folder.folder + "/Data/Input/Restart.rst");
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    ASSERT_GE(lines.size(), 4u);
-    lines[1] = lines[1].substr(0, lines[1].find(" dt="));
-    lines.erase(lines.end() - 3, lines.end() - 1);  // the two wells' lines before the blank one
+    const auto step = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.starts_with(" step ");
+    });
+    ASSERT_TRUE(step != lines.end());
+    lines.erase(step - 2, lines.end());  // the two wells' lines of the well record on
+    lines[1] = lines[1].substr(0, lines[1].find(" layout="));
+    lines.push_back(" ");
     std::ofstream out(older + "/Data/Input/Restart.rst");
     for (const auto& line : lines) out << line << '\n';
   }
@@ -242,6 +249,130 @@ TEST(BlackOilRestart, ExampleResumedInItsFolderContinuesTheStraightRun) {
   EXPECT_NEAR(injector.rows.back()[water], increment, 1e-4 * increment);
 
   for (const auto& f : {straight.folder, folder.folder, older}) fs::remove_all(f);
+}
+
+// Value v (from 1) of a record line of a restart file replaced by `text`,
+// right-aligned in the 24 columns after the value's blank.
+void put_value(std::string& line, int v, const std::string& text) {
+  line.replace(static_cast<std::size_t>(v - 1) * 25 + 1, 24,
+               std::string(24 - text.size(), ' ') + text);
+}
+
+// Item `name` of the layout line or a step-record line given `value`.
+void put_item(std::string& line, const std::string& name, const std::string& value) {
+  const auto at = line.find(" " + name + "=") + name.size() + 2;
+  line.replace(at, line.find(' ', at) - at, value);
+}
+
+// The steps of a Solver.log after day `after`: step, time, length, cuts and
+// Newton iterations of each.
+std::vector<std::vector<double>> steps_after(const std::string& log, double after) {
+  const ResultTable table = read_solver_log(log);
+  std::vector<std::vector<double>> steps;
+  for (const auto& row : table.rows) {
+    if (row.at(table.index_of("TIME [Days]")) <= after) continue;
+    steps.emplace_back();
+    for (const char* head : {"TIME STEP", "TIME [Days]", "Dt [Days]", "Cut [-]", "Newt It"}) {
+      steps.back().push_back(row.at(table.index_of(head)));
+    }
+  }
+  return steps;
+}
+
+// The example's 365-day restart file resumed to day 400, as the issue of
+// damaged files was found: intact, the resumed run takes the uninterrupted
+// run's steps; damaged (a value that is not a finite real in decimal form,
+// a whole number past the range of its type, a step length of 0, a line
+// missing, the file cut inside its last number), it is refused with exit
+// status 1 naming the file and the line, before any step or result file.
+// The example's own settings: the refusals do not depend on tolerances.
+TEST(BlackOilRestart, ExampleFileResumesStepForStepAndDamagedCopiesAreRefusedAtTheirLine) {
+  const Json doc = blackoil_waterflood();
+  const FinishedRun first = run_case(doc, "bo_to_365");
+  Json to_400 = doc;
+  to_400["wellcons"]["timeimp"].push_back(400.0);
+  const FinishedRun straight = run_case(to_400, "bo_to_400");
+  ASSERT_FALSE(HasFailure());
+  to_400["initialset"]["restart"] = "YES";
+
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(first.results() + "Restart.rst");
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  // Line s + 1 (index s) is the step line; the well record's two lines
+  // stand before it, the current wells' two lines and the end line after.
+  const auto step = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with(" step ");
+  });
+  ASSERT_TRUE(step != lines.end());
+  const int s = static_cast<int>(step - lines.begin());
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(s + 4));
+  ASSERT_NE(lines[s + 2].find(" twf="), std::string::npos) << lines[s + 2];
+
+  auto resume = [&](const std::vector<std::string>& file, const std::string& tag) {
+    const std::string folder = make_work_folder(tag);
+    fs::create_directories(folder + "/Data/Input");
+    write_case(folder, to_400);
+    std::ofstream out(folder + "/Data/Input/Restart.rst");
+    for (const auto& line : file) out << line << '\n';
+    out.close();
+    return std::make_pair(folder, run_fimres(folder, 1, 120));
+  };
+
+  const auto [intact_folder, intact] = resume(lines, "bo_365_to_400");
+  ASSERT_EQ(intact.status, 0) << intact.output;
+  const auto steps = steps_after(straight.results() + "Solver.log", 365.0);
+  ASSERT_GE(steps.size(), 2u);
+  EXPECT_EQ(steps_after(intact_folder + "/Data/Results/Solver.log", 365.0), steps);
+
+  struct Damage {
+    const char* name;
+    std::function<void(std::vector<std::string>&)> edit;
+    int line;           // the line the refusal names
+    std::string value;  // as the message quotes it
+  };
+  const std::string number = "0x1.2p+8";
+  const Damage damages[] = {
+      // Well 2's surface oil cumulative (value 9: the bottom-hole pressure
+      // and temperature, three surface and three reservoir rates before it).
+      {"well_value_not_a_number", [&](auto& f) { put_value(f[s - 1], 9, "NaN"); }, s, "\"NaN\""},
+      {"block_value_past_a_double", [](auto& f) { put_value(f[2], 1, "1.0000000000000000E+400"); },
+       3, "E+400"},
+      {"block_value_hexadecimal", [&](auto& f) { put_value(f[4], 7, number); }, 5, number},
+      {"layout_count_wrapping", [](auto& f) { put_item(f[1], "nb", "4294967596"); }, 2,
+       "nb=4294967596"},
+      {"step_length_zero", [&](auto& f) { put_item(f[s], "dt", "0"); }, s + 1, "dt=0"},
+      {"step_length_past_a_double", [&](auto& f) { put_item(f[s], "dt", "1e999"); }, s + 1,
+       "dt=1e999"},
+      {"step_counter_wrapping", [&](auto& f) { put_item(f[s], "it", "4294967331"); }, s + 1,
+       "it=4294967331"},
+      {"well_number_wrapping", [&](auto& f) { put_item(f[s + 2], "well", "4294967298"); }, s + 3,
+       "well=4294967298"},
+      {"current_well_line_missing", [&](auto& f) { f.erase(f.begin() + s + 2); }, s + 3,
+       "current well 2 of 2"},
+      {"cut_inside_its_last_number",  // twf=350.0... becomes twf=3
+       [&](auto& f) {
+         f.pop_back();
+         f.back().erase(f.back().find(" twf=") + 6);
+       },
+       s + 3, "cut short"},
+  };
+  for (const Damage& damage : damages) {
+    SCOPED_TRACE(damage.name);
+    std::vector<std::string> file = lines;
+    damage.edit(file);
+    const auto [folder, run] = resume(file, std::string("bo_damaged_") + damage.name);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Restart file Data/Input/Restart.rst"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("line " + std::to_string(damage.line)), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find(damage.value), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(folder + "/Data/Results/Solver.log")) << "a step was logged";
+    fs::remove_all(folder);
+  }
+  for (const auto& f : {first.folder, straight.folder, intact_folder}) fs::remove_all(f);
 }
 
 }  // namespace

@@ -510,7 +510,7 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
        "blackoil-route-waterflood",
        [](Json& d) { d["initialset"]["no_fluid_phases"] = Json::array(); },
        nullptr,
-       {"its phases=4 does not fit the case, which has phases=3: 3 fluid "
+       {"layout tag's phases=4 does not fit the case, which has phases=3: 3 fluid "
         "(initialset.fluid_phases) and 0 non-fluid (initialset.no_fluid_phases"}},
   };
   // Lines that would only follow from the faults above.

@@ -8,7 +8,7 @@
 // restart writer: the time, the layout tag (flowmodel=BOM), the oil
 // pressures, gas saturations and water saturations of the active blocks,
 // the wells' perforation rates and heads (none yet), the well record (every
-// cumulative 0), the step record (no step yet, no current wells), a blank line. Exit status 0 on
+// cumulative 0), the step record (no step yet, no current wells), the end line. Exit status 0 on
 // success, the case error's status otherwise.
 #include <petscsys.h>
 
@@ -47,7 +47,7 @@ int write_equilibrium_restart() {
   bom_print_restart(text);
   print_well_record(text);
   print_step_record(text);
-  text << blank_record;
+  text << restart_end_line << '\n';
   std::ofstream file(restart_input_file);
   file << text.str();
   file.close();

@@ -349,6 +349,31 @@ void spc_json_config(JsonDocument& json, int& err) {
     report_fault("species.config.numspe is " + number(nsp) + ": it must not be negative", err);
     nsp = 0;
   }
+  // Every species array is sized by the count: a count beyond the species
+  // the case names would size them by a number nothing backs (a thousand
+  // million species of one name), so it is compared with the list first.
+  // Without a list of names (reported below) the longest of the other two
+  // per-species lists stands in for it.
+  // (The lists are only counted here, -1 for none; their faults are
+  // reported where they are read.)
+  const auto listed = [&json](const std::string& path) {
+    const auto* list = json.find(path);
+    return list != nullptr && list->is_array() ? static_cast<int>(list->size()) : -1;
+  };
+  const std::string names = "species.config.names";
+  const bool have_names = listed(names) >= 0;
+  const int named =
+      have_names
+          ? listed(names)
+          : std::max({0, listed("species.config.ref_phase"), listed("species.config.phases")});
+  if (nsp > named) {
+    if (have_names) {
+      report_fault("species.config.numspe is " + number(nsp) + ", but " + names + " lists " +
+                       number(named) + ": numspe counts the species named",
+                   err);
+    }
+    nsp = named;
+  }
   nc.n_spc = nsp;
   read_names(json, err);
   read_reference_phases(json, err);

@@ -101,10 +101,11 @@ namespace {
 using namespace reservoir;
 
 // Grid sizes of a structured grid. The three are looked up together and
-// share one message; a size given below 1 leaves no block in its direction,
-// and a grid too large to number (grid_limits.hpp) could not be indexed:
-// both are case errors, and the grid is then taken as 0 x 0 x 0, so the
-// padded arrays still form and nothing is sized by the refused numbers.
+// share one message. A size given below 1 leaves no block in its direction:
+// a case error, and the size is taken as 0, so the padded arrays still form.
+// A grid too large to number (grid_limits.hpp; the sizes below 1 counted as
+// one block) could not be indexed: a case error too, and the grid is then
+// taken as 0 x 0 x 0, so that nothing is sized by the refused numbers.
 void read_grid_sizes(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
   const bool found_i = json.get("reservoir.mesh.i", sha.nx);
@@ -123,7 +124,6 @@ void read_grid_sizes(JsonDocument& json, int& err) {
     bool found;
     int& n;
   };
-  bool refused = false;
   for (const Size& size :
        {Size{"reservoir.mesh.i", found_i, sha.nx}, Size{"reservoir.mesh.j", found_j, sha.ny},
         Size{"reservoir.mesh.k", found_k, sha.nz}}) {
@@ -131,19 +131,15 @@ void read_grid_sizes(JsonDocument& json, int& err) {
       report_fault(std::string(size.key) + " is " + std::to_string(size.n) +
                        ": a grid has at least one block in each direction",
                    err);
-      refused = true;
+      size.n = 0;
     }
   }
-  if (!refused && found_i && found_j && found_k) {
-    if (const auto fault = grid_limits::size_fault(sha.nx, sha.ny, sha.nz)) {
-      report_fault("reservoir.mesh.i, reservoir.mesh.j, reservoir.mesh.k: a grid of " +
-                       std::to_string(sha.nx) + " x " + std::to_string(sha.ny) + " x " +
-                       std::to_string(sha.nz) + " " + *fault,
-                   err);
-      refused = true;
-    }
-  }
-  if (refused) {
+  if (const auto fault =
+          grid_limits::size_fault(std::max(sha.nx, 1), std::max(sha.ny, 1), std::max(sha.nz, 1))) {
+    report_fault("reservoir.mesh.i, reservoir.mesh.j, reservoir.mesh.k: a grid of " +
+                     std::to_string(sha.nx) + " x " + std::to_string(sha.ny) + " x " +
+                     std::to_string(sha.nz) + " " + *fault,
+                 err);
     sha.nx = 0;
     sha.ny = 0;
     sha.nz = 0;

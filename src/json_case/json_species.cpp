@@ -350,29 +350,27 @@ void spc_json_config(JsonDocument& json, int& err) {
     nsp = 0;
   }
   // Every species array is sized by the count: a count beyond the species
-  // the case names would size them by a number nothing backs (a thousand
-  // million species of one name), so it is compared with the list first.
-  // Without a list of names (reported below) the longest of the other two
-  // per-species lists stands in for it.
-  // (The lists are only counted here, -1 for none; their faults are
-  // reported where they are read.)
+  // the case lists would size them by a number nothing backs (a thousand
+  // million species of one name), so it is compared with the lists first
+  // and taken as the longest of them (the names, reference phases and
+  // condition rows; a shorter one is reported where it is read).
+  // (The lists are only counted here, 0 for none; their faults are reported
+  // where they are read.)
   const auto listed = [&json](const std::string& path) {
     const auto* list = json.find(path);
-    return list != nullptr && list->is_array() ? static_cast<int>(list->size()) : -1;
+    return list != nullptr && list->is_array() ? static_cast<int>(list->size()) : 0;
   };
   const std::string names = "species.config.names";
-  const bool have_names = listed(names) >= 0;
-  const int named =
-      have_names
-          ? listed(names)
-          : std::max({0, listed("species.config.ref_phase"), listed("species.config.phases")});
-  if (nsp > named) {
-    if (have_names) {
+  const int longest = std::max(
+      {listed(names), listed("species.config.ref_phase"), listed("species.config.phases")});
+  if (nsp > longest) {
+    const auto* name_list = json.find(names);
+    if (name_list != nullptr && name_list->is_array()) {
       report_fault("species.config.numspe is " + number(nsp) + ", but " + names + " lists " +
-                       number(named) + ": numspe counts the species named",
+                       number(listed(names)) + ": numspe counts the species named",
                    err);
     }
-    nsp = named;
+    nsp = longest;
   }
   nc.n_spc = nsp;
   read_names(json, err);

@@ -14,7 +14,7 @@ options:
   --timeout SEC   wall-clock limit of one run (default 60)
   --report DAYS   the first report time of the shortened case (default 1)
   --values LIST   comma-separated subset of the bad values, by label
-                  (1e31,-1e31,0,-1,true,"x",[])
+                  (1e31,-1e31,0,-1,true,"x",[],2147483647,4294967296,1e10)
   --only REGEX    only the leaves whose path matches
   --out DIR       work folders and the results (default bench/runs/sweep)
   --keep          keep the work folder of every mutant (default: only the
@@ -35,6 +35,9 @@ What it does, per example:
   - each leaf is set in turn to 1e31, -1e31, 0, -1, true, "x" and [] (in a
     keyword file the tokens 1e31, -1e31, 0, -1, true, x and []); a value
     equal to the original is skipped;
+  - a whole-number leaf (a JSON integer; in a keyword file a token of digits
+    alone) is also set to the limits of a count's type: 2147483647 (the
+    largest int), 4294967296 (2^32, past every 32-bit type) and 1e10;
   - each mutant runs in a copy of the case folder with its standard input
     closed, its output kept in run.log.
 
@@ -49,8 +52,9 @@ Outcomes (the "class" column):
   F-nan         a NaN or infinity met: in the result files of a completed
                 run, or in the log of a stopped one (a non-finite solve)
   F-hang        killed at the time limit
-  F-crash       a signal, another exit status, an internal error or an array
-                bound message
+  F-crash       a signal, another exit status, an internal error, an array
+                bound message or a sanitizer's "runtime error:" (an integer
+                overflow, with --binary build-sanitize/fimres)
   F-range       exit 0 with a value outside its documented range
   ?-range       exit 0 or 2 on a number whose range the reference does not state,
                 or exit 0 on a key the case's form does not read (a "value" the
@@ -91,8 +95,16 @@ BAD_VALUES = [
     ('"x"', "x"),
     ("[]", []),
 ]
+# Set only where the original is a whole number: the limits of a count's type.
+LIMIT_VALUES = [
+    ("2147483647", 2147483647),
+    ("4294967296", 4294967296),
+    ("1e10", 1e10),
+]
 KEYWORD_TOKENS = {"1e31": "1e31", "-1e31": "-1e31", "0": "0", "-1": "-1", "true": "true",
-                  '"x"': "x", "[]": "[]"}
+                  '"x"': "x", "[]": "[]", "2147483647": "2147483647",
+                  "4294967296": "4294967296", "1e10": "1e10"}
+LIMIT_LABELS = {label for label, _ in LIMIT_VALUES}
 LARGEST_CASE_VALUE = 1e30
 
 
@@ -108,6 +120,7 @@ class Documented:
         self.any_word = False  # "; any other word: ...": every word has a meaning
         self.low, self.low_open, self.high, self.high_open = low, low_open, high, high_open
         self.text = text
+        self.integer = False  # "integer" or "array of integers": a 32-bit int
 
     def holds(self, value):
         """True, False, or None when the reference does not say."""
@@ -126,6 +139,8 @@ class Documented:
         # a number
         if self.kind not in ("number",):
             return False
+        if self.integer and (value != int(value) or not -2**31 <= value < 2**31):
+            return False  # beyond the type: no integer the program keeps
         if self.low is None and self.high is None:
             return None  # not even the 1e30 bound: the reference states no check
         if abs(value) > LARGEST_CASE_VALUE:
@@ -237,6 +252,7 @@ def read_reference(path):
             bounds = (0.0, False, 1.0, False)
         doc = Documented(kind, words, text=accepted)
         doc.any_word = any_word
+        doc.integer = v.startswith("integer") or "array of integers" in v
         # "read for "KVAR" only": the forms (the enclosing object's type) that read the key
         m = re.match(r'read for ((?:"[A-Z0-9_]+"(?:, | or )?)+)', required)
         doc.read_for = re.findall(r'"([A-Z0-9_]+)"', m.group(1)) if m else []
@@ -447,8 +463,11 @@ class Example:
                 if only and not re.search(only, path):
                     continue
                 original = get_at(self.doc, pointer)
+                whole = isinstance(original, int) and not isinstance(original, bool)
                 for label, value in values:
                     if type(value) is type(original) and value == original:
+                        continue
+                    if label in LIMIT_LABELS and not whole:
                         continue
                     doc = copy.deepcopy(self.doc)
                     set_at(doc, pointer, copy.deepcopy(value))
@@ -460,9 +479,12 @@ class Example:
                     continue
                 tokens = self.lines[n].split()
                 original = tokens[t_index]
+                whole = re.fullmatch(r"[-+]?\d+", original) is not None
                 for label, value in values:
                     token = KEYWORD_TOKENS[label]
                     if token == original:
+                        continue
+                    if label in LIMIT_LABELS and not whole:
                         continue
                     tokens2 = list(tokens)
                     tokens2[t_index] = token
@@ -645,7 +667,9 @@ def classify(m, status, sig, output, work, reference):
             in_range = None
     if status in (0, 2) and taken_with_warning(m, output):
         in_range = True  # a word the key gives a meaning (DECISIONS 45)
-    internal = re.search(r"Internal error|outside bounds|terminate called|Segmentation", output)
+    # "runtime error:" is the sanitizers' report (--binary build-sanitize/fimres).
+    internal = re.search(
+        r"Internal error|outside bounds|terminate called|Segmentation|runtime error:", output)
     if status is None and sig == 0:
         return "F-hang"
     if sig != 0 or internal or status not in (0, 1, 2):
@@ -755,7 +779,7 @@ def write_outputs(results, out_dir, table_file):
 def reclassify(out_dir, reference, table_file):
     """Classifies the kept runs of an earlier sweep again (after a change of
     the classification), from their run.log and results."""
-    values = dict(BAD_VALUES)
+    values = dict(BAD_VALUES + LIMIT_VALUES)
     results = [json.loads(l) for l in (out_dir / "results.jsonl").read_text().splitlines() if l]
     for r in results:
         work = Path(r["folder"])
@@ -800,10 +824,10 @@ def main():
     if not binary.exists():
         sys.exit(f"sweep_inputs: no program at {binary} (scripts/build --target fimres)")
     folders = args.cases or sorted(str(p) for p in (ROOT / "cases").iterdir() if p.is_dir())
-    values = BAD_VALUES
+    values = BAD_VALUES + LIMIT_VALUES
     if args.values:
         wanted = args.values.split(",")
-        values = [v for v in BAD_VALUES if v[0] in wanted]
+        values = [v for v in BAD_VALUES + LIMIT_VALUES if v[0] in wanted]
     reference = read_reference(ROOT / "docs/case-reference.md")
     out_dir = Path(args.out).resolve()
     out_dir.mkdir(parents=True, exist_ok=True)

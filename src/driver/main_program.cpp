@@ -19,6 +19,7 @@
 #include "driver/restart_reading.hpp"
 #include "core/run_clock.hpp"
 #include "driver/run_modes.hpp"
+#include "driver/system_size.hpp"
 #include "core/sha_variables.hpp"
 #include "grid/grid_setup.hpp"
 #include "keyword_case/read_data.hpp"
@@ -62,6 +63,7 @@ void set_up_run() {
   num_mesh();
   mesh_properties();
   size_model_state(sizing);
+  check_system_size(sizing);  // before the initial state and the first result file
   configure_vtk_grid();
   initialization();
   if (keyword_is(sha_variables.flowmodel, "BOM")) eclipse_initial_files();
@@ -123,11 +125,8 @@ void broadcast_run_choice() {
 
 void equation_count() {
   auto& sha = sha_variables;
-  if (keyword_is(sha.flowmodel, "BOM")) {
-    sha.neq = bom_variables.neqbom + com_variables.neqcom;
-  } else if (keyword_is(sha.flowmodel, "CMP")) {
-    sha.neq = cmp_variables.neqcmp + spc_variables.neqspc;
-    if (htm_variables.active_thermal != 0) sha.neq += htm_variables.neqhtm;
+  if (keyword_is(sha.flowmodel, "BOM") || keyword_is(sha.flowmodel, "CMP")) {
+    sha.neq = unknowns_per_block();
   }
 }
 

@@ -52,6 +52,11 @@ inline constexpr ValueRange positive{0.0, true, inf, false, "must be positive"};
 inline constexpr ValueRange non_negative{0.0, false, inf, false, "must not be negative"};
 // A count of iterations, sets or points that must do something.
 inline constexpr ValueRange at_least_one{1.0, false, inf, false, "must be at least 1"};
+// The Newton iteration limit of a step: the iterations are counted in an int
+// up to one past it (itmax + 1 is also the default of save_flash).
+inline constexpr ValueRange iteration_limit{
+    1.0, false, 2147483646.0, false,
+    "must lie in [1, 2147483646] (the iterations are counted to itmax + 1 in an int)"};
 // The largest growth of the step from one step to the next: a factor of 1 or
 // less would shrink every step towards zero.
 inline constexpr ValueRange growth_factor{1.0, true, inf, false, "must be above 1"};

@@ -92,8 +92,8 @@ void json_numcont(JsonDocument& json, int& err) {
   // 0 < dtmin <= dtstart <= dtmax: a step outside them could never be taken
   // or never be cut far enough.
   using value_range::positive;
-  const bool have_itmax =
-      read_required(json, "numcont.itmax", "ITMAX not found", sha.itmax, err, at_least_one);
+  const bool have_itmax = read_required(json, "numcont.itmax", "ITMAX not found", sha.itmax, err,
+                                        value_range::iteration_limit);
   const bool have_itmin =
       read_required(json, "numcont.itmin", "ITMIN not found", sha.itmin, err, at_least_one);
   if (have_itmax && have_itmin) check_order("itmin", sha.itmin, "itmax", sha.itmax, err);
@@ -115,7 +115,9 @@ void json_numcont(JsonDocument& json, int& err) {
   const bool compositional = keyword_is(sha.flowmodel, "CMP");
   const bool thermal = htm.active_thermal != 0;
   if (compositional) {
-    read_default(json, "numcont.save_flash", sha.itmax + 1, cmp.countertosaveflashdata);
+    // (A refused itmax, reported, may be the largest int.)
+    read_default(json, "numcont.save_flash", have_itmax ? sha.itmax + 1 : 1,
+                 cmp.countertosaveflashdata);
     cmp.saveflashdata = sha.itmax >= cmp.countertosaveflashdata;
   }
   if (compositional && thermal && keyword_is(sha.model_form, "ISTH")) {

@@ -318,7 +318,6 @@ void read_interactions(JsonDocument& json, const std::string& prefix, int i, Uni
   json_reading_error(json, json.failed(), err, true, found || !json.absent(table),
                      "interaction_coef of unit " + std::to_string(i));
 
-  unit.kin.allocate(nnoc, nnoc);
   if (!found) {
     if (!json.absent(table)) err = 1;  // not a list: reported by the lookup
     return;
@@ -334,11 +333,16 @@ void read_interactions(JsonDocument& json, const std::string& prefix, int i, Uni
                      components,
                  err);
   }
+  // The matrix, nnoc x nnoc, is sized only once every row has been read
+  // and counted: a long list of names without its coefficients sizes nothing.
+  std::vector<Array<double, 1>> read(static_cast<std::size_t>(std::min(nnoc, rows)));
+  bool whole = rows == nnoc;
   for (int j = 1; j <= std::min(nnoc, rows); ++j) {
     const std::string path = table + "(" + std::to_string(j) + ")";
-    Array<double, 1> row;
+    Array<double, 1>& row = read[static_cast<std::size_t>(j - 1)];
     if (!json.get(path, row)) {
       err = 1;  // not a list of numbers: reported by the lookup
+      whole = false;
       continue;
     }
     if (length(row) != nnoc) {
@@ -346,9 +350,14 @@ void read_interactions(JsonDocument& json, const std::string& prefix, int i, Uni
                        " values: it must have one per component of " + prefix + "gasoilcomp.comp" +
                        components,
                    err);
+      whole = false;
     }
     check_list_range(path, row, value_range::finite, err);
-    for (int c = 1; c <= std::min(nnoc, length(row)); ++c) unit.kin(j, c) = row(c);
+  }
+  if (!whole) return;
+  unit.kin.allocate(nnoc, nnoc);
+  for (int j = 1; j <= nnoc; ++j) {
+    for (int c = 1; c <= nnoc; ++c) unit.kin(j, c) = read[static_cast<std::size_t>(j - 1)](c);
   }
 }
 
@@ -419,6 +428,12 @@ void read_water(JsonDocument& json, const std::string& prefix, int i, UnitData& 
   if (has_ppoints && unit.ppoints < 2) {
     report_fault(prefix + "ppoints is " + std::to_string(unit.ppoints) +
                      ": the water table needs at least 2 pressure points",
+                 err);
+    usable = false;
+  } else if (has_ppoints && unit.ppoints > largest_water_table_points) {
+    report_fault(prefix + "ppoints is " + std::to_string(unit.ppoints) +
+                     ": the water table holds at most " +
+                     std::to_string(largest_water_table_points) + " pressure points",
                  err);
     usable = false;
   }
@@ -497,7 +512,18 @@ void store_components(const std::vector<CmpUnitData>& units, int& err) {
     table->allocate(nfunit, w);
   }
   cmp.mww.allocate(nfunit, nnoc + 2);
-  cmp.kin.allocate(nfunit, nnoc, nnoc);
+  // The interaction matrices, nnoc x nnoc per unit, are sized only when
+  // every unit gave its whole matrix (a unit without one was reported and
+  // the case is refused): a count that no coefficients back sizes nothing.
+  const bool interactions =
+      std::all_of(units.begin(), units.end(), [nnoc](const CmpUnitData& unit) {
+        return unit.kin.allocated() && unit.kin.size(1) == nnoc && unit.kin.size(2) == nnoc;
+      });
+  if (interactions) {
+    cmp.kin.allocate(nfunit, nnoc, nnoc);
+  } else {
+    cmp.kin.allocate(nfunit, 0, 0);
+  }
   cmp.cm_name.allocate(w);
 
   const double tconv = cmp.temperconv;
@@ -535,9 +561,8 @@ void store_components(const std::vector<CmpUnitData>& units, int& err) {
         if (unit.has_parachor) cmp.parachor(i, c) = unit.parachor(c);
       }
     }
-    const int rows = std::min(nnoc, unit.kin.allocated() ? unit.kin.size(1) : 0);
-    for (int j = 1; j <= rows; ++j) {
-      for (int c = 1; c <= rows; ++c) cmp.kin(i, j, c) = unit.kin(j, c);
+    for (int j = 1; interactions && j <= nnoc; ++j) {
+      for (int c = 1; c <= nnoc; ++c) cmp.kin(i, j, c) = unit.kin(j, c);
     }
 
     // The water component.

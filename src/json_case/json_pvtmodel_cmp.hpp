@@ -29,6 +29,12 @@ struct CmpUnitData {
   double maxpress = 0.0;
 };
 
+// The water table of a flow unit is built with `ppoints` rows, a count that
+// no list backs: it is accepted up to this many. Water properties are
+// linear in pressure, so a few points suffice; the bound keeps a mistyped
+// count from sizing the tables by gigabytes.
+inline constexpr int largest_water_table_points = 100000;
+
 // The pressure grid of every unit (npvt points from 14.7 to maxpress in the
 // case's pressure unit) with Bw (not its reciprocal) and the water viscosity
 // on it; maxpress and dwsc to internal units.

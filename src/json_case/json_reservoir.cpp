@@ -18,6 +18,7 @@
 #include "compositional/cmp_dim_variables.hpp"
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
+#include "grid/grid_limits.hpp"
 #include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
@@ -100,8 +101,11 @@ namespace {
 using namespace reservoir;
 
 // Grid sizes of a structured grid. The three are looked up together and
-// share one message; a size given below 1 leaves no block in its direction
-// and is a case error (taken as 0, so the padded arrays still form).
+// share one message. A size given below 1 leaves no block in its direction:
+// a case error, and the size is taken as 0, so the padded arrays still form.
+// A grid too large to number (grid_limits.hpp; the sizes below 1 counted as
+// one block) could not be indexed: a case error too, and the grid is then
+// taken as 0 x 0 x 0, so that nothing is sized by the refused numbers.
 void read_grid_sizes(JsonDocument& json, int& err) {
   auto& sha = sha_variables;
   const bool found_i = json.get("reservoir.mesh.i", sha.nx);
@@ -129,6 +133,16 @@ void read_grid_sizes(JsonDocument& json, int& err) {
                    err);
       size.n = 0;
     }
+  }
+  if (const auto fault =
+          grid_limits::size_fault(std::max(sha.nx, 1), std::max(sha.ny, 1), std::max(sha.nz, 1))) {
+    report_fault("reservoir.mesh.i, reservoir.mesh.j, reservoir.mesh.k: a grid of " +
+                     std::to_string(sha.nx) + " x " + std::to_string(sha.ny) + " x " +
+                     std::to_string(sha.nz) + " " + *fault,
+                 err);
+    sha.nx = 0;
+    sha.ny = 0;
+    sha.nz = 0;
   }
 }
 

@@ -349,6 +349,29 @@ void spc_json_config(JsonDocument& json, int& err) {
     report_fault("species.config.numspe is " + number(nsp) + ": it must not be negative", err);
     nsp = 0;
   }
+  // Every species array is sized by the count: a count beyond the species
+  // the case lists would size them by a number nothing backs (a thousand
+  // million species of one name), so it is compared with the lists first
+  // and taken as the longest of them (the names, reference phases and
+  // condition rows; a shorter one is reported where it is read).
+  // (The lists are only counted here, 0 for none; their faults are reported
+  // where they are read.)
+  const auto listed = [&json](const std::string& path) {
+    const auto* list = json.find(path);
+    return list != nullptr && list->is_array() ? static_cast<int>(list->size()) : 0;
+  };
+  const std::string names = "species.config.names";
+  const int longest = std::max(
+      {listed(names), listed("species.config.ref_phase"), listed("species.config.phases")});
+  if (nsp > longest) {
+    const auto* name_list = json.find(names);
+    if (name_list != nullptr && name_list->is_array()) {
+      report_fault("species.config.numspe is " + number(nsp) + ", but " + names + " lists " +
+                       number(listed(names)) + ": numspe counts the species named",
+                   err);
+    }
+    nsp = longest;
+  }
   nc.n_spc = nsp;
   read_names(json, err);
   read_reference_phases(json, err);

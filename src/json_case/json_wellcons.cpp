@@ -129,7 +129,8 @@ class WellsReader {
   bool lookup(bool found, const std::string& path, std::string_view missing);
   void check_report_times();
   void check_change_times();
-  void check_well_list();
+  // Whether the list passes (each failure reported).
+  bool check_well_list();
 
   void read_well_keys(const Entry& entry, WellState& well);
   bool read_text(const Entry& entry, std::string_view key, std::size_t width, std::string& field,
@@ -193,8 +194,10 @@ bool WellsReader::read_top_level() {
                                  "Well index were not found (" + wellindex + ")");
   if (have_wells) {
     nw_ = static_cast<int>(well_list_.size());
-    check_well_list();
-    if (!base_) allocwellsvtk(well_list_);
+    // The VTK writers are named and numbered by the wells' numbers: a
+    // refused list (a number beyond the wells, up to the largest int) is
+    // not handed to them.
+    if (check_well_list() && !base_) allocwellsvtk(well_list_);
   }
 
   sha.vtime.deallocate();
@@ -236,11 +239,13 @@ void WellsReader::check_change_times() {
 // The wells are numbered by their place in the schedule, and the list names
 // them the same way: entry m is well m. The numbers name the VTK well files
 // in two digits.
-void WellsReader::check_well_list() {
+bool WellsReader::check_well_list() {
+  bool passes = true;
   if (nw_ > wellcons::largest_well_index) {
     report_fault(section_ + ".wellindex lists " + std::to_string(nw_) + " wells: at most " +
                      std::to_string(wellcons::largest_well_index),
                  err_);
+    passes = false;
   }
   for (int m = 1; m <= nw_; ++m) {
     const int id = well_list_(m);
@@ -250,8 +255,9 @@ void WellsReader::check_well_list() {
                      std::to_string(m) + " of " + section_ + ".schedule defines well " +
                      std::to_string(m) + ")",
                  err_);
-    return;
+    return false;
   }
+  return passes;
 }
 
 void WellsReader::read_time0_entries() {
@@ -283,6 +289,9 @@ void WellsReader::read_time0_entries() {
                        ": the wells at time 0 must be listed as 1 to " + std::to_string(nw_) +
                        " in order (" + entry.path + ".well)",
                    err_);
+      // The schedule arrays are sized by the largest well number: the
+      // refused one (up to the largest int) sizes nothing.
+      well.number = n;
     }
     read_well_keys(entry, well);
   }

@@ -106,7 +106,8 @@ void read_numcont(Reading& reading) {
   // Iteration limits, 1 <= itmin <= itmax, and step lengths,
   // 0 < dtmin <= dtstart <= dtmax: a step outside them could never be taken
   // or never be cut far enough. Targets are positive; the growth factor is above 1.
-  check_value(reading, itmax.line, "itmax", itmax.v, at_least_one);
+  const bool itmax_valid = value_range::iteration_limit.holds(itmax.v);
+  check_value(reading, itmax.line, "itmax", itmax.v, value_range::iteration_limit);
   check_value(reading, itmin.line, "itmin", itmin.v, at_least_one);
   check_order(reading, "itmin", itmin, "itmax", itmax);
   check_value(reading, dtmax.line, "dtmax", dtmax.v, positive);
@@ -130,7 +131,8 @@ void read_numcont(Reading& reading) {
   fdjr_type::state.absolute_tolerance = default_absolute_tolerance;
   fdjr_type::state.zero_tolerance = default_zero_tolerance;
   if (compositional) {
-    cmp.countertosaveflashdata = sha.itmax + 1;
+    // (A refused itmax, reported, may be the largest int.)
+    cmp.countertosaveflashdata = itmax_valid ? sha.itmax + 1 : 1;
     cmp.saveflashdata = sha.itmax >= cmp.countertosaveflashdata;
   } else {
     cmp.maxmol = sha.maxsat;

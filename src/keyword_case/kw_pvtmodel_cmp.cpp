@@ -165,6 +165,12 @@ void read_water(Reading& reading, int u, CmpUnitData& unit) {
           name + " has " + std::to_string(unit.ppoints) +
               " grid points: the water table needs at least 2 pressure points");
     usable = false;
+  } else if (unit.ppoints > largest_water_table_points) {
+    fault(reading, points_line,
+          name + " has " + std::to_string(unit.ppoints) +
+              " grid points: the water table holds at most " +
+              std::to_string(largest_water_table_points) + " pressure points");
+    usable = false;
   }
   if (!(unit.maxpress > first_table_pressure)) {
     fault(reading, max_line,

@@ -17,6 +17,7 @@
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
+#include "grid/grid_limits.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
 #include "keyword_case/keyword_reading.hpp"
@@ -157,6 +158,13 @@ void read_reservoir(Reading& reading) {
       }
     }
     if (reading.err != 0) throw ReadError("");
+    // A grid too large to number could not be indexed (grid_limits.hpp).
+    if (const auto too_large = grid_limits::size_fault(sha.nx, sha.ny, sha.nz)) {
+      fault(reading, header_line,
+            "GRID nx, ny, nz: a grid of " + std::to_string(sha.nx) + " x " +
+                std::to_string(sha.ny) + " x " + std::to_string(sha.nz) + " " + *too_large);
+      throw ReadError("");
+    }
   }
 
   // The unit factors exist from here on; lengconvy depends on the mesh kind.

@@ -80,7 +80,7 @@ class WellsSection {
 
   void read_well_block(double number, int line);
   void read_composition(const std::string& well, WellRecord& record);
-  std::vector<Block> read_perforations(const std::string& well, int count);
+  std::vector<Block> read_perforations(const std::string& well, int count, int count_line);
   void close_interval();
   // Report times and interval starts (work time unit) by the shared rules.
   void check_times(const Array<double, 1>& report, const Array<double, 1>& starts);
@@ -204,7 +204,7 @@ void WellsSection::read_well_block(double number, int line) {
     fault_at(at, "the perforation count" + of_well + " is " + std::to_string(count) +
                      ": a well needs at least one perforation");
   }
-  std::vector<Block> blocks = read_perforations(of_well, count);
+  std::vector<Block> blocks = read_perforations(of_well, count, at);
   record.nperf = static_cast<int>(blocks.size());
 
   if (intervals_.empty()) return;  // reported: the block belongs to no interval
@@ -255,15 +255,22 @@ void WellsSection::read_composition(const std::string& of_well, WellRecord& reco
 }
 
 // `count` records "i j k". A block outside the grid or inactive is reported
-// and not kept; so is a block the well lists twice.
-std::vector<Block> WellsSection::read_perforations(const std::string& of_well, int count) {
+// and not kept; so is a block the well lists twice. A record that is no
+// perforation ends the reading, naming the count on `count_line` that asked
+// for it (a count beyond the records listed reads into the next block).
+std::vector<Block> WellsSection::read_perforations(const std::string& of_well, int count,
+                                                   int count_line) {
   std::vector<Block> blocks;
   for (int p = 1; p <= count; ++p) {
     Block block;
     const std::string what = "perforation " + std::to_string(p) + of_well;
-    const ReadResult r = reading_.file.read({Item::integer(block.i, "the i index of " + what),
-                                             Item::integer(block.j, "the j index of " + what),
-                                             Item::integer(block.k, "the k index of " + what)});
+    const ReadResult r = reading_.file.try_read({Item::integer(block.i, "the i index of " + what),
+                                                 Item::integer(block.j, "the j index of " + what),
+                                                 Item::integer(block.k, "the k index of " + what)});
+    if (!r.ok()) {
+      throw ReadError(r.message + " (NPERF on line " + std::to_string(count_line) + " gives " +
+                      std::to_string(count) + " perforations" + of_well + ")");
+    }
     const int line = r.last_line;
     const std::string text = what + " " + wellcons::block_text(block);
     switch (wellcons::place_of(block)) {

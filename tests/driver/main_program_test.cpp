@@ -1,16 +1,19 @@
 // Start-up rules that do not need several processes: the equation count of
-// each flow model, the run-mode choice and the initial-state dispatch.
+// each flow model, the bound on the size of the main system, the run-mode
+// choice and the initial-state dispatch.
+#include "driver/main_program.hpp"
+
 #include <gtest/gtest.h>
 
+#include "../reset_all_state.hpp"
 #include "addons/com_variables.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
 #include "compositional/cmp_variables.hpp"
-#include "driver/main_program.hpp"
 #include "core/sha_variables.hpp"
+#include "driver/system_size.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
-#include "../reset_all_state.hpp"
 
 namespace fimres {
 namespace {
@@ -48,6 +51,53 @@ TEST(EquationCount, FollowsFlowModelAndActiveModels) {
     EXPECT_EQ(sha_variables.neq, c.expected < 0 ? 42 : c.expected)
         << "flowmodel '" << c.flowmodel << "' thermal " << c.active_thermal;
   }
+}
+
+// The main system numbers its Jacobian's entries with int: blocks times
+// their stencil times the unknowns per block squared. 46341 blocks of one
+// entry each take 215 unknowns (2142112725 entries) and are refused at 216
+// (2162085696); a base case's second pass numbers 3 unknowns per padded cell.
+TEST(SystemSize, JacobianEntriesAndBaseCaseCellsStayWithinAnInt) {
+  const auto refusal = [](int nb, int per_block, const char* simulation, int nf,
+                          BlackOilSizing sizing = BlackOilSizing::black_oil_equations,
+                          const char* flowmodel = "CMP") {
+    reset_models();
+    auto& sha = sha_variables;
+    sha.flowmodel = flowmodel;
+    sha.simulation = simulation;
+    sha.nb = nb;
+    sha.nf = nf;
+    sha.nwells = 2;
+    sha.nfaces.allocate(nb);
+    sha.nfaces.fill(1);
+    cmp_variables.neqcmp = per_block;
+    testing::internal::CaptureStdout();
+    std::string line;
+    try {
+      check_system_size(sizing);
+    } catch (const RunStopped& stop) {
+      EXPECT_EQ(stop.code(), exit_case_error);
+      line = stop.what();
+    }
+    testing::internal::GetCapturedStdout();
+    return line;
+  };
+  EXPECT_EQ(refusal(46341, 215, "", 50000), "");
+  const std::string entries = refusal(46341, 216, "", 50000);
+  EXPECT_NE(entries.find("46341 active blocks with 216 unknowns each and 2 wells give 10009658 "
+                         "unknowns and 2162085696 Jacobian entries"),
+            std::string::npos)
+      << entries;
+  EXPECT_NE(entries.find("at most 2147483647"), std::string::npos) << entries;
+  EXPECT_NE(entries.find("reservoir.mesh.i"), std::string::npos) << entries;
+  // A black-oil case on the pseudo-compositional route counts the
+  // compositional unknowns it will have there.
+  EXPECT_NE(refusal(46341, 216, "", 50000, BlackOilSizing::pseudo_compositional, "BOM"), "");
+
+  EXPECT_EQ(refusal(1, 3, "BASECASE", 715827882), "");
+  const std::string cells = refusal(1, 3, "BASECASE", 715827883);
+  EXPECT_NE(cells.find("black-oil pass 2147483649 cell unknowns"), std::string::npos) << cells;
+  EXPECT_EQ(refusal(1, 3, "", 715827883), "");
 }
 
 TEST(RunMode, ChosenBySimulation) {

@@ -355,6 +355,8 @@ TEST_F(CornerPointLayer, MeshesThatCannotBeTakenAreCaseErrors) {
   flat_pillar.pillar_bottom = 0.0;
   PillarMesh no_thickness = two_cubes();
   no_thickness.depth = [](int, int, int) { return 0.0; };
+  // A repeat count far beyond the grid: refused by its count, never expanded.
+  const std::string repeated = cubes.substr(0, cubes.find("ZCORN")) + "ZCORN\n1000000000*8345 /\n";
   PillarMesh pinched = two_cubes();  // two wedges meeting on a line
   pinched.depth = [](int I, int, int K) { return K == 1 || I == 2 ? 0.0 : 1.0; };
 
@@ -381,6 +383,12 @@ TEST_F(CornerPointLayer, MeshesThatCannotBeTakenAreCaseErrors) {
       {"no ZCORN", cubes.substr(0, cubes.find("ZCORN")), {"no ZCORN keyword"}},
       {"INCLUDE", "INCLUDE\n 'other.grdecl' /\n" + cubes, {"line 1", "INCLUDE"}},
       {"two reservoirs", "SPECGRID\n2 1 1 2 F /\n", {"line 1", "one reservoir"}},
+      {"a repeat far beyond SPECGRID",
+       repeated,
+       {"ZCORN holds 1000000000 values where 16 were expected"}},
+      {"a grid too large to number",
+       "SPECGRID\n2000 2000 2000 /\n",
+       {"line 1", "SPECGRID 2000 x 2000 x 2000", "8000000000 blocks", "at most 238609294"}},
       {"unclosed keyword", "SPECGRID\n2 1 1\n", {"no closing"}},
   };
   for (const Case& c : cases) {

@@ -230,8 +230,15 @@ TEST(CaseReadingFaults, SilentFaultsEndWithStatusOneNamingTheKey) {
 // documented range (the 1e30 bound included) are each refused with status 1
 // on every process, and the line names the key, its value and the rule. No
 // line follows that only repeats the fault: the key is not reported missing,
-// and no block, table or component count is blamed for it. Nothing beside
-// the logs is written.
+// and no block, table or component count is blamed for it. Nothing is
+// written: the working folder holds the case's input alone.
+//
+// Counts at the limits of their type (DECISIONS 50) are refused the same
+// way, before anything is sized by them: grids too large to number (which
+// crashed in PETSc or overflowed the padded sizes), a GRDECL repeat far
+// beyond SPECGRID, an iteration limit whose successor overflows, a species
+// count that sized a thousand million names, a water table of 2147483647
+// rows, a well number the VTK writer overflowed.
 class CaseFileFaults : public ::testing::TestWithParam<int> {};
 
 TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
@@ -242,6 +249,20 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
     std::function<void(Json&)> change;       // for a JSON case
     std::function<void(std::string&)> edit;  // of the case file's text, after `change`
     std::vector<std::string> message;        // parts of the one fault line
+    // Of the case's other input files (a mesh file), in its Data/Input folder.
+    std::function<void(const std::filesystem::path&)> inputs = nullptr;
+  };
+  // Replaces the text of `keyword`'s data, up to its "/", in a GRDECL file.
+  const auto replace_data = [](const std::filesystem::path& file, const std::string& keyword,
+                               const std::string& data) {
+    std::stringstream read;
+    read << std::ifstream(file).rdbuf();
+    std::string text = read.str();
+    const auto at = text.find(keyword + "\n");
+    ASSERT_NE(at, std::string::npos) << keyword;
+    const auto start = at + keyword.size() + 1;
+    text.replace(start, text.find('/', start) - start, data + " ");
+    std::ofstream(file) << text;
   };
   const std::vector<Fault> faults = {
       // Values of another type.
@@ -459,6 +480,76 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
        {"Data/Input/Solver.dat, line 135: \"WELL      x\": a real value for the number of a "
         "keyword "
         "record of WELLCONS expected, \"x\" found"}},
+      // Counts at the limits of their type.
+      {"a grid of 2147483647 blocks along i",
+       "blackoil-waterflood",
+       [](Json& d) { d["reservoir"]["mesh"]["i"] = 2147483647; },
+       nullptr,
+       {"reservoir.mesh.i, reservoir.mesh.j, reservoir.mesh.k: a grid of 2147483647 x 10 x 3 "
+        "gives 64424509410 blocks: a grid holds at most 238609294 blocks"}},
+      {"a grid of 2000 x 2000 x 2000",
+       "blackoil-waterflood",
+       [](Json& d) {
+         for (const char* n : {"i", "j", "k"}) d["reservoir"]["mesh"][n] = 2000;
+       },
+       nullptr,
+       {"a grid of 2000 x 2000 x 2000 gives 8000000000 blocks"}},
+      {"a keyword grid of 2147483647 x 1 x 1",
+       "blackoil-waterflood-keyword",
+       nullptr,
+       [](std::string& text) {
+         const std::string grid = "GRID      CART  10 10 3";
+         text.replace(text.find(grid), grid.size(), "GRID      CART  2147483647 1 1");
+       },
+       {"Data/Input/Solver.dat, line 17: GRID nx, ny, nz: a grid of 2147483647 x 1 x 1 gives "
+        "2147483647 blocks: a grid holds at most 238609294 blocks"}},
+      {"a ZCORN repeat far beyond SPECGRID",
+       "cornerpoint-waterflood",
+       nullptr,
+       nullptr,
+       {"waterflood-box.grdecl", "ZCORN holds 1000000000 values where 2400 were expected"},
+       [&](const std::filesystem::path& input) {
+         replace_data(input / "waterflood-box.grdecl", "ZCORN", "1000000000*8345");
+       }},
+      {"itmax 2147483647 on the compositional route",
+       "compositional-gas-injection",
+       [](Json& d) { d["numcont"]["itmax"] = 2147483647; },
+       nullptr,
+       {"numcont.itmax is 2147483647: must lie in [1, 2147483646]"}},
+      {"a keyword itmax 2147483647",
+       "blackoil-waterflood-keyword",
+       nullptr,
+       [](std::string& text) {
+         const std::string itmax = "ITMAX     20";
+         text.replace(text.find(itmax), itmax.size(), "ITMAX     2147483647");
+       },
+       {"Data/Input/Solver.dat, line 51: itmax is 2147483647: must lie in [1, 2147483646]"}},
+      {"a thousand million species of one name",
+       "tracer-line",
+       [](Json& d) { d["species"]["config"]["numspe"] = 1000000000; },
+       nullptr,
+       {"species.config.numspe is 1000000000, but species.config.names lists 1: numspe counts "
+        "the species named"}},
+      {"a water table of 2147483647 points",
+       "compositional-gas-injection",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["ppoints"] = 2147483647; },
+       nullptr,
+       {"pvtmodel.flowunits.1.ppoints is 2147483647: the water table holds at most 100000 "
+        "pressure points"}},
+      {"a keyword water table of 2147483647 points",
+       "compositional-gas-injection-keyword",
+       nullptr,
+       [](std::string& text) {
+         const std::string points = "POINTS 10";
+         text.replace(text.find(points), points.size(), "POINTS 2147483647");
+       },
+       {"Data/Input/Solver.dat, line 74: PVTMODEL unit 1 has 2147483647 grid points: the water "
+        "table holds at most 100000 pressure points"}},
+      {"a well numbered 2147483647",
+       "blackoil-waterflood",
+       [](Json& d) { d["wellcons"]["wellindex"][1] = 2147483647; },
+       nullptr,
+       {"wellcons.wellindex(2) is 2147483647: the wells are numbered 1, 2, ..."}},
       {"a keyword porosity of 0 everywhere",
        "blackoil-waterflood-keyword",
        nullptr,
@@ -540,17 +631,27 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
       text = doc.dump(1);
     } else {
       file = "Solver.dat";
-      std::ifstream in(std::filesystem::path(FIMRES_SOURCE_DIR) / "cases" / fault.example /
-                       "Data/Input/Solver.dat");
+      std::filesystem::path keyword_case =
+          std::filesystem::path(FIMRES_SOURCE_DIR) / "cases" / fault.example;
+      if (!std::filesystem::exists(keyword_case)) {
+        keyword_case = std::filesystem::path(FIMRES_SOURCE_DIR) / "tests/cases" / fault.example;
+      }
+      std::ifstream in(keyword_case / "Data/Input/Solver.dat");
       std::stringstream read;
       read << in.rdbuf();
       text = read.str();
     }
     if (fault.edit) fault.edit(text);
     std::ofstream(work + "/Data/Input/" + file) << text;
+    if (fault.inputs) fault.inputs(work + "/Data/Input");
     const RunResult run = run_fimres(work, GetParam());
     EXPECT_FALSE(run.timed_out) << run.output;
     EXPECT_EQ(run.status, 1) << run.output;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work)) {
+      const std::string written = entry.path().lexically_relative(work).string();
+      EXPECT_TRUE(entry.is_directory() || written.starts_with("Data/Input/"))
+          << written << " was written";
+    }
     for (const std::string& part : fault.message) {
       EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
     }
@@ -560,15 +661,6 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
                       [&](const std::string& m) { return m.find(part) != std::string::npos; });
       if (own) continue;
       EXPECT_EQ(run.output.find(part), std::string::npos) << part << "\n" << run.output;
-    }
-    // Refused before anything is simulated: no result file is written (a
-    // log may be).
-    const std::filesystem::path results = work + "/Data/Results";
-    if (std::filesystem::exists(results)) {
-      for (const auto& entry : std::filesystem::recursive_directory_iterator(results)) {
-        EXPECT_TRUE(entry.is_directory() || entry.path().extension() == ".log")
-            << entry.path() << " written by a refused case";
-      }
     }
     std::filesystem::remove_all(work);
   }

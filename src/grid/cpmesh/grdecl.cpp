@@ -8,8 +8,10 @@
 #include <cstring>
 #include <fstream>
 #include <string_view>
+#include <utility>
 
 #include "common/text.hpp"
+#include "grid/grid_limits.hpp"
 
 namespace fimres::grdecl {
 
@@ -69,6 +71,21 @@ std::string quoted(std::string_view text) {
   return joined({"\"", excerpt(text), "\""});
 }
 
+// The data items of one keyword as written: each value with its repeat
+// count. They are expanded only once their total is known to match the
+// grid, so a repeat count far beyond it ("1000000000*8345") takes no memory.
+struct Runs {
+  std::vector<std::pair<std::size_t, double>> runs;  // (repeat count, value)
+  std::size_t total = 0;                             // the values they stand for
+
+  std::vector<double> expanded() const {
+    std::vector<double> values;
+    values.reserve(total);
+    for (const auto& [count, v] : runs) values.insert(values.end(), count, v);
+    return values;
+  }
+};
+
 class Reader {
  public:
   Reader(std::string path, std::vector<Token> tokens)
@@ -84,9 +101,9 @@ class Reader {
         printable("The mesh file " + path_ + ", line " + std::to_string(line) + ": " + what));
   }
 
-  // The data items of `keyword` up to its "/", repeat counts expanded.
-  std::vector<double> numbers(const Token& keyword, int& end_line) {
-    std::vector<double> values;
+  // The data items of `keyword` up to its "/", each with its repeat count.
+  Runs numbers(const Token& keyword, int& end_line) {
+    Runs values;
     while (true) {
       if (at_end()) fail(keyword.line, keyword.text + " has no closing \"/\"");
       const Token& t = next();
@@ -111,7 +128,10 @@ class Reader {
         }
       }
       const double v = parse(t, item, "a number");
-      values.insert(values.end(), static_cast<std::size_t>(repeat), v);
+      // At most 1e9 per item and one item per token of the file: the total
+      // stays far inside 64 bits.
+      values.runs.emplace_back(static_cast<std::size_t>(repeat), v);
+      values.total += static_cast<std::size_t>(repeat);
     }
   }
 
@@ -166,7 +186,9 @@ GrdeclFile read_grdecl(const std::string& path) {
   Token coord_kw;
   Token zcorn_kw;
   Token actnum_kw;
-  std::vector<double> actnum;
+  Runs coord;
+  Runs zcorn;
+  Runs actnum;
   int coord_end = 0, zcorn_end = 0, actnum_end = 0;
 
   while (!reader.at_end()) {
@@ -194,16 +216,22 @@ GrdeclFile read_grdecl(const std::string& path) {
                                  " are not supported; only Cartesian coordinates (F)");
       }
       if (items.size() > 5) reader.fail(kw.line, "SPECGRID holds more than five items");
+      // A grid too large to number could not be indexed (grid_limits.hpp).
+      if (const auto too_large = grid_limits::size_fault(sizes[0], sizes[1], sizes[2])) {
+        reader.fail(kw.line, "SPECGRID " + std::to_string(sizes[0]) + " x " +
+                                 std::to_string(sizes[1]) + " x " + std::to_string(sizes[2]) +
+                                 ": the grid " + *too_large);
+      }
       file.nx = sizes[0];
       file.ny = sizes[1];
       file.nz = sizes[2];
       have_spec = true;
     } else if (name == "COORD") {
       coord_kw = kw;
-      file.coord = reader.numbers(kw, coord_end);
+      coord = reader.numbers(kw, coord_end);
     } else if (name == "ZCORN") {
       zcorn_kw = kw;
-      file.zcorn = reader.numbers(kw, zcorn_end);
+      zcorn = reader.numbers(kw, zcorn_end);
     } else if (name == "ACTNUM") {
       actnum_kw = kw;
       actnum = reader.numbers(kw, actnum_end);
@@ -225,20 +253,24 @@ GrdeclFile read_grdecl(const std::string& path) {
   const std::size_t nx = static_cast<std::size_t>(file.nx);
   const std::size_t ny = static_cast<std::size_t>(file.ny);
   const std::size_t nz = static_cast<std::size_t>(file.nz);
-  check_count(reader, "COORD", file.coord.size(), 6 * (nx + 1) * (ny + 1), coord_end,
+  // The counts are compared before any list is expanded.
+  check_count(reader, "COORD", coord.total, 6 * (nx + 1) * (ny + 1), coord_end,
               "6(nx+1)(ny+1) from SPECGRID");
-  check_count(reader, "ZCORN", file.zcorn.size(), 8 * nx * ny * nz, zcorn_end,
+  check_count(reader, "ZCORN", zcorn.total, 8 * nx * ny * nz, zcorn_end,
               "8 nx ny nz from SPECGRID");
   if (!actnum_kw.text.empty()) {
-    check_count(reader, "ACTNUM", actnum.size(), nx * ny * nz, actnum_end,
-                "nx ny nz from SPECGRID");
-    file.actnum.reserve(actnum.size());
-    for (const double a : actnum) {
+    check_count(reader, "ACTNUM", actnum.total, nx * ny * nz, actnum_end, "nx ny nz from SPECGRID");
+  }
+  file.coord = coord.expanded();
+  file.zcorn = zcorn.expanded();
+  if (!actnum_kw.text.empty()) {
+    file.actnum.reserve(actnum.total);
+    for (const auto& [count, a] : actnum.runs) {
       if (a != 0.0 && a != 1.0) {
         reader.fail(actnum_kw.line,
                     "ACTNUM holds " + std::to_string(a) + "; only 0 and 1 are flags");
       }
-      file.actnum.push_back(static_cast<int>(a));
+      file.actnum.insert(file.actnum.end(), count, static_cast<int>(a));
     }
   }
   return file;

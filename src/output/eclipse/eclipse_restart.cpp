@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,25 @@ void eclipse_initial_files() {
   const auto& sha = sha_variables;
   auto& ecl = eclipse_translator_variables;
   require_black_oil_state();
+  // The summary's PARAMS record holds every block vector of every block
+  // and is counted with the format's 32-bit item count: a grid too large for
+  // it is refused before any file is written.
+  {
+    const std::int64_t block_vectors =
+        25 + static_cast<std::int64_t>(com_eclipse_block_vectors().size());
+    const std::int64_t well_vectors = static_cast<std::int64_t>(
+        eclipse_summary_well_names().size() + com_eclipse_well_vectors().size());
+    const std::int64_t items = 1 + std::int64_t{std::max(sha.nwells, 0)} * well_vectors +
+                               block_vectors * std::max(sha.nb, 0);
+    if (items > std::numeric_limits<std::int32_t>::max()) {
+      stop_run(exit_case_error,
+               " The ECLIPSE-format summary of " + std::to_string(sha.nb) + " active blocks (" +
+                   std::to_string(block_vectors) + " vectors each) would hold " +
+                   std::to_string(items) + " values per step: the format counts at most " +
+                   std::to_string(std::numeric_limits<std::int32_t>::max()) +
+                   " (the grid: reservoir.mesh.i, reservoir.mesh.j, reservoir.mesh.k)");
+    }
+  }
   // These files come before the result-file set-up, which makes the folder.
   std::error_code ignored;
   if (result_files_written()) std::filesystem::create_directories("Data/Results", ignored);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <unordered_set>
 #include <utility>
 
 #include "common/fortran_format.hpp"
@@ -22,15 +23,20 @@ using Json = nlohmann::ordered_json;
 
 // ---- Loading -----------------------------------------------------------------
 
-// Blanks out every "!" comment (outside strings, to the end of the line). The
-// comment's characters become blanks rather than being removed, so the parser's
-// line and column of a fault are those of the original file.
-std::string strip_comments(std::string_view text) {
-  std::string out(text);
+// Blanks out every "!" comment (outside strings, to the end of the line) in
+// place. The comment's characters become blanks rather than being removed, so
+// the parser's line and column of a fault are those of the original file.
+// Returns the offset of the first "{" or "[" that opens a level deeper than
+// JsonDocument::max_nesting (the parser refuses that level; the offset names
+// its place), or npos.
+std::size_t strip_comments(std::string& text) {
   bool in_string = false;
   bool escaped = false;
   bool in_comment = false;
-  for (char& c : out) {
+  int depth = 0;
+  std::size_t too_deep = std::string::npos;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    char& c = text[at];
     if (c == '\n') {
       // A line break also ends a string that the author forgot to close; the
       // parser reports that string itself.
@@ -54,9 +60,13 @@ std::string strip_comments(std::string_view text) {
     } else if (c == '!') {
       in_comment = true;
       c = ' ';
+    } else if (c == '{' || c == '[') {
+      if (++depth > JsonDocument::max_nesting && too_deep == std::string::npos) too_deep = at;
+    } else if (c == '}' || c == ']') {
+      --depth;
     }
   }
-  return out;
+  return too_deep;
 }
 
 // The library's exception text without its "[json.exception.<kind>.<id>] " tag.
@@ -85,6 +95,13 @@ std::string untagged(const char* what) {
 // Builds the document tree from the parser's events. Keys lose their trailing
 // blanks; a key that repeats one already in its object is parsed but dropped
 // with its whole value (the first copy is kept), and recorded as a fault.
+//
+// A container is built apart and moved into its parent when it closes, and an
+// object's members are gathered in a list and moved into the object at once:
+// no value is copied while the tree grows (an ordered object would otherwise
+// copy every member, whole, each time its storage grows). The memory taken is
+// therefore in proportion to the text. A container opening a level deeper
+// than JsonDocument::max_nesting stops the parse: nothing deeper is built.
 class TreeBuilder {
  public:
   using number_integer_t = Json::number_integer_t;
@@ -93,8 +110,11 @@ class TreeBuilder {
   using string_t = Json::string_t;
   using binary_t = Json::binary_t;
 
-  TreeBuilder(Json& root, std::string_view text, std::vector<std::string>& duplicates)
-      : root_(root), text_(text), duplicates_(duplicates) {}
+  TreeBuilder(Json& root, std::string_view text, std::size_t too_deep,
+              std::vector<std::string>& duplicates)
+      : root_(root), text_(text), too_deep_(too_deep), duplicates_(duplicates) {
+    open_.reserve(JsonDocument::max_nesting);
+  }
 
   bool null() { return add(Json(nullptr)); }
   bool boolean(bool v) { return add(Json(v)); }
@@ -104,18 +124,20 @@ class TreeBuilder {
   bool string(string_t& v) { return add(Json(std::move(v))); }
   bool binary(binary_t& /*v*/) { return true; }  // not produced by the text parser
 
-  bool start_object(std::size_t /*elements*/) { return add(Json::object()); }
-  bool start_array(std::size_t /*elements*/) { return add(Json::array()); }
+  bool start_object(std::size_t /*elements*/) { return open(Json::object()); }
+  bool start_array(std::size_t /*elements*/) { return open(Json::array()); }
   bool end_object() { return close(); }
   bool end_array() { return close(); }
 
   bool key(string_t& k) {
-    Json* object = open_.empty() ? nullptr : open_.back().node;
-    if (object == nullptr) return true;  // inside a dropped value
-    key_ = std::string(trim_right(k));
-    drop_next_ = object->contains(key_);
-    if (drop_next_) {
-      duplicates_.push_back(child_path(open_.back(), key_) +
+    k.erase(trim_right(k).size());
+    key_ = std::move(k);
+    drop_next_ = false;
+    Open& object = open_.back();
+    if (object.dropped) return true;  // inside a dropped value
+    if (!object.keys.insert(key_).second) {
+      drop_next_ = true;
+      duplicates_.push_back(member_path(key_) +
                             " is given twice in one object: a key may be given once");
     }
     return true;
@@ -136,23 +158,58 @@ class TreeBuilder {
     } else {
       message_ = "error at " + place + ": " + message_;
     }
-    discard_open_section();
     return false;
+  }
+
+  // After a fault: the document keeps the top-level members completed before
+  // it; the member holding the fault, still open, is left out, so that
+  // section reads as absent.
+  void keep_completed() {
+    if (open_.empty()) return;
+    Open& top = open_.front();
+    root_ = top.value.is_object() ? completed_object(top) : std::move(top.value);
+    open_.clear();
   }
 
   const std::string& message() const { return message_; }
 
  private:
-  // An open container: its node (nullptr when it is being dropped), its
-  // path and, for an array, the number of elements placed so far.
+  // An open container, built apart from the tree until it closes.
   struct Open {
-    Json* node = nullptr;
-    std::string path;
-    int elements = 0;
+    Json value;  // an array with the elements so far, or an empty object
+    std::vector<std::pair<std::string, Json>> members;  // an object's members so far
+    std::unordered_set<std::string> keys;               // their names, to find a repeat
+    std::string key;                                    // its name in its parent object
+    std::size_t index = 0;                              // its number in its parent array
+    std::size_t elements = 0;                           // an array's elements so far
+    bool dropped = false;  // it, or a container around it, repeats a key
   };
 
-  static std::string child_path(const Open& parent, const std::string& key) {
-    return parent.path.empty() ? key : parent.path + "." + key;
+  // The object of an open entry, its members moved in.
+  static Json completed_object(Open& entry) {
+    Json object = std::move(entry.value);
+    auto& map = object.get_ref<Json::object_t&>();
+    map.reserve(entry.members.size());
+    for (auto& [name, value] : entry.members) map.emplace_back(std::move(name), std::move(value));
+    entry.members.clear();
+    return object;
+  }
+
+  // The path of the member `key` of the innermost open object, as fault
+  // lines name it: "wellcons.schedule(2).perf".
+  std::string member_path(std::string_view key) const {
+    std::string path;
+    for (std::size_t d = 1; d < open_.size(); ++d) {
+      if (open_[d - 1].value.is_array()) {
+        path += "(" + std::to_string(open_[d].index) + ")";
+      } else {
+        if (!path.empty()) path += '.';
+        path += open_[d].key;
+      }
+    }
+    if (!path.empty()) path += '.';
+    path += key;
+    return path;
   }
 
   // "line L, column C" (both from 1) of the last character the parser read,
@@ -168,60 +225,94 @@ class TreeBuilder {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
   }
 
-  // Places a value: into the open array, under the pending key of the open
-  // object, or as the root. A container is then opened (or dropped with it).
+  // Places a finished value: into the open array, under the pending key of
+  // the open object, or as the root.
   bool add(Json value) {
-    const bool container = value.is_structured();
-    if (!started_) {
-      started_ = true;
+    if (open_.empty()) {
       root_ = std::move(value);
-      if (container) open_.push_back({&root_, "", 0});
       return true;
     }
-    Open* parent = open_.empty() ? nullptr : &open_.back();
-    Json* placed = nullptr;
-    std::string path;
-    if (parent != nullptr && parent->node != nullptr) {
-      if (parent->node->is_array()) {
-        parent->node->push_back(std::move(value));
-        placed = &parent->node->back();
-        path = parent->path + "(" + std::to_string(++parent->elements) + ")";
+    Open& parent = open_.back();
+    if (parent.value.is_array()) ++parent.elements;
+    if (!parent.dropped) {
+      if (parent.value.is_array()) {
+        parent.value.push_back(std::move(value));
       } else if (!drop_next_) {
-        placed = &parent->node->emplace(key_, std::move(value)).first.value();
-        path = child_path(*parent, key_);
+        parent.members.emplace_back(std::move(key_), std::move(value));
       }
     }
     drop_next_ = false;
-    if (container) open_.push_back({placed, std::move(path), 0});
+    return true;
+  }
+
+  // Opens a container, unless it would lie deeper than a case may nest.
+  bool open(Json container) {
+    if (open_.size() >= static_cast<std::size_t>(JsonDocument::max_nesting)) {
+      refuse_depth();
+      return false;
+    }
+    Open entry;
+    entry.value = std::move(container);
+    if (!open_.empty()) {
+      Open& parent = open_.back();
+      if (parent.value.is_array()) {
+        entry.index = ++parent.elements;
+        entry.dropped = parent.dropped;
+      } else {
+        entry.key = std::move(key_);
+        entry.dropped = parent.dropped || drop_next_;
+      }
+    }
+    drop_next_ = false;
+    open_.push_back(std::move(entry));
     return true;
   }
 
   bool close() {
-    if (!open_.empty()) open_.pop_back();
+    Open done = std::move(open_.back());
+    open_.pop_back();
+    if (done.dropped) return true;
+    Json value = done.value.is_object() ? completed_object(done) : std::move(done.value);
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return true;
+    }
+    Open& parent = open_.back();
+    if (parent.value.is_array()) {
+      parent.value.push_back(std::move(value));
+    } else {
+      parent.members.emplace_back(std::move(done.key), std::move(value));
+    }
     return true;
   }
 
-  // A parse fault inside a top-level member leaves that member incomplete;
-  // it is removed, so the document holds only the members completed before
-  // the fault and the incomplete section reads as absent.
-  void discard_open_section() {
-    if (open_.size() < 2 || open_[1].node == nullptr || !root_.is_object()) return;
-    for (auto it = root_.begin(); it != root_.end(); ++it) {
-      if (&it.value() == open_[1].node) {
-        root_.erase(it);
-        break;
+  // The fault of a container one level too deep: its path (each member name
+  // cut to an excerpt), its level and where it opens.
+  void refuse_depth() {
+    std::string path;
+    for (std::size_t d = 1; d <= open_.size(); ++d) {
+      const bool in_array = open_[d - 1].value.is_array();
+      if (in_array) {
+        const std::size_t index = d < open_.size() ? open_[d].index : open_[d - 1].elements + 1;
+        path += "(" + std::to_string(index) + ")";
+      } else {
+        if (!path.empty()) path += '.';
+        path += excerpt(d < open_.size() ? std::string_view(open_[d].key) : key_);
       }
     }
-    open_.resize(1);
+    message_ = path + " lies " + std::to_string(open_.size() + 1) + " levels deep";
+    if (too_deep_ != std::string::npos) message_ += " (" + place_of(too_deep_ + 1) + ")";
+    message_ += ": a case file nests objects and lists at most " +
+                std::to_string(JsonDocument::max_nesting) + " levels deep";
   }
 
   Json& root_;
   std::string_view text_;  // the text being parsed
+  std::size_t too_deep_;   // offset of the first bracket opening a level too deep, or npos
   std::vector<std::string>& duplicates_;
-  std::vector<Open> open_;  // open containers, innermost last
+  std::vector<Open> open_;  // open containers, outermost first
   std::string key_;         // key of the next value in the open object
   bool drop_next_ = false;  // the next value repeats a key and is dropped
-  bool started_ = false;
   std::string message_;
 };
 
@@ -425,21 +516,27 @@ void JsonDocument::load_file(const std::string& path) {
     error_ = "could not read file " + path;
     return;
   }
-  load_text(text.str());
+  load(std::move(text).str());
   if (!error_.empty()) error_ = path + ": " + error_;
 }
 
 void JsonDocument::load_text(std::string_view text) {
+  load(std::string(text));
+}
+
+void JsonDocument::load(std::string text) {
   root_ = Json::object();
   error_.clear();
   load_faults_.clear();
   faulty_.clear();
-  const std::string clean = strip_comments(text);
-  TreeBuilder builder(root_, clean, load_faults_);
-  const bool ok = Json::sax_parse(clean, &builder, Json::input_format_t::json, /*strict=*/true,
+  const std::size_t too_deep = strip_comments(text);
+  TreeBuilder builder(root_, text, too_deep, load_faults_);
+  const bool ok = Json::sax_parse(text, &builder, Json::input_format_t::json, /*strict=*/true,
                                   /*ignore_comments=*/false);
-  if (!ok)
+  if (!ok) {
+    builder.keep_completed();
     error_ = builder.message().empty() ? "the document could not be parsed" : builder.message();
+  }
 }
 
 void JsonDocument::print_error() {

@@ -25,6 +25,12 @@
 // A key given twice in one object is a fault found while loading (the first
 // copy is kept): load_faults() lists them, each naming the key.
 //
+// Objects and lists may nest at most max_nesting levels deep, the document's
+// outer braces being level 1: a deeper one stops the parse, and the document
+// holds an error naming the path, the level and its line and column. Case
+// files nest about six levels; the limit keeps every value built, and every
+// walk over it, shallow. The document takes memory in proportion to the text.
+//
 // A document that fails to parse keeps the top-level members completed before
 // the fault (the member in which the fault lies is dropped, so that section
 // reads as absent) and holds an error (with the line and column of the fault
@@ -47,6 +53,9 @@ namespace fimres {
 
 class JsonDocument {
  public:
+  // Deepest nesting of objects and lists a case document may have.
+  static constexpr int max_nesting = 64;
+
   JsonDocument() = default;
 
   // Loads a file, replacing what the document held; a file that cannot be
@@ -104,6 +113,8 @@ class JsonDocument {
   const std::vector<std::string>& load_faults() const { return load_faults_; }
 
  private:
+  // Parses `text` (comments blanked in place) into the document.
+  void load(std::string text);
   // How a walk along a path ended.
   enum class Walk { found, absent, faulty };
   // `where` receives the path walked, as fault lines name it

@@ -19,6 +19,7 @@
 #include "core/conversion_factors.hpp"
 #include "core/sha_variables.hpp"
 #include "grid/grid_limits.hpp"
+#include "json_case/case_file_names.hpp"
 #include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
@@ -36,6 +37,19 @@ void report_missing(JsonDocument& json, bool missing, std::string_view message, 
     err = 1;
   } else if (missing) {
     report_fault(message, err);
+  }
+}
+
+void check_vtk_names(std::string_view folder, bool folder_found, std::string_view name,
+                     bool name_found, int& err) {
+  if (!folder_found) return;
+  if (const std::string words = vtk_folder_fault(folder); !words.empty()) {
+    report_fault("reservoir.mesh.print_location " + quoted_name_fault(folder, words), err);
+    return;
+  }
+  if (!name_found) return;
+  if (const std::string words = vtk_name_fault(folder, name); !words.empty()) {
+    report_fault("reservoir.mesh.vtkfile " + quoted_name_fault(name, words), err);
   }
 }
 
@@ -163,14 +177,17 @@ void check_work_units(int& err) {
 void read_vtk_names(JsonDocument& json, int& err) {
   std::string print_location;
   std::string vtkfile;
-  json.get("reservoir.mesh.print_location", print_location);
+  const bool found_location = json.get("reservoir.mesh.print_location", print_location);
   report_missing(
       json, json.absent("reservoir.mesh.print_location"),
       "the print location for the VTK file is not present (reservoir.mesh.print_location)", err);
-  json.get("reservoir.mesh.vtkfile", vtkfile);
+  const bool found_name = json.get("reservoir.mesh.vtkfile", vtkfile);
   report_missing(json, json.absent("reservoir.mesh.vtkfile"),
                  "the VTK file is not present (reservoir.mesh.vtkfile)", err);
-  set_file_loc_name(cut_text(print_location, path_width), cut_text(vtkfile, path_width));
+  print_location = cut_text(print_location, path_width);
+  vtkfile = cut_text(vtkfile, path_width);
+  check_vtk_names(print_location, found_location, vtkfile, found_name, err);
+  set_file_loc_name(print_location, vtkfile);
 }
 
 // Block sizes of one direction: "CONS" one size for every block, or the

@@ -8,6 +8,7 @@
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
+#include "json_case/case_file_names.hpp"
 #include "json_case/case_words.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
@@ -217,19 +218,25 @@ bool read_corner_point_mesh(JsonDocument& json, int& err) {
   // wrong type was reported by the lookup.
   report_missing(json, found_mesh_file ? mesh_file.empty() : json.absent("reservoir.mesh.file"),
                  "the file for the cornerpoint mesh is not present (reservoir.mesh.file)", err);
-  json.get("reservoir.mesh.print_location", print_location);
+  // A name no file can have is the key's fault, not a mesh that cannot be read.
+  const std::string mesh_file_fault = path_fault(mesh_file);
+  if (!mesh_file_fault.empty()) {
+    report_fault("reservoir.mesh.file " + quoted_name_fault(mesh_file, mesh_file_fault), err);
+  }
+  const bool found_location = json.get("reservoir.mesh.print_location", print_location);
   report_missing(
       json, json.absent("reservoir.mesh.print_location"),
       "the print location for the VTK file is not present (reservoir.mesh.print_location)", err);
-  json.get("reservoir.mesh.vtkfile", vtkfile);
+  const bool found_name = json.get("reservoir.mesh.vtkfile", vtkfile);
   report_missing(json, json.absent("reservoir.mesh.vtkfile"),
                  "the VTK file is not present (reservoir.mesh.vtkfile)", err);
   print_location = cut_text(print_location, path_width);
   vtkfile = cut_text(vtkfile, path_width);
+  check_vtk_names(print_location, found_location, vtkfile, found_name, err);
 
   CornerPointMesh& mesh_layer = nomesh::layer();
   bool mesh_read = false;
-  if (!mesh_file.empty()) {
+  if (!mesh_file.empty() && mesh_file_fault.empty()) {
     Mesh_int mesh = 0;
     std::string failure;
     mesh_read =

@@ -35,6 +35,13 @@ namespace reservoir {
 // missing: its lookup reported it).
 void report_missing(JsonDocument& json, bool missing, std::string_view message, int& err);
 
+// The VTK folder and file name as kept (cut to their fields), each checked
+// when it was found: a folder or name the VTK files cannot be written with
+// is a case error naming reservoir.mesh.print_location or
+// reservoir.mesh.vtkfile (the name is looked at once the folder passes).
+void check_vtk_names(std::string_view folder, bool folder_found, std::string_view name,
+                     bool name_found, int& err);
+
 // Looks up the required block-data object at `object` ("reservoir.mesh.di");
 // true when it is there, otherwise `message` (or the document's error) is
 // reported.

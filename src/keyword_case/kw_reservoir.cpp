@@ -18,6 +18,7 @@
 #include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
 #include "grid/grid_limits.hpp"
+#include "json_case/case_file_names.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_reservoir_internal.hpp"
 #include "keyword_case/keyword_reading.hpp"
@@ -31,11 +32,31 @@ namespace {
 constexpr double rock_molecular_weight = 60.08;  // g/mol in every work unit system
 constexpr std::size_t correction_width = 12;     // flux-correction switch
 
-// A path or name of up to 2000 characters, without its trailing blanks.
-std::string read_path(Reading& reading, const std::string& what, std::string_view label) {
-  std::string value;
-  read_labelled_text(reading, value, path_width, what, label);
-  return std::string(trim_right(value));
+// A path or name of up to 2000 characters, without its trailing blanks, and
+// the line it was read from.
+struct PathRecord {
+  std::string text;
+  int line = 0;
+};
+
+PathRecord read_path(Reading& reading, const std::string& what, std::string_view label) {
+  PathRecord record;
+  record.line = read_labelled_text(reading, record.text, path_width, what, label);
+  record.text = std::string(trim_right(record.text));
+  return record;
+}
+
+// The VTK folder and file name, checked as the JSON reader checks them: a
+// folder or name the VTK files cannot be written with is a fault of its
+// record (the name is looked at once the folder passes).
+void check_vtk_names(Reading& reading, const PathRecord& folder, const PathRecord& name) {
+  if (const std::string words = vtk_folder_fault(folder.text); !words.empty()) {
+    fault(reading, folder.line, "the VTK folder (VTKDIR) " + quoted_name_fault(folder.text, words));
+    return;
+  }
+  if (const std::string words = vtk_name_fault(folder.text, name.text); !words.empty()) {
+    fault(reading, name.line, "the VTK file name (VTKNAME) " + quoted_name_fault(name.text, words));
+  }
 }
 
 // Radial model and radii. Rings are formed by the grid code from ri and re
@@ -73,23 +94,28 @@ void read_radial_data(Reading& reading) {
 // mesh layer, which gives the grid size, the VTK names and the correction.
 void read_corner_point_mesh(Reading& reading) {
   auto& sha = sha_variables;
-  const int file_line = reading.file.lines_read() + 1;
-  const std::string mesh_file = read_path(reading, "the corner-point mesh file", "MESH");
-  const std::string print_location = read_path(reading, "the VTK folder", "VTKDIR");
-  const std::string vtkfile = read_path(reading, "the VTK file name", "VTKNAME");
+  const PathRecord mesh_file = read_path(reading, "the corner-point mesh file", "MESH");
+  const PathRecord print_location = read_path(reading, "the VTK folder", "VTKDIR");
+  const PathRecord vtkfile = read_path(reading, "the VTK file name", "VTKNAME");
+  check_vtk_names(reading, print_location, vtkfile);
 
+  // Without a mesh there is no grid to read the rest of the section on.
+  if (const std::string words = path_fault(mesh_file.text); !words.empty()) {
+    fatal(reading, mesh_file.line,
+          "the corner-point mesh file (MESH) " + quoted_name_fault(mesh_file.text, words));
+  }
   CornerPointMesh& mesh_layer = nomesh::layer();
   Mesh_int mesh = 0;
   std::string failure;
-  if (mesh_file.empty() || !mesh_layer.create_mesh_int(mesh_file, print_location, vtkfile,
-                                                       sha.lengconv, mesh, failure)) {
-    // Without a mesh there is no grid to read the rest of the section on.
-    fatal(reading, file_line,
-          failure.empty() ? "the corner-point mesh \"" + mesh_file + "\" could not be read"
+  if (mesh_file.text.empty() ||
+      !mesh_layer.create_mesh_int(mesh_file.text, print_location.text, vtkfile.text, sha.lengconv,
+                                  mesh, failure)) {
+    fatal(reading, mesh_file.line,
+          failure.empty() ? "the corner-point mesh \"" + mesh_file.text + "\" could not be read"
                           : failure);
   }
   sha.meshint = mesh;
-  set_file_loc_name(print_location, vtkfile);
+  set_file_loc_name(print_location.text, vtkfile.text);
 
   // Any other word acts as "NONE": taken so, with a warning, and stored as
   // "NONE", so that the mesh keeps no face arrays of the word it was given.
@@ -189,9 +215,10 @@ void read_reservoir(Reading& reading) {
     sha.nf = sha.ni * sha.nj * sha.nk;
     set_mesh_conf(sha.meshtype, sha.nx, sha.ny, sha.nz);
     reservoir::allocate_structured_arrays();
-    const std::string print_location = read_path(reading, "the VTK folder", "VTKDIR");
-    const std::string vtkfile = read_path(reading, "the VTK file name", "VTKNAME");
-    set_file_loc_name(print_location, vtkfile);
+    const PathRecord print_location = read_path(reading, "the VTK folder", "VTKDIR");
+    const PathRecord vtkfile = read_path(reading, "the VTK file name", "VTKNAME");
+    check_vtk_names(reading, print_location, vtkfile);
+    set_file_loc_name(print_location.text, vtkfile.text);
 
     if (keyword_is(sha.meshtype, "CART") || keyword_is(sha.meshtype, "CORE")) {
       FormTarget sizes{"block sizes along i (ldx)", "DX"};

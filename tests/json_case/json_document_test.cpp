@@ -367,6 +367,54 @@ TEST(JsonDocumentFaults, SyntaxErrorNamesTheLineAndKeepsCompletedSections) {
   EXPECT_FALSE(doc.exists("fourth"));
 }
 
+// ---- Nesting ----------------------------------------------------------------------
+
+// Objects and lists nest at most max_nesting levels deep, the outer braces
+// being level 1; the first container beyond stops the parse, named by its
+// path, its level and its place, and nothing deeper is built.
+TEST(JsonDocumentNesting, OneLevelBeyondTheLimitIsRefusedWithItsPathAndPlace) {
+  const int limit = JsonDocument::max_nesting;
+  // Level 1 the document, 2 the list "l", 3 its second element: `lists`
+  // lists, "l" among them, reach level 1 + lists.
+  const auto document = [](int lists) {
+    return "{\"kept\": {\"a\": 1},\n \"l\": [0, " + std::string(lists - 1, '[') + "7" +
+           std::string(lists - 1, ']') + "]}";
+  };
+  JsonDocument at_limit = loaded(document(limit - 1));
+  ASSERT_FALSE(at_limit.failed()) << at_limit.error_message();
+  std::string deepest = "l(2)";
+  for (int level = 4; level <= limit; ++level) deepest += "(1)";
+  int seven = 0;
+  EXPECT_TRUE(at_limit.get(deepest + "(1)", seven));
+  EXPECT_EQ(seven, 7);
+
+  const std::string beyond = document(limit);
+  JsonDocument refused = loaded(beyond);
+  ASSERT_TRUE(refused.failed());
+  // The refused list: the last "[" of line 2.
+  const std::size_t column = beyond.rfind('[') - beyond.find('\n');
+  EXPECT_EQ(refused.error_message(), deepest + "(1) lies " + std::to_string(limit + 1) +
+                                         " levels deep (line 2, column " + std::to_string(column) +
+                                         "): a case file nests objects and lists at most " +
+                                         std::to_string(limit) + " levels deep");
+  // Sections completed before it stay, once the error is reported.
+  CoutCapture capture;
+  refused.print_error();
+  EXPECT_TRUE(refused.exists("kept.a"));
+  EXPECT_FALSE(refused.exists("l"));
+
+  // Far beyond the limit, in objects: refused at the same level.
+  std::string objects;
+  for (int level = 1; level <= 100000; ++level) objects += "{\"o\": ";
+  objects += "0" + std::string(100000, '}');
+  JsonDocument deep = loaded(objects);
+  ASSERT_TRUE(deep.failed());
+  EXPECT_NE(
+      deep.error_message().find(" lies " + std::to_string(limit + 1) + " levels deep (line 1"),
+      std::string::npos)
+      << deep.error_message();
+}
+
 struct FaultCase {
   const char* text;
   const char* expected;  // part of the message

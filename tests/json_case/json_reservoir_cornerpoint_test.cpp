@@ -126,7 +126,7 @@ TEST(JsonReservoirCornerPoint, GridComesFromTheMeshLayer) {
   // Names without trailing blanks, the length factor for the mesh's lengths.
   EXPECT_EQ(fake.creates, 1);
   EXPECT_EQ(fake.mesh_file, "Data/Input/mesh.grdecl");
-  EXPECT_EQ(fake.print_location, "out/");
+  EXPECT_EQ(fake.print_location, "Data/Results/");
   EXPECT_EQ(fake.vtk_file, "Res");
   EXPECT_EQ(fake.lengconv, ft);
   EXPECT_EQ(fake.correction, "NONE        ");

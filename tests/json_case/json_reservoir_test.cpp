@@ -163,7 +163,7 @@ TEST(JsonReservoir, MissingVtkFileStillPassesThePrintLocation) {
   Json doc = small_case();
   erase(doc, "reservoir.mesh.vtkfile");
   read_reservoir(doc);
-  EXPECT_EQ(trim_right(vtk_writer_state.print_location), "out/");
+  EXPECT_EQ(trim_right(vtk_writer_state.print_location), "Data/Results/");
   EXPECT_EQ(vtk_writer_state.print_location.size(), 2000u);
   EXPECT_TRUE(is_blank(vtk_writer_state.vtk_file));
 }

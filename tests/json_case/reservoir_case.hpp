@@ -40,7 +40,7 @@ inline Json small_case() {
       {"i", 3},
       {"j", 2},
       {"k", 3},
-      {"print_location", "out/"},
+      {"print_location", "Data/Results/"},
       {"vtkfile", "Res"},
       {"di", block("IVAR", {10.0, 20.0, 30.0})},
       {"dj", block("CONS", {5.0})},

@@ -62,7 +62,7 @@ inline std::string initialset(const std::string& flowmodel = "BOM",
 inline std::string small_reservoir() {
   return "RESERVOIR\n"
          "GRID CART 2 1 3\n"
-         "VTKDIR 'out/'\n"
+         "VTKDIR 'Data/Results/'\n"
          "VTKNAME Res\n"
          "DX CONS\n10\n"
          "DY CONS\n10\n"

@@ -36,7 +36,7 @@ TEST_P(KeywordCaseRun, StopsEndEveryProcess) {
        "CONSOLE NOT\nRESTART NOT\nOUTRES    PRES\nOUTWELL   BHFP\nEOF\n",
        "Data/Input/Solver.dat, line 4: workunits \"METRIC\" is not one of", 1},
       {"late well block",
-       initialset + "RESERVOIR\nGRID CART 1 1 1\nVTKDIR 'out/'\nVTKNAME Res\n"
+       initialset + "RESERVOIR\nGRID CART 1 1 1\nVTKDIR 'Data/Results/'\nVTKNAME Res\n"
                     "DX CONS\n1\nDY CONS\n1\nDZ CONS\n1\nTOPS CONS\n100\n"
                     "PERMI CONS\n1\nPERMJ CONS\n1\nPERMK CONS\n1\nPOR CONS\n0.2\n"
                     "ACTIVE CONS\n1\nUNITS CONS\n1\nCP 0\nPRP 1\nDENM 2000\n"
@@ -44,7 +44,7 @@ TEST_P(KeywordCaseRun, StopsEndEveryProcess) {
                     "N 1\n1 1 1\nTIME 0\nTIME 1\nEND WELLCONS\nEOF\n",
        "Data/Input/Solver.dat, line 38: the block of well 1 comes before the first TIME record", 1},
       {"initial property",
-       initialset + "RESERVOIR\nGRID CART 1 1 1\nVTKDIR 'out/'\nVTKNAME Res\n"
+       initialset + "RESERVOIR\nGRID CART 1 1 1\nVTKDIR 'Data/Results/'\nVTKNAME Res\n"
                     "DX CONS\n1\nDY CONS\n1\nDZ CONS\n1\nTOPS CONS\n100\n"
                     "PERMI CONS\n1\nPERMJ CONS\n1\nPERMK CONS\n1\nPOR CONS\n0.2\n"
                     "ACTIVE CONS\n1\nUNITS CONS\n1\nCP 0\nPRP 1\nDENM 2000\n"

@@ -31,7 +31,7 @@ constexpr double mD = 9.869233e-16;  // m2 per mD
 // A RESERVOIR section built record by record; a test changes the records it needs.
 struct Reservoir {
   std::string grid = "GRID CART 3 2 2";
-  std::string vtk = "VTKDIR 'out/'\nVTKNAME Res";
+  std::string vtk = "VTKDIR 'Data/Results/'\nVTKNAME Res";
   std::string dx = "DX CONS\n10";
   std::string dy = "DY CONS\n10";
   std::string dz = "DZ CONS\n10";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../test_cases.hpp"
+#include "json_case/json_document.hpp"
 #include "run_helpers.hpp"
 
 namespace fimres::testing_runs {
@@ -251,6 +252,7 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
     std::vector<std::string> message;        // parts of the one fault line
     // Of the case's other input files (a mesh file), in its Data/Input folder.
     std::function<void(const std::filesystem::path&)> inputs = nullptr;
+    int status = 1;  // 0: a case that is read and runs
   };
   // Replaces the text of `keyword`'s data, up to its "/", in a GRDECL file.
   const auto replace_data = [](const std::filesystem::path& file, const std::string& keyword,
@@ -264,6 +266,23 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
     text.replace(start, text.find('/', start) - start, data + " ");
     std::ofstream(file) << text;
   };
+  // Lists nested `lists` deep under a key "deep" of initialset: level 1 is
+  // the document, 2 initialset, so they reach level 2 + lists.
+  const auto nested = [](int lists) {
+    return [lists](std::string& text) {
+      const std::string section = "\"initialset\": {";
+      text.insert(text.find(section) + section.size(),
+                  "\n  \"deep\": " + std::string(lists, '[') + std::string(lists, ']') + ",");
+    };
+  };
+  const int limit = JsonDocument::max_nesting;
+  std::string too_deep = "initialset.deep";
+  for (int level = 4; level <= limit + 1; ++level) too_deep += "(1)";
+  too_deep += " lies " + std::to_string(limit + 1) + " levels deep";
+  const std::string nesting_rule =
+      "a case file nests objects and lists at most " + std::to_string(limit) + " levels deep";
+  const std::string long_name(300, 'x');
+  const std::string long_line_name = "\"" + long_name.substr(0, 80) + "...\"";
   const std::vector<Fault> faults = {
       // Values of another type.
       {"porosity true",
@@ -603,6 +622,70 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
        nullptr,
        {"layout tag's phases=4 does not fit the case, which has phases=3: 3 fluid "
         "(initialset.fluid_phases) and 0 non-fluid (initialset.no_fluid_phases"}},
+      // Nesting beyond what a case file needs: refused as the file is parsed,
+      // before anything deeper is built (100 000 levels used to take 15 GB).
+      {"lists nested one level beyond the limit",
+       "blackoil-waterflood",
+       nullptr,
+       nested(limit - 1),
+       {"Data/Input/Solver.json: " + too_deep, nesting_rule}},
+      {"100 000 nested lists",
+       "blackoil-waterflood",
+       nullptr,
+       nested(100000),
+       {"Data/Input/Solver.json: " + too_deep, nesting_rule}},
+      {"lists nested to the limit", "tracer-line", nullptr, nested(limit - 2), {}, nullptr, 0},
+      // File names the system cannot open: refused where they are read, not
+      // at the first report (a 5 MB VTK file name simulated up to it).
+      {"a VTK file name of 5 MB",
+       "blackoil-waterflood",
+       [](Json& d) { d["reservoir"]["mesh"]["vtkfile"] = std::string(5'000'000, 'x'); },
+       nullptr,
+       {"reservoir.mesh.vtkfile \"xxxxx", "\" gives files named \"xxxxx",
+        "_<n>.vtk\" of up to 2015 characters: a file name takes at most 255"}},
+      {"a keyword VTK file name of 300 characters",
+       "blackoil-waterflood-keyword",
+       nullptr,
+       [long_name](std::string& text) {
+         const std::string name = "VTKNAME   Reservoir";
+         text.replace(text.find(name), name.size(), "VTKNAME   " + long_name);
+       },
+       {"Data/Input/Solver.dat, line 19: the VTK file name (VTKNAME) " + long_line_name +
+            " gives files named",
+        "of up to 315 characters: a file name takes at most 255"}},
+      {"a VTK folder below a file",
+       "blackoil-waterflood",
+       [](Json& d) { d["reservoir"]["mesh"]["print_location"] = "Data/Input/Solver.json/vtk/"; },
+       nullptr,
+       {"reservoir.mesh.print_location \"Data/Input/Solver.json/vtk/\" names the folder "
+        "\"Data/Input/Solver.json/vtk\", which does not exist: the files go into a folder that "
+        "exists, or into Data/Results, which the run makes"}},
+      {"a keyword VTK folder below a file",
+       "blackoil-waterflood-keyword",
+       nullptr,
+       [](std::string& text) {
+         const std::string folder = "'Data/Results/'";
+         text.replace(text.find(folder), folder.size(), "'Data/Input/Solver.dat/vtk/'");
+       },
+       {"Data/Input/Solver.dat, line 18: the VTK folder (VTKDIR) \"Data/Input/Solver.dat/vtk/\" "
+        "names the folder \"Data/Input/Solver.dat/vtk\", which does not exist"}},
+      {"a corner-point mesh file name of 300 characters",
+       "cornerpoint-waterflood",
+       [long_name](Json& d) { d["reservoir"]["mesh"]["file"] = "Data/Input/" + long_name; },
+       nullptr,
+       {"reservoir.mesh.file \"Data/Input/", "holds a part of 300 characters (\"xxxx",
+        "a file name takes at most 255"}},
+      {"a keyword corner-point mesh file name of 300 characters",
+       "blackoil-waterflood-keyword",
+       nullptr,
+       [long_name](std::string& text) {
+         // The mesh file's record follows the grid's; the faults end the reading there.
+         const std::string grid = "GRID      CART  10 10 3";
+         text.replace(text.find(grid), grid.size(),
+                      "GRID      CORNERPOINT  10 10 3\nMESH      'Data/Input/" + long_name + "'");
+       },
+       {"Data/Input/Solver.dat, line 18: the corner-point mesh file (MESH) \"Data/Input/",
+        "holds a part of 300 characters", "a file name takes at most 255"}},
   };
   // Lines that would only follow from the faults above.
   const std::vector<std::string> knock_on = {
@@ -646,11 +729,14 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
     if (fault.inputs) fault.inputs(work + "/Data/Input");
     const RunResult run = run_fimres(work, GetParam());
     EXPECT_FALSE(run.timed_out) << run.output;
-    EXPECT_EQ(run.status, 1) << run.output;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(work)) {
-      const std::string written = entry.path().lexically_relative(work).string();
-      EXPECT_TRUE(entry.is_directory() || written.starts_with("Data/Input/"))
-          << written << " was written";
+    EXPECT_EQ(run.status, fault.status) << run.output;
+    // A refused case leaves nothing beside its input: no result folder, no
+    // VTK file, no folder made for one.
+    if (fault.status == 1) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(work)) {
+        const std::string path = entry.path().lexically_relative(work).generic_string();
+        EXPECT_TRUE(path == "Data" || path.starts_with("Data/Input")) << path << " was written";
+      }
     }
     for (const std::string& part : fault.message) {
       EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;

@@ -260,9 +260,7 @@ void share_injector_target(int w, int phase, bool surface) {
 
 bool bom_well_shut(int w) {
   const auto& sha = sha_variables;
-  const auto& mode = sha.wsop(w);
-  if (keyword_is(mode, "SHUT")) return true;
-  return !keyword_is(mode, "BHFP") && sha.vsop(w) == 0.0;
+  return well_is_shut(sha.wsop(w), sha.vsop(w));
 }
 
 bool bom_well_stalled(int w) {

@@ -94,7 +94,8 @@ void injector_source(double drawdown, std::span<double> src) {
 // Well source of a perforated cell. The drawdown uses the oil pressure for
 // every phase and follows the direction rule of the wellbore (a perforation
 // flows only in its well's direction unless the well is stalled), the rule
-// that the well equation and the perforation rates share.
+// that the well equation and the perforation rates share. A shut well ("SHUT",
+// or a rate well at a target of 0) gives its cells nothing.
 void well_source(std::span<double> src) {
   const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
@@ -103,7 +104,7 @@ void well_source(std::span<double> src) {
   cmp.phase_mol_rate = 0.0;
   const int iw = sha.iw;
   const int id = sha.id;
-  if (iw == 0 || keyword_is(sha.wsop(iw), "SHUT")) return;
+  if (iw == 0 || cmp_well_shut(iw)) return;
 
   cmp_well_model(iw, id, bom.kx, bom.ky, bom.gwl);
   const double drawdown = cmp_perforation_drawdown(iw, cmp.pressure(1) - bom.pwf - bom.hwk(id));

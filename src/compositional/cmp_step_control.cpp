@@ -14,6 +14,7 @@
 #include "compositional/cmp_time_levels.hpp"
 #include "compositional/cmp_unknowns.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/cmp_wellbore.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/message.hpp"
 #include "core/pwf_limit.hpp"
@@ -161,8 +162,10 @@ CmpStepCheck block_checks() {
 
 // Rate wells whose bottom-hole pressure the step drives to min_pwf or below
 // are held at min_pwf: their step is cut back, their mode stays (the driver
-// switches a well only when a converged step still holds it). The step must
-// be repeated when a bottom-hole pressure step is not finite.
+// switches a well only when a converged step still holds it). A rate well at
+// a target of 0 is shut, its pressure that of its first perforated cell, and
+// is not held. The step must be repeated when a bottom-hole pressure step is
+// not finite.
 CmpStepCheck limit_bottom_hole_pressures() {
   const auto& sha = sha_variables;
   auto& jac = fdjr_type::state.mymain;
@@ -180,6 +183,7 @@ CmpStepCheck limit_bottom_hole_pressures() {
       }
       continue;
     }
+    if (cmp_well_shut(i)) continue;
     jac.dk(position) = limited_pwf_step(i, jac.yk(position), jac.dk(position));
   }
   return not_finite;

@@ -146,6 +146,14 @@ void cmp_fcnw(std::span<double> out1, std::span<double> out2) {
   const int iw = sha.iw;
   const int id = sha.id;
 
+  if (cmp_well_shut(iw)) {
+    // A rate well at a target of 0 moves nothing: its equation fixes its
+    // bottom-hole pressure as a shut well's, at the oil pressure of its first
+    // perforated cell (pwf - p = 0, in bar, through that perforation's term).
+    out1[0] = 0.0;
+    out2[0] = id == sha.idbp(iw, 1) ? bom.pwf - cmp.pressure(1) : 0.0;
+    return;
+  }
   cmp_properties_block();
   cmp_well_model(iw, id, bom.kx, bom.ky, bom.gwl);
   // The oil pressure of the cell drives every phase. The rate counts what the

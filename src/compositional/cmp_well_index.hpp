@@ -33,7 +33,10 @@ void cmp_well_model(int iw, int id, double kx, double ky, double& index);
 // rate the pressure gives is what the cell's well source moves: it follows
 // the direction rule of the wellbore (cmp_perforation_drawdown), so the sum
 // over the perforations is what the cells receive, and a stalled well keeps
-// a slope in pwf on either side of the cell pressures.
+// a slope in pwf on either side of the cell pressures. A rate well at a
+// target of 0 is shut (cmp_well_shut): out1 is 0, and out2 is pwf minus the
+// cell's oil pressure (bar) at its first perforation and 0 at the others, so
+// its equation fixes its bottom-hole pressure as a "SHUT" well's.
 void cmp_fcnw(std::span<double> out1, std::span<double> out2);
 
 }  // namespace fimres

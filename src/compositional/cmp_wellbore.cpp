@@ -284,12 +284,17 @@ std::array<bool, 3> cmp_counted_phases(int w) {
   return every;
 }
 
+bool cmp_well_shut(int w) {
+  const auto& sha = sha_variables;
+  return well_is_shut(sha.wsop(w), sha.vsop(w));
+}
+
 bool cmp_well_stalled(int w) {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
   const auto& bom = bom_variables;
   const auto& mode = sha.wsop(w);
-  if (keyword_is(mode, "BHFP") || keyword_is(mode, "SHUT")) return false;
+  if (keyword_is(mode, "BHFP") || cmp_well_shut(w)) return false;
   const WellDirection direction = well_direction(sha.typew(w));
   if (direction == WellDirection::none) return false;
   const bool producer = direction == WellDirection::out_of_block;
@@ -318,6 +323,7 @@ bool cmp_well_stalled(int w) {
 }
 
 double cmp_perforation_drawdown(int w, double drawdown) {
+  if (cmp_well_shut(w)) return 0.0;
   const WellDirection direction = well_direction(sha_variables.typew(w));
   // The stalled test looks at every perforation: only a drawdown against
   // the well's direction needs it.
@@ -371,6 +377,12 @@ void cmp_operating_constrains() {
     const auto& mode = sha.wsop(w);
     if (keyword_is(mode, "SHUT")) {
       cmp.pwfk(w) = cmp.press_phase_k(1, sha.idbp(w, 1));
+      for (int j = 1; j <= sha.nbpw(w); ++j) clear_rates(sha.idbp(w, j));
+      continue;
+    }
+    if (cmp_well_shut(w)) {
+      // A rate well at a target of 0 moves nothing; its pwfk is its unknown,
+      // which its equation sets as a shut well's.
       for (int j = 1; j <= sha.nbpw(w); ++j) clear_rates(sha.idbp(w, j));
       continue;
     }

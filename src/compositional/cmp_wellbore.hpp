@@ -32,6 +32,13 @@
 //   always demands the target and keeps a slope in pwf, and Newton's next
 //   step moves the pressure back to where the well flows. A converged state
 //   is never stalled (its rates would point against the target).
+// - A rate-controlled well whose target is 0 is shut (cmp_well_shut): its
+//   cells take no source from it, its perforation rates are 0, and its
+//   equation fixes its bottom-hole pressure at the oil pressure of its first
+//   perforated cell, the pressure a "SHUT" well is given. Under the rule
+//   alone the equation of a zero target holds wherever no perforation flows,
+//   which is where the well is stalled, so Newton would go round between
+//   the two.
 // The stalled test reads only the stored iterate, so every evaluation of one
 // Jacobian assembly, perturbed or not, sees the same rule.
 #pragma once
@@ -53,18 +60,24 @@ namespace fimres {
 // reads: sha.wsop, sha.nbpw, sha.idbp, cmp.phase_mobility_k, bom.gw
 std::array<bool, 3> cmp_counted_phases(int w);
 
-// True when current well w is rate-controlled and, at the stored iterate, no
-// perforation both has its drawdown in the well's direction and conducts the
-// phases its equation counts (cmp_counted_phases for a producer, the
-// injected phase for an injector).
-// reads: sha.typew, sha.wsop, sha.injf, sha.nbpw, sha.idbp, cmp.press_phase_k,
+// True when current well w moves nothing: it is in "SHUT", or it is
+// rate-controlled with a target of 0 (core/well_direction.hpp).
+// reads: sha.wsop, sha.vsop
+bool cmp_well_shut(int w);
+
+// True when current well w is rate-controlled with a target other than 0
+// and, at the stored iterate, no perforation both has its drawdown in the
+// well's direction and conducts the phases its equation counts
+// (cmp_counted_phases for a producer, the injected phase for an injector).
+// reads: sha.typew, sha.wsop, sha.vsop, sha.injf, sha.nbpw, sha.idbp, cmp.press_phase_k,
 // cmp.pwfk, cmp.phase_mobility_k, cmp.phase_vol_frac_perf_k, bom.hwk, bom.gw
 bool cmp_well_stalled(int w);
 
 // The drawdown that a perforation of current well w with drawdown
 // `drawdown` (oil pressure - pwf - head, bar) acts on under the direction
 // rule above: the drawdown itself when it points in the well's direction or
-// the well is stalled, else 0. A well of another type moves nothing (0).
+// the well is stalled, else 0. A well of another type, or a shut well,
+// moves nothing (0).
 double cmp_perforation_drawdown(int w, double drawdown);
 
 // The stream an injector sends through one perforation, per fluid phase
@@ -122,9 +135,10 @@ void cmp_hydrostatic_gradient();
 // covers sum to |vsop|: these are the perforations' shares of the target. A
 // stalled well's reservoir and standard rates are those of one bar of
 // drawdown in its direction before the scaling, while its molar rates are
-// those of its actual drawdowns. A "SHUT" well gets zero rates and the
-// oil pressure of its first perforated cell as pwfk, a "BHFP" well its target
-// pressure.
+// those of its actual drawdowns. A shut well gets zero rates: one in "SHUT"
+// (which has no unknown) the oil pressure of its first perforated cell as
+// pwfk, a zero-target rate well the pwfk its equation sets there. A "BHFP"
+// well gets its target pressure.
 void cmp_operating_constrains();
 
 }  // namespace fimres

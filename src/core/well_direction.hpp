@@ -12,6 +12,13 @@
 // in pwf and Newton's next step moves the pressure back to where the well
 // flows. Which wells are stalled is each flow model's own test
 // (cmp_well_stalled, bom_well_stalled); the rule itself is this one.
+//
+// A rate-controlled well whose target is 0 is shut. Under the rule alone
+// its equation would hold at every bottom-hole pressure that no perforation
+// flows at, and there the well is stalled: its perforations would
+// cross-flow to a pressure at which some flow its way again, and Newton
+// would go round between the two. Instead it moves nothing and its
+// bottom-hole pressure is fixed as a shut well's (well_is_shut).
 #pragma once
 
 #include <string_view>
@@ -45,6 +52,13 @@ inline bool flows_with_well(WellDirection direction, double drawdown) {
       break;
   }
   return false;
+}
+
+// True for a well that moves nothing: one in "SHUT", and one controlled by
+// a rate (any mode but "BHFP") whose current target `vsop` is 0.
+inline bool well_is_shut(std::string_view wsop, double vsop) {
+  if (keyword_is(wsop, "SHUT")) return true;
+  return !keyword_is(wsop, "BHFP") && vsop == 0.0;
 }
 
 // The drawdown a perforation's flow acts on: the drawdown itself when it

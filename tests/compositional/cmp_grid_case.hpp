@@ -77,6 +77,9 @@ struct CurrentWell {
   const char* mode;  // wsop
   int cell;          // perforated cell
   const char* fluid = "GAS";
+  // vsop: a rate target (m3/s) or a "BHFP" pressure (bar). A rate well at a
+  // target of 0 is shut, so the default is a rate that flows.
+  double target = 1e-4;
 };
 
 inline void set_current_wells(const std::vector<CurrentWell>& wells) {
@@ -85,7 +88,7 @@ inline void set_current_wells(const std::vector<CurrentWell>& wells) {
   const int nw = static_cast<int>(wells.size());
   sha.nw = nw;
   for (auto* a : {&sha.typew, &sha.wsop, &sha.injf}) a->allocate(nw);
-  for (auto* a : {&sha.rwell, &sha.skin}) a->allocate(nw);
+  for (auto* a : {&sha.rwell, &sha.skin, &sha.vsop}) a->allocate(nw);
   sha.well.allocate(nw);
   sha.nbpw.allocate(nw);
   sha.idbp.allocate(nw, 1);
@@ -102,6 +105,7 @@ inline void set_current_wells(const std::vector<CurrentWell>& wells) {
     sha.idbp(w, 1) = well.cell;
     sha.idbw(w, 1) = sha.idr(sha.id_i(well.cell), sha.id_j(well.cell), sha.id_k(well.cell));
     sha.rwell(w) = 0.1;  // m
+    sha.vsop(w) = well.target;
   }
 }
 

@@ -25,6 +25,7 @@
 #include "compositional/cmp_unknowns.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/cmp_well_index.hpp"
+#include "compositional/cmp_wellbore.hpp"
 #include "core/sha_variables.hpp"
 
 namespace fimres {
@@ -162,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(OnePhase, CmpResidualColumn,
 // phases mobile) with a well in `mode`; the injector injects methane. A
 // "BHFP" well's perforation flows only in its well's direction; a
 // rate-controlled well whose only perforation points against its direction
-// is stalled, and its perforation then follows the linear law both ways.
+// is stalled, and its perforation then follows the linear law both ways; a
+// rate well at a target of 0 is shut and moves nothing, whichever way its
+// drawdown points.
 struct SourceCase {
   const char* name;
   const char* type;
@@ -183,6 +186,8 @@ const SourceCase source_cases[] = {
     {"injector_underpressure", "INJECTOR", "BHFP", 55.0, 55.0, false},
     {"stalled_rate_producer", "PRODUCER", "QORC", 1e-4, 65.0, true},
     {"stalled_rate_injector", "INJECTOR", "QGSC", 1e-2, 55.0, true},
+    {"zero_rate_producer", "PRODUCER", "QORC", 0.0, 55.0, false},
+    {"zero_rate_injector", "INJECTOR", "QGSC", 0.0, 65.0, false},
 };
 
 class CmpResidualWellSource : public testing::TestWithParam<SourceCase> {
@@ -222,7 +227,9 @@ TEST_P(CmpResidualWellSource, SourceIsTheWellModelAndTheRates) {
 
   double gwl = 0.0;
   cmp_well_model(1, c, bom.kx, bom.ky, gwl);
-  EXPECT_EQ(bom.gwl, gwl);
+  if (!cmp_well_shut(1)) {
+    EXPECT_EQ(bom.gwl, gwl) << "the source's own well index";
+  }
   const double d = sc.flowing ? 60.0 - sc.pwf : 0.0;  // bar, the drawdown that moves fluid
   const bool producer = keyword_is(sc.type, "PRODUCER");
   double total_mobility = 0.0;
@@ -246,8 +253,9 @@ TEST_P(CmpResidualWellSource, SourceIsTheWellModelAndTheRates) {
                 1e-10 * std::abs(cmp.phase_mol_rate(p)) + 1e-300);
   }
 
-  // Against the direction: nothing, or, for a stalled rate well, the back-flow
-  // (into a producer's cell, out of an injector's) that its equation counts.
+  // Against the direction, or at a target of 0: nothing; for a stalled rate
+  // well, the back-flow (into a producer's cell, out of an injector's) that
+  // its equation counts.
   if (!sc.flowing) {
     for (int e = 1; e <= cmp.neqcmp; ++e) EXPECT_EQ(t.src[static_cast<std::size_t>(e - 1)], 0.0);
     for (int p = 1; p <= 3; ++p) EXPECT_EQ(cmp.phase_mol_rate(p), 0.0);

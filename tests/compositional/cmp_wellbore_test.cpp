@@ -5,7 +5,7 @@
 // rates and the sharing of rate targets among perforations, shut and
 // fixed-pressure wells, and the direction rule: no back-flow while a well
 // flows, a stalled rate well still demanding its target, a cross-flowing
-// perforation moving nothing.
+// perforation moving nothing, a rate well at a target of 0 shut.
 #include "compositional/cmp_wellbore.hpp"
 
 #include <gtest/gtest.h>
@@ -508,6 +508,64 @@ TEST_F(CmpOperatingTwoPerforations, CrossFlowingPerforationMovesExactlyTheTarget
   for (int i = 1; i <= 3; ++i) EXPECT_EQ(cmp.mol_comp_rate_k(i, cells[1]), 0.0);
   EXPECT_NEAR(well_equation(cells, cmp.pwfk(1)), 0.0, 1e-9 * target);
 }
+
+// A rate well at a target of 0 is shut. Its two perforations point opposite
+// ways at its pwf, so under the direction rule alone one of them flows its
+// well's way and the equation holds only where neither does, which is where
+// the well is stalled and both cross-flow: Newton would go round between the
+// two. Shut, the well moves nothing, is never stalled, and its equation
+// fixes pwf at the oil pressure of its first perforated cell, the pressure a
+// "SHUT" well is given.
+struct ZeroTargetCase {
+  const char* type;
+  const char* mode;
+};
+
+void PrintTo(const ZeroTargetCase& c, std::ostream* os) {
+  *os << c.type << " " << c.mode;
+}
+
+class CmpOperatingZeroTarget : public CmpOperatingTwoPerforations,
+                               public testing::WithParamInterface<ZeroTargetCase> {};
+
+TEST_P(CmpOperatingZeroTarget, MovesNothingAndTakesTheFirstCellsPressure) {
+  const ZeroTargetCase& zc = GetParam();
+  auto& cmp = cmp_variables;
+  cmp.press_phase_k(1, cells[1]) = 45.0;  // bar: the lower cell, below pwf
+  run(zc.type, zc.mode, /*vsop=*/0.0, /*pwf=*/50.0);
+  ASSERT_GT(drawdown(cells[0]), 0.0);
+  ASSERT_LT(drawdown(cells[1]), 0.0) << "one perforation each way";
+  EXPECT_TRUE(cmp_well_shut(1));
+  EXPECT_FALSE(cmp_well_stalled(1));
+  for (double d : {-5.0, 5.0}) EXPECT_EQ(cmp_perforation_drawdown(1, d), 0.0);
+
+  auto expect_no_rates = [&](const char* when) {
+    for (int c : cells) {
+      for (int p = 1; p <= 3; ++p) {
+        EXPECT_EQ(cmp.phase_vol_rate_rc_k(p, c), 0.0) << when;
+        EXPECT_EQ(cmp.phase_vol_rate_sc_k(p, c), 0.0) << when;
+        EXPECT_EQ(cmp.phase_mol_rate_k(p, c), 0.0) << when;
+      }
+      for (int i = 1; i <= 3; ++i) EXPECT_EQ(cmp.mol_comp_rate_k(i, c), 0.0) << when;
+    }
+  };
+  expect_no_rates("at the start");
+  EXPECT_EQ(cmp.pwfk(1), 50.0) << "its unknown, left to its equation";
+
+  // pwf - p (bar) of the first perforated cell, whatever the others hold.
+  EXPECT_NEAR(well_equation(cells, 50.0), 50.0 - 60.0, 1e-12);
+  solve_well_equation(cells, 2);
+  EXPECT_NEAR(cmp.pwfk(1), 60.0, 1e-9);
+  expect_no_rates("at the solution");
+}
+
+INSTANTIATE_TEST_SUITE_P(Wells, CmpOperatingZeroTarget,
+                         testing::Values(ZeroTargetCase{"PRODUCER", "QOSC"},
+                                         ZeroTargetCase{"PRODUCER", "QWRC"},
+                                         ZeroTargetCase{"INJECTOR", "QGSC"}),
+                         [](const auto& info) {
+                           return std::string(info.param.type) + "_" + info.param.mode;
+                         });
 
 // One perforation above the wellbore pressure, one below: the producer takes
 // its whole target from the one that flows.

@@ -26,6 +26,18 @@
 // inflow of the step: relative to the inflow, or in mol when it is below
 // 0.001 mol. Either way a converged step keeps it below 0.001, printed as
 // 0.1 %; a step whose accounting lost even 0.1 % of its inflow fails.
+//
+// Zero-rate injector: the injector perforated over all three layers at a
+// water rate of 0. Its wellbore column of water puts its pressure above the
+// lower blocks and below the top one, so a well that flowed each
+// perforation by its drawdown would drain the top block's connate water (Sw
+// 0.12, where water cannot move), and one that took its equation as the
+// sum of flows its own way at 0 had no bottom-hole pressure to converge to
+// (the run stopped with status 2). A rate well at a target of 0 is shut: the
+// run reaches its last report, the injector's rates and cumulatives are 0,
+// no block's water falls below connate (to 1e-4: compressed connate water
+// shrinks a little), and its bottom-hole pressure is a shut well's, the oil
+// pressure of its first perforated block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,6 +163,45 @@ TEST(BlackOilRuns, WaterfloodMeetsTargetsAndFreesGasOnlyWherePressureFalls) {
           EXPECT_EQ(sgas.rows[r].at(b), 0.0) << "block " << b << " day " << sgas.rows[r][0];
         }
       }
+    }
+  }
+  std::filesystem::remove_all(run.folder);
+}
+
+TEST(BlackOilRuns, ZeroRateInjectorOverEveryLayerMovesNothing) {
+  auto doc = blackoil_waterflood();
+  auto& injector_record = doc["wellcons"]["schedule"][0];
+  ASSERT_EQ(injector_record["type"], "INJECTOR");
+  injector_record["vlsp"] = 0.0;
+  injector_record["numperf"] = grid_nk;
+  injector_record["perf"] = nlohmann::ordered_json::array();
+  for (int k = 1; k <= grid_nk; ++k) {
+    injector_record["perf"].push_back({{"i", 1}, {"j", 1}, {"k", k}});
+  }
+  const FinishedRun run = run_case(doc, "zero_rate_injector");
+  if (HasFailure()) return;
+
+  const ResultTable injector = read_result_table(run.results() + "Well_1.txt");
+  const ResultTable pres = read_result_table(run.results() + "PRES.txt");
+  const ResultTable swat = read_result_table(run.results() + "SATWAT.txt");
+  ASSERT_FALSE(injector.rows.empty());
+  EXPECT_EQ(injector.rows.back().at(0), 365.0);
+  for (const char* head :
+       {"RATE_Sc_OIL", "RATE_Sc_GAS", "RATE_Sc_WAT", "CUM_Sc_OIL", "CUM_Sc_GAS", "CUM_Sc_WAT"}) {
+    for (double value : injector.column(head)) EXPECT_EQ(value, 0.0) << head;
+  }
+  // The reports after the start, one row each in the well's table.
+  ASSERT_EQ(pres.rows.size(), injector.rows.size() + 1);
+  const auto bhfp = injector.column("BHFP");
+  for (std::size_t r = 0; r < bhfp.size(); ++r) {
+    EXPECT_NEAR(bhfp[r], pres.rows[r + 1].at(block_of(1, 1, 1)), 1e-3)  // psia
+        << "day " << injector.rows[r][0];
+  }
+  ASSERT_EQ(swat.rows.size(), pres.rows.size());
+  const int nb = grid_ni * grid_nj * grid_nk;
+  for (const auto& row : swat.rows) {
+    for (int b = 1; b <= nb; ++b) {
+      EXPECT_GE(row.at(b), 0.12 - 1e-4) << "block " << b << " day " << row[0];
     }
   }
   std::filesystem::remove_all(run.folder);

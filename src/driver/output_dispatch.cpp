@@ -162,6 +162,8 @@ void print_vtk(double time) {
   if (addons_on()) com_vtk(write_scalar);
 
   print_vtk_wells(write_well);
+  // The print's files replace those of the same names only now, whole.
+  finish_vtk_print();
   inc_timestep(time / sha.timeconv);
 }
 

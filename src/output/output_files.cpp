@@ -27,7 +27,9 @@
 #include "core/sha_variables.hpp"
 #include "output/output_steps.hpp"
 #include "output/print_data.hpp"
+#include "output/report_tables.hpp"
 #include "output/step_logs.hpp"
+#include "output/vtk/vtk_writer.hpp"
 
 namespace fimres {
 
@@ -204,6 +206,7 @@ void output_files(const ModelResultFiles& model) {
   if (result_files_written()) {
     std::filesystem::create_directories("Data/Results", ignored);
     remove_stale_parts();
+    remove_stale_vtk_parts();
   }
 
   sha.unlog = 1001;

@@ -93,6 +93,7 @@ TEST(FoamVtk, FieldsAndWellValuesReadByVtk) {
   write_base_vtk();
   foam_vtk(write_scalar);
   foam_vtk_wells(write_well);
+  finish_vtk_print();
 
   if (!vtk_reader_available()) GTEST_SKIP() << "python3-vtk9 is not installed";
   const auto field = read_with_vtk("vtk/case_0.vtk");

@@ -119,7 +119,11 @@ ModelResultFiles model_result_files() {
   }
   files.model_files = [compositional](int& unit, std::span<std::ofstream> well_files) {
     if (compositional && species_on()) spc_output_files(unit, well_files);
-    if (addons_on()) com_output_files(unit, well_files);
+    // The add-ons' well columns are written on the black-oil branch only
+    // (com_print_wells), so only there do they get heads.
+    if (addons_on()) {
+      com_output_files(unit, compositional ? std::span<std::ofstream>() : well_files);
+    }
   };
   return files;
 }

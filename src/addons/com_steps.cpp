@@ -194,6 +194,7 @@ void com_vtk(const FoamFieldWriter& write_scalar) {
 
 void com_output_files(int& unit, std::span<std::ofstream> well_files) {
   if (sur_on()) sur_output_files(unit, well_files);
+  if (foam_on()) foam_well_heads(well_files);
 }
 
 // The surfactant fills four solution rows per active cell and its summary

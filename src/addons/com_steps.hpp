@@ -62,7 +62,7 @@ void com_print_restart(std::ostream& out);
 void com_vtk(const FoamFieldWriter& write_scalar);
 // The add-ons' result files, made while the well files are open with their
 // head lines unfinished: the per-name files (unit grows by one each) and the
-// add-on columns of every well head.
+// heads of the add-on columns that com_print_wells writes, in the same order.
 void com_output_files(int& unit, std::span<std::ofstream> well_files);
 // The add-ons' vectors of the ECLIPSE-format export, as com_eclipse_print,
 // com_eclipse_summary_well and com_eclipse_summary_reservoir fill them: the

@@ -133,6 +133,21 @@ void foam_print_reservoir(std::ostream& output, int& /*unit*/) {
   }
 }
 
+// reads: foam.foamoutwell   writes: the heads of foam_print_wells' cells
+void foam_well_heads(std::span<std::ofstream> well_files) {
+  const auto& foam = foam_variables;
+  for (std::ofstream& file : well_files) {
+    for (int j = 1; j <= foam.foamnoutw; ++j) {
+      const std::string& name = foam.foamoutwell(j);
+      if (named(name, "QFTEXT")) {
+        file << "QFTEXT\t";
+      } else if (named(name, "QFTEXTAC")) {
+        file << "QFTEXTAC\t";
+      }
+    }
+  }
+}
+
 // reads: foam.foamoutwell, foam.qfg, foam.qfgac
 void foam_print_wells(int well, std::ostream& out, std::string_view advance) {
   const auto& foam = foam_variables;

@@ -6,8 +6,10 @@
 // "QFTEXTAC"); any other name writes nothing.
 #pragma once
 
+#include <fstream>
 #include <functional>
 #include <ostream>
+#include <span>
 #include <string_view>
 
 #include "common/array.hpp"
@@ -37,6 +39,9 @@ void foam_material_balance();
 // the foam velocity as two records of the restart file's add-on block.
 void foam_print_reservoir(std::ostream& output, int& unit);
 void foam_print_wells(int well, std::ostream& out, std::string_view advance);
+// The heads of those well values ("QFTEXT", "QFTEXTAC"), one cell each, on
+// the unfinished head lines of the well files.
+void foam_well_heads(std::span<std::ofstream> well_files);
 void foam_print_restart(std::ostream& out);
 
 // The chosen foam fields as arrays of the JSON report being recorded, one

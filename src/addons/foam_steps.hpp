@@ -4,6 +4,7 @@
 // results the switchboard forwards to.
 #pragma once
 
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <span>
@@ -53,6 +54,7 @@ void foam_total_well_rate();
 void foam_print_restart(std::ostream& out);
 void foam_print_reservoir(std::ostream& output, int& unit);
 void foam_print_wells(int well, std::ostream& out, std::string_view advance);
+void foam_well_heads(std::span<std::ofstream> well_files);
 void foam_vtk(const FoamFieldWriter& write_scalar);
 void foam_vtk_wells(const FoamWellWriter& write_well);
 void json_foam_add_reservoir();

@@ -76,6 +76,14 @@ int field_phase(std::string_view name) {
 // The well table's value of a well name, or false for another name:
 // surfactant volumes from its mass (density 1000 * spegravmic kg/m3) in work
 // units.
+// Whether `name` is one of the surfactant's well values.
+bool well_value_named(std::string_view name) {
+  for (std::string_view known : {"QSO", "QSG", "QSW", "QSOAC", "QSGAC", "QSWAC"}) {
+    if (name_is(name, known)) return true;
+  }
+  return false;
+}
+
 bool well_value(std::string_view name, int w, double& value) {
   const auto& sur = sur_variables;
   const auto& sha = sha_variables;
@@ -133,8 +141,11 @@ void sur_output_files(int& unit, std::span<std::ofstream> well_files) {
     close_result(file, path);
     ++unit;
   }
+  // A head for every value a row holds: an unknown name has neither.
   for (std::ofstream& file : well_files) {
-    for (int n = 1; n <= sur.surnoutw; ++n) file << fixed_text(sur.suroutwell(n), 10) << '\t';
+    for (int n = 1; n <= sur.surnoutw; ++n) {
+      if (well_value_named(sur.suroutwell(n))) file << fixed_text(sur.suroutwell(n), 10) << '\t';
+    }
   }
 }
 

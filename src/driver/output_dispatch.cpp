@@ -119,7 +119,11 @@ ModelResultFiles model_result_files() {
   }
   files.model_files = [compositional](int& unit, std::span<std::ofstream> well_files) {
     if (compositional && species_on()) spc_output_files(unit, well_files);
-    if (addons_on()) com_output_files(unit, well_files);
+    // The add-ons' well columns are written on the black-oil branch only
+    // (com_print_wells), so only there do they get heads.
+    if (addons_on()) {
+      com_output_files(unit, compositional ? std::span<std::ofstream>() : well_files);
+    }
   };
   return files;
 }
@@ -162,6 +166,8 @@ void print_vtk(double time) {
   if (addons_on()) com_vtk(write_scalar);
 
   print_vtk_wells(write_well);
+  // The print's files replace those of the same names only now, whole.
+  finish_vtk_print();
   inc_timestep(time / sha.timeconv);
 }
 

@@ -29,7 +29,11 @@ std::string word_list(const CaseWords& key, bool quoted) {
   std::string list;
   for (const std::string_view word : key.words) {
     if (!list.empty()) list += ", ";
-    list += quoted ? "\"" + std::string(word) + "\"" : std::string(word);
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on the
+    // temporary that "\"" + std::string(word) builds.
+    if (quoted) list += '"';
+    list += word;
+    if (quoted) list += '"';
   }
   return list;
 }

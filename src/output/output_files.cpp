@@ -2,8 +2,10 @@
 //
 // Head lines are cells, each a text followed by a tab. The Well files
 // (well number n) start with "  TIME" and one cell per value that a report
-// writes for the requested well results; the compositional model's summary
-// of all wells, Wells_KVR, takes the cells of well 1 and a last "  TYPE".
+// writes for the requested well results (the flow model's, then the
+// species' or add-ons'); the compositional model's summary of all wells,
+// Wells_KVR, takes the cells of well 1, species included, and a last
+// "  TYPE". Every head thus names every column of its rows.
 // The perforation tables start with "  TIME" and one "PER_<j>" cell per
 // perforation of the largest perforation count of the schedule. The
 // compositional per-keyword files start with "TIME" and one "Block <b>" cell
@@ -13,7 +15,6 @@
 #include "output/output_files.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -27,7 +28,9 @@
 #include "core/sha_variables.hpp"
 #include "output/output_steps.hpp"
 #include "output/print_data.hpp"
+#include "output/report_tables.hpp"
 #include "output/step_logs.hpp"
+#include "output/vtk/vtk_writer.hpp"
 
 namespace fimres {
 
@@ -70,12 +73,16 @@ std::vector<std::string> compositional_field_bases(std::string_view keyword) {
 }
 
 // The Well files of every well number, left open with their head line
-// unfinished (none without the flow model's heads); the summary file
-// Wells_KVR, where the flow model has one, is finished.
+// unfinished (none without the flow model's heads). Where the flow model has
+// the summary Wells_KVR and there are wells, it comes last, also open: its
+// rows hold well 1's cells, so it takes the same heads, the models' included,
+// and is finished with "  TYPE" (summary_open is then true). Without wells
+// it holds the "  TIME" head alone and is finished here.
 std::vector<std::ofstream> start_well_files(const ModelResultFiles& model,
-                                            std::vector<std::string>& names) {
+                                            std::vector<std::string>& names, bool& summary_open) {
   const auto& sha = sha_variables;
   std::vector<std::ofstream> files;
+  summary_open = false;
   if (!model.well_heads) return files;
 
   std::vector<std::string> heads;
@@ -89,14 +96,18 @@ std::vector<std::ofstream> start_well_files(const ModelResultFiles& model,
     for (const std::string& h : heads) cell(files.back(), h);
   }
   if (model.well_summary) {
-    create_with(result_file("Wells_KVR", ".txt"), [&](std::ofstream& kvr) {
-      cell(kvr, "  TIME");
-      if (sha.nwells >= 1) {
-        for (const std::string& h : heads) cell(kvr, h);
-        cell(kvr, "  TYPE");
-      }
-      kvr << '\n';
-    });
+    names.push_back(result_file("Wells_KVR", ".txt"));
+    files.push_back(create_result(names.back()));
+    cell(files.back(), "  TIME");
+    if (sha.nwells >= 1) {
+      for (const std::string& h : heads) cell(files.back(), h);
+      summary_open = true;
+    } else {
+      files.back() << '\n';
+      close_result(files.back(), names.back());
+      files.pop_back();
+      names.pop_back();
+    }
   }
   return files;
 }
@@ -104,11 +115,9 @@ std::vector<std::ofstream> start_well_files(const ModelResultFiles& model,
 // The perforation tables of every well number.
 void create_perforation_tables() {
   const auto& sha = sha_variables;
-  int largest = INT_MIN;
-  for (const int count : sha.vnbpw) largest = std::max(largest, count);
   // Perforation numbers are left-aligned in four characters.
   std::string head = "  TIME\t";
-  for (int j = 1; j <= largest; ++j) {
+  for (int j = 1; j <= perforation_columns(); ++j) {
     std::string number = std::to_string(j);
     number.resize(std::max<std::size_t>(number.size(), 4), ' ');
     head += "PER_" + number + "\t";
@@ -125,6 +134,8 @@ void create_perforation_tables() {
 }  // namespace
 
 std::vector<std::string> black_oil_well_heads(std::string_view name) {
+  // A name the black-oil rows have no value of has no column, so no head.
+  if (!black_oil_well_result(name)) return {};
   return {fixed_text(name, 10)};
 }
 
@@ -204,6 +215,7 @@ void output_files(const ModelResultFiles& model) {
   if (result_files_written()) {
     std::filesystem::create_directories("Data/Results", ignored);
     remove_stale_parts();
+    remove_stale_vtk_parts();
   }
 
   sha.unlog = 1001;
@@ -222,13 +234,16 @@ void output_files(const ModelResultFiles& model) {
   json_writers().config_file();
 
   std::vector<std::string> well_names;
-  std::vector<std::ofstream> well_files = start_well_files(model, well_names);
+  bool summary_open = false;
+  std::vector<std::ofstream> well_files = start_well_files(model, well_names, summary_open);
   create_perforation_tables();
   create_with(result_file("Output", ".dat"), [](std::ofstream& f) { f << blank_record; });
 
   int unit = model.field_files ? model.field_files(3001) : 3001;
   if (model.model_files) model.model_files(unit, std::span<std::ofstream>(well_files));
   for (std::size_t w = 0; w < well_files.size(); ++w) {
+    // The summary's rows end with the well's type.
+    if (summary_open && w + 1 == well_files.size()) cell(well_files[w], "  TYPE");
     well_files[w] << '\n';
     close_result(well_files[w], well_names[w]);
   }

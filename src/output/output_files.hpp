@@ -38,7 +38,8 @@ struct ModelResultFiles {
   // unit. None: no such files.
   std::function<int(int unit)> field_files;
   // The files and Well-file columns of the models beside the flow model
-  // (species, add-ons), from `unit` on, while the Well files are open.
+  // (species, add-ons), from `unit` on, while the Well files are open (and
+  // Wells_KVR, last, where there is one: it takes the same columns).
   std::function<void(int& unit, std::span<std::ofstream> well_files)> model_files;
   // The initial state of the pass, through the report dispatcher.
   std::function<void(int& unit)> initial_report;
@@ -50,8 +51,9 @@ struct ModelResultFiles {
 void output_files(const ModelResultFiles& model);
 
 // The flow models' pieces of the set: the head cells of one well result name
-// (black oil: the name in 10 characters; compositional: one cell per phase,
-// component or both, as the name asks), and the per-keyword field files
+// (black oil: the name in 10 characters, for the names a row has a value of;
+// compositional: one cell per phase, component or both, as the name asks),
+// and the per-keyword field files
 // (black oil: one file per OUTRES name, opened by a blank record;
 // compositional: one file per name and phase as the name asks, headed by the
 // block numbers).

@@ -28,6 +28,11 @@ void json_print_on_stop();
 // saturation pressures to "WellPSat_" + well number.
 void print_perforates_flux();
 void print_perforates_psat();
+// The perforation columns of every WellPer and WellPSat table (its "PER_<j>"
+// heads): the largest perforation count of the schedule's records, 0
+// without records. A line of a well with fewer perforations is filled up to
+// them with blank cells, so every line has a cell under every head.
+int perforation_columns();
 
 // JSON result documents (src/output/json/).
 void json_config_file();  // the run's set-up as Data/Results/config.json

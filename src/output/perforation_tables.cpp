@@ -2,7 +2,10 @@
 // black-oil branch: "WellPer_" + well number (three lines: oil, gas and water
 // surface rates of every perforation) and "WellPSat_" + well number (one
 // line: the saturation pressure of every perforated block). A line is the
-// time cell and one cell per perforation of the well.
+// time cell and one cell per perforation of the well, then blank cells up
+// to the perforation heads that the table has for the schedule's largest
+// well.
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -17,12 +20,16 @@ namespace fimres {
 
 namespace {
 
+// A cell that holds no value: as wide as a value cell, blank, and a tab.
+const std::string blank_cell = std::string(25, ' ') + '\t';
+
 // One line for current well p: the time cell, then value(cell) of every
-// perforation.
+// perforation, then blank cells up to the table's perforation columns.
 void perforation_line(std::ostream& out, int p, const std::function<double(int cell)>& value) {
   const auto& sha = sha_variables;
   out << table_cell(sha.time / sha.timeconv);
   for (int j = 1; j <= sha.nbpw(p); ++j) out << table_cell(value(sha.idbp(p, j)));
+  for (int j = sha.nbpw(p) + 1; j <= perforation_columns(); ++j) out << blank_cell;
   out << '\n';
 }
 
@@ -31,6 +38,12 @@ std::string table_name(const char* table, int p) {
 }
 
 }  // namespace
+
+int perforation_columns() {
+  int columns = 0;
+  for (const int count : sha_variables.vnbpw) columns = std::max(columns, count);
+  return columns;
+}
 
 void print_perforates_flux() {
   const auto& sha = sha_variables;

@@ -69,17 +69,38 @@ std::ofstream append_result(const std::string& path) {
   return file;
 }
 
+std::string part_path(const std::string& path) {
+  return path + ".part";
+}
+
 void replace_result(const std::string& path, std::string_view text) {
   if (!files_written) return;
-  const std::string part = path + ".part";
-  {
-    std::ofstream file = create_result(part);
-    file << text;
-    close_result(file, part);
+  const std::string part = part_path(path);
+  std::ofstream file = create_result(part);
+  errno = 0;
+  file << text;
+  file.close();
+  if (!file) {
+    // The stop may end the process without unwinding: remove first.
+    const int reason = errno;
+    std::error_code ignored;
+    std::filesystem::remove(part, ignored);
+    file_failure(part, "cannot be written", reason);
   }
+  if (const std::error_code error = put_part_in_place(path)) {
+    file_failure(path, "cannot be replaced by " + part, error.value());
+  }
+}
+
+std::error_code put_part_in_place(const std::string& path) {
+  const std::string part = part_path(path);
   std::error_code error;
   std::filesystem::rename(part, path, error);
-  if (error) file_failure(path, "cannot be replaced by " + part, error.value());
+  if (error) {
+    std::error_code ignored;
+    std::filesystem::remove(part, ignored);
+  }
+  return error;
 }
 
 void remove_stale_parts() {

@@ -22,6 +22,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "common/array.hpp"
 
@@ -50,8 +51,19 @@ std::ofstream append_result(const std::string& path);
 // Replaces the file at `path` with `text` as one step: the text goes to a
 // temporary file in the same folder ("<path>.part"), which is then renamed
 // over the old file, so a run killed mid-write leaves the previous complete
-// file. A failure stops the run naming the file.
+// file. A failure removes the temporary file and stops the run naming the
+// file; the old file stays as it was.
 void replace_result(const std::string& path, std::string_view text);
+
+// The temporary name under which a file that replaces `path` is written
+// before it is put in place: "<path>.part", in the same folder.
+std::string part_path(const std::string& path);
+
+// Puts the finished temporary file of `path` in place: renames
+// part_path(path) over `path` (one step: a reader or a kill sees the old
+// file or the new one, never a mix). On failure the temporary file is
+// removed, the old file stays, and the reason is returned.
+std::error_code put_part_in_place(const std::string& path);
 
 // Removes from Data/Results/ the temporary files that replace_result leaves
 // behind when a run is killed between writing and renaming: "<name>.part" of

@@ -6,6 +6,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace fimres {
 
@@ -28,5 +29,9 @@ void write_well_lines(bool summary, const WellCells& cells);
 // The black-oil well cells of well number `well`: "BHFP", "QOSC", "QGSC",
 // "QWSC", "QOAC", "QGAC", "QWAC" in the order the case lists them.
 void black_oil_well_cells(std::ostream& out, int well);
+
+// Whether the black-oil well rows hold a cell for the well result `keyword`
+// (one of the seven names above, trailing blanks not counting).
+bool black_oil_well_result(std::string_view keyword);
 
 }  // namespace fimres

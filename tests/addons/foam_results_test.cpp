@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -93,6 +94,7 @@ TEST(FoamVtk, FieldsAndWellValuesReadByVtk) {
   write_base_vtk();
   foam_vtk(write_scalar);
   foam_vtk_wells(write_well);
+  finish_vtk_print();
 
   if (!vtk_reader_available()) GTEST_SKIP() << "python3-vtk9 is not installed";
   const auto field = read_with_vtk("vtk/case_0.vtk");
@@ -277,6 +279,13 @@ TEST(FoamTextResults, OneRecordPerChosenFieldInListOrder) {
   foam_print_wells(2, well, "NO");
   EXPECT_EQ(numbers_of(well.str()), std::vector<double>({40.0, 4.0}));
   EXPECT_EQ(well.str().find('\n'), std::string::npos);
+  // Their heads, one a value: the unknown "BHFP" has neither.
+  TempFolder folder("foam_heads");
+  std::vector<std::ofstream> files(1);
+  files[0].open("Well_2.txt");
+  foam_well_heads(files);
+  files[0].close();
+  EXPECT_EQ(read_text("Well_2.txt"), "QFTEXTAC\tQFTEXT\t");
 }
 
 // The texture and the foam velocity, two records that a file of layout 2

@@ -231,8 +231,8 @@ TEST(SurfactantEclipse, SwitchedOffAddsNothingAndResultFilesFollowTheSwitch) {
   EXPECT_EQ(unit, 10) << "one unit per reservoir name";
   EXPECT_TRUE(fs::exists("Data/Results/XSO.dat"));
   EXPECT_TRUE(fs::exists("Data/Results/RADEF.dat"));
-  EXPECT_EQ(output_test::read_text("Data/Results/Well_1.txt"),
-            "QSO       \tCMRATE    \tQSWAC     \t");
+  // "CMRATE" is no surfactant well value: no column, so no head.
+  EXPECT_EQ(output_test::read_text("Data/Results/Well_1.txt"), "QSO       \tQSWAC     \t");
 }
 
 }  // namespace

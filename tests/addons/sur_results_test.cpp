@@ -121,9 +121,9 @@ TEST(SurfactantResults, RadiiOfARadialGrid) {
 
 // ---- Well columns ------------------------------------------------------
 
-// Each well name heads a column; a known one prints the well's value, an
-// unknown one a head and no value. 2000 kg with specific gravity 1 in "SI"
-// is 2 m3.
+// Each known well name heads a column and prints the well's value; an
+// unknown one gets neither, so every value stands under its head. 2000 kg
+// with specific gravity 1 in "SI" is 2 m3.
 TEST(SurfactantResults, WellColumns) {
   TempFolder folder("sur");
   set_up_line(1, /*nwells=*/2);
@@ -142,7 +142,7 @@ TEST(SurfactantResults, WellColumns) {
   sur_output_files(unit, files);
   files[0] << '\n';
   files[0].close();
-  EXPECT_EQ(read_file("well.txt"), "QSOAC     \tSURPLUS   \tQSW       \t\n");
+  EXPECT_EQ(read_file("well.txt"), "QSOAC     \tQSW       \t\n");
 
   std::ostringstream out;
   sur_print_wells(2, out, "NO");

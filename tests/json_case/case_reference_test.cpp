@@ -790,7 +790,9 @@ TEST(CaseReference, ReadersApplyTheDocumentedWords) {
     if (!read.applied) continue;
     // A word taken with its meaning may still leave the case refused for
     // another value (a list of one number read as one value per block).
-    if (!catch_all) EXPECT_FALSE(read.accepted) << "the word \"" << bogus << "\" was read";
+    if (!catch_all) {
+      EXPECT_FALSE(read.accepted) << "the word \"" << bogus << "\" was read";
+    }
     // The line that quotes the word: for a word taken with its meaning, the
     // warning (a later line may name it again as the reason of a count).
     std::string fault;

@@ -260,7 +260,9 @@ TEST(OutputFiles, BlackOilHeadsKeepTheKeywordsAsStored) {
   // The initial state of a black-oil run also appends an ECLIPSE restart
   // step; this fixture does not start the export, so the step stops the run.
   EXPECT_THROW(output_files(model_result_files()), RunStopped);
-  EXPECT_EQ(head_line("Well_1.txt"), "  TIME\tQOSC      \tCMRATE    \t");
+  // A keyword that the black-oil rows have no value of ("CMRATE") has no
+  // column, and no head.
+  EXPECT_EQ(head_line("Well_1.txt"), "  TIME\tQOSC      \t");
   EXPECT_FALSE(fs::exists("Data/Results/Wells_KVR.txt"));
   // SW.txt: its head (one blank), then the initial record and a blank line.
   const auto sw = read_lines("Data/Results/SW.txt");

@@ -23,6 +23,8 @@ using namespace output_fixture;
 std::string file(const std::string& name) {
   return read_file("Data/Results/" + name);
 }
+// A cell of a perforation table that holds no value: 25 blanks and a tab.
+const std::string blank_cell = std::string(25, ' ') + "\t";
 std::vector<std::string> lines(const std::string& name) {
   return read_lines("Data/Results/" + name);
 }
@@ -224,7 +226,9 @@ TEST_F(BlackOilReport, FieldFilesWellRowsAndPerforationTables) {
   ASSERT_EQ(so.size(), 5u);  // head, initial record, blank, this report's, blank
   EXPECT_EQ(so[3].substr(0, 25), "   2.500000000000000E-001");
   EXPECT_EQ(so[4], " ");
-  // QWAC without the time factor, no cell for CMRATE, BHFP in psi.
+  // QWAC without the time factor, no cell for CMRATE, BHFP in psi; the head
+  // names the same two columns.
+  EXPECT_EQ(lines("Well_2.txt")[0], "  TIME\tQWAC      \tBHFP      \t");
   EXPECT_EQ(lines("Well_2.txt")[1],
             table_cell(10.0) + table_cell(5.0 / qlscconv) + table_cell(152.0 * presconv));
   // Well 2's two perforations, in cells 33 and 28: three lines of rates.
@@ -236,9 +240,11 @@ TEST_F(BlackOilReport, FieldFilesWellRowsAndPerforationTables) {
                         table_cell(2e-3 * 28 * timeconv / qgscconv));
   EXPECT_EQ(per[3], table_cell(10.0) + table_cell(3e-3 * 33 * timeconv / qlscconv) +
                         table_cell(3e-3 * 28 * timeconv / qlscconv));
+  // Well 1's one perforation, under the two PER heads of the schedule's
+  // largest well: a blank cell under the second.
   const auto psat = lines("WellPSat_1.txt");
   ASSERT_EQ(psat.size(), 2u);
-  EXPECT_EQ(psat[1], table_cell(10.0) + table_cell((90.0 + 27) * presconv));
+  EXPECT_EQ(psat[1], table_cell(10.0) + table_cell((90.0 + 27) * presconv) + blank_cell);
   // The Output file: the initial SO and PRES records, this report's, a blank.
   EXPECT_EQ(lines("Output.dat").size(), 5u);
 }
@@ -260,12 +266,12 @@ TEST_F(BlackOilReport, PerforationTablesAreNamedByWellNumber) {
             table_cell(10.0) + table_cell(123.0 * presconv) + table_cell(118.0 * presconv));
 }
 
-TEST_F(BlackOilReport, WellWithoutPerforationsWritesTimeCellsOnly) {
+TEST_F(BlackOilReport, WellWithoutPerforationsWritesTheTimeAndBlankCells) {
   sha_variables.nbpw(1) = 0;
   print_perforates_flux();
   const auto per = lines("WellPer_1.txt");
   ASSERT_EQ(per.size(), 4u);
-  for (std::size_t n = 1; n < 4; ++n) EXPECT_EQ(per[n], table_cell(10.0));
+  for (std::size_t n = 1; n < 4; ++n) EXPECT_EQ(per[n], table_cell(10.0) + blank_cell + blank_cell);
 }
 
 }  // namespace

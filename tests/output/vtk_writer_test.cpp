@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -194,6 +195,7 @@ TEST(VtkReservoirFile, LayoutOfATwoCellGrid) {
   cartesian(2, 1, 1, {10, 20}, {5}, {4}, {100, 110});
   vtk_writer_state.current_time = 1.5;
   write_base_vtk();
+  finish_vtk_print();
   const auto lines = read_lines("vtk/case_0.vtk");
   ASSERT_EQ(lines.size(), 22u);
   const std::vector<std::pair<int, std::string>> expected = {
@@ -247,6 +249,7 @@ TEST_P(VtkFieldValues, WrittenInScientificNotation) {
   values.fill(-99.0);  // ghost cells: never written
   values(sha_variables.idm(2, 2, 2)) = c.value;
   write_scalar("Field   ", values, c.factor);
+  finish_vtk_print();
   const auto lines = read_lines("vtk/case_0.vtk");
   ASSERT_GE(lines.size(), 4u);
   const std::size_t n = lines.size();
@@ -282,6 +285,7 @@ TEST(VtkReservoirFile, ReaderSeesGridTimeAndFields) {
   saturation(sha.idm(2, 2, 2)) = 0.2;
   saturation(sha.idm(3, 2, 2)) = 0.7;
   write_scalar("OILSAT", saturation, 1.0);
+  finish_vtk_print();
 
   const auto seen = read_with_vtk("vtk/case_0.vtk");
   EXPECT_TRUE(seen["errors"].empty()) << seen["errors"].dump();
@@ -306,6 +310,7 @@ TEST(VtkReservoirFile, InactiveCellIsLeftOut) {
   Array<double, 1> values(sha.nf);
   for (int i = 2; i <= 4; ++i) values(sha.idm(i, 2, 2)) = i;
   write_scalar("X", values, 1.0);
+  finish_vtk_print();
 
   const auto lines = read_lines("vtk/case_0.vtk");
   EXPECT_EQ(lines[5], "          16 float") << "inactive nodes stay";
@@ -327,6 +332,7 @@ TEST(VtkReservoirFile, ReaderSeesAClosedRadialRing) {
   configure("RADIAL", 1, 4, 1, {50, 50, 50, 50});
   set_radial(1.0, values_of({2}), values_of({pi / 2, pi / 2, pi / 2, pi / 2}), values_of({4}));
   write_base_vtk();
+  finish_vtk_print();
   const auto seen = read_with_vtk("vtk/case_0.vtk");
   EXPECT_TRUE(seen["errors"].empty()) << seen["errors"].dump();
   ASSERT_EQ(seen["points"].size(), 20u);
@@ -524,6 +530,7 @@ TEST(VtkWells, WellFileReadByVtk) {
   vtk_writer_state.current_time = 2.0;
   write_base_vtk();
   write_well(3, "BHFP  ", 7.5, 2.0);
+  finish_vtk_print();
   const auto lines = read_lines("vtk/Well3_0.vtk");
   ASSERT_EQ(lines.size(), 38u);
   EXPECT_EQ(lines[1], "       Well3");
@@ -567,6 +574,7 @@ TEST(VtkWells, WritersAreFoundByWellNumber) {
   write_well(1, "QOSC", 1.0, 1.0);
   write_well(3, "QWSC", 2.0, 1.0);
   write_well(7, "QGSC", 3.0, 1.0);  // no such well: nothing
+  finish_vtk_print();
   EXPECT_NE(read_text("vtk/Well1_0.vtk").find("SCALARS QOSC"), std::string::npos);
   EXPECT_EQ(read_text("vtk/Well2_0.vtk").find("SCALARS"), std::string::npos);
   EXPECT_NE(read_text("vtk/Well3_0.vtk").find("SCALARS QWSC"), std::string::npos);
@@ -582,6 +590,7 @@ TEST(VtkWells, WellWithoutPerforationsHasNoFile) {
   EXPECT_FALSE(vtk_writer_state.vtkwellsarr(2).has_prism());
   write_base_vtk();
   write_well(2, "BHFP", 1.0, 1.0);
+  finish_vtk_print();
   EXPECT_TRUE(fs::exists("vtk/Well1_0.vtk"));
   EXPECT_FALSE(fs::exists("vtk/Well2_0.vtk"));
 }
@@ -595,6 +604,7 @@ TEST(VtkWells, NamesKeepEveryDigit) {
   EXPECT_EQ(vtk_writer_state.vtkwellsarr(1).name, "Well12 ");
   EXPECT_EQ(vtk_writer_state.vtkwellsarr(2).name, "Well123");
   write_base_vtk();
+  finish_vtk_print();
   EXPECT_TRUE(fs::exists("vtk/Well12_0.vtk"));
   EXPECT_TRUE(fs::exists("vtk/Well123_0.vtk"));
   EXPECT_EQ(read_lines("vtk/Well123_0.vtk")[1], "     Well123");
@@ -608,6 +618,7 @@ TEST(VtkWells, EmptyListSetsTheWritersWithoutFiles) {
   EXPECT_TRUE(vtk_writer_state.wellsset);
   EXPECT_EQ(vtk_writer_state.sizeindex, 0);
   write_base_vtk();
+  finish_vtk_print();
   int files = 0;
   for (const auto& entry : fs::directory_iterator("vtk")) files += entry.is_regular_file();
   EXPECT_EQ(files, 1) << "the reservoir file only";
@@ -621,7 +632,100 @@ TEST(VtkWells, NonFiniteWellValueIsWrittenAsZero) {
   hand_wells({1}, {1}, {2});
   write_base_vtk();
   write_well(1, "API", nan, 1.0);
+  finish_vtk_print();
   EXPECT_EQ(read_lines("vtk/Well1_0.vtk").back().substr(0, 24), " 0.000000000000000E+000 ");
+}
+
+// ---- Failing prints ------------------------------------------------------------
+
+// A print that cannot be written whole: a temporary name or a file name taken
+// by a folder, or a disk that fills up (the temporary file is /dev/full).
+// The run stops naming the file; each file of the print is the old one or
+// the whole new one, never a cut one, and no temporary file is left.
+struct FailingPrint {
+  const char* label;
+  const char* blocked;      // path under vtk/ that the failure takes
+  bool full_disk;           // `blocked` is /dev/full, else a folder
+  const char* named;        // the file the stop names
+  bool reservoir_replaced;  // the reservoir file is the new one
+};
+
+class VtkFailingPrint : public testing::TestWithParam<FailingPrint> {};
+
+TEST_P(VtkFailingPrint, LeavesEveryFileOldOrWholeAndStopsTheRun) {
+  const FailingPrint& c = GetParam();
+  if (c.full_disk && !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  TempFolder folder("vtk");
+  fs::create_directory("vtk");
+  well_grid();
+  allocwellsvtk(ints_of({1}));
+  hand_wells({1}, {1}, {2});
+  // The files of day 1 that an earlier run left.
+  const std::string old_reservoir = "# the earlier run's reservoir file\n";
+  const std::string old_well = "# the earlier run's well file\n";
+  std::ofstream("vtk/case_1.vtk") << old_reservoir;
+  std::ofstream("vtk/Well1_1.vtk") << old_well;
+  const std::string blocked = std::string("vtk/") + c.blocked;
+  fs::remove(blocked);
+  if (c.full_disk) {
+    fs::create_symlink("/dev/full", blocked);
+  } else {
+    fs::create_directory(blocked);
+  }
+
+  sha_variables.cimp = 2;
+  try {
+    print_vtk(86400.0);
+    FAIL() << "the print went on";
+  } catch (const RunStopped& stop) {
+    EXPECT_EQ(stop.code(), exit_run_failed);
+    EXPECT_NE(std::string(stop.what()).find(std::string("vtk/") + c.named), std::string::npos)
+        << stop.what();
+  }
+  const std::string reservoir = read_text("vtk/case_1.vtk");
+  if (c.reservoir_replaced) {
+    EXPECT_EQ(reservoir.rfind("# vtk DataFile Version 4.0\n", 0), 0u) << reservoir;
+    EXPECT_NE(reservoir.find("CELL_DATA          2\n"), std::string::npos) << reservoir;
+  } else {
+    EXPECT_EQ(reservoir, old_reservoir);
+  }
+  if (fs::is_regular_file("vtk/Well1_1.vtk")) {
+    EXPECT_EQ(read_text("vtk/Well1_1.vtk"), old_well);
+  }
+  for (const auto& entry : fs::directory_iterator("vtk")) {
+    const std::string name = entry.path().filename().string();
+    if (fs::is_symlink(entry.path()) || !entry.is_regular_file()) continue;
+    EXPECT_FALSE(name.ends_with(".part")) << name << " was left behind";
+  }
+  EXPECT_TRUE(vtk_writer_state.unfinished.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, VtkFailingPrint,
+    testing::Values(
+        FailingPrint{"reservoir_temporary_name_taken", "case_1.vtk.part", false, "case_1.vtk",
+                     false},
+        FailingPrint{"disk_full_on_the_well_file", "Well1_1.vtk.part", true, "Well1_1.vtk", false},
+        FailingPrint{"well_file_name_taken", "Well1_1.vtk", false, "Well1_1.vtk", true}),
+    [](const testing::TestParamInfo<FailingPrint>& info) {
+      return std::string(info.param.label);
+    });
+
+// What a run killed during a print leaves, the next run's set-up removes:
+// the temporary files of its reservoir and well files, nothing else.
+TEST(VtkPrint, StaleTemporaryFilesAreRemoved) {
+  TempFolder folder("vtk");
+  fs::create_directory("vtk");
+  cartesian(1, 1, 1, {1}, {1}, {1}, {0});
+  const std::vector<std::string> stale = {"case_3.vtk.part", "Well2_3.vtk.part",
+                                          "Well12_0.vtk.part"};
+  const std::vector<std::string> kept = {"case_3.vtk", "notes.vtk.part", "other_3.vtk.part",
+                                         "case_x.vtk.part", "Well2.vtk.part"};
+  for (const auto& name : stale) std::ofstream("vtk/" + name) << "cut";
+  for (const auto& name : kept) std::ofstream("vtk/" + name) << "kept";
+  remove_stale_vtk_parts();
+  for (const auto& name : stale) EXPECT_FALSE(fs::exists("vtk/" + name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(fs::exists("vtk/" + name)) << name;
 }
 
 }  // namespace

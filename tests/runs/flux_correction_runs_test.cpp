@@ -566,7 +566,9 @@ TEST(FluxCorrectionRuns, LineFloodRecoversItsShareOfTheTwoPointError) {
     // Oil alone beyond column 2: the water front has not left it.
     const auto sw = field_records(folder + "/Data/Results/SW.txt", flood.blocks()).back();
     for (std::size_t b = 0; b < flood.blocks(); ++b) {
-      if (b % flood.nx >= 2) ASSERT_NEAR(sw[b], 0.12, 1e-3) << runs[r].tag << " block " << b + 1;
+      if (b % flood.nx >= 2) {
+        ASSERT_NEAR(sw[b], 0.12, 1e-3) << runs[r].tag << " block " << b + 1;
+      }
     }
     fs::remove_all(folder);
   }

@@ -479,7 +479,12 @@ void print_vtk(Handle handle, const char* directory, const char* file_name) {
   }
   out << text;
   out.close();
-  if (out.fail()) throw std::runtime_error("The VTK file " + path + " could not be written");
+  if (out.fail()) {
+    // No file cut short is left behind.
+    const std::string reason = std::strerror(errno);
+    std::remove(path.c_str());
+    throw std::runtime_error("The VTK file " + path + " could not be written: " + reason);
+  }
 }
 
 const grdecl::GrdeclFile& grid_file(Handle mesh) {

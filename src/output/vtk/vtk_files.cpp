@@ -5,9 +5,11 @@
 // Cells and cell values follow the active cells in cell-number order: k
 // outermost, then j, then i; an inactive cell keeps its nodes in the point
 // list but has no cell, cell type or value.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -23,16 +25,35 @@ namespace fimres {
 
 namespace vtk_layout {
 
+void abandon_print(const std::string& message) {
+  auto& unfinished = vtk_writer_state.unfinished;
+  std::error_code ignored;
+  for (const std::string& path : unfinished) std::filesystem::remove(part_path(path), ignored);
+  unfinished.clear();
+  stop_run(exit_run_failed, message);
+}
+
 void write_file(const std::string& path, const std::string& text, bool append) {
   if (!result_files_written()) return;
-  std::ofstream out(path, append ? std::ios::app : std::ios::trunc);
-  if (!out.is_open()) {
-    stop_run(exit_run_failed,
-             "The VTK file " + path + " cannot be opened for writing: " + std::strerror(errno));
+  auto& unfinished = vtk_writer_state.unfinished;
+  const bool begun = std::find(unfinished.begin(), unfinished.end(), path) != unfinished.end();
+  const std::string part = part_path(path);
+  if (append && !begun) {
+    abandon_print("The VTK file " + path + " is written to before it is begun");
   }
+  errno = 0;
+  std::ofstream out(part, append ? std::ios::app : std::ios::trunc);
+  if (!out.is_open()) {
+    abandon_print("The VTK file " + path + " cannot be written: " + part + ": " +
+                  std::strerror(errno));
+  }
+  if (!begun) unfinished.push_back(path);
   out << text;
   out.close();
-  if (out.fail()) stop_run(exit_run_failed, "The VTK file " + path + " could not be written");
+  if (out.fail()) {
+    abandon_print("The VTK file " + path + " cannot be written: " + part + ": " +
+                  std::strerror(errno));
+  }
 }
 
 void append_value(std::string& line, double value) {
@@ -126,10 +147,14 @@ void write_base_vtk() {
   vtk.output_file = fixed_text(
       std::string(trim_right(vtk.vtk_file)) + "_" + std::to_string(vtk.timestep) + ".vtk", 2000);
   if (keyword_is(vtk.meshtype, "CORNERPOINT")) {
-    // The mesh layer writes the header, points, cells and cell types (on the
-    // process that writes result files only: another one truncating the file
-    // would lose what rank 0 appends).
-    if (result_files_written()) nomesh::layer().print_vtk(*vtk.p_mesh, vtk.print_location, vtk.output_file);
+    // The mesh layer writes the header, points, cells and cell types to the
+    // temporary file (on the process that writes result files only: another
+    // one truncating the file would lose what rank 0 appends).
+    if (result_files_written()) {
+      vtk.unfinished.push_back(reservoir_path());
+      nomesh::layer().print_vtk(*vtk.p_mesh, vtk.print_location,
+                                part_path(std::string(trim_right(vtk.output_file))));
+    }
     vtk_layout::write_file(reservoir_path(), vtk_layout::field_data(vtk.nccor), true);
   } else {
     vtk_layout::write_file(reservoir_path(),
@@ -151,6 +176,58 @@ void write_scalar(std::string_view name, const Array<double, 1>& values, double 
   });
   text += '\n';
   vtk_layout::write_file(reservoir_path(), text, true);
+}
+
+}  // namespace fimres
+
+namespace fimres {
+
+void finish_vtk_print() {
+  auto& unfinished = vtk_writer_state.unfinished;
+  while (!unfinished.empty()) {
+    const std::string path = unfinished.front();
+    unfinished.erase(unfinished.begin());
+    if (const std::error_code error = put_part_in_place(path)) {
+      vtk_layout::abandon_print("The VTK file " + path + " cannot be replaced by " +
+                                part_path(path) + ": " + error.message());
+    }
+  }
+}
+
+void remove_stale_vtk_parts() {
+  namespace fs = std::filesystem;
+  const auto& vtk = vtk_writer_state;
+  // The folder is a plain prefix of the file names: "out/" is the folder
+  // out, "out/run" the folder out with names starting "run".
+  const fs::path location(std::string(trim_right(vtk.print_location)));
+  const bool folder_only = location.empty() || !location.has_filename();
+  const fs::path folder = folder_only ? location : location.parent_path();
+  const std::string lead = folder_only ? std::string() : location.filename().string();
+  const std::string reservoir = lead + std::string(trim_right(vtk.vtk_file)) + "_";
+  const std::string well = lead + "Well";
+  constexpr std::string_view tail = ".vtk.part";
+  // Digits only, and at least one.
+  auto number = [](std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  auto stale = [&](const std::string& name) {
+    if (!name.ends_with(tail)) return false;
+    const std::string_view stem = std::string_view(name).substr(0, name.size() - tail.size());
+    if (stem.starts_with(reservoir) && number(stem.substr(reservoir.size()))) return true;
+    if (!stem.starts_with(well)) return false;
+    const std::string_view rest = stem.substr(well.size());
+    const std::size_t bar = rest.find('_');
+    return bar != std::string_view::npos && number(rest.substr(0, bar)) &&
+           number(rest.substr(bar + 1));
+  };
+  std::error_code error;
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder.empty() ? fs::path(".") : folder, error)) {
+    if (entry.is_regular_file(error) && stale(entry.path().filename().string())) {
+      found.push_back(entry.path());
+    }
+  }
+  for (const fs::path& path : found) fs::remove(path, error);
 }
 
 }  // namespace fimres

@@ -14,6 +14,13 @@
 // operation opens its file by name, writes and closes it; a file that cannot
 // be opened or written stops the run.
 //
+// The files of a print are built under temporary names in their own folder
+// ("<file>.part") and renamed over the files of the same names when the
+// print is complete (finish_vtk_print), so a run killed while it writes a
+// report leaves each file as it was or as it is meant to be, never cut
+// short. A write that fails removes the print's temporary files before the
+// run stops.
+//
 // Files (n = the index of the print's report time in the case's report
 // times, from 0 for the first):
 //   print_location + vtk_file + "_" + n + ".vtk"   reservoir file
@@ -22,6 +29,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/array.hpp"
 #include "grid/cpmesh/nomesh.hpp"
@@ -102,6 +110,9 @@ struct vtk_writer_state_t {
   int sizeindex = 0;                 // number of well writers
   bool wellsset = false;             // the well writers exist
   WellGeometry well_geometry;        // what setwells was given
+  // Files of the current print begun under their temporary names and not
+  // yet put in place.
+  std::vector<std::string> unfinished;
 };
 
 extern vtk_writer_state_t vtk_writer_state;
@@ -184,13 +195,28 @@ void write_scalar(std::string_view name, const Array<double, 1>& values, double 
 // the well has no writer or no prism).
 void write_well(int well, std::string_view name, double value, double factor);
 
+// Puts every file of the current print in place: each one begun since the
+// last call is renamed from its temporary name over the file of its name.
+void finish_vtk_print();
+
+// Removes the temporary files that a run killed during a print left in the
+// VTK folder: "<base>_<n>.vtk.part" and "Well<m>_<n>.vtk.part". Other files
+// are left alone.
+void remove_stale_vtk_parts();
+
 // Pieces of the legacy VTK layout shared by the reservoir and the well files
 // (vtk_files.cpp). Every line ends with '\n'.
 namespace vtk_layout {
 
-// Writes `text` to the file at `path`, replacing it or appending to it; a
-// file that cannot be opened or written stops the run.
+// Writes `text` to the file of the current print that will be put in place
+// at `path`: begins its temporary file (append false) or appends to it. A
+// file that cannot be opened or written stops the run, after the temporary
+// files of the print are removed.
 void write_file(const std::string& path, const std::string& text, bool append);
+
+// Stops the run with `message` after removing the temporary files of the
+// current print.
+[[noreturn]] void abandon_print(const std::string& message);
 
 // `value` in scientific notation, 23 characters with 15 decimals and a
 // three-digit exponent, followed by one blank.

@@ -25,6 +25,9 @@ void reset_all_state() {
   eclipse_translator_variables = {};
   vtk_writer_state = {};
   driver_variables = {};
+  // What a resumed run carries into its time loop: a test that resumes leaves
+  // it set, and the next case in the same process would take its wells.
+  restart_continuation = {};
   nomesh::reset();
   correction_stencils = {};
   flow_modificators::state = {};

@@ -15,6 +15,7 @@
 #include "compositional/eos_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/driver_variables.hpp"
+#include "driver/restart_reading.hpp"
 #include "flash/cubic_eos.hpp"
 #include "flash/flash_variables.hpp"
 #include "fluxcorr/correction_stencils.hpp"

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "../compositional/pr_fluid.hpp"
+#include "../restart_edits.hpp"
 #include "addons/foam_variables.hpp"
 #include "compositional/eos_variables.hpp"
 #include "driver/output_dispatch.hpp"
@@ -29,6 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace output_fixture;
+using restart_edits::put_item;
+using restart_edits::put_value;
 using Spc = spc_variables_t;
 using Foam = foam_variables_t;
 
@@ -283,19 +286,6 @@ TEST(RestartOutput, SpeciesAndFoamWellValuesGoOnOrStartAtZeroFromAnOlderRecord) 
     }
     reset_state();
   }
-}
-
-// Value v (from 1) of a record line replaced by `text`, right-aligned in
-// the 24 columns after the slot's blank.
-void put_value(std::string& line, int v, const std::string& text) {
-  line.replace(static_cast<std::size_t>(v - 1) * 25 + 1, 24,
-               std::string(24 - text.size(), ' ') + text);
-}
-
-// Item `name` of a tag or step-record line given `value`.
-void put_item(std::string& line, const std::string& name, const std::string& value) {
-  const auto at = line.find(" " + name + "=") + name.size() + 2;
-  line.replace(at, line.find(' ', at) - at, value);
 }
 
 struct RefusedRestart {

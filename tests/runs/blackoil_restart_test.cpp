@@ -19,12 +19,15 @@
 #include <string>
 #include <vector>
 
+#include "../restart_edits.hpp"
 #include "blackoil_case.hpp"
 
 namespace fimres::testing_runs {
 namespace {
 
 namespace fs = std::filesystem;
+using restart_edits::put_item;
+using restart_edits::put_value;
 
 nlohmann::ordered_json waterflood(const std::vector<double>& report_days,
                                   const std::vector<double>& change_days) {
@@ -249,19 +252,6 @@ TEST(BlackOilRestart, ExampleResumedInItsFolderContinuesTheStraightRun) {
   EXPECT_NEAR(injector.rows.back()[water], increment, 1e-4 * increment);
 
   for (const auto& f : {straight.folder, folder.folder, older}) fs::remove_all(f);
-}
-
-// Value v (from 1) of a record line of a restart file replaced by `text`,
-// right-aligned in the 24 columns after the value's blank.
-void put_value(std::string& line, int v, const std::string& text) {
-  line.replace(static_cast<std::size_t>(v - 1) * 25 + 1, 24,
-               std::string(24 - text.size(), ' ') + text);
-}
-
-// Item `name` of the layout line or a step-record line given `value`.
-void put_item(std::string& line, const std::string& name, const std::string& value) {
-  const auto at = line.find(" " + name + "=") + name.size() + 2;
-  line.replace(at, line.find(' ', at) - at, value);
 }
 
 // The steps of a Solver.log after day `after`: step, time, length, cuts and

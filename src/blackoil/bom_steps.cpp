@@ -160,15 +160,6 @@ void limit_bottom_hole_pressures() {
   }
 }
 
-BomStepCheck rejection(BomStepFault fault, int block, double value, double limit) {
-  BomStepCheck check;
-  check.fault = fault;
-  check.block = block;
-  check.value = value;
-  check.limit = limit;
-  return check;
-}
-
 // The test block b fails, in the order of the step control: its oil-pressure
 // change, its gas-saturation change, at block 1 the iteration count, its
 // water-saturation change. A change that is not a number fails as such.
@@ -179,14 +170,17 @@ BomStepCheck block_check(int b) {
   const int base = (b - 1) * sha.neq;
   auto change = [&](int n, double limit, BomStepFault fault) -> BomStepCheck {
     const double d = dk(base + n);
-    if (!std::isfinite(d)) return rejection(BomStepFault::not_finite, b, d, 0.0);
-    if (!within(d, limit)) return rejection(fault, b, std::fabs(d), limit);
+    if (!std::isfinite(d)) return {.fault = BomStepFault::not_finite, .block = b, .value = d};
+    if (!within(d, limit))
+      return {.fault = fault, .block = b, .value = std::fabs(d), .limit = limit};
     return {};
   };
   if (auto c = change(1, sha.maxpre, BomStepFault::pressure_change); c.rejected()) return c;
   if (auto c = change(2, sha.maxsat, BomStepFault::gas_saturation_change); c.rejected()) return c;
   if (b == 1 && sha.iter > sha.itmax)
-    return rejection(BomStepFault::iteration_limit, 0, sha.iter, sha.itmax);
+    return {.fault = BomStepFault::iteration_limit,
+            .value = static_cast<double>(sha.iter),
+            .limit = static_cast<double>(sha.itmax)};
   return change(3, sha.maxsat, BomStepFault::water_saturation_change);
 }
 
@@ -211,9 +205,7 @@ BomStepCheck well_check() {
     }
     for (int i = t + 1; i <= t + count; ++i) {
       if (!std::isfinite(dk(i))) {
-        BomStepCheck check = rejection(BomStepFault::not_finite, 0, dk(i), 0.0);
-        check.well = sha.well(w);
-        return check;
+        return {.fault = BomStepFault::not_finite, .well = sha.well(w), .value = dk(i)};
       }
     }
     t += count;

@@ -159,25 +159,17 @@ TEST(TimestepControl, RejectionVerdictNamesTheFailedCheck) {
     CutReason reason;
     const char* why;
   };
-  auto check = [](CmpStepFault fault, int block, int well, double value, double limit) {
-    CmpStepCheck c;
-    c.fault = fault;
-    c.block = block;
-    c.well = well;
-    c.value = value;
-    c.limit = limit;
-    return c;
-  };
   const Case cases[] = {
-      {check(CmpStepFault::iteration_limit, 0, 0, 21, 20), CutReason::iteration_limit,
+      {CmpStepCheck{CmpStepFault::iteration_limit, 0, 0, 21, 20}, CutReason::iteration_limit,
        "Newton iteration limit: iteration 21 is above itmax = 20"},
-      {check(CmpStepFault::pressure_change, 2, 0, 40.0, 20.0), CutReason::pressure_change,
+      {CmpStepCheck{CmpStepFault::pressure_change, 2, 0, 40.0, 20.0}, CutReason::pressure_change,
        "pressure change of 580.000 psi above maxpre = 290.000 psi in block 2 (i=2, j=1, k=1)"},
-      {check(CmpStepFault::composition_change, 1, 0, 0.25, 0.2), CutReason::composition_change,
+      {CmpStepCheck{CmpStepFault::composition_change, 1, 0, 0.25, 0.2},
+       CutReason::composition_change,
        "mole-fraction change of 0.250000 above maxmol = 0.200000 in block 1 (i=1, j=1, k=1)"},
-      {check(CmpStepFault::negative_pressure, 1, 0, -2.0, 0.0), CutReason::negative_pressure,
+      {CmpStepCheck{CmpStepFault::negative_pressure, 1, 0, -2.0, 0.0}, CutReason::negative_pressure,
        "pressure driven below zero (-29.000 psi) in block 1 (i=1, j=1, k=1)"},
-      {check(CmpStepFault::not_finite, 2, 0, std::nan(""), 0.0), CutReason::not_finite,
+      {CmpStepCheck{CmpStepFault::not_finite, 2, 0, std::nan(""), 0.0}, CutReason::not_finite,
        "a Newton step or unknown that is not a number (NaN) in block 2 (i=2, j=1, k=1)"},
   };
   for (const auto& c : cases) {
@@ -213,33 +205,25 @@ TEST(TimestepControl, RejectionVerdictNamesTheFailedCheck) {
 // tolerances. The notice the check gets for a cut at the limit prints the
 // same reason.
 TEST(TimestepControl, BlackOilVerdictNamesTheFailedTest) {
-  auto check = [](BomStepFault fault, int block, int well, double value, double limit) {
-    BomStepCheck c;
-    c.fault = fault;
-    c.block = block;
-    c.well = well;
-    c.value = value;
-    c.limit = limit;
-    return c;
-  };
   const struct {
     BomStepCheck check;
     CutReason reason;
     const char* why;
   } cases[] = {
-      {check(BomStepFault::iteration_limit, 0, 0, 9, 8), CutReason::iteration_limit,
+      {BomStepCheck{BomStepFault::iteration_limit, 0, 0, 9, 8}, CutReason::iteration_limit,
        "Newton iteration limit: iteration 9 is above itmax = 8; at the last iterate that passed "
        "the tolerances the water saturation of block 1 is -0.000010, outside [0, 1]"},
-      {check(BomStepFault::pressure_change, 2, 0, 40.0, 20.0), CutReason::pressure_change,
+      {BomStepCheck{BomStepFault::pressure_change, 2, 0, 40.0, 20.0}, CutReason::pressure_change,
        "pressure change of 580.000 psi above maxpre = 290.000 psi in block 2 (i=2, j=1, k=1)"},
-      {check(BomStepFault::gas_saturation_change, 1, 0, 0.0625, 0.05),
+      {BomStepCheck{BomStepFault::gas_saturation_change, 1, 0, 0.0625, 0.05},
        CutReason::saturation_change,
        "gas-saturation change of 0.062500 above maxsat = 0.050000 in block 1 (i=1, j=1, k=1)"},
-      {check(BomStepFault::water_saturation_change, 2, 0, 0.5, 0.2), CutReason::saturation_change,
+      {BomStepCheck{BomStepFault::water_saturation_change, 2, 0, 0.5, 0.2},
+       CutReason::saturation_change,
        "water-saturation change of 0.500000 above maxsat = 0.200000 in block 2 (i=2, j=1, k=1)"},
-      {check(BomStepFault::not_finite, 2, 0, std::nan(""), 0.0), CutReason::not_finite,
+      {BomStepCheck{BomStepFault::not_finite, 2, 0, std::nan(""), 0.0}, CutReason::not_finite,
        "a Newton step or unknown that is not a number (NaN) in block 2 (i=2, j=1, k=1)"},
-      {check(BomStepFault::not_finite, 0, 7, std::nan(""), 0.0), CutReason::not_finite,
+      {BomStepCheck{BomStepFault::not_finite, 0, 7, std::nan(""), 0.0}, CutReason::not_finite,
        "a Newton step or unknown that is not a number (NaN) in well 7"},
   };
   for (const auto& c : cases) {

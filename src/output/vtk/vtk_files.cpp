@@ -178,10 +178,6 @@ void write_scalar(std::string_view name, const Array<double, 1>& values, double 
   vtk_layout::write_file(reservoir_path(), text, true);
 }
 
-}  // namespace fimres
-
-namespace fimres {
-
 void finish_vtk_print() {
   auto& unfinished = vtk_writer_state.unfinished;
   while (!unfinished.empty()) {

@@ -19,6 +19,13 @@ struct BomOil {
   double pb = 0.0;  // bar, bubble point: the pressure at which the table's Rs is rs
 };
 BomOil bom_oil(int c, double po, double sg, double sw, double bg);
+// The b factor of stock-tank oil (oil without dissolved gas) in block c,
+// which an oil injector injects: the oil of the least dissolved gas the
+// block's table describes (a row of Rs = 0, or else its first row). The
+// tables describe saturated oil only, so this oil keeps the volume of its
+// bubble point at any pressure, as undersaturated oil does here and as the
+// pseudo-compositional route takes it.
+double bom_stock_tank_oil_b(int c);
 
 // ---- Block and face properties (bom_properties.cpp) -----------------------
 // Water b factor (surface per reservoir volume) of flow unit u at water

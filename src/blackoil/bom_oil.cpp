@@ -66,6 +66,19 @@ double root_in_interval(double a2, double a1, double a0, double s_up) {
 
 }  // namespace
 
+double bom_stock_tank_oil_b(int c) {
+  const auto& sha = sha_variables;
+  const int u = sha.funit(c);
+  const int n = sha.npvt(u);
+  if (n < 1) return 0.0;
+  const StridedView rs = table_row(sha.vrs, u);
+  const StridedView bo = table_row(sha.vbo, u);
+  // Rs grows with pressure: the last row without dissolved gas, or the first.
+  int row = 1;
+  while (row < n && !(rs(row + 1) > 0.0)) ++row;
+  return bo(row);
+}
+
 BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
   BomOil oil;
   if (!(sg < 0.0)) {

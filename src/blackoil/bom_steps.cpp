@@ -118,8 +118,9 @@ void bom_fcnw(std::span<double> q1, std::span<double> q2) {
     // against the loaded rate, whatever its rate mode.
     const std::string& fluid = sha.injf(iw);
     if (keyword_is(fluid, "OIL")) {
+      // Stock-tank oil, without dissolved gas.
       q1[0] = bom.qwo;
-      q2[0] = injected(bom.bo);
+      q2[0] = injected(bom_stock_tank_oil_b(id));
     } else if (keyword_is(fluid, "GAS")) {
       q1[0] = bom.qwg;
       q2[0] = injected(bom.bg);
@@ -137,7 +138,8 @@ namespace {
 // The bottom-hole pressure unknown of every rate well (a well in a rate mode
 // carries one; "BHFP" wells carry rates, a shut well's pressure is not
 // limited) is held at min_pwf where the step would take it to min_pwf or
-// below; no well changes mode here.
+// below, an injector's at max_pwf where the step would take it to max_pwf or
+// above; no well changes mode here.
 // reads: sha.nw, sha.wsop, sha.nbpw, mymain.yk   writes: mymain.dk, sha.pwf_held
 void limit_bottom_hole_pressures() {
   const auto& sha = sha_variables;
@@ -215,8 +217,8 @@ BomStepCheck well_check() {
 
 }  // namespace
 
-// An accepted step has the bottom-hole pressures of its rate wells held at
-// min_pwf (limit_bottom_hole_pressures).
+// An accepted step has the bottom-hole pressures of its rate wells held
+// within their limits (limit_bottom_hole_pressures).
 // reads: mymain.dk, sha.nb/neq/iter/itmax/maxpre/maxsat/dt/dtmin/cuts/ncuts
 // writes: sha.t, and on a rejection sha.dt, sha.cuts, bom.pok/sgk/swk, bom.repeat_dt;
 //         otherwise the well entries of mymain.dk, sha.pwf_held

@@ -127,6 +127,7 @@ void message(std::string_view key, const std::array<double, 4>& well, std::strin
   const double rate = ratio(well[2] * sha.timeconv, gas ? sha.qgscconv : sha.qlscconv);
   const std::string& rate_label = gas ? labels.gas_rate : labels.liquid_rate;
   const double pwf_limit = sha.min_pwf * sha.presconv;
+  const double pwf_upper_limit = sha.max_pwf * sha.presconv;
 
   auto open_box = [](std::string_view header) { put(frame_format, {header}); };
   auto close_box = [](std::size_t width) { put(frame_format, {std::string(width, '=')}); };
@@ -173,6 +174,15 @@ void message(std::string_view key, const std::array<double, 4>& well, std::strin
     put(well_text_format, {"The pwf of the well ", number, " has the same"});
     text_line("value as the pressure of the block. The well is going to");
     text_line("set shutted");
+    close_box(warning_header.size());
+  } else if (keyword_is(key, "MAXIMUM_PWF_INJ")) {
+    // An injector that cannot deliver its rate below the upper limit.
+    if (!warnings) return;
+    open_box(warning_header);
+    put(well_text_format, {"The pwf of the well ", number, " has reached"});
+    put(value_format, {"a value higher than ", pwf_upper_limit, labels.pressure});
+    text_line("the operative condition of the well will be changed to constant");
+    put(value_format, {"pressure with a value of: ", pwf_upper_limit, labels.pressure});
     close_box(warning_header.size());
   } else if (keyword_is(key, "NEGATIVE_PWF_PROD")) {
     if (!warnings) return;

@@ -119,11 +119,15 @@ StepVerdict not_finite_in_main_system(int position, const char* vector) {
 // the loop decisions come out alike everywhere; the broadcasts keep them so.
 
 // Step start: no cut yet, the properties of the old time level.
-// writes: sha.cuts, the models' level-n properties
+// writes: sha.cuts, the models' level-n properties, bom.hold_columns
 void start_step(std::string& report) {
   on_every_process([&] {
     sha_variables.cuts = 0;
     time_n();
+    // The first evaluation of the step builds the wellbore columns from the
+    // state the step starts at; their heads hold over every iteration and
+    // repetition of the step.
+    bom_variables.hold_columns = true;
     report.clear();
   });
 }

@@ -63,13 +63,14 @@ void bom_fcnw(std::span<double> q1, std::span<double> q2) {
                          bom.pw - bom.pwf - bom.hwk(id)};
 
   const std::string& mode = sha.wsop(iw);
-  // Any well in "SHUT" (or at a rate of 0) is the model's shut well: the
-  // water-injection rates of its perforations sum to its (zero) shared
-  // rates, which fixes its bottom-hole pressure while its blocks take no
-  // source from it. Nothing flows, so the linear law holds on both sides.
+  // Any well in "SHUT" (or at a rate of 0) moves nothing: its blocks take no
+  // source from it, and its equation holds its bottom-hole pressure at the
+  // oil pressure of its first perforation's block, the pressure at its
+  // reference depth (pwf - po = 0, in bar, through that perforation's term),
+  // as on the compositional route.
   if (bom_well_shut(iw)) {
-    q1[0] = bom.qww;
-    q2[0] = -(raw.o * bom.mo + raw.g * bom.mg + raw.w * bom.mw) * bom.gwl * bom.bw;
+    q1[0] = 0.0;
+    q2[0] = id == sha.idbp(iw, 1) ? bom.pwf - bom.po : 0.0;
     return;
   }
   // The rates the block source carries: each phase only in the well's

@@ -113,7 +113,8 @@ TEST_F(BomSteps, WellEquationsByMode) {
   EXPECT_EQ(qtrc.q2[0], qtsc.q2[0]);
 
   // Injectors, at a wellbore pressure above the block's, ignore their rate
-  // mode; a shut well of any type is the water-injection row.
+  // mode; a shut well of any type holds its pressure at its first block's
+  // oil pressure.
   load(250.0, 0.2, 0.4, 270.0);
   const WellRows qwsc = rows_of("INJECTOR", "QWSC", "WAT", c);
   const WellRows bhfp_wat = rows_of("INJECTOR", "BHFP", "WAT", c);
@@ -121,8 +122,8 @@ TEST_F(BomSteps, WellEquationsByMode) {
   EXPECT_EQ(qwsc.q1[0], -0.005);
   EXPECT_EQ(qwsc.q1[0], bhfp_wat.q1[0]);
   EXPECT_EQ(qwsc.q2[0], bhfp_wat.q2[0]);
-  EXPECT_EQ(shut.q1[0], -0.005);
-  EXPECT_EQ(shut.q2[0], qwsc.q2[0]);
+  EXPECT_EQ(shut.q1[0], 0.0);
+  EXPECT_EQ(shut.q2[0], 270.0 - 250.0);
   EXPECT_GT(qwsc.q2[0], 0.0);
   const double i_o = bom.po - 270.3, i_g = bom.pg - 270.3, i_w = bom.pw - 270.3;
   EXPECT_NEAR(qwsc.q2[0], -(i_o * bom.mo + i_g * bom.mg + i_w * bom.mw) * bom.gwl * bom.bw, 1e-15);
@@ -131,12 +132,10 @@ TEST_F(BomSteps, WellEquationsByMode) {
   EXPECT_NEAR(gas.q2[0] / qwsc.q2[0], bom.bg / bom.bw, 1e-12);
 
   // Below the block's pressures an injector's perforation carries nothing
-  // (a pressure well is never stalled), while a shut well's row keeps the
-  // linear law that fixes its pressure.
+  // (a pressure well is never stalled); a shut well's row is the same.
   load(250.0, 0.2, 0.4, 230.0);
   EXPECT_EQ(rows_of("INJECTOR", "BHFP", "WAT", c).q2[0], 0.0);
-  EXPECT_NEAR(rows_of("INJECTOR", "SHUT", "WAT", c).q2[0],
-              -(d_o * bom.mo + d_g * bom.mg + d_w * bom.mw) * bom.gwl * bom.bw, 1e-15);
+  EXPECT_EQ(rows_of("INJECTOR", "SHUT", "WAT", c).q2[0], 230.0 - 250.0);
 }
 
 TEST_F(BomSteps, NoPressureDifferenceNoModelRate) {
@@ -333,21 +332,17 @@ TEST_F(BomWellStart, PressureWellsKeepTheirPressureAndGetRates) {
   EXPECT_EQ(b.qgk(c2), 0.0);
 }
 
-TEST_F(BomWellStart, ShutWellStartsAtTheWeightedBlockPressures) {
-  for (const char* type : {"INJECTOR", "PRODUCER"}) {
-    wells({{type, "SHUT", "WAT", 0.0, {c1, c2}}});
+// A shut well, in "SHUT" or at a rate of 0, starts where its equation holds
+// it: at the oil pressure of its first perforation's block.
+TEST_F(BomWellStart, ShutWellStartsAtItsFirstBlockPressure) {
+  const struct {
+    const char* type;
+    const char* mode;
+  } shut[] = {{"INJECTOR", "SHUT"}, {"PRODUCER", "SHUT"}, {"INJECTOR", "QWSC"}, {"PRODUCER", "QOSC"}};
+  for (const auto& s : shut) {
+    wells({{s.type, s.mode, "WAT", 0.0, {c2, c1}}});
     bom_well_initialization();
-    const auto& b = bom_variables;
-    double m1 = 0.0, m2 = 0.0;
-    for (const int c : {c1, c2}) {
-      const double lo = lambda(b.krok(c), b.uok(c)), lg = lambda(b.krgk(c), b.ugk(c)),
-                   lw = lambda(b.krwk(c), b.uwk(c));
-      m1 += b.gw(c) * b.bwk(c) * (lo * b.pok(c) + lg * b.pgk(c) + lw * b.pwk(c));
-      m2 += b.gw(c) * b.bwk(c) * (lo + lg + lw);
-    }
-    EXPECT_NEAR(cmp_variables.pwfk(1), m1 / m2, 1e-10) << type;
-    EXPECT_GT(cmp_variables.pwfk(1), 249.0) << type;
-    EXPECT_LT(cmp_variables.pwfk(1), 271.0) << type;
+    EXPECT_EQ(cmp_variables.pwfk(1), 270.0) << s.type << " " << s.mode;
   }
 }
 
@@ -357,14 +352,12 @@ TEST_F(BomWellStart, WellWithoutMobilityStartsAtItsFirstBlock) {
   rf.krw = {0.0, 0.0, 0.0, 0.0};  // ... and no water mobility either
   bom_case::set_tables({}, rf);
   bom_variables.pok(c2) = 0.5;
-  for (const char* mode : {"QOSC", "SHUT"}) {
-    wells({{"PRODUCER", mode, "OIL", 1e-3, {c1, c2}}});
-    bom_well_initialization();
-    EXPECT_EQ(cmp_variables.pwfk(1), bom_variables.pok(c1)) << mode;
-    wells({{"PRODUCER", mode, "OIL", 1e-3, {c2, c1}}});
-    bom_well_initialization();
-    EXPECT_EQ(cmp_variables.pwfk(1), sha_variables.min_pwf) << mode << ": not below min_pwf";
-  }
+  wells({{"PRODUCER", "QOSC", "OIL", 1e-3, {c1, c2}}});
+  bom_well_initialization();
+  EXPECT_EQ(cmp_variables.pwfk(1), bom_variables.pok(c1));
+  wells({{"PRODUCER", "QOSC", "OIL", 1e-3, {c2, c1}}});
+  bom_well_initialization();
+  EXPECT_EQ(cmp_variables.pwfk(1), sha_variables.min_pwf) << "not below min_pwf";
 }
 
 TEST_F(BomWellStart, ConsistencyCheckSwitchesOncePerWell) {

@@ -388,9 +388,10 @@ TEST_F(BomDirection, StalledRateWellFollowsTheLinearLaw) {
 }
 
 // A rate well with a target of 0 moves nothing: its blocks take no source,
-// its perforation rates are 0, and its row is the shut well's linear law,
-// which fixes its bottom-hole pressure (the direction rule alone would
-// leave every pressure beyond its blocks' a solution).
+// its perforation rates are 0, and its row is the shut well's, which holds
+// its bottom-hole pressure at the oil pressure of its first perforation's
+// block (the direction rule alone would leave every pressure beyond its
+// blocks' a solution): pwf - po there, nothing at the other perforations.
 TEST_F(BomDirection, RateWellAtZeroIsShut) {
   for (const char* type : {"INJECTOR", "PRODUCER"}) {
     install(type, "QWSC", "WAT", 0.0, 245.0);
@@ -400,19 +401,13 @@ TEST_F(BomDirection, RateWellAtZeroIsShut) {
       const auto terms = evaluate(c);
       for (int e = 0; e < 3; ++e) EXPECT_EQ(terms.src[e], 0.0) << type;
       EXPECT_EQ(bom.qwk(c), 0.0) << type;
-      // The water-injection rate of the linear law, both ways (no gravity:
-      // the wellbore is at pwf everywhere).
-      const double total = bom.krok(c) / bom.uok(c) * (bom.pok(c) - 245.0) +
-                           bom.krgk(c) / bom.ugk(c) * (bom.pgk(c) - 245.0) +
-                           bom.krwk(c) / bom.uwk(c) * (bom.pwk(c) - 245.0);
-      const double shut_row = -total * bom.gw(c) * bom.bwk(c);
-      EXPECT_NE(shut_row, 0.0) << type;
-      EXPECT_NEAR(model_rates(c)[0], shut_row, 1e-12 * std::fabs(shut_row)) << type;
+      const double shut_row = c == cells[0] ? 245.0 - bom.pok(c) : 0.0;
+      EXPECT_NEAR(model_rates(c)[0], shut_row, 1e-12) << type;
     }
   }
 }
 
-// A column of three layers, 5 m each, the first centre 2.5 m below the top.
+// A column of three layers, 5 m each, their centres 5 m apart.
 class BomHeads : public BomWells {
  protected:
   void make(const bom_case::Pvt& pvt = {}) {

@@ -258,7 +258,8 @@ BomStepCheck bom_timestep_control(const BomCutLimitNotice& at_cut_limit) {
   return check;
 }
 
-// reads: sha.iter/itmin/nb/neq, sha.poerror/saterror, mymain dk/yk/rk/rk0/rk1/rk2
+// reads: sha.iter/itmin/nb/neq, sha.poerror/saterror/pwferror, the wells' unknowns,
+//        sha.pwf_held, mymain dk/yk/rk/rk0/rk1/rk2
 // writes: converged
 void bom_errorbyvariable(bool& converged) {
   const auto& sha = sha_variables;
@@ -269,31 +270,53 @@ void bom_errorbyvariable(bool& converged) {
   const auto& main = fdjr_type::state.mymain;
   const int nb = sha.nb;
   const int neq = sha.neq;
-  // Group g (1 oil pressure, 2 gas saturation, 3 water saturation): every
-  // neq-th entry from position g.
-  // With the blocks spread each process takes its own blocks' entries, and a
-  // measure over the group is collective.
-  auto group = [&](const Array<double, 1>& v, int g) {
-    return partition::main_rows_view(v, g, nb, neq);
-  };
-  auto error_of = [&](const Tolvariable& tolerance, int g) {
-    if (nb == 0) return 0.0;
+  // The measure of a group of `size` entries, every `stride`-th from
+  // position `first`. With the blocks spread each process takes its own
+  // entries, and a measure over the group is collective.
+  auto error_of = [&](const Tolvariable& tolerance, int first, int size, int stride) {
+    if (size == 0) return 0.0;
+    auto group = [&](const Array<double, 1>& v) {
+      return partition::main_rows_view(v, first, size, stride);
+    };
     // A step that is not a number never converges, whatever the measure
     // makes of it.
-    const StridedView step = group(main.dk, g);
+    const StridedView step = group(main.dk);
     int not_finite = 0;
-    for (int b = 1; b <= nb && not_finite == 0; ++b) {
-      if (step.takes(b) && !std::isfinite(step(b))) not_finite = 1;
+    for (int i = 1; i <= size && not_finite == 0; ++i) {
+      if (step.takes(i) && !std::isfinite(step(i))) not_finite = 1;
     }
     if (partition::sum_over_processes(not_finite) > 0)
       return std::numeric_limits<double>::quiet_NaN();
     if (tolerance.measure == nullptr) return 0.0;
-    return tolerance.measure(group(main.dk, g), group(main.yk, g), group(main.rk, g),
-                             group(main.rk0, g), group(main.rk1, g), group(main.rk2, g), nb);
+    return tolerance.measure(group(main.dk), group(main.yk), group(main.rk), group(main.rk0),
+                             group(main.rk1), group(main.rk2), size);
   };
-  if (!passes(error_of(sha.poerror, 1), sha.poerror)) converged = false;
-  if (!passes(error_of(sha.saterror, 2), sha.saterror)) converged = false;
-  if (!passes(error_of(sha.saterror, 3), sha.saterror)) converged = false;
+  // Groups 1 oil pressure, 2 gas saturation, 3 water saturation: every
+  // neq-th entry from that position.
+  if (!passes(error_of(sha.poerror, 1, nb, neq), sha.poerror)) converged = false;
+  if (!passes(error_of(sha.saterror, 2, nb, neq), sha.saterror)) converged = false;
+  if (!passes(error_of(sha.saterror, 3, nb, neq), sha.saterror)) converged = false;
+
+  // The bottom-hole pressure of every well that carries one (a rate well,
+  // a shut well) against pwftol. A well held at min_pwf is not tested: its
+  // pressure is set, not solved for, while it is held.
+  int t = nb * neq;
+  for (int w = 1; w <= sha.nw; ++w) {
+    switch (bom_well_unknowns(w)) {
+      case BomWellUnknowns::three_rates_per_perforation:
+        t += 3 * sha.nbpw(w);
+        break;
+      case BomWellUnknowns::injected_rate_per_perforation:
+        t += sha.nbpw(w);
+        break;
+      case BomWellUnknowns::bottom_hole_pressure:
+        ++t;
+        if (!pwf_is_held(w) && !passes(error_of(sha.pwferror, t, 1, 1), sha.pwferror)) {
+          converged = false;
+        }
+        break;
+    }
+  }
 }
 
 // ---- Material balance ------------------------------------------------------

@@ -581,16 +581,20 @@ TEST_F(BomStepControl, ConvergenceTestsByGroup) {
   auto& dk = fdjr_type::state.mymain.dk;
   sha.poerror = Tolvariable{fixed_text("DXTOL", 20), 0.1, dxtol};
   sha.saterror = Tolvariable{fixed_text("DXTOL", 20), 1e-3, dxtol};
+  sha.pwferror = Tolvariable{fixed_text("DXTOL", 20), 0.05, dxtol};
   auto converged = [] {
     bool c = true;
     bom_errorbyvariable(c);
     return c;
   };
   EXPECT_TRUE(converged());
+  // Block pressure, gas and water saturation, and the rate well's
+  // bottom-hole pressure (the last unknown).
+  const int well = fdjr_type::state.mymain.n;
   const struct {
     int position;
     double at_tolerance;
-  } entries[] = {{1, 0.1}, {5, 1e-3}, {6, -1e-3}};
+  } entries[] = {{1, 0.1}, {5, 1e-3}, {6, -1e-3}, {well, -0.05}};
   for (const auto& e : entries) {
     dk.fill(0.0);
     dk(e.position) = e.at_tolerance;
@@ -600,6 +604,18 @@ TEST_F(BomStepControl, ConvergenceTestsByGroup) {
     dk(e.position) = nan;
     EXPECT_FALSE(converged()) << "position " << e.position;
   }
+  // A well held at min_pwf has its pressure set, not solved for.
+  dk.fill(0.0);
+  dk(well) = -1.0;
+  EXPECT_FALSE(converged());
+  sha.min_pwf = 1.0132499933242798;
+  auto& m = fdjr_type::state.mymain;
+  m.yk(well) = sha.min_pwf + 0.5;
+  m.dk(well) = -1.0;
+  EXPECT_FALSE(rejected());
+  ASSERT_TRUE(pwf_is_held(1));
+  EXPECT_TRUE(converged());
+  release_held_pwfs();
   dk.fill(0.0);
   sha.itmin = 3;
   for (const int it : {1, 2}) {

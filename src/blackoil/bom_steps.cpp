@@ -342,23 +342,55 @@ std::array<double, 3> surface_volumes(int c, bool level_k) {
 // Below this many surface m3 an amount counts as none.
 constexpr double no_volume = 1e-10;
 
+// Calls add(b, q) with the surface rates q (m3/s; oil, gas, water; positive
+// into the block) that every perforation of the current wells delivers at
+// the evaluated state, b its active block, for the blocks this process
+// evaluates.
+template <typename Add>
+void for_each_delivery(Add&& add) {
+  const auto& sha = sha_variables;
+  for (int w = 1; w <= sha.nw; ++w) {
+    for (int j = 1; j <= sha.nbpw(w); ++j) {
+      const int b = sha.idbw(w, j);
+      if (b < 1 || !partition::evaluates(b)) continue;
+      add(b, bom_delivered_rates(w, sha.idbp(w, j)));
+    }
+  }
+}
+
 }  // namespace
 
-// reads: level k and level n of every active block, bom.qok/qgk/qwk, sha.vb, sha.dt
-// writes: bom.ebmo/ebmg/ebmw
+// The perforation rates of the accepted state become what each perforation
+// delivered in it, the block sources of the residual: the well totals, the
+// perforation tables, the restart file and the next step's start read them.
+// Then the balance of each component over the step, those rates against the
+// change in place.
+// reads: level k and level n of every active block, the current wells, sha.vb, sha.dt
+// writes: bom.qok/qgk/qwk of the current wells' perforations, bom.ebmo/ebmg/ebmw
 void bom_material_balance() {
   const auto& sha = sha_variables;
   auto& bom = bom_variables;
+  for (int w = 1; w <= sha.nw; ++w) {
+    for (int j = 1; j <= sha.nbpw(w); ++j) {
+      const int c = sha.idbp(w, j);
+      const std::array<double, 3> q = bom_delivered_rates(w, c);
+      bom.qok(c) = q[0];
+      bom.qgk(c) = q[1];
+      bom.qwk(c) = q[2];
+    }
+  }
   std::array<double, 3> e{};
+  for_each_delivery([&](int, const std::array<double, 3>& q) {
+    for (int p = 0; p < 3; ++p) e[p] += q[p];
+  });
   for (int b = 1; b <= sha.nb; ++b) {
     if (!partition::evaluates(b)) continue;  // each process sums its own blocks
     const int c = sha.idv(b);
     const double v = sha.vb(c) / sha.dt;
-    const std::array<double, 3> q{bom.qok(c), bom.qgk(c), bom.qwk(c)};
     const auto now = surface_volumes(c, true);
     const auto before = surface_volumes(c, false);
     for (int p = 0; p < 3; ++p) {
-      e[p] += q[p] - (now[p] - before[p]) * v;
+      e[p] -= (now[p] - before[p]) * v;
       e[p] += block_tangential_flux(c, p + 1);
     }
   }
@@ -378,22 +410,17 @@ void bom_material_balance() {
   }
 }
 
-// The same accounts over the step in surface m3: perforation rates times dt
-// (in > 0, out < 0), the net of the flux correction's tangential fluxes
+// The same accounts over the step in surface m3: what each perforation
+// delivers at the evaluated state (the block source the residual used) times
+// dt (in > 0, out < 0), the net of the flux correction's tangential fluxes
 // (which cancel between the blocks of a face, so they add to the net flow
 // but not to the throughput), the change in place summed block by block.
 // reads: as bom_material_balance
 BalanceVerdict bom_balance_test() {
   const auto& sha = sha_variables;
-  const auto& bom = bom_variables;
   std::array<StepBalance, 3> phase{};
   std::array<double, 3> tangential{};
-  for (int b = 1; b <= sha.nb; ++b) {
-    if (!partition::evaluates(b)) continue;  // each process sums its own blocks
-    const int c = sha.idv(b);
-    const std::array<double, 3> q{bom.qok(c), bom.qgk(c), bom.qwk(c)};
-    const auto now = surface_volumes(c, true);
-    const auto before = surface_volumes(c, false);
+  for_each_delivery([&](int, const std::array<double, 3>& q) {
     for (int p = 0; p < 3; ++p) {
       const double moved = q[p] * sha.dt;
       if (moved > 0.0) {
@@ -401,6 +428,14 @@ BalanceVerdict bom_balance_test() {
       } else {
         phase[p].out += moved;
       }
+    }
+  });
+  for (int b = 1; b <= sha.nb; ++b) {
+    if (!partition::evaluates(b)) continue;  // each process sums its own blocks
+    const int c = sha.idv(b);
+    const auto now = surface_volumes(c, true);
+    const auto before = surface_volumes(c, false);
+    for (int p = 0; p < 3; ++p) {
       phase[p].change += (now[p] - before[p]) * sha.vb(c);
       phase[p].in_place += now[p] * sha.vb(c);
       tangential[p] += block_tangential_flux(c, p + 1) * sha.dt;

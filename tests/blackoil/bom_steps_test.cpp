@@ -4,6 +4,7 @@
 // and the VTK fields, and the equilibrium start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iostream>
@@ -628,62 +629,74 @@ TEST_F(BomStepControl, ConvergenceTestsByGroup) {
 
 // ---- Material balance ------------------------------------------------------------
 
+// The material balance of an accepted step: the perforation rates become
+// what each perforation delivers at the state (here a producer at a
+// bottom-hole pressure, whatever its rates held before), and nothing
+// changes in place, so each component's error is its delivered rate; the
+// report is printed only above 1e-3 surface m3/s.
 TEST_F(BomSteps, MaterialBalanceReportsOnlyAboveItsLimit) {
   bom_case::make_grid({});
   bom_case::set_tables();
   bom_case::set_state(250.0, 0.2, 0.4);
-  bom_time_n();
-  bom_time_k();
   const int c = cell(2, 2, 2);
   auto& bom = bom_variables;
-  // Nothing changes over the step: the errors are the perforation rates.
-  for (const double q : {-0.001, 0.001}) {
-    bom.qok(c) = q;
-    bom.qgk(c) = 0.0;
-    bom.qwk(c) = -q;
+  bom_case::set_wells({{"PRODUCER", "BHFP", "OIL", 249.99, {c}}});
+  bom_time_n();
+  // 1e-5 bar below the gas pressure (250.1 bar: the oil's and the capillary
+  // pressure 0.1 bar), above the oil's and the water's; and 100 bar below.
+  for (const double pwf : {250.09999, 150.0}) {
+    cmp_variables.pwfk(1) = sha_variables.vsop(1) = pwf;
+    bom_time_k();
+    bom.qok(c) = bom.qgk(c) = bom.qwk(c) = 1.0;  // left over from the iteration
+    const std::array<double, 3> q = bom_delivered_rates(1, c);
     testing::internal::CaptureStdout();
     bom_material_balance();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(bom.ebmo, 0.001);
-    EXPECT_EQ(bom.ebmw, 0.001);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::array<double, 3> rates{bom.qok(c), bom.qgk(c), bom.qwk(c)};
+    EXPECT_EQ(rates, q);
+    EXPECT_NEAR(bom.ebmo, -q[0], 1e-15);
+    EXPECT_NEAR(bom.ebmg, -q[1], 1e-15);
+    EXPECT_NEAR(bom.ebmw, -q[2], 1e-15);
+    const bool above = std::max({bom.ebmo, bom.ebmg, bom.ebmw}) > 1e-3;
+    EXPECT_EQ(above, pwf < 200.0) << q[0] << " " << q[1] << " " << q[2];
+    if (!above) {
+      EXPECT_EQ(out, "");
+    } else {
+      EXPECT_EQ(out.substr(0, 80),
+                " \n"
+                "     ================================ ERROR ===============================\n"
+                " \n");
+      EXPECT_NE(out.find("         EBMO =   "), std::string::npos) << out;
+    }
   }
-  bom.qok(c) = -0.002;
-  bom.qwk(c) = 0.0;
-  testing::internal::CaptureStdout();
-  bom_material_balance();
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(bom.ebmo, 0.002);
-  EXPECT_EQ(out,
-            " \n"
-            "     ================================ ERROR ===============================\n"
-            " \n"
-            "         EBMO =   2.0000000000000000E-003\n"
-            "         EBMG =   0.0000000000000000     \n"
-            "         EBMW =   0.0000000000000000     \n"
-            " \n"
-            "     ======================================================================\n");
 }
 
-// The balance test of a converged state: what the perforations moved over
-// the step must show in place. A rate with nothing changed in place misses
-// by all of it; with no rate the balance closes.
-TEST_F(BomSteps, BalanceTestNeedsTheRatesInPlace) {
+// The balance test of a converged state: what the perforations deliver at
+// the state (the block sources of the residual, not the rates the well
+// unknowns or the target shares hold) over the step must show in place. A
+// producer whose blocks change nothing misses by all it delivers; with no
+// drawdown it delivers nothing and the balance closes.
+TEST_F(BomSteps, BalanceTestComparesTheChangeInPlaceWithWhatTheWellsDeliver) {
   bom_case::make_grid({});
   bom_case::set_tables();
   bom_case::set_state(250.0, 0.2, 0.4);
   sha_variables.dt = 86400.0;  // s
+  const int c = cell(2, 2, 2);
+  auto& bom = bom_variables;
+  bom_case::set_wells({{"PRODUCER", "BHFP", "OIL", 260.0, {c}}});  // above every phase pressure
   bom_time_n();
   bom_time_k();
-  auto& bom = bom_variables;
-  bom.qok.fill(0.0);
-  bom.qgk.fill(0.0);
-  bom.qwk.fill(0.0);
+  bom.qok(c) = bom.qgk(c) = bom.qwk(c) = -1e-3;  // rates that were not delivered
   EXPECT_TRUE(bom_balance_test().closes);
-  bom.qgk(cell(2, 2, 2)) = -1e-3;  // surface m3/s produced
+  sha_variables.vsop(1) = 200.0;
+  bom_time_k();
+  const std::array<double, 3> q = bom_delivered_rates(1, c);
   const BalanceVerdict verdict = bom_balance_test();
   ASSERT_FALSE(verdict.closes);
-  EXPECT_EQ(verdict.quantity, "gas");
-  EXPECT_NEAR(verdict.balance.miss(), 86.4, 1e-9);
+  const std::map<std::string, double> delivered = {{"oil", q[0]}, {"gas", q[1]}, {"water", q[2]}};
+  const double out = delivered.at(verdict.quantity) * 86400.0;  // surface m3 over the step
+  EXPECT_LT(out, 0.0);
+  EXPECT_NEAR(verdict.balance.out, out, 1e-9 * std::fabs(out));
 }
 
 // ---- Restart record and VTK fields ----------------------------------------------

@@ -66,19 +66,6 @@ double root_in_interval(double a2, double a1, double a0, double s_up) {
 
 }  // namespace
 
-double bom_stock_tank_oil_b(int c) {
-  const auto& sha = sha_variables;
-  const int u = sha.funit(c);
-  const int n = sha.npvt(u);
-  if (n < 1) return 0.0;
-  const StridedView rs = table_row(sha.vrs, u);
-  const StridedView bo = table_row(sha.vbo, u);
-  // Rs grows with pressure: the last row without dissolved gas, or the first.
-  int row = 1;
-  while (row < n && !(rs(row + 1) > 0.0)) ++row;
-  return bo(row);
-}
-
 BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
   BomOil oil;
   if (!(sg < 0.0)) {
@@ -154,6 +141,28 @@ BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
   }
   oil.rs = oil.bo != 0.0 ? rs_sat - missing / oil.bo : rs_sat;
   return oil;
+}
+
+double bom_oil_b_of_ratio(int c, double rs) {
+  const auto& sha = sha_variables;
+  const int u = sha.funit(c);
+  const int n = sha.npvt(u);
+  double bo = 0.0;
+  if (n < 1) return bo;
+  const StridedView p = table_row(sha.vpr, u);
+  const StridedView ratio = table_row(sha.vrs, u);
+  // The bubble point: the first row interval whose ratios enclose rs,
+  // linear between the rows as every lookup of the tables.
+  double pb = rs <= ratio(1) ? p(1) : p(n);
+  for (int r = 1; r < n; ++r) {
+    const double low = ratio(r), high = ratio(r + 1);
+    if (rs >= low && rs <= high) {
+      pb = high > low ? p(r) + (rs - low) / (high - low) * (p(r + 1) - p(r)) : p(r);
+      break;
+    }
+  }
+  bo_int(c, pb, bo, linear);
+  return bo;
 }
 
 }  // namespace fimres

@@ -1,5 +1,6 @@
 #include "compositional/cmp_restart.hpp"
 
+#include "blackoil/bom_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
 #include "core/sha_variables.hpp"
@@ -14,6 +15,10 @@ void cmp_print_restart(std::ostream& out) {
     print_restart_cells(out, [&](int c) { return cmp.mol_i_k(i, c); });
   }
   print_restart_data(out, cmp.temperature_k);
+  // The heads the state was solved with (bar, 0 where no well opens a
+  // block): the next step's wellbore columns start from the flows at them.
+  const auto& hwk = bom_variables.hwk;
+  print_restart_cells(out, [&](int c) { return hwk.allocated() ? hwk(c) : 0.0; });
 }
 
 // reads and writes (through the references): cmp.bhfp, cmp.bhft, the
@@ -57,6 +62,15 @@ void cmp_restart_data(RestartUnit& unit) {
   read_row(cmp.press_phase_n, 1);
   for (int i = 1; i <= cmp.nnoc + 1; ++i) read_row(cmp.mol_i_n, i);
   read_restart(unit, cmp.temperature_n);
+  if (unit.layout >= 5) {
+    // The heads go to the wells' arrays where the well state is sized.
+    auto& hwk = bom_variables.hwk;
+    if (hwk.allocated()) {
+      read_restart(unit, hwk);
+    } else {
+      read_restart(unit, record);
+    }
+  }
 
   eos_invariableproperties();
 

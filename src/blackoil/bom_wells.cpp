@@ -209,11 +209,15 @@ void share_producer_target(int w) {
   // A well held at its limit has no target to share: its perforation rates
   // are what they deliver there, as its blocks receive them.
   const bool held = pwf_is_held(w);
-  const double scale = held ? 1.0 : total != 0.0 ? sha.vsop(w) / total : 0.0;
+  const double scale = total != 0.0 ? sha.vsop(w) / total : 0.0;
   for (int j = 1; j <= sha.nbpw(w); ++j) {
     const int c = sha.idbp(w, j);
-    const Perforation p =
-        held ? directed(w, perforation(w, c)) : sharing_perforation(w, c, stalled);
+    if (held) {
+      const std::array<double, 3> q = bom_delivered_rates(w, c);
+      set_rates(c, q[0], q[1], q[2]);
+      continue;
+    }
+    const Perforation p = sharing_perforation(w, c, stalled);
     set_rates(c, -p.oil() * scale, -p.gas() * scale, -p.water() * scale);
   }
 }
@@ -257,15 +261,14 @@ void share_injector_target(int w, int phase, bool surface) {
     const double u = weight(c, takes);
     const double share = takes && total != 0.0 ? u / total : 0.0;
     bom.injk(c) = share;
-    double q = 0.0;
     if (held) {
-      const Perforation p = directed(w, perforation(w, c));
-      q = -(p.lo * p.dpo + p.lg * p.dpg + p.lw * p.dpw) * p.wi * injected_b(c);
-    } else {
-      // A reservoir-rate target is met at reservoir conditions: the surface
-      // rate of the share carries the injected fluid's b factor of the block.
-      q = share * sha.vsop(w) * (surface ? 1.0 : injected_b(c));
+      const std::array<double, 3> q = bom_delivered_rates(w, c);
+      set_rates(c, q[0], q[1], q[2]);
+      continue;
     }
+    // A reservoir-rate target is met at reservoir conditions: the surface
+    // rate of the share carries the injected fluid's b factor of the block.
+    const double q = share * sha.vsop(w) * (surface ? 1.0 : injected_b(c));
     set_rates(c, phase == 1 ? q : 0.0, phase == 2 ? q : 0.0, phase == 3 ? q : 0.0);
   }
 }
@@ -480,7 +483,8 @@ std::array<double, 3> bom_delivered_rates(int w, int c) {
   // An injector's fluid enters with the block's total mobility.
   const int fluid = injected_phase(sha.injf(w));
   if (fluid == 0) return {0.0, 0.0, 0.0};
-  const double b = fluid == 1 ? p.bo : fluid == 2 ? p.bg : p.bw;
+  // Injected oil is stock-tank oil, without dissolved gas.
+  const double b = fluid == 1 ? bom_stock_tank_oil_b(c) : fluid == 2 ? p.bg : p.bw;
   const double q = -(p.lo * p.dpo + p.lg * p.dpg + p.lw * p.dpw) * p.wi * b;
   return {fluid == 1 ? q : 0.0, fluid == 2 ? q : 0.0, fluid == 3 ? q : 0.0};
 }

@@ -19,9 +19,16 @@
 // - An injected composition that sums to 0.73 injects the moles of its
 //   normalised composition: the run equals the run given the normalised
 //   fractions, and says so once.
+// - A rate producer perforated in an oil layer and a water layer (the
+//   waterflood with its water-oil contact at 8390 ft, the producer in
+//   layers 1 and 3): on the black-oil equations its year runs in the
+//   reservoir liquid and water modes and at a total surface rate, which it
+//   holds at every report; at 2000 stb/d of oil both routes produce the
+//   peer's water at day 30 (5020 bbl/d, OPM Flow as above) within 3 %.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -234,6 +241,78 @@ TEST(InjectedComposition, NotSummingToOneIsNormalisedOnce) {
   ASSERT_NE(first, std::string::npos) << outputs[0];
   EXPECT_EQ(outputs[0].find(warning, first + 1), std::string::npos) << "warned twice";
   EXPECT_EQ(outputs[1].find("the injected composition sums to"), std::string::npos);
+}
+
+// The two-layer producer's case on route r, its equilibrium start written
+// for the black-oil equations.
+FinishedRun two_layer_run(Route r, const char* mode, double value, const Json& report_times,
+                          const std::string& tag) {
+  Json doc = route_case(r, 365.0);
+  doc["wellcons"]["timeimp"] = report_times;
+  doc["initcond"]["flowunits"]["1"]["dwoc"] = 8390.0;  // ft
+  auto& producer = doc["wellcons"]["schedule"][1];
+  producer["wsop"] = mode;
+  producer["vlsp"] = value;
+  producer["numperf"] = 2;
+  producer["perf"] =
+      Json::array({{{"i", 10}, {"j", 10}, {"k", 1}}, {{"i", 10}, {"j", 10}, {"k", 3}}});
+  FinishedRun run{make_work_folder(tag)};
+  fs::create_directories(run.folder + "/Data/Input");
+  if (r == Route::black_oil_equations) {
+    Json start = doc;
+    start["initialset"]["restart"] = "NOT";
+    std::ofstream(run.folder + "/Data/Input/Solver.json") << start.dump(1);
+    const std::string command =
+        "cd '" + run.folder + "' && '" FIMRES_BOM_EQUILIBRIUM "' > equilibrium.log 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+  }
+  std::ofstream(run.folder + "/Data/Input/Solver.json") << doc.dump(1);
+  const RunResult result = run_fimres(run.folder, 1, 600, "");
+  EXPECT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.status, 0) << result.output;
+  return run;
+}
+
+TEST(TwoLayerProducer, RunsItsYearInTheRateModes) {
+  constexpr double scf_per_bbl = 5.614583333;  // ft3 per bbl
+  const struct {
+    const char* mode;
+    double value;  // bbl/d
+  } cases[] = {{"QLRC", 6000.0}, {"QWRC", 3000.0}, {"QTSC", 6000.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const FinishedRun run =
+        two_layer_run(Route::black_oil_equations, c.mode, c.value, {0.0, 30.0, 91.0, 182.0, 365.0},
+                      std::string("two_layer_") + c.mode);
+    if (HasFailure()) return;
+    const ResultTable well = read_result_table(run.results() + "Well_2.txt");
+    ASSERT_EQ(well.rows.size(), 4u);
+    for (std::size_t r = 0; r < well.rows.size(); ++r) {
+      EXPECT_GT(well.rows[r].at(well.index_of("BHFP")), min_pwf_psia) << "report " << r + 1;
+      if (std::string(c.mode) == "QTSC") {
+        const double total = well.rows[r].at(well.index_of("QOSC")) +
+                             well.rows[r].at(well.index_of("QWSC")) +
+                             well.rows[r].at(well.index_of("QGSC")) * 1e6 / scf_per_bbl;
+        EXPECT_NEAR(total, c.value, 1e-6 * c.value) << "report " << r + 1;
+      }
+    }
+    fs::remove_all(run.folder);
+  }
+}
+
+TEST(TwoLayerProducer, WaterOfBothRoutesAtTheOilRate) {
+  constexpr double peer_water = 5020.0;  // bbl/d at day 30
+  for (Route r : {Route::pseudo_compositional, Route::black_oil_equations}) {
+    SCOPED_TRACE(route_name(r));
+    const FinishedRun run = two_layer_run(r, "QOSC", 2000.0, {0.0, 30.0},
+                                          std::string("two_layer_water_") + route_name(r));
+    if (HasFailure()) return;
+    const ResultTable well = read_result_table(run.results() + "Well_2.txt");
+    ASSERT_FALSE(well.rows.empty());
+    const char* water = r == Route::pseudo_compositional ? "RATE_Sc_WAT" : "QWSC";
+    EXPECT_NEAR(well.rows[0].at(well.index_of(water)), peer_water, 0.03 * peer_water);
+    fs::remove_all(run.folder);
+  }
 }
 
 }  // namespace

@@ -107,13 +107,6 @@ std::string prepared_folder(Json doc, Route route, const std::string& tag) {
   return folder;
 }
 
-RunResult run_in(const std::string& folder, int processes) {
-  const RunResult run = run_fimres(folder, processes, 600, tight_linear_solver);
-  EXPECT_FALSE(run.timed_out) << run.output;
-  EXPECT_EQ(run.status, 0) << run.output;
-  return run;
-}
-
 // A well's water rate (stb/d) at its last report: QWSC on the black-oil
 // equations, RATE_Sc_WAT on the pseudo-compositional route.
 double last_water_rate(const std::string& folder, Route route, int well) {

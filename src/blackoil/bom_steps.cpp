@@ -136,6 +136,33 @@ void bom_fcnw(std::span<double> q1, std::span<double> q2) {
 
 namespace {
 
+// How many unknowns current well w carries in the main vector
+// (bom_well_unknowns): three rates per perforation, one rate per
+// perforation, or its bottom-hole pressure.
+int well_unknown_count(int w) {
+  switch (bom_well_unknowns(w)) {
+    case BomWellUnknowns::three_rates_per_perforation:
+      return 3 * sha_variables.nbpw(w);
+    case BomWellUnknowns::injected_rate_per_perforation:
+      return sha_variables.nbpw(w);
+    case BomWellUnknowns::bottom_hole_pressure:
+      break;
+  }
+  return 1;
+}
+
+// Calls visit(w, t) for every current well w whose unknown is its
+// bottom-hole pressure, t its position in the main vector.
+template <typename Visit>
+void for_each_bottom_hole_pressure(Visit&& visit) {
+  const auto& sha = sha_variables;
+  int t = sha.nb * sha.neq;
+  for (int w = 1; w <= sha.nw; ++w) {
+    if (bom_well_unknowns(w) == BomWellUnknowns::bottom_hole_pressure) visit(w, t + 1);
+    t += well_unknown_count(w);
+  }
+}
+
 // The bottom-hole pressure unknown of every rate well (a well in a rate mode
 // carries one; "BHFP" wells carry rates, a shut well's pressure is not
 // limited) is held at min_pwf where the step would take it to min_pwf or
@@ -143,24 +170,11 @@ namespace {
 // above; no well changes mode here.
 // reads: sha.nw, sha.wsop, sha.nbpw, mymain.yk   writes: mymain.dk, sha.pwf_held
 void limit_bottom_hole_pressures() {
-  const auto& sha = sha_variables;
   auto& main = fdjr_type::state.mymain;
-  int t = sha.nb * sha.neq;
-  for (int w = 1; w <= sha.nw; ++w) {
-    switch (bom_well_unknowns(w)) {
-      case BomWellUnknowns::three_rates_per_perforation:
-        t += 3 * sha.nbpw(w);
-        break;
-      case BomWellUnknowns::injected_rate_per_perforation:
-        t += sha.nbpw(w);
-        break;
-      case BomWellUnknowns::bottom_hole_pressure:
-        ++t;
-        if (!keyword_is(sha.wsop(w), "SHUT"))
-          main.dk(t) = limited_pwf_step(w, main.yk(t), main.dk(t));
-        break;
-    }
-  }
+  for_each_bottom_hole_pressure([&](int w, int t) {
+    if (!keyword_is(sha_variables.wsop(w), "SHUT"))
+      main.dk(t) = limited_pwf_step(w, main.yk(t), main.dk(t));
+  });
 }
 
 // The test block b fails, in the order of the step control: its oil-pressure
@@ -195,17 +209,7 @@ BomStepCheck well_check() {
   const auto& dk = fdjr_type::state.mymain.dk;
   int t = sha.nb * sha.neq;
   for (int w = 1; w <= sha.nw; ++w) {
-    int count = 1;
-    switch (bom_well_unknowns(w)) {
-      case BomWellUnknowns::three_rates_per_perforation:
-        count = 3 * sha.nbpw(w);
-        break;
-      case BomWellUnknowns::injected_rate_per_perforation:
-        count = sha.nbpw(w);
-        break;
-      case BomWellUnknowns::bottom_hole_pressure:
-        break;
-    }
+    const int count = well_unknown_count(w);
     for (int i = t + 1; i <= t + count; ++i) {
       if (!std::isfinite(dk(i))) {
         return {.fault = BomStepFault::not_finite, .well = sha.well(w), .value = dk(i)};
@@ -302,23 +306,11 @@ void bom_errorbyvariable(bool& converged) {
   // The bottom-hole pressure of every well that carries one (a rate well,
   // a shut well) against pwftol. A well held at min_pwf is not tested: its
   // pressure is set, not solved for, while it is held.
-  int t = nb * neq;
-  for (int w = 1; w <= sha.nw; ++w) {
-    switch (bom_well_unknowns(w)) {
-      case BomWellUnknowns::three_rates_per_perforation:
-        t += 3 * sha.nbpw(w);
-        break;
-      case BomWellUnknowns::injected_rate_per_perforation:
-        t += sha.nbpw(w);
-        break;
-      case BomWellUnknowns::bottom_hole_pressure:
-        ++t;
-        if (!pwf_is_held(w) && !passes(error_of(sha.pwferror, t, 1, 1), sha.pwferror)) {
-          converged = false;
-        }
-        break;
+  for_each_bottom_hole_pressure([&](int w, int t) {
+    if (!pwf_is_held(w) && !passes(error_of(sha.pwferror, t, 1, 1), sha.pwferror)) {
+      converged = false;
     }
-  }
+  });
 }
 
 // ---- Material balance ------------------------------------------------------

@@ -76,6 +76,16 @@ Well well(const std::string& number, std::vector<std::string> perforations = {"1
   return w;
 }
 
+// An injector of `phase` in `mode`.
+Well injector_well(const std::string& number, const std::string& phase, const std::string& mode,
+                   std::vector<std::string> perforations = {"1 1 1"}) {
+  Well w = well(number, std::move(perforations));
+  w.type = "INJECTOR";
+  w.phase = phase;
+  w.mode = mode;
+  return w;
+}
+
 std::string wellcons(const std::string& body, const std::string& keyword = "WELLCONS") {
   return keyword + "\n" + body + "END " + keyword + "\n";
 }
@@ -320,10 +330,7 @@ TEST(KeywordWellcons, CompositionsOfACompositionalCase) {
 // A composition that does not sum to one is divided by its sum, with one
 // warning naming the file, the line and the sum.
 TEST(KeywordWellcons, CompositionIsNormalised) {
-  Well injector = well("1");
-  injector.type = "INJECTOR";
-  injector.phase = "GAS";
-  injector.mode = "QGSC";
+  Well injector = injector_well("1", "GAS", "QGSC");
   injector.composition = "COMPOSITION\n1 0.5\n2 0.2\n3 0.03\nEND\n";
   const std::string body = "TIME 0\n" + block(injector) + block(well("2", {"5 5 3"})) + "TIME 5\n";
   const KeywordRun run = read_case("CMP", "FIELD", wellcons(body));
@@ -343,10 +350,7 @@ TEST(KeywordWellcons, CompositionIsNormalised) {
 // day 100, goes on injecting its rate from its block, and the producer's
 // "INT" toward the next interval's value runs toward its own mode.
 TEST(KeywordWellcons, AWellLeftOutOfAnIntervalKeepsItsControls) {
-  Well injector = well("1", {"1 1 3"});
-  injector.type = "INJECTOR";
-  injector.phase = "WAT";
-  injector.mode = "QWSC";
+  Well injector = injector_well("1", "WAT", "QWSC", {"1 1 3"});
   injector.value = "8000";
   Well producer = well("2", {"5 5 1"});
   producer.mode = "QOSC";
@@ -400,9 +404,7 @@ TEST(KeywordWellcons, Faults) {
   gas.phase = "GAS";
   gas.mode = "QGSC";
   gas.composition = "Z\n1 0.5\n9 0.5\nEND\n";
-  Well oil_on_gas = well("1");
-  oil_on_gas.type = "INJECTOR";
-  oil_on_gas.mode = "QGSC";
+  const Well oil_on_gas = injector_well("1", "OIL", "QGSC");
   Well zeros = gas;
   zeros.composition = "COMPOSITION\n1 0\nEND\n";
   Well ramp = well("1");

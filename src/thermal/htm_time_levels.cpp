@@ -127,13 +127,19 @@ void htm_errorbyvariable(bool& converged, std::string& report) {
                  : std::nan("");
   // An update held at the boiling band is no Newton step: the iterate is
   // not a solution whatever the measure says.
-  if (error <= tol.value && htm_variables.boiling_steps_held == 0) return;
+  const int held = htm_variables.boiling_steps_held;
+  if (error <= tol.value && held == 0) return;
   converged = false;
   if (sha.iter >= sha.itmax) {
     const std::string label =
         form == Formulation::temperature ? ", Temperature with error: " : ", Enthalpy with error: ";
     std::string text(trim_right(report));
-    text += label + std::string(trim(ff::edit_f(error, 10, 3)));
+    if (error <= tol.value) {
+      text += ", Temperature steps held at the boiling band in " + std::to_string(held) +
+              (held == 1 ? " block" : " blocks");
+    } else {
+      text += label + std::string(trim(ff::edit_f(error, 10, 3)));
+    }
     report = fixed_text(text, report_width);
   }
 }

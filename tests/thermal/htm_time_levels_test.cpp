@@ -180,6 +180,17 @@ TEST(HtmStepControl, StepsStopJustPastTheBoilingBand) {
     htm_errorbyvariable(converged, report);
     if (c.held != 0.0) EXPECT_FALSE(converged);
   }
+  // At the iteration limit a held step that the measure passes says so.
+  set_system("ISTH");
+  sha_variables.iter = sha_variables.itmax;
+  htm_variables.boiling_steps_held = 2;
+  bool converged = true;
+  std::string report = "The variables which convergence is failing are:";
+  htm_errorbyvariable(converged, report);
+  EXPECT_FALSE(converged);
+  EXPECT_EQ(std::string(trim_right(report)),
+            "The variables which convergence is failing are:, Temperature steps held at the "
+            "boiling band in 2 blocks");
 }
 
 TEST(HtmConvergence, TestOfTheEnergyUnknowns) {

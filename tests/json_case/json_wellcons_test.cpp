@@ -455,7 +455,7 @@ TEST(JsonWellcons, InjectionTemperatureWithinTheFluidDescription) {
       {"SI", "1", 1, 10000.0, "wellcons.schedule(1).injt is 10000: " + table_k},
       {"SI", "1", 1, 280.0, "wellcons.schedule(1).injt is 280: " + table_k},
       {"SI", "1", 1, 647.29, ""},
-      {"SI", "1", 3, 1e6, "wellcons.schedule(3).injt is 1000000: " + table_k},
+      {"SI", "1", 3, 1e6, "wellcons.schedule(3).injt is 1e+06: " + table_k},
       {"SI", "1", 3, 280.13, ""},
       {"FIELD", "1", 1, 1200.0, "wellcons.schedule(1).injt is 1200: " + table_r},
       {"FIELD", "1", 1, 1165.13, ""},

@@ -589,6 +589,20 @@ TEST(ThermalRuns, TemperatureAndEnthalpyFormulationsAgree) {
   for (const std::string& f : folders) fs::remove_all(f);
 }
 
+// A case the reader refuses: exit 1 on `processes` processes, a line
+// holding `message`, no step taken (no Solver.log). Returns the console.
+std::string expect_refused_when_read(const nlohmann::ordered_json& doc, const std::string& tag,
+                                     int processes, const std::string& message) {
+  const std::string work = write_case(doc, tag);
+  const RunResult run = run_fimres(work, processes, 120, solver_options);
+  EXPECT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(work + "/Data/Results/Solver.log"));
+  fs::remove_all(work);
+  return run.output;
+}
+
 // The enthalpy formulation on the first equation-of-state version: "ISH"
 // flashes every block with the phase-equilibrium package's isenthalpic flash,
 // which under version "1" has no water (the flood's water-only blocks used to
@@ -602,35 +616,20 @@ TEST(ThermalRuns, EnthalpyFormulationOnVersionOneIsACaseError) {
   doc["thermal"]["model_form"] = "ISH";
   doc["numcont"]["maxenth"] = 5000.0;
   ASSERT_EQ(doc["pvtmodel"]["eosversion"], "1");
-  const std::string work = write_case(doc, "thermal_ish_v1");
-  const RunResult run = run_fimres(work, 1, 120, solver_options);
-  ASSERT_FALSE(run.timed_out) << run.output;
-  EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("thermal.model_form \"ISH\" with pvtmodel.eosversion \"1\""),
-            std::string::npos)
-      << run.output;
-  EXPECT_EQ(run.output.find("Invalid Input to flash routine"), std::string::npos) << run.output;
-  EXPECT_FALSE(fs::exists(work + "/Data/Results/Solver.log"));
-  fs::remove_all(work);
+  const std::string output = expect_refused_when_read(
+      doc, "thermal_ish_v1", 1, "thermal.model_form \"ISH\" with pvtmodel.eosversion \"1\"");
+  EXPECT_EQ(output.find("Invalid Input to flash routine"), std::string::npos) << output;
 }
 
 // An injection temperature beyond the steam table, which gives the water
 // enthalpies of the first equation-of-state version, would be injected at
 // the table's last row (647.29 K) without a word: the case is refused when
-// read, on every process, exit 1, the line naming the key, its value and
-// the range; no step is taken.
+// read, on every process, the line naming the key, its value and the range.
 TEST(ThermalRuns, InjectionTemperatureBeyondTheSteamTableIsACaseError) {
   nlohmann::ordered_json doc = load_flood();
   doc["wellcons"]["schedule"][0]["injt"] = 1e4;
-  const std::string work = write_case(doc, "thermal_injt_beyond");
-  const RunResult run = run_fimres(work, 2, 120, solver_options);
-  ASSERT_FALSE(run.timed_out) << run.output;
-  EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("wellcons.schedule(1).injt is 10000: must lie in [280.13, 647.29] K"),
-            std::string::npos)
-      << run.output;
-  EXPECT_FALSE(fs::exists(work + "/Data/Results/Solver.log"));
-  fs::remove_all(work);
+  expect_refused_when_read(doc, "thermal_injt_beyond", 2,
+                           "wellcons.schedule(1).injt is 10000: must lie in [280.13, 647.29] K");
 }
 
 }  // namespace

@@ -436,18 +436,18 @@ void bom_print_restart(std::ostream& out) {
 // writes: bom.pon/sgn/swn and bom.pok/sgk/swk, bom.qok/qgk/qwk, bom.hwk
 void bom_restart_data(RestartUnit& unit) {
   auto& bom = bom_variables;
-  read_restart(unit, bom.pon);
-  read_restart(unit, bom.sgn);
-  read_restart(unit, bom.swn);
+  read_restart(unit, bom.pon, "the oil pressures");
+  read_restart(unit, bom.sgn, "the gas saturations");
+  read_restart(unit, bom.swn, "the water saturations");
   bom.pok = bom.pon;
   bom.sgk = bom.sgn;
   bom.swk = bom.swn;
   if (unit.layout < 2) return;
-  read_restart(unit, bom.qok);
-  read_restart(unit, bom.qgk);
-  read_restart(unit, bom.qwk);
+  read_restart(unit, bom.qok, "the perforations' oil rates");
+  read_restart(unit, bom.qgk, "the perforations' gas rates");
+  read_restart(unit, bom.qwk, "the perforations' water rates");
   if (unit.layout < 3) return;
-  read_restart(unit, bom.hwk);
+  read_restart(unit, bom.hwk, "the perforations' wellbore heads");
 }
 
 void bom_well_record_values(int w, WellRecordValues& values) {

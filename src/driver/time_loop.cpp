@@ -205,7 +205,15 @@ void start_step() {
               {"Simulating interval [", sha.time / sha.timeconv, ":",
                (sha.time + sha.dt) / sha.timeconv, "] --->  Dt =", sha.dt / sha.timeconv});
   }
-  sha.it += 1;
+  // The counter grows in a wide type and is checked before it is stored, so
+  // a run never wraps it around (a restart file may carry up to half its
+  // range, largest_carried_step).
+  const long long next = static_cast<long long>(sha.it) + 1;
+  if (next > std::numeric_limits<int>::max()) {
+    stop_run(exit_run_failed, " The step counter has reached " + std::to_string(sha.it) +
+                                  ", the largest it can hold: the run cannot count another step.");
+  }
+  sha.it = static_cast<int>(next);
   int_well_constrains();
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/array.hpp"
+#include "core/value_bound.hpp"
 #include "json_case/json_document.hpp"
 
 namespace fimres {
@@ -22,13 +23,6 @@ void report_fault(std::string_view line, int& err);
 // nothing more. Each sets `err`.
 void report_missing_key(JsonDocument& json, std::string_view message, std::string_view path,
                         int& err);
-
-// The bound on the magnitude of a checked case value, itself excluded (a
-// value must lie strictly below it). Values are converted to internal units
-// by factors below 1e5 and then multiplied and squared in the equations; at
-// this bound they would overflow the arithmetic (or come back as infinities)
-// long before any result is written.
-inline constexpr double largest_case_value = 1e30;
 
 // The interval a case value must lie in; `rule` says it in words for the
 // fault line. Every range also requires a finite value of magnitude below

@@ -305,7 +305,8 @@ void read_components(JsonDocument& json, const std::string& prefix, int i, UnitD
   }
   if (!full) return;
 
-  for (const auto& name : names) unit.names.push_back(fixed_text(name, kept_name_width));
+  // Cut by characters, never inside one (the JSON results hold the names).
+  for (const auto& name : names) unit.names.push_back(fixed_characters(name, kept_name_width));
   unit.kept = true;
 }
 
@@ -582,10 +583,10 @@ void store_components(const std::vector<CmpUnitData>& units, int& err) {
   }
 
   for (int c = 1; c <= nnoc; ++c) {
-    cmp.cm_name(c) = fixed_text(named != nullptr && c <= count(*named)
-                                    ? named->names[static_cast<std::size_t>(c - 1)]
-                                    : std::string(),
-                                name_width);
+    cmp.cm_name(c) = fixed_characters(named != nullptr && c <= count(*named)
+                                          ? named->names[static_cast<std::size_t>(c - 1)]
+                                          : std::string(),
+                                      name_width);
   }
   cmp.cm_name(w) = fixed_text("Water", name_width);
   check_names(err);

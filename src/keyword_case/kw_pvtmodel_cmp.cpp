@@ -50,7 +50,9 @@ void read_components(Reading& reading, int u, CmpUnitData& unit) {
   std::vector<Row> rows;
   while (true) {
     Row row;
-    std::vector<Item> items = {Item::text(row.name, name_width, "a component name" + of_unit)};
+    // Read wide enough for 10 characters of up to 4 bytes, then cut by
+    // characters below.
+    std::vector<Item> items = {Item::text(row.name, 4 * name_width, "a component name" + of_unit)};
     for (int c = 0; c < 12; ++c) {
       items.push_back(Item::real(
           row.v[c], "column " + std::to_string(c + 2) + " of the component table" + of_unit));
@@ -88,7 +90,7 @@ void read_components(Reading& reading, int u, CmpUnitData& unit) {
                                         "CP5"};
   for (int c = 1; c <= n; ++c) {
     const Row& row = rows[c - 1];
-    unit.names.push_back(fixed_text(row.name, name_width));
+    unit.names.push_back(fixed_characters(row.name, name_width));
     for (int k = 0; k < 12; ++k) {
       (*columns[k])(c) = row.v[k];
       // Critical pressures, temperatures and volumes and molecular weights

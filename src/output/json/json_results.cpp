@@ -110,7 +110,7 @@ JsonNode well_series(int well, int column) {
 
 void write_document(const JsonNode& document, const std::string& path) {
   if (!result_files_written()) return;
-  replace_result(path, document.dump(2) + '\n');
+  replace_result(path, json_text(document));
 }
 
 std::string result_path(std::string_view base) {

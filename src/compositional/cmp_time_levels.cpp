@@ -487,7 +487,8 @@ void cmp_report_flash_problems() {
   if (problems.count == 0) return;
   const auto& sha = sha_variables;
   const auto i = [](int v) { return ff::edit_i(v, 0); };
-  std::string where = "a flash of no block (a well stream)";
+  std::string where =
+      "a flash of no one block (a well stream, standard conditions, the initial state)";
   if (problems.block >= 1) {
     const int cell = problems.block;
     where = "block (" + i(sha.id_i(cell) - 1) + ", " + i(sha.id_j(cell) - 1) + ", " +

@@ -69,6 +69,7 @@ void set_up_run() {
   if (keyword_is(sha_variables.flowmodel, "BOM")) eclipse_initial_files();
   equation_count();
   init_correction_diagnostics();  // the start-up VTK file holds them
+  warn_results_not_written();
   output_files(model_result_files());
   fdjr_type::fdjr_init(sha_variables.neq, sha_variables.idv, sha_variables.le, sha_variables.lw,
                        sha_variables.ln, sha_variables.ls, sha_variables.lt, sha_variables.lb,

@@ -60,6 +60,11 @@ inline constexpr ValueRange porosity{0.0, true, 1.0, false, "must lie in (0, 1]"
 // A temperature in kelvin, after conversion from the work unit.
 inline constexpr ValueRange absolute_temperature{0.0, true, inf, false,
                                                  "must lie above absolute zero"};
+// A binary interaction coefficient k of two components: their attraction
+// is (1 - k) times the geometric mean of their own, which k in [-1, 1] keeps
+// between 0 and twice that mean, so the mixture's attraction can never turn
+// negative.
+inline constexpr ValueRange interaction_coefficient{-1.0, false, 1.0, false, "must lie in [-1, 1]"};
 }  // namespace value_range
 
 // Shortest text that reads back as the same number ("30", "0.25", "-1e+20").

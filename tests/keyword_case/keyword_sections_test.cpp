@@ -331,8 +331,8 @@ TEST(KeywordInitialset, FaultsNameTheirLine) {
       {"OUTWELL   BHFP", "OUTWELL   BHFP,",
        "Data/Input/Solver.dat, line 9: OUTWELL name 2 is empty"},
       {"PRES,SO, SG", "PRES,'../SO'",
-       "Result name \"../SO\" of Data/Input/Solver.dat, line 8, OUTRES may not contain \"/\" or "
-       "\"..\""},
+       "Result name \"../SO\" of Data/Input/Solver.dat, line 8, OUTRES name 2 holds the path "
+       "separator \"/\" at character 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);

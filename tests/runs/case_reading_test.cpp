@@ -454,6 +454,40 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
        },
        {"Data/Input/Solver.dat, line 29: value 1 of the permeability along i (lkx) is 1e+30: "
         "must lie below 1e+30 in magnitude"}},
+      // A component count the file does not hold: counted before anything
+      // is sized by it (5000 components and no coefficients took 2.67 GB and
+      // stopped "Not enough memory").
+      {"a keyword table of 5000 components and nothing after it",
+       "compositional-gas-injection-keyword",
+       nullptr,
+       [](std::string& text) {
+         std::string rows;
+         for (int c = 1; c <= 5000; ++c) {
+           rows += "C" + std::to_string(c) +
+                   " 0.013 667.8 343.0 16.04 1.5985 0.09966 201.0 4.597784 0.006917243 "
+                   "8.824029e-07 -4.636035e-10 0.0\n";
+         }
+         text = text.substr(0, text.find("C1    0.013")) + rows + "END OF COMPONENTS\n";
+       },
+       {"Data/Input/Solver.dat ends after line 5049 where the interaction coefficients of flow "
+        "unit 1 are expected: its 5000 components take 5000 x 5000 = 25000000 coefficients, and "
+        "the rest of the file holds 0 values"}},
+      // A finite but absurd interaction coefficient flashed wrong in every
+      // block (67 054 flash reports in 240 s, not a day simulated).
+      {"keyword interaction coefficients of 2147483648 and -5",
+       "compositional-gas-injection-keyword",
+       nullptr,
+       [](std::string& text) {
+         const std::string row = "END OF COMPONENTS\n0.0 0.0 0.0 0.0";
+         text.replace(text.find(row), row.size(), "END OF COMPONENTS\n0.0 2147483648 -5 0.0");
+       },
+       {"Data/Input/Solver.dat, line 58: PVTMODEL unit 1 interaction coefficient (1, 2) is "
+        "2147483648: must lie in [-1, 1] (and 1 more coefficient of flow unit 1 out of range)"}},
+      {"an interaction coefficient of 2",
+       "compositional-gas-injection",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["interaction_coef"][0][1] = 2.0; },
+       nullptr,
+       {"pvtmodel.flowunits.1.interaction_coef(1)(2) is 2: must lie in [-1, 1]"}},
       // Values outside their documented ranges.
       {"maxpress 1e31",
        "compositional-gas-injection",

@@ -727,7 +727,7 @@ std::vector<PressureExcursion> pressures_above_range() {
   return above;
 }
 
-std::string pressure_range_warning(int unit, const PressureExcursion& excursion, double time) {
+std::string pressure_range_excursion(int unit, const PressureExcursion& excursion, double time) {
   const auto& sha = sha_variables;
   const std::string& units = sha.workunits;
   const std::string_view time_unit = keyword_is(units, "LAB")     ? "s"
@@ -735,12 +735,17 @@ std::string pressure_range_warning(int unit, const PressureExcursion& excursion,
                                                                   : "days";
   const std::string others =
       excursion.blocks > 1 ? ", as do " + str(excursion.blocks - 1) + " more of its blocks" : "";
-  return "Warning: at " + shown(time / sha.timeconv) + " " + std::string(time_unit) +
+  return "at " + shown(time / sha.timeconv) + " " + std::string(time_unit) +
          " the oil pressure of " + block_of(excursion.cell) + " of flow unit " + str(unit) + ", " +
          pressure_text(excursion.pressure) +
          ", lies above the highest pressure the unit's fluid description covers (" +
          pressure_text(fluid_pressure_limit(unit)) + ", " + CaseKeys().pressure_range_key(unit) +
-         ")" + others + ": the tables hold their last row there; no further warning for this unit";
+         ")" + others + ": the tables hold their last row there";
+}
+
+std::string pressure_range_warning(int unit, const PressureExcursion& excursion, double time) {
+  return "Warning: " + pressure_range_excursion(unit, excursion, time) +
+         "; no further warning for this unit";
 }
 
 bool pressure_within_range(int unit, double p) {

@@ -13,7 +13,9 @@
 //     maxpress on the compositional routes, the last row of the black-oil
 //     table otherwise. Above it one warning line names the first such block
 //     and the range (the tables hold their last row there); above twice it
-//     the block is a fault;
+//     the block is a fault, and so is a block above it at the fresh start
+//     of a black-oil case (the pseudo-compositional route), which names the
+//     highest such block of each flow unit;
 //   - every property evaluated there (densities, molar masses, viscosities,
 //     formation volume factors, porosity, permeabilities, relative
 //     permeabilities, enthalpies and internal energies, conductivity) is

@@ -311,17 +311,26 @@ Axes orthonormal_axes(Vector i_dir, Vector j_dir) {
   return axes;
 }
 
+// The direction from face centroid `from` to `to`; components within the
+// rounding of centroids measured from corners are 0, so that a box-shaped
+// cell's directions are the mesh's axes exactly.
+Vector direction(int from, int to) {
+  const auto& fc = nomesh_variables.face_centroid;
+  Vector d{};
+  for (int a = 0; a < 3; ++a) d[a] = fc(a + 1, to) - fc(a + 1, from);
+  const double rounding = centroid_resolution * vector_length(d[0], d[1], d[2]);
+  for (double& v : d) {
+    if (std::fabs(v) <= rounding) v = 0.0;
+  }
+  return d;
+}
+
 // A cell's own axes: i from the centroid of its west face to that of its
 // east face, j from south to north, k normal to both. On dipping layers k is
 // the normal of the layer whatever the pillars' lean.
 Axes cell_axes(int m) {
-  const auto& fc = nomesh_variables.face_centroid;
-  Vector i_dir{}, j_dir{};
-  for (int a = 0; a < 3; ++a) {
-    i_dir[a] = fc(a + 1, face_of(m, 5)) - fc(a + 1, face_of(m, 6));
-    j_dir[a] = fc(a + 1, face_of(m, 3)) - fc(a + 1, face_of(m, 4));
-  }
-  return orthonormal_axes(i_dir, j_dir);
+  return orthonormal_axes(direction(face_of(m, 6), face_of(m, 5)),
+                          direction(face_of(m, 4), face_of(m, 3)));
 }
 
 // The axes of a face between two cells: the mean of the two cells' own

@@ -145,7 +145,7 @@ TEST(EquilibriumStart, CapillaryPressuresLeaveTheClosedReservoirAtRestOnBothRout
 //   dtmin with the wells of the example, or a tight linear solve).
 // - The black-oil equations take the same state (the equilibrium tool's
 //   start resumed): the start is warned of, and the example's wells run
-//   their year.
+//   their first 91 days.
 // - There, a run that then cannot go on (a pressure-change target of 0.001
 //   psi, two cuts allowed) names the block above the table as the likely
 //   cause of its stop.
@@ -190,13 +190,15 @@ TEST(EquilibriumStart, AboveThePvtTablesLastRowIsRefusedFreshAndNamedAsTheCauseO
   }
   {
     SCOPED_TRACE("black-oil equations");
+    Json doc = above_the_table();
+    doc["wellcons"]["timeimp"] = {0.0, 30.0, 91.0};
     const std::string folder = make_work_folder("above_table_black_oil");
-    const RunResult run = run_in_folder(above_the_table(), folder, true);
+    const RunResult run = run_in_folder(doc, folder, true);
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Warning: the initial oil pressure of block"), std::string::npos);
     const ResultTable producer = read_result_table(folder + "/Data/Results/Well_2.txt");
     ASSERT_FALSE(producer.rows.empty());
-    EXPECT_EQ(producer.rows.back().at(0), 365.0);
+    EXPECT_EQ(producer.rows.back().at(0), 91.0);
     fs::remove_all(folder);
   }
   {

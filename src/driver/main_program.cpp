@@ -20,6 +20,7 @@
 #include "core/run_clock.hpp"
 #include "driver/run_modes.hpp"
 #include "driver/system_size.hpp"
+#include "driver/time_loop.hpp"
 #include "core/sha_variables.hpp"
 #include "grid/grid_setup.hpp"
 #include "keyword_case/read_data.hpp"
@@ -159,6 +160,7 @@ void initialization() {
   time_n();
   time_k(0);
   check_initial_state();
+  note_pressures_above_range(false);
 }
 
 int main_program(StopHook run_phase_hook) {

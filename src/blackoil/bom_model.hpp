@@ -18,6 +18,13 @@ struct BomOil {
   double bo = 0.0;  // b factor, surface per reservoir volume
   double uo = 0.0;  // bar*s, viscosity
   double rs = 0.0;  // dissolved gas ratio, surface gas per surface oil
+  // The dissolved gas ratio the oil carries where it flows (faces, wells) and
+  // that sets its density: rs within the ratios of the oil the tables
+  // describe, the table's least and the saturated ratio at po. Where the
+  // block holds almost no oil, rs, the gas its unknowns hold per unit of that
+  // oil, is no property of any oil (it grows without bound as So goes to 0,
+  // and passes above the saturated ratio where an iterate's So is below 0).
+  double rs_flow = 0.0;
   double pb = 0.0;  // bar, bubble point: the pressure at which the table's Rs is rs
 };
 BomOil bom_oil(int c, double po, double sg, double sw, double bg);

@@ -334,7 +334,7 @@ void bom_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> a
   const double gas = bom.mg * bom.bg * d.g;  // free gas
   if (kind == Source::producer) {
     src[0] = -(oil + bom.rv * gas) * bom.gwl;
-    src[1] = -(gas + bom.rs * oil) * bom.gwl;
+    src[1] = -(gas + bom.rsf * oil) * bom.gwl;
     src[2] = -bom.mw * bom.bw * d.w * bom.gwl;
     return;
   }

@@ -82,7 +82,7 @@ void bom_fcnw(std::span<double> q1, std::span<double> q2) {
   const double oil = bom.mo * bom.bo * d_o;  // free oil
   const double gas = bom.mg * bom.bg * d_g;  // free gas
   const double ro = -(bom.rv * gas + oil) * bom.gwl;
-  const double rg = -(bom.rs * oil + gas) * bom.gwl;
+  const double rg = -(bom.rsf * oil + gas) * bom.gwl;
   const double rw = -bom.mw * bom.bw * d_w * bom.gwl;
   auto injected = [&](double b) {
     return -(d_o * bom.mo + d_g * bom.mg + d_w * bom.mw) * bom.gwl * b;
@@ -110,7 +110,7 @@ void bom_fcnw(std::span<double> q1, std::span<double> q2) {
       q2[0] = ro + rw;
     } else if (keyword_is(mode, "QTSC") || keyword_is(mode, "QTRC")) {
       q1[0] = bom.qwo + bom.qwg + bom.qww;
-      q2[0] = -((1.0 + bom.rs) * oil + (1.0 + bom.rv) * gas + bom.mw * bom.bw * d_w) * bom.gwl;
+      q2[0] = -((1.0 + bom.rsf) * oil + (1.0 + bom.rv) * gas + bom.mw * bom.bw * d_w) * bom.gwl;
     }
     return;
   }

@@ -60,6 +60,7 @@ void evaluate_perforated_block(int w, int c) {
   bom.bok(c) = oil.bo;
   bom.uok(c) = oil.uo;
   bom.rsk(c) = oil.rs;
+  bom.rsfk(c) = oil.rs_flow;
   bom.bwk(c) = bom_water_b(u, bom.pwk(c));
   uw_int(u, bom.pwk(c), bom.uwk(c), linear);
   bom_well_model(w, c, bom.kxk(c), bom.kyk(c), bom.gw(c));
@@ -79,7 +80,7 @@ Block block(int c) {
                bom.bok(c),
                bom.bgk(c),
                bom.bwk(c),
-               bom.rsk(c),
+               bom.rsfk(c),
                bom.rvk(c),
                bom.pok(c),
                bom.pgk(c),

@@ -99,7 +99,7 @@ Perforation perforation(int w, int c) {
                      bom.bok(c),
                      bom.bgk(c),
                      bom.bwk(c),
-                     bom.rsk(c),
+                     bom.rsfk(c),
                      bom.rvk(c)};
 }
 

@@ -23,7 +23,8 @@
 //   waterflood with its water-oil contact at 8390 ft, the producer in
 //   layers 1 and 3): on the black-oil equations its year runs in the
 //   reservoir liquid and water modes and at a total surface rate, which it
-//   holds at every report; at 2000 stb/d of oil both routes produce the
+//   holds at every report, and at the liquid rate two processes take the
+//   same steps as one; at 2000 stb/d of oil both routes produce the
 //   peer's water at day 30 (5020 bbl/d, OPM Flow as above) within 3 %.
 #include <gtest/gtest.h>
 
@@ -244,9 +245,11 @@ TEST(InjectedComposition, NotSummingToOneIsNormalisedOnce) {
 }
 
 // The two-layer producer's case on route r, its equilibrium start written
-// for the black-oil equations.
+// for the black-oil equations, run on `processes` ranks with the PETSc
+// `options` (the program's defaults where empty).
 FinishedRun two_layer_run(Route r, const char* mode, double value, const Json& report_times,
-                          const std::string& tag) {
+                          const std::string& tag, int processes = 1,
+                          const std::string& options = "") {
   Json doc = route_case(r, 365.0);
   doc["wellcons"]["timeimp"] = report_times;
   doc["initcond"]["flowunits"]["1"]["dwoc"] = 8390.0;  // ft
@@ -267,7 +270,7 @@ FinishedRun two_layer_run(Route r, const char* mode, double value, const Json& r
     EXPECT_EQ(std::system(command.c_str()), 0);
   }
   std::ofstream(run.folder + "/Data/Input/Solver.json") << doc.dump(1);
-  const RunResult result = run_fimres(run.folder, 1, 600, "");
+  const RunResult result = run_fimres(run.folder, processes, 600, options);
   EXPECT_FALSE(result.timed_out) << result.output;
   EXPECT_EQ(result.status, 0) << result.output;
   return run;
@@ -294,6 +297,28 @@ TEST(TwoLayerProducer, RunsItsYearInTheRateModes) {
                              well.rows[r].at(well.index_of("QWSC")) +
                              well.rows[r].at(well.index_of("QGSC")) * 1e6 / scf_per_bbl;
         EXPECT_NEAR(total, c.value, 1e-6 * c.value) << "report " << r + 1;
+      }
+    }
+    if (std::string(c.mode) == "QLRC") {
+      // With the linear solves tight, so that the ranks' partitions differ
+      // in rounding alone, two processes take the steps of one, with the
+      // same cuts and Newton iterations, and report the same rates.
+      std::vector<FinishedRun> runs;
+      for (const int processes : {1, 2}) {
+        runs.push_back(two_layer_run(
+            Route::black_oil_equations, c.mode, c.value, {0.0, 30.0, 91.0, 182.0, 365.0},
+            "two_layer_QLRC_" + std::to_string(processes), processes, tight_linear_solver));
+      }
+      if (HasFailure()) return;
+      const ResultTable log = read_solver_log(runs[0].results() + "Solver.log");
+      const ResultTable log_two = read_solver_log(runs[1].results() + "Solver.log");
+      for (const char* head : {"TIME [Days]", "Cut [-]", "Newt It"}) {
+        EXPECT_EQ(log_two.column(head), log.column(head)) << head;
+      }
+      expect_tables_within(read_result_table(runs[1].results() + "Well_2.txt"),
+                           read_result_table(runs[0].results() + "Well_2.txt"), 1e-6, "Well_2.txt");
+      if (!HasFailure()) {
+        for (const FinishedRun& r : runs) fs::remove_all(r.folder);
       }
     }
     fs::remove_all(run.folder);

@@ -321,7 +321,7 @@ TEST(CmpStepControl, InjectorHeldAtTheUpperLimitSwitchesToIt) {
   EXPECT_EQ(sha.vsop(1), max_pwf);
   EXPECT_EQ(sha.vsop1(1), max_pwf);
   EXPECT_EQ(sha.vsop2(1), max_pwf);
-  EXPECT_NE(out.find("The pwf of the well   3.0 has reached"), std::string::npos) << out;
+  EXPECT_NE(out.find("The pwf of the well 3 has reached"), std::string::npos) << out;
   EXPECT_NE(out.find("a value higher than   6.900000E+002"), std::string::npos) << out;
 }
 

@@ -60,6 +60,7 @@ void bom_dim_variables() {
                   {"bgk", &bom.bgk},
                   {"bwk", &bom.bwk},
                   {"rsk", &bom.rsk},
+                  {"rsfk", &bom.rsfk},
                   {"rvk", &bom.rvk},
                   {"fik", &bom.fik},
                   {"uok", &bom.uok},

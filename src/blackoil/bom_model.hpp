@@ -18,6 +18,13 @@ struct BomOil {
   double bo = 0.0;  // b factor, surface per reservoir volume
   double uo = 0.0;  // bar*s, viscosity
   double rs = 0.0;  // dissolved gas ratio, surface gas per surface oil
+  // The dissolved gas ratio the oil carries where it flows (faces, wells) and
+  // that sets its density: rs within the ratios of the oil the tables
+  // describe, the table's least and the saturated ratio at po. Where the
+  // block holds almost no oil, rs, the gas its unknowns hold per unit of that
+  // oil, is no property of any oil (it grows without bound as So goes to 0,
+  // and passes above the saturated ratio where an iterate's So is below 0).
+  double rs_flow = 0.0;
   double pb = 0.0;  // bar, bubble point: the pressure at which the table's Rs is rs
 };
 BomOil bom_oil(int c, double po, double sg, double sw, double bg);
@@ -25,6 +32,13 @@ BomOil bom_oil(int c, double po, double sg, double sw, double bg);
 // c: that of saturated oil at its bubble point, where the table's Rs equals rs
 // (the first row's for less gas than it holds, the last row's for more).
 double bom_oil_b_of_ratio(int c, double rs);
+// The b factor of stock-tank oil (oil without dissolved gas) in block c,
+// which an oil injector injects. The tables describe saturated oil only, so
+// this oil keeps the volume of its bubble point at any pressure, as
+// undersaturated oil does here and as the pseudo-compositional route takes it.
+inline double bom_stock_tank_oil_b(int c) {
+  return bom_oil_b_of_ratio(c, 0.0);
+}
 
 // ---- Block and face properties (bom_properties.cpp) -----------------------
 // Water b factor (surface per reservoir volume) of flow unit u at water

@@ -27,9 +27,13 @@
 // The two branches meet at Sg = 0, where Rs = Rs_sat and Pb is the oil
 // pressure. Pb is the block's saturation pressure in the reports: the oil
 // pressure of saturated oil, the bubble point of undersaturated oil (the
-// table's first pressure for oil with less gas than its first row holds). The conservation equations keep their form: the accumulation
-// reads So, bo and Rs from here and the free gas (max(Sg, 0)); the face and
-// well terms read the oil's Rs, bo and viscosity.
+// table's first pressure for oil with less gas than its first row holds). The conservation
+// equations keep their form: the accumulation reads So, bo and Rs from here and the free gas
+// (max(Sg, 0)); the face and well terms and the oil's density read the ratio the oil carries where
+// it flows (rs_flow), its bo and viscosity. Where a block holds almost no oil (So below so_floor, a
+// water zone) its oil takes the properties of the gas it lacks per so_floor of oil, so that they do
+// not jump as the tiny saturations of the block change sign between Newton iterates.
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -43,6 +47,10 @@ namespace fimres {
 namespace {
 
 constexpr std::string_view linear = "LINEAR";
+
+// Below this oil saturation undersaturated oil takes the properties of the
+// gas it lacks per this much oil (bom_oil).
+constexpr double so_floor = 1e-3;
 
 // The root in [0, s_up] of a2 s^2 + a1 s + a0, which is >= 0 at 0 and < 0 at
 // s_up: one root lies in the interval.
@@ -73,6 +81,7 @@ BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
     bo_int(c, po, oil.bo, linear);
     uo_int(c, po, oil.uo, linear);
     rs_int(c, po, oil.rs, linear);
+    oil.rs_flow = oil.rs;
     oil.pb = po;
     return oil;
   }
@@ -86,19 +95,30 @@ BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
   // Surface gas the oil lacks per reservoir volume of oil. A block without
   // room for oil (So = 0) has none to lack.
   const double missing = oil.so != 0.0 ? -bg * sg / oil.so : 0.0;
-  if (!(missing > 0.0) || n < 1) {
-    // Nothing missing (with So < 0 the unknowns hold more gas than the
-    // saturated oil), or no table to search: the oil saturated at po, its
+  // The oil's properties (b factor, viscosity, the ratio it carries where it
+  // flows) take the gas lacking per volume of oil with So no less than
+  // so_floor: in a block that holds almost no oil the ratio above grows
+  // without bound as So goes to 0, and turns from lacking to excess gas
+  // where an iterate's So passes below 0, so that the properties of a block
+  // in a water zone would jump between those of dead oil and saturated oil
+  // with every Newton update of its tiny saturations, and with them the
+  // pore-volume weighted face values of its oil-bearing neighbours. Held so,
+  // they run continuously to those of saturated oil as Sg goes to 0, on
+  // either side of So = 0. The accumulation keeps the gas the unknowns hold.
+  const double lacking = -bg * sg / std::max(oil.so, so_floor);
+  if (!(lacking > 0.0) || n < 1) {
+    // Nothing missing, or no table to search: the oil saturated at po, its
     // ratio following the totals.
     bo_int(c, po, oil.bo, linear);
     uo_int(c, po, oil.uo, linear);
     oil.rs = oil.bo != 0.0 ? rs_sat - missing / oil.bo : rs_sat;
+    oil.rs_flow = rs_sat;
     oil.pb = po;
     return oil;
   }
 
   // The bubble point Pb below po where (Rs_sat - Rs(Pb)) * bo(Pb) equals the
-  // missing gas, searched from po downwards over the table's rows.
+  // lacking gas, searched from po downwards over the table's rows.
   const StridedView p = table_row(sha.vpr, u);
   const StridedView rs = table_row(sha.vrs, u);
   const StridedView bo = table_row(sha.vbo, u);
@@ -108,7 +128,7 @@ BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
   double upper = po;  // upper end of the interval searched
   bool found = false;
   for (int r = top; r >= 1 && !found; --r) {
-    const double excess = (rs_sat - rs(r)) * bo(r) - missing;
+    const double excess = (rs_sat - rs(r)) * bo(r) - lacking;
     if (excess < 0.0) {
       upper = p(r);
       continue;
@@ -140,6 +160,8 @@ BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
     oil.pb = p(1);
   }
   oil.rs = oil.bo != 0.0 ? rs_sat - missing / oil.bo : rs_sat;
+  oil.rs_flow = oil.bo != 0.0 ? rs_sat - lacking / oil.bo : rs_sat;
+  oil.rs_flow = std::clamp(oil.rs_flow, std::min(rs(1), rs_sat), rs_sat);
   return oil;
 }
 

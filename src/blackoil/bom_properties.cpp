@@ -56,7 +56,7 @@ Side level_k_side(int c) {
               bom.uok(c),
               bom.ugk(c),
               bom.uwk(c),
-              bom.rsk(c),
+              bom.rsfk(c),
               bom.rvk(c),
               bom.dnok(c),
               bom.dngk(c),
@@ -81,7 +81,7 @@ Side evaluated_side(int c) {
               bom.uo,
               bom.ug,
               bom.uw,
-              bom.rs,
+              bom.rsf,
               bom.rv,
               bom.dno,
               bom.dng,
@@ -316,13 +316,14 @@ void bom_time_k() {
     bom.bok(c) = oil.bo;
     bom.uok(c) = oil.uo;
     bom.rsk(c) = oil.rs;
+    bom.rsfk(c) = oil.rs_flow;
     bom.psatk(c) = oil.pb;
     bom.bwk(c) = bom_water_b(u, bom.pwk(c));
     uw_int(u, bom.pwk(c), bom.uwk(c), linear);
 
     // Reservoir densities: the oil carries its dissolved gas, the gas its
     // vaporised oil.
-    bom.dnok(c) = (sha.dosc(u) + bom.rsk(c) * sha.dgsc(u)) * bom.bok(c);
+    bom.dnok(c) = (sha.dosc(u) + bom.rsfk(c) * sha.dgsc(u)) * bom.bok(c);
     bom.dngk(c) = (sha.dosc(u) * bom.rvk(c) + sha.dgsc(u)) * bom.bgk(c);
     bom.dnwk(c) = sha.dwsc(u) * bom.bwk(c);
     bom.hon(c) = bom.pok(c) - bom.dnok(c) * gg * sha.z(c);
@@ -428,9 +429,10 @@ void bom_properties_block() {
   bom.bo = oil.bo;
   bom.uo = oil.uo;
   bom.rs = oil.rs;
+  bom.rsf = oil.rs_flow;
   bom.bw = bom_water_b(u, bom.pw);
   uw_int(u, bom.pw, bom.uw, linear);
-  bom.dno = (sha.dosc(u) + bom.rs * sha.dgsc(u)) * bom.bo;
+  bom.dno = (sha.dosc(u) + bom.rsf * sha.dgsc(u)) * bom.bo;
   bom.dng = (sha.dosc(u) * bom.rv + sha.dgsc(u)) * bom.bg;
   bom.dnw = sha.dwsc(u) * bom.bw;
   kgo_int(c, bom_free_gas(bom.sg), bom.krg, bom.krog, linear);
@@ -533,8 +535,9 @@ std::vector<partition::CellField> bom_iterate_fields() {
   auto& bom = bom_variables;
   std::vector<partition::CellField> fields;
   for (Array<double, 1>* a :
-       {&bom.sok, &bom.pgk, &bom.pwk, &bom.fik, &bom.kxk, &bom.kyk, &bom.kzk, &bom.bgk, &bom.ugk, &bom.rvk,
-        &bom.bok, &bom.uok, &bom.rsk, &bom.bwk, &bom.uwk, &bom.dnok, &bom.dngk, &bom.dnwk, &bom.hon, &bom.hgn,
+       {&bom.sok, &bom.pgk,  &bom.pwk,   &bom.fik,  &bom.kxk,   &bom.kyk,  &bom.kzk,
+        &bom.bgk, &bom.ugk,  &bom.rvk,   &bom.bok,  &bom.uok,   &bom.rsk,  &bom.rsfk,
+        &bom.bwk, &bom.uwk,  &bom.dnok,  &bom.dngk, &bom.dnwk,  &bom.hon,  &bom.hgn,
         &bom.hwn, &bom.krgk, &bom.krogk, &bom.krwk, &bom.krowk, &bom.krok, &bom.psatk}) {
     fields.push_back(cell_field(*a));
   }

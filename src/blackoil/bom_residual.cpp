@@ -222,7 +222,7 @@ void bom_flow_faces() {
       const int phase = injected_phase(iw);
       if (phase == 0) break;
       const double total = bom.mo * d_o + bom.mg * d_g + bom.mw * d_w;
-      const double b = phase == 1 ? bom.bo : phase == 2 ? bom.bg : bom.bw;
+      const double b = phase == 1 ? bom_stock_tank_oil_b(c) : phase == 2 ? bom.bg : bom.bw;
       const double q = -b * gw * total;
       bom.qpo(c) = phase == 1 ? q : 0.0;
       bom.qpg(c) = phase == 2 ? q : 0.0;
@@ -334,15 +334,16 @@ void bom_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> a
   const double gas = bom.mg * bom.bg * d.g;  // free gas
   if (kind == Source::producer) {
     src[0] = -(oil + bom.rv * gas) * bom.gwl;
-    src[1] = -(gas + bom.rs * oil) * bom.gwl;
+    src[1] = -(gas + bom.rsf * oil) * bom.gwl;
     src[2] = -bom.mw * bom.bw * d.w * bom.gwl;
     return;
   }
-  // An injector injects its fluid with the block's total mobility.
+  // An injector injects its fluid with the block's total mobility; injected
+  // oil is stock-tank oil, without dissolved gas.
   const int phase = injected_phase(iw);
   if (phase == 0) return;
   const double total = bom.mo * d.o + bom.mg * d.g + bom.mw * d.w;
-  const double b = phase == 1 ? bom.bo : phase == 2 ? bom.bg : bom.bw;
+  const double b = phase == 1 ? bom_stock_tank_oil_b(c) : phase == 2 ? bom.bg : bom.bw;
   src[0] = phase == 1 ? -total * bom.gwl * b : 0.0;
   src[1] = phase == 2 ? -total * bom.gwl * b : 0.0;
   src[2] = phase == 3 ? -total * bom.gwl * b : 0.0;

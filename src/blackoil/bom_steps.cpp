@@ -82,7 +82,7 @@ void bom_fcnw(std::span<double> q1, std::span<double> q2) {
   const double oil = bom.mo * bom.bo * d_o;  // free oil
   const double gas = bom.mg * bom.bg * d_g;  // free gas
   const double ro = -(bom.rv * gas + oil) * bom.gwl;
-  const double rg = -(bom.rs * oil + gas) * bom.gwl;
+  const double rg = -(bom.rsf * oil + gas) * bom.gwl;
   const double rw = -bom.mw * bom.bw * d_w * bom.gwl;
   auto injected = [&](double b) {
     return -(d_o * bom.mo + d_g * bom.mg + d_w * bom.mw) * bom.gwl * b;
@@ -110,7 +110,7 @@ void bom_fcnw(std::span<double> q1, std::span<double> q2) {
       q2[0] = ro + rw;
     } else if (keyword_is(mode, "QTSC") || keyword_is(mode, "QTRC")) {
       q1[0] = bom.qwo + bom.qwg + bom.qww;
-      q2[0] = -((1.0 + bom.rs) * oil + (1.0 + bom.rv) * gas + bom.mw * bom.bw * d_w) * bom.gwl;
+      q2[0] = -((1.0 + bom.rsf) * oil + (1.0 + bom.rv) * gas + bom.mw * bom.bw * d_w) * bom.gwl;
     }
     return;
   }
@@ -119,8 +119,9 @@ void bom_fcnw(std::span<double> q1, std::span<double> q2) {
     // against the loaded rate, whatever its rate mode.
     const std::string& fluid = sha.injf(iw);
     if (keyword_is(fluid, "OIL")) {
+      // Stock-tank oil, without dissolved gas.
       q1[0] = bom.qwo;
-      q2[0] = injected(bom.bo);
+      q2[0] = injected(bom_stock_tank_oil_b(id));
     } else if (keyword_is(fluid, "GAS")) {
       q1[0] = bom.qwg;
       q2[0] = injected(bom.bg);
@@ -165,7 +166,8 @@ void for_each_bottom_hole_pressure(Visit&& visit) {
 // The bottom-hole pressure unknown of every rate well (a well in a rate mode
 // carries one; "BHFP" wells carry rates, a shut well's pressure is not
 // limited) is held at min_pwf where the step would take it to min_pwf or
-// below; no well changes mode here.
+// below, an injector's at max_pwf where the step would take it to max_pwf or
+// above; no well changes mode here.
 // reads: sha.nw, sha.wsop, sha.nbpw, mymain.yk   writes: mymain.dk, sha.pwf_held
 void limit_bottom_hole_pressures() {
   auto& main = fdjr_type::state.mymain;
@@ -220,8 +222,8 @@ BomStepCheck well_check() {
 
 }  // namespace
 
-// An accepted step has the bottom-hole pressures of its rate wells held at
-// min_pwf (limit_bottom_hole_pressures).
+// An accepted step has the bottom-hole pressures of its rate wells held
+// within their limits (limit_bottom_hole_pressures).
 // reads: mymain.dk, sha.nb/neq/iter/itmax/maxpre/maxsat/dt/dtmin/cuts/ncuts
 // writes: sha.t, and on a rejection sha.dt, sha.cuts, bom.pok/sgk/swk, bom.repeat_dt;
 //         otherwise the well entries of mymain.dk, sha.pwf_held

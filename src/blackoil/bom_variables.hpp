@@ -40,6 +40,7 @@ struct bom_variables_t {
   Array<double, 1> bok, bgk, bwk;        // b factors: oil at po, gas at pg, water at pw
   Array<double, 1> bon, bgn, bwn;        // the same at level n
   Array<double, 1> rsk, rsn;             // Rs at oil pressure
+  Array<double, 1> rsfk;                 // the Rs the flowing oil carries (BomOil::rs_flow)
   Array<double, 1> rvk, rvn;             // Rv at gas pressure
   Array<double, 1> uok, ugk, uwk;        // bar*s, viscosities
   Array<double, 1> dnok, dngk, dnwk;     // kg/m3, reservoir densities
@@ -93,6 +94,7 @@ struct bom_variables_t {
   double kx = 0.0, ky = 0.0, kz = 0.0;     // m2, permeabilities
   double bo = 0.0, bg = 0.0, bw = 0.0;     // b factors
   double rs = 0.0, rv = 0.0;               // Rs, Rv
+  double rsf = 0.0;                        // the Rs the flowing oil carries
   double uo = 0.0, ug = 0.0, uw = 0.0;     // bar*s, viscosities
   double dno = 0.0, dng = 0.0, dnw = 0.0;  // kg/m3, densities
   double krg = 0.0, krog = 0.0;            // gas-oil table

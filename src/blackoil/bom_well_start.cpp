@@ -10,6 +10,7 @@
 // minus the well pressure. A shut well starts where its equation holds it.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "addons/com_variables.hpp"
@@ -59,6 +60,7 @@ void evaluate_perforated_block(int w, int c) {
   bom.bok(c) = oil.bo;
   bom.uok(c) = oil.uo;
   bom.rsk(c) = oil.rs;
+  bom.rsfk(c) = oil.rs_flow;
   bom.bwk(c) = bom_water_b(u, bom.pwk(c));
   uw_int(u, bom.pwk(c), bom.uwk(c), linear);
   bom_well_model(w, c, bom.kxk(c), bom.kyk(c), bom.gw(c));
@@ -78,7 +80,7 @@ Block block(int c) {
                bom.bok(c),
                bom.bgk(c),
                bom.bwk(c),
-               bom.rsk(c),
+               bom.rsfk(c),
                bom.rvk(c),
                bom.pok(c),
                bom.pgk(c),
@@ -115,33 +117,37 @@ bool producer_coefficients(std::string_view mode, const Block& k, std::array<dou
   return true;
 }
 
-// Weight B of an injector's mode in its pressure start: the injected fluid's
-// b factor for a surface rate, 1 for a reservoir rate; false for "QLSC",
-// "QLRC", "QTSC", "QTRC", which the start leaves alone.
-bool injector_weight(std::string_view mode, const Block& k, double& weight) {
-  if (keyword_is(mode, "QOSC")) {
-    weight = k.bo;
-  } else if (keyword_is(mode, "QGSC")) {
-    weight = k.bg;
-  } else if (keyword_is(mode, "QWSC")) {
-    weight = k.bw;
-  } else if (keyword_is(mode, "QORC") || keyword_is(mode, "QGRC") || keyword_is(mode, "QWRC")) {
-    weight = 1.0;
+// Weight B of a rate injector's mode in its pressure start: the injected
+// fluid's b factor in block c for a surface rate (stock-tank oil for an oil
+// injector), 1 for a reservoir rate. Every rate mode of an injector counts
+// its injected phase alone. False for a fluid or mode without a rate.
+bool injector_weight(int w, int c, const Block& k, double& weight) {
+  const auto& sha = sha_variables;
+  const std::string_view mode = trim(sha.wsop(w));
+  const std::string& fluid = sha.injf(w);
+  if (mode.size() != 4 || mode[0] != 'Q') return false;
+  const bool surface = mode.substr(2) == "SC";
+  if (keyword_is(fluid, "OIL")) {
+    weight = surface ? bom_stock_tank_oil_b(c) : 1.0;
+  } else if (keyword_is(fluid, "GAS")) {
+    weight = surface ? k.bg : 1.0;
+  } else if (keyword_is(fluid, "WAT")) {
+    weight = surface ? k.bw : 1.0;
   } else {
     return false;
   }
   return true;
 }
 
-// The pressure start (M1 + sign V) / M2 of a well. Without any mobility in
-// its blocks M2 is 0 and the quotient means nothing: the well then starts
-// at its first perforation's oil pressure, not below the lowest allowed
-// bottom-hole pressure.
+// The pressure start (M1 + sign V) / M2 of a well, within the limits of a
+// bottom-hole pressure [min_pwf, max_pwf]. Without any mobility in its
+// blocks M2 is 0 and the quotient means nothing: the well then starts at its
+// first perforation's oil pressure.
 double pressure_start(int w, double m1, double m2, double target) {
   const auto& sha = sha_variables;
-  if (m2 != 0.0) return (m1 + target) / m2;
   const double first = sha.nbpw(w) > 0 ? bom_variables.pok(sha.idbp(w, 1)) : sha.min_pwf;
-  return std::max(first, sha.min_pwf);
+  const double start = m2 != 0.0 ? (m1 + target) / m2 : first;
+  return std::clamp(std::isfinite(start) ? start : first, sha.min_pwf, sha.max_pwf);
 }
 
 // A shut well's bottom-hole pressure is the oil pressure of its first
@@ -187,7 +193,7 @@ void injector_rates(int w, double v) {
     const Block k = block(c);
     const BomDrawdowns d = drawdowns(w, k, v);
     const double t = k.lo * d.o + k.lg * d.g + k.lw * d.w;
-    bom.qok(c) = oil ? -k.wi * k.bo * t : 0.0;
+    bom.qok(c) = oil ? -k.wi * bom_stock_tank_oil_b(c) * t : 0.0;
     bom.qgk(c) = gas ? -k.wi * k.bg * t : 0.0;
     bom.qwk(c) = water ? -k.wi * k.bw * t : 0.0;
   }
@@ -210,10 +216,13 @@ void producer_rate_start(int w, double v) {
   bom.mp1 = m1;
   bom.mp2 = m2;
   pwfk(w) = pressure_start(w, m1, m2, -v);
-  if (m2 != 0.0 && pwfk(w) <= sha.min_pwf) {
+  // The linear estimate of a target beyond reach lies at or below the lowest
+  // bottom-hole pressure: reported, the well starting at that limit.
+  const double estimate = m2 != 0.0 ? (m1 - v) / m2 : pwfk(w);
+  if (estimate <= sha.min_pwf) {
     const bool gas = keyword_is(mode, "QGSC") || keyword_is(mode, "QGRC");
-    message("ERROR_INITIAL_PWF",
-            {static_cast<double>(sha.well(w)), pwfk(w), v, gas ? 0.0 : 1.0}, "");
+    message("ERROR_INITIAL_PWF", {static_cast<double>(sha.well(w)), estimate, v, gas ? 0.0 : 1.0},
+            "");
   }
 }
 
@@ -223,9 +232,10 @@ void injector_rate_start(int w, double v) {
   double m1 = 0.0;
   double m2 = 0.0;
   for (int j = 1; j <= sha.nbpw(w); ++j) {
-    const Block k = block(sha.idbp(w, j));
+    const int c = sha.idbp(w, j);
+    const Block k = block(c);
     double weight = 0.0;
-    if (!injector_weight(sha.wsop(w), k, weight)) return;
+    if (!injector_weight(w, c, k, weight)) return;
     m1 += k.wi * weight * (k.lo * k.po + k.lg * k.pg + k.lw * k.pw);
     m2 += k.wi * weight * (k.lo + k.lg + k.lw);
   }

@@ -22,6 +22,7 @@
 #include "common/text.hpp"
 #include "compositional/blackoil_tables.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
 #include "core/well_direction.hpp"
 #include "core/wellbore_column.hpp"
@@ -98,7 +99,7 @@ Perforation perforation(int w, int c) {
                      bom.bok(c),
                      bom.bgk(c),
                      bom.bwk(c),
-                     bom.rsk(c),
+                     bom.rsfk(c),
                      bom.rvk(c)};
 }
 
@@ -172,16 +173,6 @@ bool controlled_quantity(std::string_view mode, const Perforation& p, double& q)
   return true;
 }
 
-// Phase (1 oil, 2 gas, 3 water) of an injector's single-phase rate mode and
-// whether its target is a surface rate; 0 for any other mode.
-int injector_phase(std::string_view mode, bool& surface) {
-  surface = mode.size() >= 4 && mode[2] == 'S';
-  if (keyword_is(mode, "QOSC") || keyword_is(mode, "QORC")) return 1;
-  if (keyword_is(mode, "QGSC") || keyword_is(mode, "QGRC")) return 2;
-  if (keyword_is(mode, "QWSC") || keyword_is(mode, "QWRC")) return 3;
-  return 0;
-}
-
 // Phase of an injector's fluid: 1 oil, 2 gas, 3 water, 0 for none.
 int injected_phase(std::string_view fluid) {
   if (keyword_is(fluid, "OIL")) return 1;
@@ -212,10 +203,20 @@ void share_producer_target(int w) {
   bom.mp1 = total;
   // The model's own phase split at the current well pressure, scaled so that
   // the controlled quantity meets the target. Without any mobility to carry
-  // the controlled phases there is nothing to scale: every share is 0.
+  // the controlled phases there is nothing to scale: every share is 0, no
+  // pressure meets the target, and the well is held at its limit.
+  if (total == 0.0) hold_well_that_cannot_flow(w);
+  // A well held at its limit has no target to share: its perforation rates
+  // are what they deliver there, as its blocks receive them.
+  const bool held = pwf_is_held(w);
   const double scale = total != 0.0 ? sha.vsop(w) / total : 0.0;
   for (int j = 1; j <= sha.nbpw(w); ++j) {
     const int c = sha.idbp(w, j);
+    if (held) {
+      const std::array<double, 3> q = bom_delivered_rates(w, c);
+      set_rates(c, q[0], q[1], q[2]);
+      continue;
+    }
     const Perforation p = sharing_perforation(w, c, stalled);
     set_rates(c, -p.oil() * scale, -p.gas() * scale, -p.water() * scale);
   }
@@ -231,9 +232,13 @@ void share_injector_target(int w, int phase, bool surface) {
   // lies below the wellbore's there. A perforation without such a phase
   // takes nothing.
   const bool stalled = bom_well_stalled(w);
+  // The injected fluid's b factor in block c: injected oil is stock-tank oil.
+  auto injected_b = [&](int c) {
+    return phase == 1 ? bom_stock_tank_oil_b(c) : phase == 2 ? bom.bgk(c) : bom.bwk(c);
+  };
   auto weight = [&](int c, bool& takes) {
     const Perforation p = sharing_perforation(w, c, stalled);
-    const double b = !surface ? 1.0 : phase == 1 ? p.bo : phase == 2 ? p.bg : p.bw;
+    const double b = surface ? injected_b(c) : 1.0;
     const double u = (p.lo * p.dpo + p.lg * p.dpg + p.lw * p.dpw) * p.wi * b;
     takes = u < 0.0;
     return u;
@@ -245,16 +250,25 @@ void share_injector_target(int w, int phase, bool surface) {
     if (takes) total += u;
   }
   bom.mp1 = total;
+  // No perforation can take the fluid: the well is held at its limit.
+  if (total == 0.0) hold_well_that_cannot_flow(w);
+  // A well held at its limit has no target to share: its perforation rates
+  // are what they deliver there, as its blocks receive them.
+  const bool held = pwf_is_held(w);
   for (int j = 1; j <= sha.nbpw(w); ++j) {
     const int c = sha.idbp(w, j);
     bool takes = false;
     const double u = weight(c, takes);
     const double share = takes && total != 0.0 ? u / total : 0.0;
     bom.injk(c) = share;
+    if (held) {
+      const std::array<double, 3> q = bom_delivered_rates(w, c);
+      set_rates(c, q[0], q[1], q[2]);
+      continue;
+    }
     // A reservoir-rate target is met at reservoir conditions: the surface
     // rate of the share carries the injected fluid's b factor of the block.
-    const double b = surface ? 1.0 : phase == 1 ? bom.bok(c) : phase == 2 ? bom.bgk(c) : bom.bwk(c);
-    const double q = share * sha.vsop(w) * b;
+    const double q = share * sha.vsop(w) * (surface ? 1.0 : injected_b(c));
     set_rates(c, phase == 1 ? q : 0.0, phase == 2 ? q : 0.0, phase == 3 ? q : 0.0);
   }
 }
@@ -352,10 +366,12 @@ void bom_operating_constrains() {
     } else if (producer) {
       if (sha.nbpw(w) > 0 && is_rate_mode(mode)) share_producer_target(w);
     } else if (injector) {
-      // Liquid and total targets of an injector keep their rates.
-      bool surface = false;
-      const int phase = injector_phase(mode, surface);
-      if (phase != 0) share_injector_target(w, phase, surface);
+      // Every rate mode of an injector counts its injected phase alone (the
+      // readers refuse a mode that does not count it): a liquid or total
+      // target is the injected phase's rate.
+      const int phase = injected_phase(sha.injf(w));
+      if (phase != 0 && is_rate_mode(mode))
+        share_injector_target(w, phase, trim(mode).substr(2) == "SC");
     }
   }
 }
@@ -467,7 +483,8 @@ std::array<double, 3> bom_delivered_rates(int w, int c) {
   // An injector's fluid enters with the block's total mobility.
   const int fluid = injected_phase(sha.injf(w));
   if (fluid == 0) return {0.0, 0.0, 0.0};
-  const double b = fluid == 1 ? p.bo : fluid == 2 ? p.bg : p.bw;
+  // Injected oil is stock-tank oil, without dissolved gas.
+  const double b = fluid == 1 ? bom_stock_tank_oil_b(c) : fluid == 2 ? p.bg : p.bw;
   const double q = -(p.lo * p.dpo + p.lg * p.dpg + p.lw * p.dpw) * p.wi * b;
   return {fluid == 1 ? q : 0.0, fluid == 2 ? q : 0.0, fluid == 3 ? q : 0.0};
 }

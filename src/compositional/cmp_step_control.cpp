@@ -161,7 +161,8 @@ CmpStepCheck block_checks() {
 }
 
 // Rate wells whose bottom-hole pressure the step drives to min_pwf or below
-// are held at min_pwf: their step is cut back, their mode stays (the driver
+// (an injector's to max_pwf or above) are held at that limit: their step is
+// cut back, their mode stays (the driver
 // switches a well only when a converged step still holds it). A rate well at
 // a target of 0 is shut, its pressure that of its first perforated cell, and
 // is not held. The step must be repeated when a bottom-hole pressure step is
@@ -311,7 +312,7 @@ void cmp_errorbyvariable(bool& converged, std::string& report) {
   }
 
   // Bottom-hole pressure of each rate well; the text names the well by its
-  // number in the schedule. A well held at min_pwf is not tested: its
+  // number in the schedule. A well held at a limit is not tested: its
   // pressure is set, not solved for, while it is held.
   int position = nb * neq;
   for (int i = 1; i <= sha.nw; ++i) {

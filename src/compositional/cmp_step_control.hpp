@@ -45,14 +45,15 @@ struct CmpStepCheck {
 //   a block pressure that the step drives below zero;
 //   a bottom-hole pressure step that is not finite.
 // When the step passes, a rate well whose bottom-hole pressure the step would
-// take to min_pwf or below has its step cut back to hold it at min_pwf
-// (core/pwf_limit.hpp); no well changes mode here.
+// take to min_pwf or below (an injector's to max_pwf or above) has its step
+// cut back to hold it at that limit (core/pwf_limit.hpp); no well changes
+// mode here.
 // A step or unknown that is not finite fails its check. A repeat_dt already
 // set on entry is left as it is, with no check made. `report` is not read:
 // the step checks write no failure text. Returns the first failing check
 // (fault none when the step is accepted or repeat_dt was set on entry), with
 // the block of the largest violation.
-// reads: sha.iter, sha.itmax, sha.maxpre, sha.nb, sha.nw, sha.min_pwf,
+// reads: sha.iter, sha.itmax, sha.maxpre, sha.nb, sha.nw, sha.min_pwf, sha.max_pwf,
 //        cmp.maxmol, cmp.nnoc, mymain.yk, mymain.dk
 // writes: bom.repeat_dt, sha.pwf_held, the well entries of mymain.dk
 CmpStepCheck cmp_timestep_control(std::string& report);
@@ -60,11 +61,11 @@ CmpStepCheck cmp_timestep_control(std::string& report);
 // Tests the compositional variable groups after the update: the block
 // pressures (poerror), the moles of each component whose reservoir-wide mole
 // fraction is above errorthreshold (cmerror) and each rate well's bottom-hole
-// pressure (pwferror; not for a well held at min_pwf). A group fails when its measure is above the group's
-// tolerance or is not finite; a failing group clears `converged`, and from
-// iter = itmax on appends its name and measure to `report` (the caller has
-// put the report header there). Before itmin iterations `converged` is
-// cleared and nothing is measured. While a flash of the iteration's sweep
+// pressure (pwferror; not for a well held at a limit). A group fails when its
+// measure is above the group's tolerance or is not finite; a failing group
+// clears `converged`, and from iter = itmax on appends its name and measure
+// to `report` (the caller has put the report header there). Before itmin
+// iterations `converged` is cleared and nothing is measured. While a flash of the iteration's sweep
 // did not converge (cmp_unconverged_flashes_k) or gave a phase fraction
 // outside [0, 1] (cmp_out_of_range_fractions_k), `converged` is cleared too.
 // Leaves the reservoir-wide composition in cmp_variables.z_comp.

@@ -11,9 +11,10 @@
 //   - standard-rate targets on the pseudo-compositional route: the inflow
 //     relation in surface volumes through the formation volume factors (or
 //     the injected phase's density ratio), solved for pwf.
-// Where the relation has no pressure to solve for (no counted mobile phase,
-// no injecting perforation) the well starts at its first perforation's oil
-// pressure, held within [min_pwf, max_pwf].
+// Every start lies within the limits of a bottom-hole pressure, [min_pwf,
+// max_pwf]; where the relation has no pressure to solve for (no counted
+// mobile phase, no injecting perforation) the well starts at its first
+// perforation's oil pressure, held within them.
 #include "compositional/cmp_well_startup.hpp"
 
 #include <algorithm>
@@ -83,12 +84,11 @@ double first_perforation_pressure(int w) {
 }
 
 // The start value of pwf: `value` when it is a number, else the first
-// perforation's pressure within the bounds of a bottom-hole pressure.
+// perforation's pressure, within the bounds of a bottom-hole pressure.
 void settle(int w, double value) {
   const auto& sha = sha_variables;
-  cmp_variables.pwfk(w) = std::isfinite(value)
-                              ? value
-                              : std::clamp(first_perforation_pressure(w), sha.min_pwf, sha.max_pwf);
+  const double start = std::isfinite(value) ? value : first_perforation_pressure(w);
+  cmp_variables.pwfk(w) = std::clamp(start, sha.min_pwf, sha.max_pwf);
 }
 
 double total_mobility(int c) {

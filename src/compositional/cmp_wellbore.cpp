@@ -14,6 +14,7 @@
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/cmp_well_index.hpp"
+#include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
 #include "core/well_direction.hpp"
 #include "core/wellbore_column.hpp"
@@ -562,6 +563,11 @@ void cmp_operating_constrains() {
       if (stalled) scale_molar_rates(c, actual / unit_drawdown);
     }
 
+    // A rate whose phases cannot flow (none of the quantity the target
+    // counts, at the actual drawdowns or, for a stalled well, at one bar
+    // its way in every perforation): no pressure meets it, and the well is
+    // held at its limit.
+    if (!fixed_pressure && bom.mp1 == 0.0) hold_well_that_cannot_flow(w);
     // Share the target: one factor for every phase of every perforation,
     // so each keeps its proportion of the well's flow.
     if (!fixed_pressure && bom.mp1 != 0.0) {

@@ -679,7 +679,7 @@ void check_black_oil(Check& check) {
     check.value(c, "oil b factor (1/Bo)", bom.bok(c), Rule::positive, "", volume(1));
     check.value(c, "gas b factor (1/Bg)", bom.bgk(c), Rule::positive, "", volume(2));
     check.value(c, "water b factor (1/Bw)", bom.bwk(c), Rule::positive, "", volume(3));
-    check.value(c, "dissolved gas-oil ratio", bom.rsk(c), Rule::non_negative, "", volume(1));
+    check.value(c, "dissolved gas-oil ratio", bom.rsfk(c), Rule::non_negative, "", volume(1));
     check.value(c, "vaporised oil-gas ratio", bom.rvk(c), Rule::non_negative, "", volume(2));
     check.value(c, "oil viscosity", bom.uok(c) / sha.viscconv, Rule::positive, "cP",
                 viscosity(1));

@@ -129,6 +129,7 @@ void message(std::string_view key, const std::array<double, 4>& well, std::strin
   const double rate = ratio(well[2] * sha.timeconv, gas ? sha.qgscconv : sha.qlscconv);
   const std::string& rate_label = gas ? labels.gas_rate : labels.liquid_rate;
   const double pwf_limit = sha.min_pwf * sha.presconv;
+  const double pwf_upper_limit = sha.max_pwf * sha.presconv;
 
   auto open_box = [](std::string_view header) { put(frame_format, {header}); };
   auto close_box = [](std::size_t width) { put(frame_format, {std::string(width, '=')}); };
@@ -176,13 +177,18 @@ void message(std::string_view key, const std::array<double, 4>& well, std::strin
     text_line("value as the pressure of the block. The well is going to");
     text_line("set shutted");
     close_box(warning_header.size());
-  } else if (keyword_is(key, "NEGATIVE_PWF_PROD")) {
+  } else if (keyword_is(key, "MAXIMUM_PWF_INJ") || keyword_is(key, "NEGATIVE_PWF_PROD")) {
+    // A rate well that cannot deliver its rate within a bottom-hole pressure
+    // limit: an injector below the upper one, a producer above the lower.
     if (!warnings) return;
+    const bool upper = keyword_is(key, "MAXIMUM_PWF_INJ");
+    const double limit = upper ? pwf_upper_limit : pwf_limit;
     open_box(warning_header);
     put(well_text_format, {"The pwf of the well ", number, " has reached"});
-    put(value_format, {"a value lower than ", pwf_limit, labels.pressure});
+    put(value_format,
+        {upper ? "a value higher than " : "a value lower than ", limit, labels.pressure});
     text_line("the operative condition of the well will be changed to constant");
-    put(value_format, {"pressure with a value of: ", pwf_limit, labels.pressure});
+    put(value_format, {"pressure with a value of: ", limit, labels.pressure});
     close_box(warning_header.size());
   }
 }

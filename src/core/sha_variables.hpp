@@ -389,8 +389,8 @@ struct sha_variables_t {
   Array<double, 1> vsop1;       // (nw) operating value at the interval start
   Array<double, 1> vsop2;       // (nw) operating value at the interval end
   // (nw) whether the Newton update limit holds the well's bottom-hole
-  // pressure at min_pwf: 0 free, 1 held, 2 released by the last assembly
-  // (core/pwf_limit.hpp)
+  // pressure at a limit: 0 free, 1 held at min_pwf, 2 released from it by the
+  // last assembly, 3 held at max_pwf, 4 released from it (core/pwf_limit.hpp)
   Array<int, 1> pwf_held;
   Array<double, 1> qlty;        // (nw) steam quality at the current time (thermal)
   Array<double, 1> qlty1;       // (nw) steam quality at the interval start

@@ -25,9 +25,10 @@ struct driver_variables_t {
   // Likewise the last saturation test of the step's Newton iteration ("the
   // water saturation of block ... is ..."), empty while none failed.
   std::string saturation_miss;
-  // Wells that the update limit held at min_pwf and that the last assembly
-  // found able to deliver their target above it: they follow their rate
-  // equation again, and the iterate solved with them pinned is no solution.
+  // Wells that the update limit held at a bottom-hole pressure limit and that
+  // the last assembly found able to deliver their target within it: they
+  // follow their rate equation again, and the iterate solved with them pinned
+  // is no solution.
   int wells_released = 0;
   // Why the run's last cut was made (the console line's reason), empty while
   // no step was cut: the stop of a step that cannot be shortened names it.

@@ -7,9 +7,11 @@
 #include "blackoil/bom_variables.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
 #include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
 #include "core/step_changes.hpp"
+#include "core/well_direction.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/driver_variables.hpp"
 #include "driver/every_process.hpp"
@@ -148,20 +150,45 @@ void load_unknowns() {
   sha_variables.itersol = 0;
 }
 
-// After an assembly: a well held at min_pwf whose own rate equation
-// asks for a higher bottom-hole pressure (it delivers its target above the
-// limit) is no longer held; its rate equation returns with the next
-// assembly.
+// After an assembly: a well held at a limit whose own rate equation asks for
+// a bottom-hole pressure within the limits (it delivers its target above
+// min_pwf, or below max_pwf) is no longer held; its rate equation returns
+// with the next assembly.
 // reads: sha.pwf_held, the wells' rate equations   writes: sha.pwf_held, driver.wells_released
-void release_wells_that_can_rise() {
+void release_wells_within_limits() {
   auto& sha = sha_variables;
   driver_variables.wells_released = 0;
   for (int w = 1; w <= sha.nw; ++w) {
     if (!pwf_is_held(w)) continue;
-    if (held_well_rate_residual(w) < 0.0) {
-      sha.pwf_held(w) = pwf_released;
+    const double residual = well_rate_residual(w, cmp_variables.pwfk(w));
+    if (pwf_is_held_at_upper_limit(w) ? residual > 0.0 : residual < 0.0) {
+      release_held_pwf(w);
       ++driver_variables.wells_released;
     }
+  }
+}
+
+// True for a well whose equation is a rate equation: a producer or an
+// injector in a rate mode at a target other than 0.
+bool well_has_rate_equation(int w) {
+  const auto& sha = sha_variables;
+  return well_direction(sha.typew(w)) != WellDirection::none && !keyword_is(sha.wsop(w), "BHFP") &&
+         !well_is_shut(sha.wsop(w), sha.vsop(w));
+}
+
+// Before an assembly: a free rate well whose own rate equation, at its limit
+// (min_pwf, or an injector's max_pwf) and the iterate's blocks, still falls
+// short of its target cannot meet it within the limits: it is held there,
+// so that the blocks are not solved with a rate no allowed pressure gives
+// (a step that would cut itself down to nothing trying).
+// reads: sha.pwf_held, the wells' rate equations   writes: sha.pwf_held
+void hold_wells_beyond_their_limits() {
+  const auto& sha = sha_variables;
+  for (int w = 1; w <= sha.nw; ++w) {
+    if (pwf_is_held(w) || !well_has_rate_equation(w)) continue;
+    const bool injector = keyword_is(sha.typew(w), "INJECTOR");
+    const double residual = well_rate_residual(w, injector ? sha.max_pwf : sha.min_pwf);
+    if (injector ? residual <= 0.0 : residual >= 0.0) hold_well_that_cannot_flow(w);
   }
 }
 
@@ -175,8 +202,9 @@ void assemble_main_system() {
     sha.iter += 1;
     time_k(0);
     corrected_fluxes();
+    hold_wells_beyond_their_limits();
     fdjr_type::fdjr(fcnr, fcnw);
-    release_wells_that_can_rise();
+    release_wells_within_limits();
     if (keyword_is(sha.matprint, "YES")) main.print_matrix();
     correct_residual(main.neq * sha.nb, main.neq, main.rk);
   });
@@ -242,7 +270,7 @@ void accept_main_update(Measure measure, bool& converged, std::string& report) {
   converged = true;
   if (sha.iter == sha.itmax) report = convergence_report_header;
   errorbyvariable(converged, 0, report);
-  // This update was solved with a well pinned at min_pwf that can do better.
+  // This update was solved with a well pinned at a limit that can do better.
   if (driver_variables.wells_released > 0) converged = false;
 }
 
@@ -360,10 +388,10 @@ enum class ConvergedEnd : int {
 
 // For an iterate that passed every tolerance: the properties of the
 // state itself (a flash of it that does not converge sends the iteration on);
-// then the wells that the update limit still holds at min_pwf: they switch
-// mode and the step is repeated, before any balance is judged (the state
-// holds them at a pressure their rate equations did not ask for); then the
-// balance of every conserved quantity over the step and the bounds of every
+// then the wells still held at a bottom-hole pressure limit: they switch mode
+// and the step is repeated, before any balance is judged (the state holds
+// them at a pressure their rate equations did not ask for); then the balance
+// of every conserved quantity over the step and the bounds of every
 // saturation (a miss sends it on, and from itmax on names itself in the
 // failure text).
 // writes: driver.balance_miss, driver.saturation_miss, the report; on a
@@ -371,10 +399,10 @@ enum class ConvergedEnd : int {
 ConvergedEnd judge_converged_iterate(std::string& report, StepVerdict& verdict) {
   const auto& sha = sha_variables;
   if (!refresh_converged_state()) return ConvergedEnd::goes_on;
-  if (const int switched = switch_wells_held_at_min_pwf(); switched != 0) {
+  if (const int switched = switch_wells_held_at_pwf_limits(); switched != 0) {
     verdict = StepVerdict{true, CutReason::well_switched,
                           std::to_string(switched) + (switched == 1 ? " well" : " wells") +
-                              " held at the lowest bottom-hole pressure by the converged step "
+                              " held at a bottom-hole pressure limit by the converged step "
                               "changed operating mode"};
     repeat_step();
     return ConvergedEnd::repeated;

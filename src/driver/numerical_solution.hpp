@@ -13,8 +13,9 @@ namespace fimres {
 // and the balance of every conserved quantity over the step closes
 // (StepBalance); a rejected update cuts dt and starts the step again inside.
 // A Newton update never takes a rate well's bottom-hole pressure below
-// min_pwf (core/pwf_limit.hpp); a converged state that still holds a well
-// there switches the well's mode and takes the step again at its length. A Krylov solve
+// min_pwf, nor an injector's above max_pwf (core/pwf_limit.hpp); a converged
+// state that still holds a well at a limit switches the well's mode and takes
+// the step again at its length. A Krylov solve
 // that does not converge, and a Newton step or residual that is not finite,
 // reject the update too; a failed solve prints one warning line naming
 // PETSc's reason and the iteration count. Every repeated step prints, after

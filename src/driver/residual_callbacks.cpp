@@ -245,25 +245,25 @@ void well_terms(char mode, int id, int iw, std::span<const double> x, std::span<
 
 }  // namespace
 
-// reads: as well_terms, sha.pwf_held, sha.min_pwf, sha.nbpw
+// reads: as well_terms, sha.pwf_held, sha.min_pwf, sha.max_pwf, sha.nbpw
 // writes: as well_terms
 void fcnw(char mode, int id, int iw, std::span<const double> x, std::span<double> out1,
           std::span<double> out2) {
   well_terms(mode, id, iw, x, out1, out2);
   if (!pwf_is_held(iw)) return;
-  // A well held at min_pwf by the update limit: its row pins the bottom-hole
-  // pressure (the sum over the perforations is pwf - min_pwf), so that the
-  // blocks are solved with the well at the limit instead of with a rate it
-  // cannot deliver there.
+  // A well held at a limit: its row pins the bottom-hole pressure (the sum
+  // over the perforations is pwf - limit), so that the blocks are solved
+  // with the well at the limit instead of with a rate it cannot deliver
+  // there.
   const auto& sha = sha_variables;
   out1[0] = 0.0;
-  out2[0] = (bom_variables.pwf - sha.min_pwf) / std::max(1, sha.nbpw(iw));
+  out2[0] = (bom_variables.pwf - pwf_held_value(iw)) / std::max(1, sha.nbpw(iw));
 }
 
-double held_well_rate_residual(int iw) {
+double well_rate_residual(int iw, double pwf_at) {
   const auto& sha = sha_variables;
   std::array<double, 3> out1{}, out2{};
-  const std::array<double, 1> pwf{cmp_variables.pwfk(iw)};
+  const std::array<double, 1> pwf{pwf_at};
   double sum = 0.0;
   for (int j = 1; j <= sha.nbpw(iw); ++j) {
     out1.fill(0.0);

@@ -20,16 +20,17 @@ void fcnr_seq(int ijac, int neq_j, char mode, int id, int iw, std::span<const do
               std::span<double> flux, std::span<double> src, std::span<double> acc);
 
 // Well evaluation at the perforation of well iw in block id
-// (fdjr_type::WellCallback). A well held at min_pwf (core/pwf_limit.hpp)
-// has its rate equation replaced by the pressure equation pwf = min_pwf.
+// (fdjr_type::WellCallback). A well held at a bottom-hole pressure limit
+// (core/pwf_limit.hpp) has its rate equation replaced by the pressure
+// equation pwf = that limit.
 void fcnw(char mode, int id, int iw, std::span<const double> x, std::span<double> out1,
           std::span<double> out2);
 
-// The residual of held well iw's own rate equation (model rate minus target,
-// summed over its perforations) at the current iterate, whose bottom-hole
-// pressure is min_pwf. Both models' rate terms grow with the bottom-hole
-// pressure, so a negative value means that the well delivers its target at a
-// pressure above min_pwf.
-double held_well_rate_residual(int iw);
+// The residual of rate well iw's own rate equation (model rate minus target,
+// summed over its perforations) at the current iterate's blocks and shares,
+// with bottom-hole pressure `pwf` (bar). Both models' rate terms grow with
+// the bottom-hole pressure, so at a limit a negative value means that the
+// well delivers its target at a pressure above it, a positive one below it.
+double well_rate_residual(int iw, double pwf);
 
 }  // namespace fimres

@@ -126,7 +126,7 @@ void restart_data();
 // as soon as the interval's wells are made current (before they reach the
 // Jacobian and their start-up): every current well that the step record
 // carries takes its type, mode and targets from it, so a well switched
-// earlier in the interval (to "BHFP" at min_pwf, or shut) stays switched.
+// earlier in the interval (to "BHFP" at a pressure limit, or shut) stays switched.
 // (restart_data has checked the carried wells against the interval.)
 // Nothing otherwise.
 // writes: sha.typew, sha.wsop, sha.vsop1, sha.vsop2 of the carried wells

@@ -13,7 +13,7 @@
 // that follow. Then one line per current well of the
 // control interval, in the interval's order: its number, its type and
 // operating mode with the target's start and end values as the interval
-// holds them after any switch (a producer held at min_pwf that went to
+// holds them after any switch (a well held at a pressure limit that went to
 // "BHFP", a well shut), and its Newton unknowns at the end of the step: the
 // bottom-hole pressure (bar) and, on the compositional route, the
 // bottom-hole temperature (K); in the black-oil equations a line ends with

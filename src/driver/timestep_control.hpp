@@ -53,7 +53,8 @@ void reject_step(std::string& report, const StepVerdict& verdict);
 
 // Repeats the step at the same length: the current level is restored from
 // the old one and re-evaluated, as for a cut, but dt and the cut count stay.
-// For a converged step whose wells changed mode (a well held at min_pwf).
+// For a converged step whose wells changed mode (a well held at a
+// bottom-hole pressure limit).
 // writes: bom.repeat_dt, the models' level k
 void repeat_step();
 

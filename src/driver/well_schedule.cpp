@@ -216,19 +216,21 @@ void int_well_constrains() {
   }
 }
 
-int switch_wells_held_at_min_pwf() {
+int switch_wells_held_at_pwf_limits() {
   auto& sha = sha_variables;
   int switched = 0;
   for (int w = 1; w <= sha.nw; ++w) {
     if (!pwf_is_held(w)) continue;
     // The message names the well by its number in the schedule.
-    const std::array<double, 4> record{static_cast<double>(sha.well(w)), sha.min_pwf, 0.0, 0.0};
-    if (keyword_is(sha.typew(w), "PRODUCER")) {
-      message("NEGATIVE_PWF_PROD", record, "");
+    const double limit = pwf_held_value(w);
+    const std::array<double, 4> record{static_cast<double>(sha.well(w)), limit, 0.0, 0.0};
+    const bool producer = keyword_is(sha.typew(w), "PRODUCER");
+    if (producer || pwf_is_held_at_upper_limit(w)) {
+      message(producer ? "NEGATIVE_PWF_PROD" : "MAXIMUM_PWF_INJ", record, "");
       sha.wsop(w) = fixed_text("BHFP", 4);
-      sha.vsop1(w) = sha.min_pwf;
-      sha.vsop2(w) = sha.min_pwf;
-      sha.vsop(w) = sha.min_pwf;
+      sha.vsop1(w) = limit;
+      sha.vsop2(w) = limit;
+      sha.vsop(w) = limit;
     } else {
       message("INSUFFICIENT_PWF_INJ", record, "");
       sha.wsop(w) = fixed_text("SHUT", 4);

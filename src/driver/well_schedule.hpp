@@ -27,15 +27,16 @@ void well_initialization();
 // end value E of the interval, S + (E - S)·(time - vtime(cd))/(tend - vtime(cd)).
 void int_well_constrains();
 
-// After a converged step: every current well that the Newton update limit
-// still holds at min_pwf (core/pwf_limit.hpp) switches mode for the rest of
-// the control interval, with its message: a producer to "BHFP" at min_pwf
-// ("NEGATIVE_PWF_PROD"), an injector to "SHUT" ("INSUFFICIENT_PWF_INJ"). The
-// Jacobian's well set is rebuilt once when any switched, and no well is held
-// afterwards. Returns the number of wells switched; the caller repeats the
-// step when it is not 0.
-// reads: sha.pwf_held, sha.typew, sha.min_pwf
+// After a converged step: every current well still held at a bottom-hole
+// pressure limit (core/pwf_limit.hpp) switches mode for the rest of the
+// control interval, with its message: a producer to "BHFP" at min_pwf
+// ("NEGATIVE_PWF_PROD"), an injector at max_pwf to "BHFP" there
+// ("MAXIMUM_PWF_INJ"), an injector at min_pwf to "SHUT"
+// ("INSUFFICIENT_PWF_INJ"). The Jacobian's well set is rebuilt once when any
+// switched, and no well is held afterwards. Returns the number of wells
+// switched; the caller repeats the step when it is not 0.
+// reads: sha.pwf_held, sha.typew, sha.min_pwf, sha.max_pwf
 // writes: sha.wsop, sha.vsop, sha.vsop1, sha.vsop2, sha.pwf_held, mymain's well set
-int switch_wells_held_at_min_pwf();
+int switch_wells_held_at_pwf_limits();
 
 }  // namespace fimres

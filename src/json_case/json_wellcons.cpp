@@ -88,6 +88,7 @@ struct WellState {
   double injt = 0.0;                // work temperature unit
   std::vector<double> composition;  // nnoc + 1 values in compositional cases
   std::vector<Block> perforations;  // blocks numbered as in the case file
+  std::string perforations_key;     // the key that listed them ("...schedule(n).perf")
 };
 
 // Where one entry's keys are read, and how its faults are named.
@@ -123,6 +124,8 @@ class WellsReader {
   void read_change_entries();
   // Closes the open interval and completes the intervals of the time changes.
   void finish();
+  // Every "INT" record whose next value is of another mode.
+  void check_ramps();
 
   const RecordTable& table() const { return table_; }
 
@@ -140,6 +143,7 @@ class WellsReader {
   void check_name(const Entry& entry, std::string_view key, const std::string& value, bool valid,
                   std::string_view expected);
   void check_operating_value(const Entry& entry, const WellState& well);
+  void check_injector_mode(const Entry& entry, const WellState& well, const std::string& key);
   void read_composition(const Entry& entry, WellState& well);
   void read_perforations(const Entry& entry, WellState& well);
   bool check_block(const Entry& entry, const std::string& element, const Block& block);
@@ -391,6 +395,27 @@ void WellsReader::finish() {
   }
 }
 
+void WellsReader::check_ramps() {
+  if (nw_ < 1) return;
+  for (const wellcons::ModeChangingRamp& ramp : wellcons::mode_changing_ramps(table_)) {
+    const WellRecord& from = table_.records[static_cast<std::size_t>(ramp.record)];
+    const WellRecord& to = table_.records[static_cast<std::size_t>(ramp.next)];
+    const int k = ramp.record / nw_ + 1;
+    const int next = ramp.next / nw_ + 1;
+    auto interval = [this](int m) {
+      return "from time " + interval_start_text(m) + " (" + section_ + ".timechange(" +
+             std::to_string(m) + "))";
+    };
+    report_fault("Well " + std::to_string(ramp.record % nw_ + 1) + " is \"INT\" in mode \"" +
+                     std::string(trim_right(from.wsop)) + "\" in the control interval " +
+                     interval(k) + ", but in mode \"" + std::string(trim_right(to.wsop)) +
+                     "\" in the next, " + interval(next) +
+                     ": \"INT\" runs between two values of one mode (a rate may run to 0 "
+                     "toward \"SHUT\"); make the interval \"CON\" or keep the mode",
+                 err_);
+  }
+}
+
 void WellsReader::start_interval() {
   ++k_;
 }
@@ -436,9 +461,11 @@ void WellsReader::check_shared_blocks() {
   }
   for (const SharedBlock& shared : wellcons::shared_blocks(interval)) {
     if (!shared_.insert(shared).second) continue;
+    auto key = [this](int w) { return wells_[static_cast<std::size_t>(w - 1)].perforations_key; };
     report_fault("Wells " + std::to_string(shared.first) + " and " + std::to_string(shared.second) +
                      " are both perforated in block " + block_text(shared.block) + " from time " +
-                     interval_start_text(k_),
+                     interval_start_text(k_) + " (" + key(shared.first) + ", " +
+                     key(shared.second) + ")",
                  err_);
   }
 }
@@ -453,11 +480,16 @@ std::string WellsReader::interval_start_text(int k) const {
 // it does not give.
 void WellsReader::read_well_keys(const Entry& entry, WellState& well) {
   std::string given;
+  // The last of the keys that make the injector's mode fit its phase that
+  // the entry gives: the fault of a misfit names it.
+  std::string mode_key;
   if (read_text(entry, "type", type_width, well.type, given)) {
     check_name(entry, "type", given, is_one_of(well.type, well_types), name_list(well_types));
+    mode_key = "type";
   }
   if (read_text(entry, "injf", injf_width, well.injf, given)) {
     check_name(entry, "injf", given, is_one_of(well.injf, phases), name_list(phases));
+    mode_key = "injf";
   }
   static constexpr ValueRange wellbore_radius{0.0, true, value_range::inf, false,
                                                "the wellbore radius must be positive"};
@@ -475,8 +507,10 @@ void WellsReader::read_well_keys(const Entry& entry, WellState& well) {
   if (read_text(entry, "wsop", wsop_width, well.wsop, given)) {
     check_name(entry, "wsop", given, is_one_of(well.wsop, operating_modes),
                name_list(operating_modes));
+    mode_key = "wsop";
   }
   const bool injector = well.type == "INJECTOR";
+  if (injector && (entry.at_time0 || !mode_key.empty())) check_injector_mode(entry, well, mode_key);
   if (thermal_ && injector) {
     // A quality in [0, 1] injects pure water as wet steam; any other number
     // (-1, say) injects the stream as it is at injt (hot water).
@@ -543,6 +577,20 @@ void WellsReader::check_name(const Entry& entry, std::string_view key, const std
                err_);
 }
 
+// An injector's rate mode counts the phase it injects. `key` names the key
+// that set the misfit (at time 0 the mode).
+void WellsReader::check_injector_mode(const Entry& entry, const WellState& well,
+                                      const std::string& key) {
+  if (!is_one_of(well.injf, phases) || !is_one_of(well.wsop, operating_modes)) return;
+  if (wellcons::injector_mode_fits(well.injf, well.wsop)) return;
+  report_fault(
+      entry.head() + " " + entry.when() + " injects " + std::string(trim_right(well.injf)) +
+          " in mode \"" + std::string(trim_right(well.wsop)) +
+          "\", a rate of a phase it does not inject: " + wellcons::injector_mode_rule(well.injf) +
+          " (" + entry.path + "." + (key.empty() ? "wsop" : key) + ")",
+      err_);
+}
+
 void WellsReader::check_operating_value(const Entry& entry, const WellState& well) {
   check_range(entry.path + ".vlsp", well.vlsp, wellcons::operating_value_range(well.wsop), err_);
 }
@@ -576,10 +624,11 @@ void WellsReader::read_composition(const Entry& entry, WellState& well) {
   }
 
   // Mole fractions.
-  check_list_range(entry.path + ".vifc", values, value_range::fraction, err_);
+  bool faulty = !check_list_range(entry.path + ".vifc", values, value_range::fraction, err_);
   const int nindex = static_cast<int>(index.size());
   const int nvalues = static_cast<int>(values.size());
   if (nindex != nvalues) {
+    faulty = true;
     report_fault(entry.head() + " " + entry.when() + " gives " + std::to_string(nindex) +
                      " indexcomp and " + std::to_string(nvalues) + " vifc values",
                  err_);
@@ -591,9 +640,26 @@ void WellsReader::read_composition(const Entry& entry, WellState& well) {
       report_fault(entry.head() + " indexcomp " + entry.when() + " lists component " +
                        std::to_string(c) + ": components run from 1 to " + std::to_string(ncomp_),
                    err_);
+      faulty = true;
       continue;
     }
     well.composition[static_cast<std::size_t>(c - 1)] = values(m);
+  }
+  if (faulty) return;
+  // The injected moles follow the rate through the composition's fractions:
+  // a composition that does not sum to one is normalised (once, here, where
+  // it is given), and one of zeros injects nothing.
+  const wellcons::CompositionSum sum = wellcons::normalise_composition(well.composition);
+  if (sum.zero) {
+    report_fault(entry.head() + " vifc " + entry.when() +
+                     " gives no component a fraction above 0: an injector injects a "
+                     "composition (" +
+                     entry.path + ".vifc)",
+                 err_);
+  } else if (sum.normalised) {
+    ff::print_list(
+        {"Warning: " + wellcons::normalised_composition_text(entry.head() + " " + entry.when(),
+                                                             sum.sum, entry.path + ".vifc")});
   }
 }
 
@@ -614,6 +680,7 @@ void WellsReader::read_perforations(const Entry& entry, WellState& well) {
   }
   lists_changed_ = true;
   well.perforations.clear();
+  well.perforations_key = entry.path + ".perf";
   if (numperf < 1) {
     report_fault(entry.head() + " numperf " + entry.when() + " is " + std::to_string(numperf) +
                      ": a well needs at least one perforation",
@@ -649,7 +716,8 @@ void WellsReader::read_perforations(const Entry& entry, WellState& well) {
     // A refused block is not kept: nothing later indexes the grid with it.
     if (!check_block(entry, element, block)) continue;
     if (!seen.insert(block).second) {
-      report_fault(entry.head() + " lists block " + block_text(block) + " twice " + entry.when(),
+      report_fault(entry.head() + " lists block " + block_text(block) + " twice " + entry.when() +
+                       " (" + element + ")",
                    err_);
     }
     well.perforations.push_back(block);
@@ -700,6 +768,7 @@ void json_wellcons(JsonDocument& json, int& err) {
   reader.read_time0_entries();
   reader.read_change_entries();
   reader.finish();
+  reader.check_ramps();
   wellcons::lay_out_schedule(reader.table(), err != 0);
 }
 
@@ -711,6 +780,7 @@ void read_base_schedule_section(JsonDocument& json, int& err) {
   reader.read_time0_entries();
   reader.read_change_entries();
   reader.finish();
+  reader.check_ramps();
   // No VTK wells are drawn from the base schedule here: base-case mode gives
   // its wells their writers when it swaps the schedule in.
   lay_out_schedule(reader.table(), /*case_faulty=*/true);

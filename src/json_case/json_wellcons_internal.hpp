@@ -123,6 +123,46 @@ std::string grid_text();
 // injects), and a shut well's value is not used (finite).
 const ValueRange& operating_value_range(std::string_view wsop);
 
+// The rate modes that count an injected phase ("OIL", "GAS", "WAT"): a
+// rate injector's mode must be one of them, or its target would be a rate
+// of a phase it does not inject. Empty for any other phase.
+std::span<const std::string_view> injector_rate_modes(std::string_view injf);
+// True when an injector of phase `injf` may run in mode `wsop`: "BHFP",
+// "SHUT", or a rate mode that counts its phase.
+bool injector_mode_fits(std::string_view injf, std::string_view wsop);
+// "an oil injector's rate mode counts its oil: QOSC, QORC, ..." for the
+// fault line of a mode that does not fit.
+std::string injector_mode_rule(std::string_view injf);
+
+// An injected composition (mole fractions, water last) that does not sum to
+// one within 1e-6 is normalised so that the moles injected are those of the
+// rate reported; one of zeros cannot be. `sum` is the sum as given.
+struct CompositionSum {
+  double sum = 0.0;
+  bool zero = false;        // every fraction is 0: refused
+  bool normalised = false;  // divided by `sum`
+};
+CompositionSum normalise_composition(std::vector<double>& composition);
+// The warning line of a normalised composition: "<who>: the injected
+// composition sums to <sum>; it is divided by its sum (<where>)".
+std::string normalised_composition_text(std::string_view who, double sum, std::string_view where);
+
+// "INT" runs a well's operating value towards the well's value in the next
+// interval, which must be a value of the same mode; a rate mode may run
+// towards "SHUT" (the rate goes to 0). Every record of `table` whose ramp
+// leaves its mode, with the next record of its well (indices into
+// table.records).
+struct ModeChangingRamp {
+  int record = 0;
+  int next = 0;
+};
+std::vector<ModeChangingRamp> mode_changing_ramps(const RecordTable& table);
+// True when an "INT" record of mode `from` may run towards a record of mode
+// `to`.
+bool ramp_keeps_mode(std::string_view from, std::string_view to);
+// True for the ten rate modes.
+bool is_rate_mode(std::string_view wsop);
+
 // A block perforated by two wells in one interval.
 struct SharedBlock {
   int first = 0;

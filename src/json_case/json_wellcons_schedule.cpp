@@ -224,7 +224,9 @@ std::vector<int> next_records() {
 // record holds its own value through the interval; an "INT" record runs to
 // the value of the same well's record in the next interval, except in the
 // last interval, which has no next record and so is held constant ("CON").
-// Compositions hold over the interval in both kinds.
+// A rate that runs toward "SHUT" runs to 0; a ramp toward another mode is
+// refused by the readers, and is held constant here. Compositions hold over
+// the interval in both kinds.
 void fill_interval_end_values() {
   auto& sha = sha_variables;
   const bool thermal = htm_variables.active_thermal != 0;
@@ -255,10 +257,14 @@ void fill_interval_end_values() {
       end = r;
     } else if (!keyword_is(sha.vsche(r), "INT")) {
       continue;
+    } else if (!ramp_keeps_mode(sha.vwsop(r), sha.vwsop(end))) {
+      end = r;
     }
+    const bool toward_shut =
+        end != r && !keyword_is(sha.vwsop(r), "SHUT") && keyword_is(sha.vwsop(end), "SHUT");
     if (flow_model_known) {
       sha.vvsop1(r) = sha.vvsop(r);
-      sha.vvsop2(r) = sha.vvsop(end);
+      sha.vvsop2(r) = toward_shut ? 0.0 : sha.vvsop(end);
       for (int c = (r - 1) * slots + 1; c <= r * slots; ++c) {
         sha.vvifc1(c) = sha.vvifc(c);
         sha.vvifc2(c) = sha.vvifc(c);

@@ -4,7 +4,9 @@
 // (key paths, or lines of the keyword file); the rules are these.
 #include <algorithm>
 #include <cmath>
+#include <iomanip>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +109,83 @@ const ValueRange& operating_value_range(std::string_view wsop) {
   if (keyword_is(wsop, "SHUT")) return value_range::finite;
   if (keyword_is(wsop, "BHFP")) return value_range::positive;
   return value_range::non_negative;
+}
+
+namespace {
+
+constexpr std::string_view oil_injector_modes[] = {"QOSC", "QORC", "QLSC", "QLRC", "QTSC", "QTRC"};
+constexpr std::string_view water_injector_modes[] = {"QWSC", "QWRC", "QLSC",
+                                                     "QLRC", "QTSC", "QTRC"};
+constexpr std::string_view gas_injector_modes[] = {"QGSC", "QGRC", "QTSC", "QTRC"};
+
+// Sums further from one than this are normalised.
+constexpr double composition_sum_tolerance = 1e-6;
+
+}  // namespace
+
+std::span<const std::string_view> injector_rate_modes(std::string_view injf) {
+  if (keyword_is(injf, "OIL")) return oil_injector_modes;
+  if (keyword_is(injf, "WAT")) return water_injector_modes;
+  if (keyword_is(injf, "GAS")) return gas_injector_modes;
+  return {};
+}
+
+bool is_rate_mode(std::string_view wsop) {
+  return is_one_of(wsop, operating_modes) && !keyword_is(wsop, "BHFP") && !keyword_is(wsop, "SHUT");
+}
+
+bool injector_mode_fits(std::string_view injf, std::string_view wsop) {
+  if (!is_rate_mode(wsop)) return true;
+  return is_one_of(wsop, injector_rate_modes(injf));
+}
+
+std::string injector_mode_rule(std::string_view injf) {
+  const std::string_view phase = keyword_is(injf, "OIL")   ? "oil"
+                                 : keyword_is(injf, "GAS") ? "gas"
+                                                           : "water";
+  const std::string article = phase == "oil" ? "an " : "a ";
+  return article + std::string(phase) + " injector's rate mode counts its " + std::string(phase) +
+         ": " + name_list(injector_rate_modes(injf)) + " (or \"BHFP\", \"SHUT\")";
+}
+
+CompositionSum normalise_composition(std::vector<double>& composition) {
+  CompositionSum result;
+  for (const double x : composition) result.sum += x;
+  result.zero = !(result.sum > 0.0);
+  if (result.zero) return result;
+  if (std::abs(result.sum - 1.0) > composition_sum_tolerance) {
+    for (double& x : composition) x /= result.sum;
+    result.normalised = true;
+  }
+  return result;
+}
+
+std::string normalised_composition_text(std::string_view who, double sum, std::string_view where) {
+  std::ostringstream text;
+  text << std::setprecision(6) << sum;
+  return std::string(who) + ": the injected composition sums to " + text.str() +
+         ", not 1; its fractions are divided by that sum (" + std::string(where) + ")";
+}
+
+bool ramp_keeps_mode(std::string_view from, std::string_view to) {
+  if (keyword_is(from, to)) return true;
+  return is_rate_mode(from) && keyword_is(to, "SHUT");
+}
+
+std::vector<ModeChangingRamp> mode_changing_ramps(const RecordTable& table) {
+  std::vector<ModeChangingRamp> found;
+  const int n = static_cast<int>(table.records.size());
+  for (int r = 0; r < n; ++r) {
+    const WellRecord& record = table.records[static_cast<std::size_t>(r)];
+    if (!keyword_is(record.sche, "INT")) continue;
+    for (int next = r + 1; next < n; ++next) {
+      const WellRecord& later = table.records[static_cast<std::size_t>(next)];
+      if (later.well != record.well) continue;
+      if (!ramp_keeps_mode(record.wsop, later.wsop)) found.push_back({r, next});
+      break;
+    }
+  }
+  return found;
 }
 
 std::vector<SharedBlock> shared_blocks(const IntervalWells& wells) {

@@ -19,9 +19,14 @@
 // The schedule is checked by the rules of the JSON reader (shared with it in
 // json_case/wellcons_checks.cpp) and laid into the schedule arrays by its
 // layout (json_case/json_wellcons_schedule.cpp): the same arrays, units, VTK
-// well writers and interval start and end values. A section without well
-// blocks is a case without wells: one control interval from time 0.
+// well writers and interval start and end values. A well that an interval
+// does not list keeps its controls: the interval gets a copy of the well's
+// last record, perforations included (as a JSON change entry keeps every
+// key it leaves out). A section without well blocks is a case without
+// wells: one control interval from time 0.
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +88,10 @@ class WellsSection {
   void read_composition(const std::string& well, WellRecord& record);
   std::vector<Block> read_perforations(const std::string& well, int count, int count_line);
   void close_interval();
+  // The wells that the interval does not list, each with its last record.
+  void carry_left_out_wells(Interval& interval);
+  // Every "INT" record whose next value is of another mode.
+  void check_ramps();
   // Report times and interval starts (work time unit) by the shared rules.
   void check_times(const Array<double, 1>& report, const Array<double, 1>& starts);
 
@@ -97,6 +106,10 @@ class WellsSection {
   bool interval_open_ = false;  // a TIME record came since the last interval began
   std::vector<Interval> intervals_;
   wellcons::RecordTable table_;
+  std::vector<int> record_lines_;      // per record, the line of its WELL record
+  std::vector<int> record_intervals_;  // per record, its interval (0-based)
+  // Per well number, its last record and that record's perforations.
+  std::map<int, std::pair<int, std::vector<Block>>> last_of_well_;
 };
 
 void WellsSection::check_value(int line, const std::string& what, double value,
@@ -178,6 +191,13 @@ void WellsSection::read_well_block(double number, int line) {
   check_name(at, "the operating mode" + of_well, record.wsop, wellcons::operating_modes);
 
   const bool injector = keyword_is(record.type, "INJECTOR");
+  if (injector && wellcons::is_one_of(record.injf, wellcons::phases) &&
+      !wellcons::injector_mode_fits(record.injf, record.wsop)) {
+    fault_at(at, "the operating mode" + of_well + " \"" + std::string(trim_right(record.wsop)) +
+                     "\" is a rate of a phase it does not inject (PHASE " +
+                     std::string(trim_right(record.injf)) +
+                     "): " + wellcons::injector_mode_rule(record.injf));
+  }
   const bool thermal_injector = thermal_ && injector;
   if (schedule_ == Schedule::base || thermal_injector) {
     // Ranges matter where the values are used: thermal injectors.
@@ -221,6 +241,8 @@ void WellsSection::read_well_block(double number, int line) {
   }
   interval.records.push_back(static_cast<int>(table_.records.size()));
   table_.records.push_back(std::move(record));
+  record_lines_.push_back(line);
+  record_intervals_.push_back(static_cast<int>(intervals_.size()) - 1);
   table_.rows.insert(table_.rows.end(), blocks.begin(), blocks.end());
   interval.perforations.push_back(std::move(blocks));
 }
@@ -229,11 +251,13 @@ void WellsSection::read_well_block(double number, int line) {
 // to the first record that is no such row (consumed). Components run from 1
 // to nnoc + 1, water last; a later row of a component replaces an earlier.
 void WellsSection::read_composition(const std::string& of_well, WellRecord& record) {
+  int label_line = 0;
   {
     std::string label;
     const ReadResult r = reading_.file.read(
         {Item::text(label, label_width, "the label of the injected composition" + of_well)});
     check_label(reading_, r.last_line, label, "COMPOSITION", "the injected composition" + of_well);
+    label_line = r.last_line;
   }
   while (true) {
     int component = 0;
@@ -242,7 +266,7 @@ void WellsSection::read_composition(const std::string& of_well, WellRecord& reco
         reading_.file.try_read({Item::integer(component, "a component number" + of_well),
                                 Item::real(fraction, "a mole fraction" + of_well)});
     if (r.status == ReadStatus::end_of_file) throw ReadError(r.message);
-    if (r.status == ReadStatus::bad_value) return;
+    if (r.status == ReadStatus::bad_value) break;
     const int line = r.last_line;
     if (component < 1 || component > ncomp_) {
       fault_at(line, "component " + std::to_string(component) + " of the injected composition" +
@@ -252,6 +276,18 @@ void WellsSection::read_composition(const std::string& of_well, WellRecord& reco
     check_value(line, "the mole fraction of component " + std::to_string(component) + of_well,
                 fraction, value_range::fraction);
     record.composition[static_cast<std::size_t>(component - 1)] = fraction;
+  }
+  // The injected moles follow the rate through the fractions: a composition
+  // that does not sum to one is normalised, and one of zeros injects nothing.
+  const wellcons::CompositionSum sum = wellcons::normalise_composition(record.composition);
+  if (sum.zero) {
+    fault_at(label_line, "the injected composition" + of_well +
+                             " gives no component a fraction above 0: an injector injects a "
+                             "composition");
+  } else if (sum.normalised) {
+    warn(reading_, label_line,
+         wellcons::normalised_composition_text("well " + std::to_string(record.well), sum.sum,
+                                               "COMPOSITION"));
   }
 }
 
@@ -293,9 +329,64 @@ std::vector<Block> WellsSection::read_perforations(const std::string& of_well, i
   return blocks;
 }
 
-// The interval's last record and row; two wells in one block are a fault.
+// The copies go among the interval's records by well number: each before
+// the first listed record of a higher well number, so that an interval that
+// lists its wells in increasing order keeps that order with the copies.
+void WellsSection::carry_left_out_wells(Interval& interval) {
+  struct Entry {
+    WellRecord record;
+    std::vector<Block> blocks;
+    int line = 0;
+  };
+  std::vector<Entry> entries;
+  for (std::size_t n = 0; n < interval.records.size(); ++n) {
+    const auto r = static_cast<std::size_t>(interval.records[n]);
+    entries.push_back({table_.records[r], interval.perforations[n], record_lines_[r]});
+  }
+  bool carried = false;
+  for (const auto& [well, last] : last_of_well_) {
+    const auto listed = std::find_if(entries.begin(), entries.end(),
+                                     [&](const Entry& e) { return e.record.well == well; });
+    if (listed != entries.end()) continue;
+    const auto& [record, blocks] = last;
+    const auto after = std::find_if(entries.begin(), entries.end(),
+                                    [&](const Entry& e) { return e.record.well > well; });
+    entries.insert(after, Entry{table_.records[static_cast<std::size_t>(record)], blocks,
+                                record_lines_[static_cast<std::size_t>(record)]});
+    carried = true;
+  }
+  if (carried) {
+    // The interval's records and rows are the last of the table: laid again.
+    const std::size_t first = table_.records.size() - interval.records.size();
+    const auto first_row =
+        static_cast<std::size_t>(table_.last_row.empty() ? 0 : table_.last_row.back());
+    table_.records.resize(first);
+    table_.rows.resize(first_row);
+    record_lines_.resize(first);
+    record_intervals_.resize(first);
+    interval.records.clear();
+    interval.perforations.clear();
+    for (Entry& e : entries) {
+      interval.records.push_back(static_cast<int>(table_.records.size()));
+      table_.records.push_back(std::move(e.record));
+      record_lines_.push_back(e.line);
+      record_intervals_.push_back(static_cast<int>(intervals_.size()) - 1);
+      table_.rows.insert(table_.rows.end(), e.blocks.begin(), e.blocks.end());
+      interval.perforations.push_back(std::move(e.blocks));
+    }
+  }
+  for (std::size_t n = 0; n < interval.records.size(); ++n) {
+    const int r = interval.records[n];
+    const int well = table_.records[static_cast<std::size_t>(r)].well;
+    if (well != 0) last_of_well_[well] = {r, interval.perforations[n]};
+  }
+}
+
+// The interval's last record and row, after the copies of the wells it
+// leaves out; two wells in one block are a fault.
 void WellsSection::close_interval() {
-  const Interval& interval = intervals_.back();
+  Interval& interval = intervals_.back();
+  carry_left_out_wells(interval);
   table_.last_record.push_back(static_cast<int>(table_.records.size()));
   table_.last_row.push_back(static_cast<int>(table_.rows.size()));
   wellcons::IntervalWells wells;
@@ -308,6 +399,25 @@ void WellsSection::close_interval() {
              "wells " + std::to_string(shared.first) + " and " + std::to_string(shared.second) +
                  " are both perforated in block " + wellcons::block_text(shared.block) +
                  " in the control interval that starts here");
+  }
+}
+
+void WellsSection::check_ramps() {
+  for (const wellcons::ModeChangingRamp& ramp : wellcons::mode_changing_ramps(table_)) {
+    const auto& from = table_.records[static_cast<std::size_t>(ramp.record)];
+    const auto& to = table_.records[static_cast<std::size_t>(ramp.next)];
+    const Interval& interval = intervals_[static_cast<std::size_t>(
+        record_intervals_[static_cast<std::size_t>(ramp.record)])];
+    fault_at(record_lines_[static_cast<std::size_t>(ramp.record)],
+             "well " + std::to_string(from.well) + " is \"INT\" in mode \"" +
+                 std::string(trim_right(from.wsop)) +
+                 "\" in the control interval that starts at TIME " +
+                 case_number_text(interval.start.time) + " (line " +
+                 std::to_string(interval.start.line) + "), but its next block, line " +
+                 std::to_string(record_lines_[static_cast<std::size_t>(ramp.next)]) +
+                 ", is in mode \"" + std::string(trim_right(to.wsop)) +
+                 "\": \"INT\" runs between two values of one mode (a rate may run to 0 "
+                 "toward \"SHUT\"); make the block \"CON\" or keep the mode");
   }
 }
 
@@ -351,6 +461,7 @@ void WellsSection::lay_out() {
     starts(static_cast<int>(c) + 1) = intervals_[c].start.time;
   }
   check_times(report, starts);
+  check_ramps();
   if (schedule_ == Schedule::base) {
     wellcons::lay_out_base_schedule(table_, report, starts);
     // What base-case mode needs beyond the main schedule's checks, as for

@@ -7,6 +7,7 @@
 // branches meet at Sg = 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -97,7 +98,11 @@ TEST_F(BomOilTest, NegativeGasSaturationIsTheUndersaturatedOilItsTotalsDescribe)
     EXPECT_NEAR(bom.rs, u.rs, 1e-9 * u.rs);
     EXPECT_NEAR(bom.bo, u.bo, 1e-12);
     EXPECT_NEAR(bom.uo, u.uo, 1e-12 * u.uo);
-    EXPECT_NEAR(bom.dno, (850.0 + u.rs * 0.9) * u.bo, 1e-9);
+    // The oil flows with, and weighs by, the ratio of oil the tables
+    // describe: below the first row's, that row's.
+    const double carried = std::max(u.rs, pvt.rs.front());
+    EXPECT_NEAR(bom.rsf, carried, 1e-9 * carried);
+    EXPECT_NEAR(bom.dno, (850.0 + carried * 0.9) * u.bo, 1e-9);
     // No free gas: the oil's relative permeability is krow at Sw (Stone's
     // rule with krg 0 and krog at connate gas), the gas one 0.
     const double krow = interpolate(rf.sw, rf.krow, u.sw);
@@ -120,6 +125,41 @@ TEST_F(BomOilTest, NegativeGasSaturationIsTheUndersaturatedOilItsTotalsDescribe)
     // Oil moved in time: the same state at both levels accumulates nothing.
     const auto terms = evaluate(c);
     for (int e = 0; e < 3; ++e) EXPECT_NEAR(terms.acc[e], 0.0, 1e-15) << "equation " << e + 1;
+  }
+}
+
+// A block in a water zone holds almost no oil, and Newton iterates give its
+// tiny oil and negative gas saturations either sign: its oil is that of the
+// gas lacking per 0.001 of oil, so that the properties faces, wells and
+// densities read run on across So = 0 and to saturated oil as Sg goes to 0
+// (the gas lacking per unit of 1e-7 of oil would be that of dead oil on one
+// side, more than saturated on the other), while the gas in place stays
+// what the unknowns hold.
+TEST_F(BomOilTest, OilOfAWaterZoneBlockRunsOnAcrossNoOil) {
+  const bom_case::Pvt pvt;
+  const auto& bom = bom_variables;
+  const double po = 260.0;
+  const double rs_sat = interpolate(pvt.p, pvt.rs, po);
+  const double bg = interpolate(pvt.p, pvt.bg, po);
+  auto at = [&](double so, double sg) {
+    bom_case::set_state(po, sg, 1.0 - so);
+    bom_time_n();
+    bom_time_k();
+    evaluate(c);
+    return std::array<double, 4>{bom.bo, bom.uo, bom.rsf, bom.dno};
+  };
+  const auto saturated = at(1e-7, 0.0);
+  EXPECT_DOUBLE_EQ(saturated[2], rs_sat);
+  for (const double sg : {-1e-9, -1e-7}) {
+    SCOPED_TRACE("sg " + std::to_string(sg));
+    const auto above = at(1e-7, sg);
+    const InPlace amounts = in_place();
+    EXPECT_NEAR(amounts.gas, rs_sat * bom.bo * 1e-7 + bg * sg, 1e-12 * rs_sat);
+    const auto below = at(-1e-7, sg);
+    for (std::size_t q = 0; q < saturated.size(); ++q) {
+      EXPECT_NEAR(above[q], below[q], 1e-3 * std::fabs(saturated[q])) << "quantity " << q;
+      EXPECT_NEAR(above[q], saturated[q], 1e-3 * std::fabs(saturated[q])) << "quantity " << q;
+    }
   }
 }
 

@@ -246,7 +246,8 @@ class BomWellStart : public BomSteps {
     c2 = cell(3, 2, 2);
     c3 = cell(4, 2, 2);
     bom_variables.pok(c2) = 270.0;
-    sha_variables.min_pwf = 1.0132499933242798;
+    sha_variables.min_pwf = 1.0132499933242798;  // bar
+    sha_variables.max_pwf = 690.0;               // bar
   }
   void wells(const std::vector<bom_case::Well>& w) {
     bom_case::set_wells(w);

@@ -1,6 +1,6 @@
 // The compositional Newton step checks and convergence test: which steps are
-// repeated shorter, how rate wells are held at the lowest bottom-hole
-// pressure during the iteration and switched only from a converged state
+// repeated shorter, how rate wells are held at their bottom-hole pressure
+// limits during the iteration and switched only from a converged state
 // (each well judged on its own values, the Jacobian's well set rebuilt once),
 // which variable groups fail their tolerances, and the exact failure text
 // written at the last allowed iteration.
@@ -34,6 +34,7 @@ using cmp_grid_case::CurrentWell;
 constexpr int nnoc = 2;                         // components 1, 2 and water 3
 constexpr int neq = nnoc + 2;                   // unknowns per block: pressure and three amounts
 constexpr double min_pwf = 1.0132499933242798;  // bar
+constexpr double max_pwf = 690.0;               // bar
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 const std::string header = "The variables which convergence is failing are: ";
 
@@ -73,6 +74,7 @@ void set_up(const std::vector<WellSpec>& wells) {
   sha.itmax = 8;
   sha.maxpre = 10.0;  // bar
   sha.min_pwf = min_pwf;
+  sha.max_pwf = max_pwf;
   sha.presconv = 1.0;
   sha.workunits = fixed_text("SI", 20);
   sha.consoleprint = fixed_text("NOT", 20);
@@ -202,7 +204,24 @@ const WellLimitCase well_limit_cases[] = {
      {0.0},
      {0},
      false,
+     min_pwf*(1.0 + 1e-9)},
+    // The pinned update lands on the limit give or take its rounding.
+    {"producer_at_min_pwf_within_rounding_held",
+     {{"PRODUCER", "QOSC", 1}},
+     {0.0},
+     {1},
+     false,
      std::nextafter(min_pwf, 2.0)},
+    // An injector's pressure is limited above too, a producer's is not.
+    {"injector_above_max_pwf_held", {{"INJECTOR", "QGSC", 1}}, {700.0}, {1}, false},
+    {"injector_at_max_pwf_exactly_held", {{"INJECTOR", "QWSC", 1}}, {0.0}, {1}, false, max_pwf},
+    {"injector_just_below_max_pwf_free",
+     {{"INJECTOR", "QWSC", 1}},
+     {0.0},
+     {0},
+     false,
+     max_pwf*(1.0 - 1e-9)},
+    {"producer_above_max_pwf_free", {{"PRODUCER", "QOSC", 1}}, {700.0}, {0}, false},
     {"producer_below_min_pwf_held", {{"PRODUCER", "QGSC", 1}}, {-60.0}, {1}, false},
     {"injector_below_min_pwf_held", {{"INJECTOR", "QGSC", 1}}, {-49.5}, {1}, false},
     {"each_well_judged_on_its_own_values",
@@ -220,7 +239,7 @@ const WellLimitCase well_limit_cases[] = {
 
 class CmpStepControlWells : public testing::TestWithParam<WellLimitCase> {};
 
-TEST_P(CmpStepControlWells, HoldsWellsAtMinPwfWithoutSwitching) {
+TEST_P(CmpStepControlWells, HoldsWellsAtTheirLimitsWithoutSwitching) {
   const WellLimitCase& c = GetParam();
   set_up(c.wells);
   const auto& sha = sha_variables;
@@ -245,7 +264,7 @@ TEST_P(CmpStepControlWells, HoldsWellsAtMinPwfWithoutSwitching) {
     ++j;
     const double updated = jac.yk(well_row(j)) + jac.dk(well_row(j));
     if (pwf_is_held(i)) {
-      EXPECT_NEAR(updated, min_pwf, 1e-14) << "well " << i;
+      EXPECT_NEAR(updated, pwf_held_value(i), 1e-12) << "well " << i;
     } else if (!c.repeat) {
       EXPECT_EQ(jac.dk(well_row(j)), c.steps[static_cast<std::size_t>(j - 1)]) << "well " << i;
     }
@@ -268,7 +287,7 @@ TEST(CmpStepControl, ConvergedStateSwitchesTheHeldWellsOnly) {
   cmp_timestep_control(report);
   ASSERT_FALSE(bom_variables.repeat_dt);
 
-  EXPECT_EQ(switch_wells_held_at_min_pwf(), 2);
+  EXPECT_EQ(switch_wells_held_at_pwf_limits(), 2);
 
   const char* modes[] = {"BHFP", "QWSC", "QLSC", "SHUT"};
   for (int i = 1; i <= 4; ++i) {
@@ -282,7 +301,28 @@ TEST(CmpStepControl, ConvergedStateSwitchesTheHeldWellsOnly) {
   EXPECT_EQ(sha.vsop(3), 1e-3);
   EXPECT_EQ(jac.n, sha.nb * neq + 2);
   // Nothing held: nothing switches.
-  EXPECT_EQ(switch_wells_held_at_min_pwf(), 0);
+  EXPECT_EQ(switch_wells_held_at_pwf_limits(), 0);
+}
+
+// An injector held at max_pwf by a converged state goes to "BHFP" there for
+// the rest of the interval, with its warning.
+TEST(CmpStepControl, InjectorHeldAtTheUpperLimitSwitchesToIt) {
+  set_up({{"INJECTOR", "QGSC", 3}});
+  auto& sha = sha_variables;
+  sha.consoleprint = fixed_text("YES", 20);
+  fdjr_type::state.mymain.dk(well_row(1)) = 900.0;
+  std::string report;
+  cmp_timestep_control(report);
+  ASSERT_TRUE(pwf_is_held_at_upper_limit(1));
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(switch_wells_held_at_pwf_limits(), 1);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(trim_right(sha.wsop(1)), "BHFP");
+  EXPECT_EQ(sha.vsop(1), max_pwf);
+  EXPECT_EQ(sha.vsop1(1), max_pwf);
+  EXPECT_EQ(sha.vsop2(1), max_pwf);
+  EXPECT_NE(out.find("The pwf of the well 3 has reached"), std::string::npos) << out;
+  EXPECT_NE(out.find("a value higher than   6.900000E+002"), std::string::npos) << out;
 }
 
 // An iterate that holds a well at min_pwf and lets it go again in the next
@@ -298,7 +338,7 @@ TEST(CmpStepControl, WellReleasedByALaterUpdateIsNotSwitched) {
   jac.dk(well_row(1)) = 5.0;
   cmp_timestep_control(report);
   EXPECT_FALSE(pwf_is_held(1));
-  EXPECT_EQ(switch_wells_held_at_min_pwf(), 0);
+  EXPECT_EQ(switch_wells_held_at_pwf_limits(), 0);
   EXPECT_EQ(trim_right(sha_variables.wsop(1)), "QOSC");
 }
 
@@ -346,7 +386,7 @@ TEST_P(CmpStepControlMessages, NameTheWellByItsNumber) {
   const std::string quiet = testing::internal::GetCapturedStdout();
   EXPECT_EQ(quiet, "") << "a held well is not reported while the iteration goes on";
   testing::internal::CaptureStdout();
-  EXPECT_EQ(switch_wells_held_at_min_pwf(), 1);
+  EXPECT_EQ(switch_wells_held_at_pwf_limits(), 1);
   const std::string out = testing::internal::GetCapturedStdout();
 
   if (c.lines.empty()) {

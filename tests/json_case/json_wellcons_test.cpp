@@ -147,6 +147,10 @@ Json& schedule_entry(Json& doc, int n) {
   return doc["wellcons"]["schedule"][static_cast<std::size_t>(n - 1)];
 }
 
+void add_change(Json& doc, Json entry) {
+  doc["wellcons"]["schedule"].push_back(std::move(entry));
+}
+
 std::vector<int> int_values(const Array<int, 1>& a) {
   return {a.begin(), a.end()};
 }
@@ -361,8 +365,9 @@ TEST(JsonWellcons, IntervalsWithoutChangesRepeatTheWells) {
   EXPECT_EQ(int_values(sha.viw), (std::vector<int>{2, 4, 2, 4, 2, 4}));
 }
 
-// Operating values by mode in FIELD units: gas rates by the gas volume
-// factor, every other rate by the liquid one, pressures divided, "SHUT" kept.
+// Operating values by mode in FIELD units (the producer's: every mode fits
+// it): gas rates by the gas volume factor, every other rate by the liquid
+// one, pressures divided, "SHUT" kept.
 TEST(JsonWellcons, OperatingValuesConvertByMode) {
   struct ModeCase {
     const char* wsop;
@@ -386,10 +391,10 @@ TEST(JsonWellcons, OperatingValuesConvertByMode) {
     SCOPED_TRACE(c.wsop);
     set_up_case({.workunits = "FIELD"});
     Json doc = two_wells();
-    schedule_entry(doc, 1)["wsop"] = c.wsop;
-    schedule_entry(doc, 1)["vlsp"] = 7.0;
+    schedule_entry(doc, 2)["wsop"] = c.wsop;
+    schedule_entry(doc, 2)["vlsp"] = 7.0;
     ASSERT_EQ(read_section(doc).err, 0);
-    EXPECT_DOUBLE_EQ(sha_variables.vvsop(1), c.expected);
+    EXPECT_DOUBLE_EQ(sha_variables.vvsop(2), c.expected);
   }
 }
 
@@ -409,6 +414,7 @@ TEST(JsonWellcons, BlackOilPhaseIndicators) {
     Json doc = two_wells();
     schedule_entry(doc, 1)["type"] = c.type;
     schedule_entry(doc, 1)["injf"] = c.injf;
+    schedule_entry(doc, 1)["wsop"] = "BHFP";
     ASSERT_EQ(read_section(doc).err, 0);
     const std::vector<double> first(sha_variables.vvifc.begin(), sha_variables.vvifc.begin() + 3);
     EXPECT_EQ(first, c.indicators);
@@ -631,6 +637,54 @@ TEST(JsonWellcons, CompositionChangeWithoutValues) {
   EXPECT_EQ(sha_variables.vvifc(7), 1.0);
 }
 
+// "INT" from a rate toward "SHUT": the rate runs to 0 over the interval (a
+// rate well at 0 is shut), and an injector's liquid and total modes count
+// its water.
+TEST(JsonWellcons, RateRunsToZeroTowardShut) {
+  for (const char* mode : {"QWSC", "QLRC", "QTSC"}) {
+    SCOPED_TRACE(mode);
+    set_up_case();
+    Json doc = two_wells();
+    doc["wellcons"]["timechange"] = {0.0, 10.0};
+    schedule_entry(doc, 1)["wsop"] = mode;
+    schedule_entry(doc, 1)["sche"] = "INT";
+    add_change(doc, {{"well", 1}, {"time", 10.0}, {"wsop", "SHUT"}});
+    const Outcome outcome = read_section(doc);
+    ASSERT_EQ(outcome.err, 0) << testing::PrintToString(outcome.lines);
+    const auto& sha = sha_variables;
+    EXPECT_DOUBLE_EQ(sha.vvsop1(1), 100.0 / s_per_day);  // m3/d
+    EXPECT_EQ(sha.vvsop2(1), 0.0);
+    EXPECT_EQ(sha.vwsop(3), "SHUT");
+  }
+}
+
+// A composition summing to 0.73 is divided by its sum, with one warning
+// naming the well, the sum and the key; later intervals repeat it without
+// another word.
+TEST(JsonWellcons, CompositionIsNormalisedOnce) {
+  set_up_case({.flowmodel = "CMP", .nnoc = 3});
+  Json doc = two_wells();
+  doc["wellcons"]["timechange"] = {0.0, 10.0};
+  schedule_entry(doc, 1)["wsop"] = "QGSC";
+  schedule_entry(doc, 1)["injf"] = "GAS";
+  schedule_entry(doc, 1)["indexcomp"] = {1, 2, 3};
+  schedule_entry(doc, 1)["vifc"] = {0.5, 0.2, 0.03};
+  add_change(doc, {{"well", 2}, {"time", 10.0}, {"vlsp", 15000.0}});
+  const Outcome outcome = read_section(doc);
+  ASSERT_EQ(outcome.err, 0);
+  EXPECT_EQ(outcome.lines,
+            (Lines{line("Warning: Well 1 at time 0: the injected composition sums to 0.73, not "
+                        "1; its fractions are divided by that sum (wellcons.schedule(1).vifc)")}));
+  const auto& sha = sha_variables;
+  for (const int record : {1, 3}) {
+    const int base = (record - 1) * 4;
+    EXPECT_DOUBLE_EQ(sha.vvifc(base + 1), 0.5 / 0.73);
+    EXPECT_DOUBLE_EQ(sha.vvifc(base + 2), 0.2 / 0.73);
+    EXPECT_DOUBLE_EQ(sha.vvifc(base + 3), 0.03 / 0.73);
+    EXPECT_EQ(sha.vvifc(base + 4), 0.0);
+  }
+}
+
 // ---- Report and change times ---------------------------------------------------
 
 struct TimesFault {
@@ -720,10 +774,6 @@ TEST_P(JsonWellconsFaults, Reported) {
   EXPECT_EQ(section_harness::without_key_paths(outcome.lines), GetParam().lines);
   // The reading went on to the end: the schedule arrays exist.
   EXPECT_EQ(sha_variables.ntime, 3);
-}
-
-void add_change(Json& doc, Json entry) {
-  doc["wellcons"]["schedule"].push_back(std::move(entry));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -882,6 +932,30 @@ INSTANTIATE_TEST_SUITE_P(
                     schedule_entry(d, 1)["vifc"] = {0.5, 0.25, 0.25};
                   },
                   {line("Well 1 at time 0 gives 2 indexcomp and 3 vifc values")}},
+        // An injector's rate counts the phase it injects.
+        WellFault{"InjectedPhaseChangedUnderItsMode",
+                  [](Json& d) {
+                    add_change(d, {{"well", 1}, {"time", 10.0}, {"injf", "GAS"}});
+                  },
+                  {line("Well 1 at time 10 injects GAS in mode \"QWSC\", a rate of a phase it "
+                        "does not inject: a gas injector's rate mode counts its gas: QGSC, QGRC, "
+                        "QTSC, QTRC (or \"BHFP\", \"SHUT\")")}},
+        // "INT" runs between two values of one mode: a pressure read as a rate
+        // (or the reverse) is no ramp.
+        WellFault{"RampTowardAnotherMode",
+                  [](Json& d) {
+                    schedule_entry(d, 2)["sche"] = "INT";
+                    add_change(d, {{"well", 2}, {"time", 10.0}, {"wsop", "QOSC"}, {"vlsp", 50.0}});
+                  },
+                  {line("Well 2 is \"INT\" in mode \"BHFP\" in the control interval from time 0 "
+                        "(wellcons.timechange(1)), but in mode \"QOSC\" in the next, from time "
+                        "10 (wellcons.timechange(2)): \"INT\" runs between two values of one "
+                        "mode (a rate may run to 0 toward \"SHUT\"); make the interval \"CON\" "
+                        "or keep the mode")}},
+        WellFault{"CompositionOfZeros",
+                  [](Json& d) { schedule_entry(d, 1)["vifc"] = {0.0}; },
+                  {line("Well 1 vifc at time 0 gives no component a fraction above 0: an "
+                        "injector injects a composition")}},
         WellFault{"TwoFaultsBothReported",
                   [](Json& d) {
                     schedule_entry(d, 1)["radw"] = -1.0;
@@ -918,6 +992,16 @@ TEST(JsonWellcons, OutOfRangeValuesAreRefusedNamingTheKey) {
       {"wellcons.schedule.0.skin", "x",
        "wellcons.schedule(1).skin holds the text \"x\" where a number is expected"},
       {"wellcons.timeimp", nullptr, "Print times were not found (wellcons.timeimp)"},
+      {"wellcons.schedule.0.wsop", "QOSC",
+       "Well 1 at time 0 injects WAT in mode \"QOSC\", a rate of a phase it does not inject: a "
+       "water injector's rate mode counts its water: QWSC, QWRC, QLSC, QLRC, QTSC, QTRC (or "
+       "\"BHFP\", \"SHUT\") (wellcons.schedule(1).wsop)"},
+      {"wellcons.schedule.1.perf.0", perf(1, 1, 2),
+       "Wells 1 and 2 are both perforated in block (1, 1, 2) from time 0 "
+       "(wellcons.schedule(1).perf, wellcons.schedule(2).perf)"},
+      {"wellcons.schedule.1",
+       well_entry(2, "PRODUCER", "OIL", "BHFP", 20000.0, {perf(3, 3, 1), perf(3, 3, 1)}),
+       "Well 2 lists block (3, 3, 1) twice at time 0 (wellcons.schedule(2).perf(2))"},
   };
   section_harness::expect_faults(json_wellcons, two_wells(), table, [] { set_up_case(); });
 }

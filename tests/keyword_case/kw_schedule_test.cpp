@@ -76,6 +76,16 @@ Well well(const std::string& number, std::vector<std::string> perforations = {"1
   return w;
 }
 
+// An injector of `phase` in `mode`.
+Well injector_well(const std::string& number, const std::string& phase, const std::string& mode,
+                   std::vector<std::string> perforations = {"1 1 1"}) {
+  Well w = well(number, std::move(perforations));
+  w.type = "INJECTOR";
+  w.phase = phase;
+  w.mode = mode;
+  return w;
+}
+
 std::string wellcons(const std::string& body, const std::string& keyword = "WELLCONS") {
   return keyword + "\n" + body + "END " + keyword + "\n";
 }
@@ -216,18 +226,23 @@ TEST(KeywordWellcons, IntervalsRecordsAndPerforations) {
   EXPECT_DOUBLE_EQ(sha.vtime(2), 30 * sha.timeconv);
   EXPECT_EQ(sha.andt(1), 1);
   EXPECT_EQ(sha.bndt(1), 2);
+  // Interval 2 lists well 2; well 1, left out, keeps its record and block,
+  // placed before the higher well number.
   EXPECT_EQ(sha.andt(2), 3);
-  EXPECT_EQ(sha.bndt(2), 3);
+  EXPECT_EQ(sha.bndt(2), 4);
   EXPECT_EQ(sha.anpt(2), 4);
-  EXPECT_EQ(sha.bnpt(2), 6);
-  EXPECT_EQ(sha.nwsop, 3);
+  EXPECT_EQ(sha.bnpt(2), 7);
+  EXPECT_EQ(sha.nwsop, 4);
   EXPECT_EQ(sha.nwells, 2);
   EXPECT_EQ(sha.vwell(1), 2);
   EXPECT_EQ(sha.vwell(2), 1);
+  EXPECT_EQ(sha.vwell(3), 1);
+  EXPECT_EQ(sha.vwell(4), 2);
   EXPECT_EQ(sha.viw(1), 6);  // 5 5 1 in the padded numbering
   EXPECT_EQ(sha.vjw(1), 6);
   EXPECT_EQ(sha.vkw(1), 2);
-  EXPECT_EQ(sha.vkw(6), 4);
+  EXPECT_EQ(sha.viw(4), 2);  // well 1's 1 1 1
+  EXPECT_EQ(sha.vkw(7), 4);  // well 2's 3 3 3
   EXPECT_DOUBLE_EQ(sha.vvsop(1), 100 / sha.presconv);
   EXPECT_DOUBLE_EQ(sha.vrwell(1), 0.1 * sha.lengconv);
   // Every well number has its VTK writer.
@@ -278,17 +293,20 @@ TEST(KeywordWellcons, ModesPhasesCompositionsAndInterpolation) {
   const KeywordRun run = read_case("BOM", "FIELD", wellcons(body));
   ASSERT_FALSE(run.stopped) << run.output;
   const auto& sha = sha_variables;
-  ASSERT_EQ(sha.nwsop, 5);
-  const std::vector<double> indicators = {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0};
-  for (int c = 1; c <= 15; ++c) EXPECT_EQ(sha.vvifc(c), indicators[c - 1]) << c;
+  // Interval 2 lists wells 2 and 3; the gas injector keeps its record, as
+  // record 4, the first of the interval.
+  ASSERT_EQ(sha.nwsop, 6);
+  const std::vector<double> indicators = {0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
+  for (int c = 1; c <= 18; ++c) EXPECT_EQ(sha.vvifc(c), indicators[c - 1]) << c;
+  EXPECT_DOUBLE_EQ(sha.vvsop(4), sha.vvsop(1));
   EXPECT_DOUBLE_EQ(sha.vvsop(1), 1000 * sha.qgscconv / sha.timeconv);
   EXPECT_DOUBLE_EQ(sha.vvsop(3), 2000 / sha.presconv);
-  EXPECT_DOUBLE_EQ(sha.vvsop(5), 500 * sha.qlscconv / sha.timeconv);
+  EXPECT_DOUBLE_EQ(sha.vvsop(6), 500 * sha.qlscconv / sha.timeconv);
   EXPECT_DOUBLE_EQ(sha.vvsop1(2), 100 * sha.qlscconv / sha.timeconv);
   EXPECT_DOUBLE_EQ(sha.vvsop2(2), 200 * sha.qlscconv / sha.timeconv);
-  EXPECT_EQ(sha.vsche(5), "CON");
-  EXPECT_EQ(sha.vvsop1(5), sha.vvsop(5));
-  EXPECT_EQ(sha.vvsop2(5), sha.vvsop(5));
+  EXPECT_EQ(sha.vsche(6), "CON");
+  EXPECT_EQ(sha.vvsop1(6), sha.vvsop(6));
+  EXPECT_EQ(sha.vvsop2(6), sha.vvsop(6));
   EXPECT_EQ(sha.vinjf(1), "GAS ");
 }
 
@@ -307,6 +325,56 @@ TEST(KeywordWellcons, CompositionsOfACompositionalCase) {
     EXPECT_EQ(sha.vvifc(c), expected[c - 1]) << c;
     EXPECT_EQ(sha.vvifc1(c), expected[c - 1]) << c;
   }
+}
+
+// A composition that does not sum to one is divided by its sum, with one
+// warning naming the file, the line and the sum.
+TEST(KeywordWellcons, CompositionIsNormalised) {
+  Well injector = injector_well("1", "GAS", "QGSC");
+  injector.composition = "COMPOSITION\n1 0.5\n2 0.2\n3 0.03\nEND\n";
+  const std::string body = "TIME 0\n" + block(injector) + block(well("2", {"5 5 3"})) + "TIME 5\n";
+  const KeywordRun run = read_case("CMP", "FIELD", wellcons(body));
+  ASSERT_FALSE(run.stopped) << run.output;
+  EXPECT_TRUE(
+      run.printed("warning: well 1: the injected composition sums to 0.73, not 1; its "
+                  "fractions are divided by that sum (COMPOSITION)"))
+      << run.output;
+  const auto& sha = sha_variables;
+  EXPECT_DOUBLE_EQ(sha.vvifc(1), 0.5 / 0.73);
+  EXPECT_DOUBLE_EQ(sha.vvifc(2), 0.2 / 0.73);
+  EXPECT_DOUBLE_EQ(sha.vvifc(3), 0.03 / 0.73);
+}
+
+// A well that an interval leaves out keeps its controls, as the JSON form's
+// change entries keep what they leave out: here the injector, left out from
+// day 100, goes on injecting its rate from its block, and the producer's
+// "INT" toward the next interval's value runs toward its own mode.
+TEST(KeywordWellcons, AWellLeftOutOfAnIntervalKeepsItsControls) {
+  Well injector = injector_well("1", "WAT", "QWSC", {"1 1 3"});
+  injector.value = "8000";
+  Well producer = well("2", {"5 5 1"});
+  producer.mode = "QOSC";
+  producer.schedule = "INT";
+  producer.value = "2000";
+  Well later = producer;
+  later.schedule = "CON";
+  later.value = "3000";
+  const std::string body =
+      "TIME 0\n" + block(injector) + block(producer) + "TIME 100\n" + block(later) + "TIME 200\n";
+  const KeywordRun run = read_case("BOM", "FIELD", wellcons(body));
+  ASSERT_FALSE(run.stopped) << run.output;
+  const auto& sha = sha_variables;
+  ASSERT_EQ(sha.ntime, 2);
+  ASSERT_EQ(sha.bndt(2), 4);
+  EXPECT_EQ(sha.vwell(3), 1);
+  EXPECT_EQ(sha.vwell(4), 2);
+  EXPECT_EQ(sha.vtypew(3), "INJECTOR");
+  EXPECT_EQ(sha.vwsop(3), "QWSC");
+  EXPECT_DOUBLE_EQ(sha.vvsop1(3), 8000 * sha.qlscconv / sha.timeconv);
+  EXPECT_EQ(sha.vvsop2(3), sha.vvsop1(3));
+  EXPECT_EQ(sha.vnbpw(3), 1);
+  EXPECT_EQ(sha.vkw(sha.anpt(2)), 4);  // (1, 1, 3) with the ghost layer
+  EXPECT_DOUBLE_EQ(sha.vvsop2(2), 3000 * sha.qlscconv / sha.timeconv);
 }
 
 TEST(KeywordWellcons, ASectionWithoutWellsIsACaseWithoutWells) {
@@ -336,7 +404,24 @@ TEST(KeywordWellcons, Faults) {
   gas.phase = "GAS";
   gas.mode = "QGSC";
   gas.composition = "Z\n1 0.5\n9 0.5\nEND\n";
+  const Well oil_on_gas = injector_well("1", "OIL", "QGSC");
+  Well zeros = gas;
+  zeros.composition = "COMPOSITION\n1 0\nEND\n";
+  Well ramp = well("1");
+  ramp.schedule = "INT";
+  Well rate = well("1");
+  rate.mode = "QOSC";
   const std::vector<FaultCase> cases = {
+      {"injector mode", "BOM", wellcons("TIME 0\n" + block(oil_on_gas) + "TIME 5\n"),
+       "line 44: the operating mode of well 1 \"QGSC\" is a rate of a phase it does not inject "
+       "(PHASE OIL): an oil injector's rate mode counts its oil: QOSC, QORC, QLSC, QLRC, QTSC, "
+       "QTRC (or \"BHFP\", \"SHUT\")"},
+      {"zero composition", "CMP", wellcons("TIME 0\n" + block(zeros) + "TIME 5\n"),
+       "line 70: the injected composition of well 1 gives no component a fraction above 0"},
+      {"ramp toward another mode", "BOM",
+       wellcons("TIME 0\n" + block(ramp) + "TIME 5\n" + block(rate) + "TIME 10\n"),
+       "line 39: well 1 is \"INT\" in mode \"BHFP\" in the control interval that starts at TIME 0 "
+       "(line 38), but its next block, line 50, is in mode \"QOSC\""},
       {"before TIME", "BOM", wellcons(block(well("1")) + "TIME 0\nTIME 5\n"),
        "line 38: the block of well 1 comes before the first TIME record: it belongs to no "
        "control interval"},
@@ -412,7 +497,9 @@ TEST(KeywordWellconsBase, BaseScheduleMatchesTheMainOne) {
   EXPECT_EQ(values(sha.bndtbase), values(sha.bndt));
   EXPECT_EQ(values(sha.anptbase), values(sha.anpt));
   EXPECT_EQ(values(sha.bnptbase), values(sha.bnpt));
-  EXPECT_EQ(sha.nwsopbase, 3);
+  // The interval from day 30 lists the producer; the injector keeps its
+  // record there.
+  EXPECT_EQ(sha.nwsopbase, 4);
   EXPECT_EQ(sha.nwellsbase, 2);
   EXPECT_EQ(values(sha.vwellbase), values(sha.vwell));
   EXPECT_EQ(values(sha.vvsopbase), values(sha.vvsop));

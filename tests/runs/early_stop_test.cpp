@@ -68,20 +68,19 @@ TEST(EarlyStop, EveryProcessEndsTogetherWithOneMessage) {
     std::function<void(Json&)> change;
     int status;
     const char* message;
+    const char* options = "";  // PETSc options of the run
   };
   const Stop stops[] = {
       {"a negative permeability in the case",
-       [](Json& d) { d["reservoir"]["mesh"]["permi"]["value"][1] = -50.0; }, 1, "must not be negative"},
+       [](Json& d) { d["reservoir"]["mesh"]["permi"]["value"][1] = -50.0; }, 1,
+       "must not be negative"},
       {"the cut limit", [](Json& d) { d["numcont"]["ncuts"] = 0; }, 2,
        "The allowed number of cut has been exceeded!"},
-      // No phase mobile at the connate water: the injector's rate equation
-      // depends on no unknown, a singular system the Krylov method would
-      // only fill with NaN. It is named and the step cut down to dtmin.
-      {"an injector no fluid can leave",
-       [](Json& d) { d["rockfluid"]["flowunits"]["1"]["owtable"]["kro"][0] = 0.0; }, 2,
-       "Last cut because: linear solve failed (DIVERGED_NULL, 0 Krylov iterations; the system is "
-       "singular: the equation of rate well 1 depends on no unknown (no phase is mobile in its "
-       "perforated blocks))"},
+      // A Krylov solve that never converges: every step is cut down to
+      // dtmin, and the last cut names the solve's reason.
+      {"a linear solve that fails", [](Json&) {}, 2,
+       "Last cut because: linear solve failed (DIVERGED_ITS, 1 Krylov iterations)",
+       "-ksp_max_it 1 -ksp_rtol 1e-14"},
   };
   for (const Stop& stop : stops) {
     for (const int processes : {2, 4}) {
@@ -91,7 +90,7 @@ TEST(EarlyStop, EveryProcessEndsTogetherWithOneMessage) {
       FinishedRun run{make_work_folder("early_stop_processes")};
       std::filesystem::create_directories(run.folder + "/Data/Input");
       std::ofstream(run.folder + "/Data/Input/Solver.json") << doc.dump(1);
-      const RunResult result = run_fimres(run.folder, processes, 180);
+      const RunResult result = run_fimres(run.folder, processes, 180, stop.options);
       ASSERT_FALSE(result.timed_out) << what << "\n" << result.output;
       EXPECT_EQ(result.status, stop.status) << what << "\n" << result.output;
       EXPECT_EQ(occurrences(result.output, stop.message), 1) << what << "\n" << result.output;

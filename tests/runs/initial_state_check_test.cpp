@@ -183,10 +183,11 @@ TEST(InitialStateCheck, TwoProcessesRefuseTogether) {
 }
 
 // During the run the check goes on after every accepted step, as a warning:
-// 50,000 bbl/d of water into the black-oil example (five times its rate)
-// drive the injector block above the last row of its PVT table (9014.7
-// psia) after some 136 days, and it stays above it, with more blocks, to
-// the end of the year. The run completes; one line names the time, the
+// the black-oil example's injector at 10,000 psia (just below the 690 bar a
+// bottom-hole pressure may reach) with its producer shut fills the
+// reservoir until the injector block rises above the last row of its PVT
+// table (9014.7 psia) after some 300 days, and it stays above it, with more
+// blocks, to the end of the year. The run completes; one line names the time, the
 // block, its pressure and the range with its key, once for the run. One and
 // two processes print it alike (rank 0 prints, from the same pressures).
 TEST(InitialStateCheck, PressureAboveTheTablesInTheRunWarnsOnceOnOneAndTwoProcesses) {
@@ -194,7 +195,12 @@ TEST(InitialStateCheck, PressureAboveTheTablesInTheRunWarnsOnceOnOneAndTwoProces
   for (const int processes : {1, 2}) {
     SCOPED_TRACE(processes);
     const std::string work = copy_of_example("blackoil-waterflood");
-    change_json(work, [](Json& d) { d["wellcons"]["schedule"][0]["vlsp"] = 50000.0; });
+    change_json(work, [](Json& d) {
+      auto& schedule = d["wellcons"]["schedule"];
+      schedule[0]["wsop"] = "BHFP";
+      schedule[0]["vlsp"] = 10000.0;  // psia
+      schedule[1]["wsop"] = "SHUT";
+    });
     const RunResult run = run_fimres(work, processes);
     EXPECT_EQ(run.status, 0) << run.output;
     const std::string warning = "Warning: at ";

@@ -18,7 +18,11 @@
 // - tests/cases/compositional-gas-injection-keyword beside
 //   tests/cases/compositional-proparray, the gas-injection case with its
 //   initial state block by block and tabular rock-fluid data (the form the
-//   keyword file can give).
+//   keyword file can give);
+// - the waterflood pair with the producer set to 4000 psia from day 91: the
+//   keyword file's interval from day 91 lists the producer alone, the JSON
+//   case changes it by a change entry. The injector, left out of the
+//   interval, keeps its controls as the entry keeps the keys it leaves out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -109,20 +113,51 @@ struct Twin {
   const char* name;
   const char* json_case;     // reference case name (cases/ or tests/cases/)
   const char* keyword_case;  // the keyword file, from the source root
+  // A change of both: applied to the JSON document, and `keyword_lines`
+  // put into the keyword file after the line `keyword_after`.
+  void (*json_change)(nlohmann::ordered_json&) = nullptr;
+  const char* keyword_after = nullptr;
+  const char* keyword_lines = nullptr;
 };
+
+// The waterflood's producer at 4000 psia from day 91.
+void producer_at_4000_from_day_91(nlohmann::ordered_json& doc) {
+  doc["wellcons"]["timechange"] = {0.0, 91.0};
+  doc["wellcons"]["schedule"].push_back({{"well", 2}, {"time", 91.0}, {"vlsp", 4000.0}});
+}
+
+const char* producer_block_at_4000 =
+    "WELL      2\nTYPE      PRODUCER\nPHASE     OIL\nRADIUS    0.25        ft\nSKIN      0.0\n"
+    "MODE      BHFP\nSCHEDULE  CON\nVALUE     4000.0      psia\nNPERF     1\n10 10 1\n";
+
+// The keyword file with `lines` after the line `after`.
+std::string keyword_file(const Twin& twin) {
+  std::ifstream in(fs::path(FIMRES_SOURCE_DIR) / twin.keyword_case);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string file = text.str();
+  if (twin.keyword_after != nullptr) {
+    const std::size_t at = file.find(std::string(twin.keyword_after) + "\n");
+    EXPECT_NE(at, std::string::npos) << twin.keyword_after;
+    if (at != std::string::npos) {
+      file.insert(at + std::string(twin.keyword_after).size() + 1, twin.keyword_lines);
+    }
+  }
+  return file;
+}
 
 class KeywordTwinRuns : public ::testing::TestWithParam<Twin> {};
 
 TEST_P(KeywordTwinRuns, WholeScheduleGivesTheJsonResultFiles) {
   const Twin& twin = GetParam();
   std::ifstream in(test_cases::reference_case(twin.json_case));
-  const auto doc = nlohmann::ordered_json::parse(in);
+  auto doc = nlohmann::ordered_json::parse(in);
+  if (twin.json_change != nullptr) twin.json_change(doc);
   const FinishedRun json = run_case(doc, std::string("twin-json-") + twin.name);
 
   const FinishedRun keyword{make_work_folder(std::string("twin-keyword-") + twin.name)};
   fs::create_directories(keyword.folder + "/Data/Input");
-  fs::copy_file(fs::path(FIMRES_SOURCE_DIR) / twin.keyword_case,
-                keyword.folder + "/Data/Input/Solver.dat");
+  std::ofstream(keyword.folder + "/Data/Input/Solver.dat") << keyword_file(twin);
   const RunResult run = run_fimres(keyword.folder, 1, 600, tight_linear_solver);
   ASSERT_FALSE(run.timed_out) << run.output;
   ASSERT_EQ(run.status, 0) << run.output;
@@ -149,7 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Twin{"waterflood", "blackoil-waterflood",
                            "cases/blackoil-waterflood-keyword/Data/Input/Solver.dat"},
                       Twin{"gas_injection", "compositional-proparray",
-                           "tests/cases/compositional-gas-injection-keyword/Data/Input/Solver.dat"}),
+                           "tests/cases/compositional-gas-injection-keyword/Data/Input/Solver.dat"},
+                      Twin{"interval_of_one_well", "blackoil-waterflood",
+                           "cases/blackoil-waterflood-keyword/Data/Input/Solver.dat",
+                           producer_at_4000_from_day_91, "TIME      91.0", producer_block_at_4000}),
     [](const ::testing::TestParamInfo<Twin>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -172,6 +172,15 @@ void unit_equilibrium(int u) {
 
   const double top_go = transition_top(u, "gas-oil", dgoc, e.pcgo_max, bom.gmg - bom.gmo);
   const double top_wo = transition_top(u, "water-oil", dwoc, e.pcow_max, bom.gmo - bom.gmw);
+  // The gas cap and the water zone start at rest: the oil pressure differs
+  // from the continuous phase's by the capillary pressure at the zone's own
+  // saturation, which is what the block's phase pressures are taken from.
+  const double s_g_cap = 1.0 - e.rg - e.swc;
+  const double s_w_zone = 1.0 - e.ro;
+  double pc_gas_cap = 0.0;
+  double pc_water_zone = 0.0;
+  pcgo_int(cell, s_g_cap, pc_gas_cap, linear);
+  pcow_int(cell, s_w_zone, pc_water_zone, linear);
 
   for (int k = sha.funit_krange(u, 1); k <= sha.funit_krange(u, 2); ++k) {
     for (int j = 2; j <= sha.nj - 1; ++j) {
@@ -179,8 +188,8 @@ void unit_equilibrium(int u) {
         const double z = sha.lcz(i, j, k);
         if (z <= top_go) {  // gas cap
           bom.pg = bom.gmg * (z - dgoc) + p_goc;
-          sha.lpo(i, j, k) = bom.pg - e.pcgo_max;
-          sha.lsg(i, j, k) = 1.0 - e.rg - e.swc;
+          sha.lpo(i, j, k) = bom.pg - pc_gas_cap;
+          sha.lsg(i, j, k) = s_g_cap;
           sha.lsw(i, j, k) = e.swc;
         } else if (z < dgoc) {  // gas-oil transition
           const double po = bom.gmo * (z - dgoc) + p_goc;
@@ -202,9 +211,9 @@ void unit_equilibrium(int u) {
           sw_int(cell, bom.pcow, sha.lsw(i, j, k), linear);
         } else {  // water zone
           bom.pw = bom.gmw * (z - dwoc) + p_woc;
-          sha.lpo(i, j, k) = bom.pw + e.pcow_max;
+          sha.lpo(i, j, k) = bom.pw + pc_water_zone;
           sha.lsg(i, j, k) = 0.0;
-          sha.lsw(i, j, k) = 1.0 - e.ro;
+          sha.lsw(i, j, k) = s_w_zone;
         }
       }
     }

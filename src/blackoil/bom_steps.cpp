@@ -320,6 +320,9 @@ constexpr double no_volume = 1e-10;
 
 }  // namespace
 
+// The balance errors above which the step's report warns, surface m3/s.
+constexpr double balance_warning = 1e-3;
+
 // reads: level k and level n of every active block, bom.qok/qgk/qwk, sha.vb, sha.dt
 // writes: bom.ebmo/ebmg/ebmw
 void bom_material_balance() {
@@ -342,10 +345,15 @@ void bom_material_balance() {
   bom.ebmo = std::fabs(e[0]);
   bom.ebmg = std::fabs(e[1]);
   bom.ebmw = std::fabs(e[2]);
-  if (bom.ebmo > 1e-3 || bom.ebmg > 1e-3 || bom.ebmw > 1e-3) {
+  // A report on a step already accepted (its balance test holds the miss
+  // within 1e-3 of the step's throughput): a warning with its limit, so that
+  // it is not read as a failure of the run.
+  if (bom.ebmo > balance_warning || bom.ebmg > balance_warning || bom.ebmw > balance_warning) {
     ff::print_list({""});
-    ff::print_list({"    ================================ ERROR ==============================="});
+    ff::print_list({"    =============================== WARNING =============================="});
     ff::print_list({""});
+    ff::print_list({"        The accepted step's balance misses by more than 1e-3 surface m3/s"});
+    ff::print_list({"        (its balance test holds the miss within 1e-3 of its throughput):"});
     ff::print_list({"        EBMO =", bom.ebmo});
     ff::print_list({"        EBMG =", bom.ebmg});
     ff::print_list({"        EBMW =", bom.ebmw});
@@ -436,18 +444,18 @@ void bom_print_restart(std::ostream& out) {
 // writes: bom.pon/sgn/swn and bom.pok/sgk/swk, bom.qok/qgk/qwk, bom.hwk
 void bom_restart_data(RestartUnit& unit) {
   auto& bom = bom_variables;
-  read_restart(unit, bom.pon);
-  read_restart(unit, bom.sgn);
-  read_restart(unit, bom.swn);
+  read_restart(unit, bom.pon, "the oil pressures");
+  read_restart(unit, bom.sgn, "the gas saturations");
+  read_restart(unit, bom.swn, "the water saturations");
   bom.pok = bom.pon;
   bom.sgk = bom.sgn;
   bom.swk = bom.swn;
   if (unit.layout < 2) return;
-  read_restart(unit, bom.qok);
-  read_restart(unit, bom.qgk);
-  read_restart(unit, bom.qwk);
+  read_restart(unit, bom.qok, "the perforations' oil rates");
+  read_restart(unit, bom.qgk, "the perforations' gas rates");
+  read_restart(unit, bom.qwk, "the perforations' water rates");
   if (unit.layout < 3) return;
-  read_restart(unit, bom.hwk);
+  read_restart(unit, bom.hwk, "the perforations' wellbore heads");
 }
 
 void bom_well_record_values(int w, WellRecordValues& values) {

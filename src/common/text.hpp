@@ -39,6 +39,39 @@ inline std::string fixed_text(std::string_view value, std::size_t width) {
   return out;
 }
 
+// Names a case gives as it likes (phase and result names) are UTF-8 text: a
+// character is a lead byte and the continuation bytes (10xxxxxx) after it.
+inline bool is_utf8_continuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The number of characters of `text`.
+inline std::size_t character_count(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) count += is_utf8_continuation(c) ? 0 : 1;
+  return count;
+}
+
+// The first `count` characters of `text` (the whole text when shorter); a
+// character is never split, so a cut name stays valid UTF-8.
+inline std::string_view cut_characters(std::string_view text, std::size_t count) {
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    if (is_utf8_continuation(text[k])) continue;
+    if (kept == count) return text.substr(0, k);
+    ++kept;
+  }
+  return text;
+}
+
+// fixed_text by characters: the first `width` characters of `value`,
+// padded with blanks to `width` characters.
+inline std::string fixed_characters(std::string_view value, std::size_t width) {
+  std::string out(cut_characters(value, width));
+  out.append(width - character_count(out), ' ');
+  return out;
+}
+
 // The text with its ASCII letters in upper case.
 inline std::string upper_case(std::string_view text) {
   std::string out(text);

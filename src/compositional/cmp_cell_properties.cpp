@@ -17,6 +17,7 @@
 #include "compositional/viscosity.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
+#include "flash/flash_entry.hpp"
 #include "flash/flash_variables.hpp"
 #include "linear/fdjr_assembly.hpp"
 #include "linear/fdjr_type.hpp"
@@ -162,6 +163,7 @@ void cmp_properties_block() {
   // Phase split at the oil pressure. An unconverged flash keeps its last
   // iterate; the sweep over the stored iterate reports such cells.
   cmp_flash_warm_start(id);
+  const flash::FlashOfCell of_cell(id);
   cmp_eos(unit, cmp.pressure(1), cmp.temperature, htm.total_enthalpy, cmp.z_comp,
           cmp.molar_fractions, cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, sha.model_form);
   cmp.mol_frac = cmp.molar_fractions;

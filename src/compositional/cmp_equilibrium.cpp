@@ -35,6 +35,11 @@ struct EndPoints {
   double sorw;      // oil left in the water zone
   double pcgo_max;  // bar, largest gas-oil capillary pressure
   double sorg;      // oil left in the gas cap
+  // bar, the capillary pressures at the gas cap's and the water zone's own
+  // saturations: the oil pressure there differs from the continuous phase's
+  // by these, so that both zones start at rest.
+  double pcgo_cap;
+  double pcow_zone;
 };
 
 EndPoints end_points(int h) {
@@ -46,6 +51,10 @@ EndPoints end_points(int h) {
   e.sorw = keyword_is(sha.wzso(h), "NOT") ? sharp_contact_oil : cmp.corey_sor_wo(h, 1);
   e.pcgo_max = cmp.corey_pcgomax_go(h, 1);
   e.sorg = keyword_is(sha.gzso(h), "NOT") ? sharp_contact_oil : cmp.corey_sor_go(h, 1);
+  const double cap[3] = {e.sorg, 1.0 - e.sorg - e.swir, e.swir};  // oil, gas, water
+  const double zone[3] = {e.sorw, 0.0, 1.0 - e.sorw};
+  cmp_pcgo(h, 1, 0.0, 0.0, cap, e.pcgo_cap);
+  cmp_pcow(h, 1, 0.0, 0.0, zone, e.pcow_zone);
   return e;
 }
 
@@ -263,7 +272,7 @@ void cmp_initial_conditions_gravcapequ_wog() {
           double p_o = 0.0;
           if (depth <= top_go) {  // gas cap
             const double p_g = p_goc + g_g * (depth - dgoc);
-            p_o = p_g - e.pcgo_max;
+            p_o = p_g - e.pcgo_cap;
             cmp.press_phase_n(2, c) = p_g;
             const double s_g = 1.0 - e.sorg - e.swir;
             write_saturations(c, 1.0 - s_g - e.swir, s_g, e.swir);
@@ -288,7 +297,7 @@ void cmp_initial_conditions_gravcapequ_wog() {
             write_saturations(c, 1.0 - s_w, 0.0, s_w);
           } else if (depth >= dwoc) {  // water zone
             const double p_w = p_woc + g_w * (depth - dwoc);
-            p_o = p_w + e.pcow_max;
+            p_o = p_w + e.pcow_zone;
             cmp.press_phase_n(3, c) = p_w;
             const double s_w = 1.0 - e.sorw;
             write_saturations(c, 1.0 - s_w, 0.0, s_w);
@@ -363,7 +372,7 @@ void cmp_initial_conditions_compdepth() {
             cmp_sw_int(h, bom.pcow, s_w, kind);
           } else if (depth >= dwoc) {  // water zone
             const double p_w = p_woc + g_w * (depth - dwoc);
-            p_o = p_w + e.pcow_max;
+            p_o = p_w + e.pcow_zone;
             cmp.press_phase_n(3, c) = p_w;
             s_w = 1.0 - e.sorw;
             write_saturations(c, 1.0 - s_w, 0.0, s_w);

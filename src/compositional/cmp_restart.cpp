@@ -1,5 +1,7 @@
 #include "compositional/cmp_restart.hpp"
 
+#include <string>
+
 #include "compositional/cmp_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
 #include "core/sha_variables.hpp"
@@ -47,16 +49,18 @@ void cmp_restart_data(RestartUnit& unit) {
   // read_restart fills a one-dimensional array by cell; rows of the
   // (row, cell) arrays are filled from it at the active blocks.
   Array<double, 1> record(sha.nf);
-  auto read_row = [&](Array<double, 2>& target, int row) {
-    read_restart(unit, record);
+  auto read_row = [&](Array<double, 2>& target, int row, const std::string& name) {
+    read_restart(unit, record, name);
     for (int b = 1; b <= sha.nb; ++b) {
       const int c = sha.idv(b);
       target(row, c) = record(c);
     }
   };
-  read_row(cmp.press_phase_n, 1);
-  for (int i = 1; i <= cmp.nnoc + 1; ++i) read_row(cmp.mol_i_n, i);
-  read_restart(unit, cmp.temperature_n);
+  read_row(cmp.press_phase_n, 1, "the oil pressures");
+  for (int i = 1; i <= cmp.nnoc + 1; ++i) {
+    read_row(cmp.mol_i_n, i, "the moles of component " + std::to_string(i));
+  }
+  read_restart(unit, cmp.temperature_n, "the temperatures");
 
   eos_invariableproperties();
 

@@ -16,6 +16,7 @@ namespace fimres {
 
 void cmp_time_n();                  // properties of every block at level n
 void cmp_time_k();                  // properties of every block and well at level k
+void cmp_report_flash_problems();   // flashes out of range since the last attempt, one line
 void cmp_recalculate_velocities();  // face flows and velocities at the accepted iterate
 void cmp_define_variables();        // yk of mymain from level k (blocks, then well pwf)
 void cmp_update_variables();        // yk back into level k

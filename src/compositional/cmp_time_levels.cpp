@@ -23,6 +23,7 @@
 #include "compositional/viscosity.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
+#include "flash/flash_entry.hpp"
 #include "flash/flash_variables.hpp"
 #include "linear/block_partition.hpp"
 #include "species/spc_steps.hpp"
@@ -446,6 +447,7 @@ void cmp_time_k() {
     options.skipstability = skip_stability;
 
     // The flash writes the temperature back for the isenthalpic form.
+    const flash::FlashOfCell of_cell(c);
     const bool converged = cmp_eos(unit, cmp.press_phase_k(1, c), cmp.temperature_k(c),
                                    htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
                                    cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, sha.model_form);
@@ -477,6 +479,27 @@ void cmp_time_k() {
   if (sha.nb >= 1) standard_condition_densities(sha.funit(sha.idv(sha.nb)));
   cmp_hydrostatic_gradient();
   cmp_operating_constrains();
+}
+
+void cmp_report_flash_problems() {
+  const flash::FlashProblems problems = partition::merge_over_processes(flash::flash_problems);
+  flash::flash_problems = {};
+  if (problems.count == 0) return;
+  const auto& sha = sha_variables;
+  const auto i = [](int v) { return ff::edit_i(v, 0); };
+  std::string where =
+      "a flash of no one block (a well stream, standard conditions, the initial state)";
+  if (problems.block >= 1) {
+    const int cell = problems.block;
+    where = "block (" + i(sha.id_i(cell) - 1) + ", " + i(sha.id_j(cell) - 1) + ", " +
+            i(sha.id_k(cell) - 1) + ")";
+  }
+  ff::print_list({"WARNING: " + i(problems.count) +
+                  " flash(es) gave results outside their ranges at this step attempt; the worst "
+                  "in " +
+                  where + " at " + std::string(trim(ff::edit_es(problems.p, 16, 6))) + " bar and " +
+                  std::string(trim(ff::edit_es(problems.t, 16, 6))) +
+                  " K: " + problems.worst_result()});
 }
 
 void cmp_time_n() {
@@ -517,6 +540,7 @@ void cmp_time_n() {
       htm.total_molar_enth_n(c) = htm.total_enthalpy;
     }
 
+    const flash::FlashOfCell of_cell(c);
     const bool converged = cmp_eos(unit, cmp.press_phase_n(1, c), cmp.temperature_n(c),
                                    htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
                                    cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, sha.model_form);

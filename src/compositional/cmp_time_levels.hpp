@@ -24,6 +24,15 @@ namespace fimres {
 void cmp_time_k();
 void cmp_time_n();
 
+// One warning line for the flashes of the phase-equilibrium package whose
+// results failed their range check since the last call (every process's,
+// with the properties spread): their count and the worst of them, with its
+// block, pressure, temperature and result. Then the count starts again.
+// Called after every attempt of a time step; a fluid that fails in every
+// block thus gives one line per attempt, not one report per flash.
+// Collective.
+void cmp_report_flash_problems();
+
 // A cell's properties at the iterate are kept from one sweep to the next
 // while its state does not move (see cmp_variables.iterate_kept); after the
 // state or the properties were set another way (initial conditions, a

@@ -38,7 +38,7 @@ Route initial_route() {
 std::string volume_line(int phase) {
   const auto& cmp = cmp_variables;
   const double unit = sha_variables.qlscconv;
-  return "     ==      " + fixed_text(cmp.ph_name(phase), 5) + std::string(12, ' ') +
+  return "     ==      " + fixed_characters(cmp.ph_name(phase), 5) + std::string(12, ' ') +
          ff::edit_f(cmp.phase_vol_insitusc_0(phase) / unit, 15, 3) + std::string(14, ' ') +
          ff::edit_f(cmp.phase_vol_insiturc_0(phase) / unit, 15, 3) + std::string(9, ' ') + "==";
 }

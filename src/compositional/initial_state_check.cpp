@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -420,6 +421,15 @@ class Check {
           [&] { return pressure_text(p); }, [&] { return keys.pressure(c, u); });
       return;
     }
+    if (refuse_above_range) {
+      PressureExcursion& e = refused_[u];
+      e.blocks += 1;
+      if (e.cell == 0 || p > e.pressure) {
+        e.cell = c;
+        e.pressure = p;
+      }
+      return;
+    }
     if (above_range_++ == 0) {
       warning_ = " Warning: the initial oil pressure of " + block_of(c) + ", " +
                  pressure_text(p) + ", lies above the highest pressure the fluid description " +
@@ -429,7 +439,19 @@ class Check {
   }
 
   // Prints the warning and every fault; stops the run when there is one.
-  void conclude() const {
+  void conclude() {
+    for (const auto& [u, e] : refused_) {
+      const double top = fluid_pressure_limit(u);
+      faults_.add(
+          e.cell, "oil pressure",
+          (e.blocks > 1 ? "the highest of " + str(e.blocks) + " blocks" : std::string("a block")) +
+              " above the highest pressure the fluid description covers (" + pressure_text(top) +
+              ", " + keys.pressure_range_key(u) +
+              "): a fresh black-oil case holds the table's last row there, where its saturated " +
+              "oil takes up no more gas and the steps cannot settle; the table must reach " +
+              pressure_text(e.pressure),
+          [&] { return pressure_text(e.pressure); }, [&] { return keys.pressure(e.cell, u); });
+    }
     if (above_range_ > 0) {
       std::string line = warning_;
       if (above_range_ > 1) line += " (" + str(above_range_ - 1) + " more blocks)";
@@ -444,11 +466,23 @@ class Check {
   }
 
   CaseKeys keys;
+  // A fresh black-oil case, on the pseudo-compositional route, is refused
+  // where a block lies above its PVT table (up to twice its last pressure;
+  // above that every route refuses). The route holds the table's last row
+  // above it, so saturated oil there sits on its bubble point at every
+  // pressure with no gas to dissolve or free by a change of pressure: a
+  // block's phase split flips as a Newton update moves its moles by a
+  // trace, and with the phases' densities held the pressure swings with
+  // it, so the steps do not converge. The black-oil equations run such a
+  // state (a resumed case is checked as before), and the user's fix is a
+  // table that reaches the reservoir's pressures.
+  bool refuse_above_range = false;
 
  private:
   Faults faults_;
   int above_range_ = 0;
   std::string warning_;
+  std::map<int, PressureExcursion> refused_;  // per flow unit, the highest block
 };
 
 const char* const phase_names[] = {"oil", "gas", "water"};
@@ -727,7 +761,7 @@ std::vector<PressureExcursion> pressures_above_range() {
   return above;
 }
 
-std::string pressure_range_warning(int unit, const PressureExcursion& excursion, double time) {
+std::string pressure_range_excursion(int unit, const PressureExcursion& excursion, double time) {
   const auto& sha = sha_variables;
   const std::string& units = sha.workunits;
   const std::string_view time_unit = keyword_is(units, "LAB")     ? "s"
@@ -735,12 +769,17 @@ std::string pressure_range_warning(int unit, const PressureExcursion& excursion,
                                                                   : "days";
   const std::string others =
       excursion.blocks > 1 ? ", as do " + str(excursion.blocks - 1) + " more of its blocks" : "";
-  return "Warning: at " + shown(time / sha.timeconv) + " " + std::string(time_unit) +
+  return "at " + shown(time / sha.timeconv) + " " + std::string(time_unit) +
          " the oil pressure of " + block_of(excursion.cell) + " of flow unit " + str(unit) + ", " +
          pressure_text(excursion.pressure) +
          ", lies above the highest pressure the unit's fluid description covers (" +
          pressure_text(fluid_pressure_limit(unit)) + ", " + CaseKeys().pressure_range_key(unit) +
-         ")" + others + ": the tables hold their last row there; no further warning for this unit";
+         ")" + others + ": the tables hold their last row there";
+}
+
+std::string pressure_range_warning(int unit, const PressureExcursion& excursion, double time) {
+  return "Warning: " + pressure_range_excursion(unit, excursion, time) +
+         "; no further warning for this unit";
 }
 
 bool pressure_within_range(int unit, double p) {
@@ -826,6 +865,9 @@ void check_well_inflow() {
 void check_initial_state() {
   const auto& sha = sha_variables;
   Check check;
+  check.refuse_above_range = keyword_is(sha.flowmodel, "CMP") &&
+                             keyword_is(cmp_variables.eosmodel, "PCMP") &&
+                             keyword_is(sha.restart, "NOT");
   if (keyword_is(sha.flowmodel, "CMP")) {
     check_compositional(check);
   } else if (keyword_is(sha.flowmodel, "BOM")) {

@@ -13,7 +13,9 @@
 //     maxpress on the compositional routes, the last row of the black-oil
 //     table otherwise. Above it one warning line names the first such block
 //     and the range (the tables hold their last row there); above twice it
-//     the block is a fault;
+//     the block is a fault, and so is a block above it at the fresh start
+//     of a black-oil case (the pseudo-compositional route), which names the
+//     highest such block of each flow unit;
 //   - every property evaluated there (densities, molar masses, viscosities,
 //     formation volume factors, porosity, permeabilities, relative
 //     permeabilities, enthalpies and internal energies, conductivity) is
@@ -56,9 +58,12 @@ struct PressureExcursion {
 // process holds every block's pressure, so all of them find the same.
 std::vector<PressureExcursion> pressures_above_range();
 
-// The warning line for flow unit `unit`'s excursion at the end of the step
-// that ends at `time` (s): the time and the block in work units, the range
-// and the key that sets it.
+// Flow unit `unit`'s excursion in words ("at 30 days the oil pressure of
+// block (i, j, k) of flow unit 1, ... lies above ..."), at the end of the
+// step that ends at `time` (s): the time and the block in work units, the
+// range and the key that sets it.
+std::string pressure_range_excursion(int unit, const PressureExcursion& excursion, double time);
+// The warning line of that excursion, printed once per unit and run.
 std::string pressure_range_warning(int unit, const PressureExcursion& excursion, double time);
 
 // Whether an oil pressure p (bar) of flow unit `unit` is a positive number at

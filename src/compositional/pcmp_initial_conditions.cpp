@@ -156,6 +156,15 @@ void black_oil_equilibrium() {
 
     const double top_go = transition_top(dgoc, e.pcgo_max, bom.gmg - bom.gmo);
     const double top_wo = transition_top(dwoc, e.pcow_max, bom.gmo - bom.gmw);
+    // The gas cap and the water zone start at rest: the oil pressure differs
+    // from the continuous phase's by the capillary pressure at the zone's own
+    // saturation, which is what the block's phase pressures are taken from.
+    const double s_g_cap = 1.0 - e.sorg - e.swc;
+    const double s_w_zone = 1.0 - e.sorw;
+    double pc_gas_cap = 0.0;
+    double pc_water_zone = 0.0;
+    pcgo_int(ref, s_g_cap, pc_gas_cap, "LINEAR");
+    pcow_int(ref, s_w_zone, pc_water_zone, "LINEAR");
 
     for (int k = sha.funit_krange(u, 1); k <= sha.funit_krange(u, 2); ++k) {
       for (int j = 2; j <= sha.nj - 1; ++j) {
@@ -163,8 +172,8 @@ void black_oil_equilibrium() {
           const double v = sha.lcz(i, j, k);
           if (v <= top_go) {  // gas cap
             const double p_g = p_goc + bom.gmg * (v - dgoc);
-            sha.lpo(i, j, k) = p_g - e.pcgo_max;
-            sha.lsg(i, j, k) = 1.0 - e.sorg - e.swc;
+            sha.lpo(i, j, k) = p_g - pc_gas_cap;
+            sha.lsg(i, j, k) = s_g_cap;
             sha.lsw(i, j, k) = e.swc;
           } else if (top_go < v && v < dgoc) {  // gas-oil transition
             const double p_g = p_goc + bom.gmg * (v - dgoc);
@@ -184,9 +193,9 @@ void black_oil_equilibrium() {
             sw_int(ref, p_o - p_w, sha.lsw(i, j, k), "LINEAR");
           } else if (v >= dwoc) {  // water zone
             const double p_w = p_woc + bom.gmw * (v - dwoc);
-            sha.lpo(i, j, k) = p_w + e.pcow_max;
+            sha.lpo(i, j, k) = p_w + pc_water_zone;
             sha.lsg(i, j, k) = 0.0;
-            sha.lsw(i, j, k) = 1.0 - e.sorw;
+            sha.lsw(i, j, k) = s_w_zone;
           }
           if (sha.lib(i, j, k) != 0) {
             check_equilibrium_block(u, i, j, k, sha.lpo(i, j, k),

@@ -1040,7 +1040,7 @@ void enthalpy(int unit, double p, double t, const Array<double, 2>& x,
 
   h(1) = hydrocarbon_sum(x, 1) * h_hc(1) + x(water, 1) * hl;
   h(2) = hydrocarbon_sum(x, 2) * h_hc(2) + x(water, 2) * hv;
-  h(3) = hl;
+  h(3) = htm_water_phase_enthalpy(t, p);
 }
 
 }  // namespace fimres

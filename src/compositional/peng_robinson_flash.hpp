@@ -94,8 +94,10 @@ double cubr(double x);
 // has split into phases: ideal-gas enthalpy from the heat-capacity
 // polynomial plus the Peng-Robinson departure for the hydrocarbons of oil and
 // gas, and the saturated water and steam table for water (the water phase is
-// saturated liquid at the temperature, water dissolved in oil carries the
-// liquid enthalpy, water in gas the steam enthalpy). The reference state is
+// liquid at the temperature below its boiling point at the pressure and takes
+// up its latent heat as it reaches it, htm_water_phase_enthalpy; water
+// dissolved in oil carries the saturated liquid enthalpy, water in gas the
+// steam enthalpy). The reference state is
 // the ideal gas at 0 K for the hydrocarbons and the table's for water.
 //
 // Phases 1 oil, 2 gas, 3 water; components 1..nnoc hydrocarbons, nnoc + 1

@@ -80,7 +80,13 @@ Saturated saturated_at(int unit, double p) {
   return k->saturated;
 }
 
-// Oil and gas compressibility factors of the saturated phases at p.
+// Oil and gas compressibility factors of the saturated phases at p. Above
+// the table's last row the phases keep that row's densities, as the
+// black-oil equations keep its formation volume factors: the factors grow
+// in proportion to p. Held factors would make the densities grow with p
+// like an ideal gas's, and a block whose oil sits at the saturated
+// composition of the last row would switch between that and the liquid's
+// density (held at its bubble point) as its composition moves by rounding.
 void two_phase_factors(int unit, double p, double& z_oil, double& z_gas) {
   const auto& cmp = cmp_variables;
   PressureValues* k = kept_at(unit, p);
@@ -91,6 +97,11 @@ void two_phase_factors(int unit, double p, double& z_oil, double& z_gas) {
   }
   z_oil = lookup(p, unit, sha_variables.vpr, cmp.vzfactoroil);
   z_gas = lookup(p, unit, sha_variables.vpr, cmp.vzfactorgas);
+  const double p_last = sha_variables.vpr(unit, sha_variables.npvt(unit));
+  if (p > p_last) {
+    z_oil *= p / p_last;
+    z_gas *= p / p_last;
+  }
   if (k != nullptr) {
     k->z_oil = z_oil;
     k->z_gas = z_gas;

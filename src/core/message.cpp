@@ -21,8 +21,10 @@ constexpr std::string_view warning_header =
 
 // Formats of the message lines.
 constexpr std::string_view frame_format = "( A74 )";
-constexpr std::string_view well_format = "(10X,A,F5.1,A,I2)";
-constexpr std::string_view well_text_format = "(10X,A,F5.1,A,I2,A)";
+// A well is named by its number, an integer, whatever the record carries it
+// as.
+constexpr std::string_view well_format = "(10X,A,I0)";
+constexpr std::string_view well_text_format = "(10X,A,I0,A)";
 constexpr std::string_view value_format = "(10X,A,ES15.6E3,2XA)";
 constexpr std::string_view text_format = "(10X,A)";
 
@@ -121,7 +123,7 @@ void message(std::string_view key, const std::array<double, 4>& well, std::strin
 
   // Values in work units. A gas rate (phase flag 0) is converted with the gas
   // volume factor so that it matches its label (MMScf/day in FIELD).
-  const double number = well[0];
+  const int number = static_cast<int>(std::lround(well[0]));
   const double pressure = well[1] * sha.presconv;
   const bool gas = well[3] == 0.0;
   const double rate = ratio(well[2] * sha.timeconv, gas ? sha.qgscconv : sha.qlscconv);

@@ -9,6 +9,7 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
+#include "core/value_bound.hpp"
 
 namespace fimres {
 
@@ -46,6 +47,10 @@ void take_value(const RestartUnit& unit, std::string_view record, int v, const s
   if (!restart_record::parse_real(field, value)) {
     restart_record::fail_at_line(unit, what + ", " + value_at(v) + ": \"" + excerpt(trim(field)) +
                                            "\" is not " + restart_real_expected + ".");
+  }
+  if (!(std::abs(value) < largest_case_value)) {
+    restart_record::fail_at_line(unit, what + ", " + value_at(v) + ": \"" + excerpt(trim(field)) +
+                                           "\" is not " + restart_bound_expected + ".");
   }
 }
 
@@ -120,6 +125,8 @@ bool next_record(RestartUnit& unit) {
     return true;
   }
   if (!std::getline(unit.in, unit.record)) return false;
+  // A line that the file's end, not a line end, ended.
+  unit.line_ended = !unit.in.eof();
   if (!unit.record.empty() && unit.record.back() == '\r') unit.record.pop_back();
   unit.record_number += 1;
   unit.column = 0;
@@ -136,9 +143,11 @@ using restart_record::fail;
 using restart_record::fail_at_line;
 using restart_record::next_record;
 
-void read_restart(RestartUnit& unit, Array<double, 1>& array) {
+void read_restart(RestartUnit& unit, Array<double, 1>& array, std::string_view name) {
   auto& sha = sha_variables;
-  const std::string what = "a block record of " + std::to_string(sha.nb) + " values";
+  const std::string record_name =
+      name.empty() ? std::string("a block record") : "the block record of " + std::string(name);
+  const std::string what = record_name + " of " + std::to_string(sha.nb) + " values";
   for (int i = 1; i <= sha.nb; ++i) {
     const int b = sha.idv(i);
     sha.numimp += 1;
@@ -152,9 +161,10 @@ void read_restart(RestartUnit& unit, Array<double, 1>& array) {
     const int v = static_cast<int>(unit.column / field_width) + 1;
     const std::string_view record = trim_right(unit.record);
     if (record.size() <= unit.column) {
-      fail_at_line(unit, "it ends after " + std::to_string(v - 1) + " values, where " + what +
+      fail_at_line(unit, record_name + " ends after " + std::to_string(v - 1) + " value" +
+                             (v == 2 ? "" : "s") + ", where " + std::to_string(sha.nb) +
                              " (one per active block, " + std::to_string(field_width) +
-                             " columns each) should be.");
+                             " columns each) should be: it is cut short.");
     }
     take_value(unit, record, v, what, array(b));
     unit.column += field_width;
@@ -203,9 +213,25 @@ void read_record_end(RestartUnit& unit) {
   const std::string expected = end_line
                                    ? "the end line \"" + std::string(trim(restart_end_line)) + "\""
                                    : std::string("the closing blank line");
+  const std::string last_record = unit.record;
+  const bool last_ended = unit.line_ended;
   if (!next_record(unit)) {
-    fail("the file ends after line " + std::to_string(unit.record_number) + " without " + expected +
-         ": it is cut short.");
+    if (!unit.hand_written) {
+      fail("the file ends after line " + std::to_string(unit.record_number) + " without " +
+           expected + ": it is cut short.");
+    }
+    // Every record of a hand-written file was read whole; only its last value
+    // can be cut, when the file ends inside it rather than at a line end.
+    const std::string_view record = trim_right(last_record);
+    if (!last_ended && !record.empty() && record.size() % field_width != 0) {
+      const int v = static_cast<int>(record.size() / field_width) + 1;
+      fail_at_line(unit, "the file ends inside its last value, " + value_at(v) + ", \"" +
+                             excerpt(trim(record.substr((v - 1) * field_width)), 40) +
+                             "\", which does not fill its " + std::to_string(field_width) +
+                             " columns: it is cut short (end the line, or write the value "
+                             "right-aligned in its columns).");
+    }
+    return;
   }
   const bool ends = end_line ? trim(unit.record) == trim(restart_end_line) : is_blank(unit.record);
   if (!ends) {

@@ -40,6 +40,8 @@ inline constexpr std::string_view restart_end_line = " fimres-restart end";
 // What a real of a restart file must be, for messages.
 inline constexpr const char* restart_real_expected =
     "a finite real in decimal form (such as 3.0000000000000000E+002)";
+inline constexpr const char* restart_bound_expected =
+    "below 1e30 in magnitude, the bound of every value the program reads";
 
 // An open restart file, read one record (line) at a time. read_restart keeps
 // the record it is reading here between calls, so that values continue on the
@@ -51,8 +53,12 @@ struct RestartUnit {
   std::istream& in;
   std::string name;       // file name, for messages
   int layout = 1;         // the file's record layout (restart_file_layout)
+  // No layout tag (a blank second line): the form users write by hand, which
+  // may end right after its last record, without the closing blank line.
+  bool hand_written = false;
   int record_number = 0;  // records taken so far (line number of `record`)
   std::string record;     // the record being read
+  bool line_ended = true;  // `record` ended with a line end (false: the file ends inside it)
   bool record_open = false;
   std::size_t column = 0;  // first column of the next field in `record`
   bool put_back = false;   // the next next_record gives `record` again
@@ -60,16 +66,19 @@ struct RestartUnit {
 
 // Reads one array in the block-record form into array(idv(i)), i = 1..nb,
 // continuing the open record when numimp is not 0 on entry. Every value
-// must be a finite real in decimal form in its 25 columns (the first of
-// them blank), and the record must end after its nb-th value; a missing or
-// short record, or a value that is not such a real, stops the run naming
-// the line and the value (exit status 1).
-void read_restart(RestartUnit& unit, Array<double, 1>& array);
+// must be a finite real in decimal form below largest_case_value in
+// magnitude, in its 25 columns (the first of them blank), and the record
+// must end after its nb-th value; a missing or short record, or a value
+// that is not such a real, stops the run naming the line, the record
+// (`name`, such as "the gas saturations"; "a block record" when empty), the
+// value and the count expected (exit status 1).
+void read_restart(RestartUnit& unit, Array<double, 1>& array, std::string_view name = {});
 
 // Reads the next record (line) as exactly `count` values in the block-record
 // field form (25 columns each); `what` names the record in the message that
 // stops the run (exit status 1) when the file ends, a field is not a finite
-// real in decimal form, or the line holds another number of values.
+// real in decimal form below largest_case_value in magnitude, or the line
+// holds another number of values.
 std::vector<double> read_record_values(RestartUnit& unit, int count, const std::string& what);
 
 // The same for a record that may hold one of several counts of values (the
@@ -81,7 +90,10 @@ std::vector<double> read_record_values(RestartUnit& unit, std::initializer_list<
 // Reads the line that ends the file: restart_end_line from layout 4 on, the
 // closing blank line before. A file that ends before it (cut short), or
 // holds another line there or anything but blank lines after it, stops the
-// run naming the line.
+// run naming the line. A hand-written file may end right after its last
+// record instead: its count of whole lines is fixed, so a cut shows in the
+// records; only a last line without a line end whose last value does not
+// fill its 25 columns is taken for a file cut inside that value.
 void read_record_end(RestartUnit& unit);
 
 // The values one well contributes to the well record that ends the file:

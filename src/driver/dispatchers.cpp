@@ -94,6 +94,12 @@ void time_k(int k) {
   }
 }
 
+// The flashes of the phase-equilibrium package serve the compositional
+// route alone.
+void report_flash_problems() {
+  if (flow_model() == FlowModel::compositional) models().cmp.report_flash_problems();
+}
+
 void define_variables(int k) {
   auto& m = models();
   switch (flow_model()) {

@@ -29,6 +29,9 @@ bool properties_can_spread();
 
 void time_n();                 // properties of the old time level
 void time_k(int k);            // properties of the current Newton iterate
+// After every attempt of a time step: one line for the flashes whose
+// results failed their range check during the attempt (collective).
+void report_flash_problems();
 void define_variables(int k);  // unknowns of the systems from the current level
 void update_variables(int k);  // solved unknowns back into the models' state
 // The models' convergence tests; each may clear `converged` and append the

@@ -35,6 +35,9 @@ struct driver_variables_t {
   // Per flow unit (entry unit − 1): 1 once the run has warned that a block's
   // pressure left the range the unit's fluid description covers.
   std::vector<char> pressure_range_warned;
+  // The first such excursion of the run in words, empty while there was
+  // none: a run that then cannot go on names it as the likely cause.
+  std::string pressure_range_cause;
 };
 
 extern driver_variables_t driver_variables;

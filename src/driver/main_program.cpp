@@ -20,6 +20,7 @@
 #include "core/run_clock.hpp"
 #include "driver/run_modes.hpp"
 #include "driver/system_size.hpp"
+#include "driver/time_loop.hpp"
 #include "core/sha_variables.hpp"
 #include "grid/grid_setup.hpp"
 #include "keyword_case/read_data.hpp"
@@ -69,6 +70,7 @@ void set_up_run() {
   if (keyword_is(sha_variables.flowmodel, "BOM")) eclipse_initial_files();
   equation_count();
   init_correction_diagnostics();  // the start-up VTK file holds them
+  warn_results_not_written();
   output_files(model_result_files());
   fdjr_type::fdjr_init(sha_variables.neq, sha_variables.idv, sha_variables.le, sha_variables.lw,
                        sha_variables.ln, sha_variables.ls, sha_variables.lt, sha_variables.lb,
@@ -158,6 +160,7 @@ void initialization() {
   time_n();
   time_k(0);
   check_initial_state();
+  note_pressures_above_range(false);
 }
 
 int main_program(StopHook run_phase_hook) {

@@ -48,6 +48,7 @@ using WellData = std::function<void(int first, int last, int nw)>;
 struct CmpSteps {
   Step time_n = cmp_time_n;
   Step time_k = cmp_time_k;
+  Step report_flash_problems = cmp_report_flash_problems;
   Step recalculate_velocities = cmp_recalculate_velocities;
   Step define_variables = cmp_define_variables;
   Step update_variables = cmp_update_variables;

@@ -438,6 +438,7 @@ void numerical_solution(Measure measure) {
         if (end != static_cast<int>(ConvergedEnd::goes_on)) break;
       }
     }
+    on_every_process(report_flash_problems);
     if (step_done) break;
     announce_repeat(verdict);
   }

@@ -1,14 +1,18 @@
 #include "driver/output_dispatch.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
 #include "addons/foam_results.hpp"
 #include "blackoil/bom_steps.hpp"
+#include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_print.hpp"
@@ -24,6 +28,7 @@
 #include "driver/well_record.hpp"
 #include "fluxcorr/cell_diagnostics.hpp"
 #include "fluxcorr/flux_correction.hpp"
+#include "json_case/initialset_shared.hpp"
 #include "linear/block_partition.hpp"
 #include "output/eclipse/eclipse_export.hpp"
 #include "output/output_files.hpp"
@@ -96,7 +101,74 @@ void compositional_reservoir(std::ostream& output, int& unit) {
   if (species_on()) spc_print_reservoir(output, unit);
 }
 
+// The result names each route writes, in the order its warning lists them.
+struct RouteResults {
+  std::string_view route;  // as the warning names it
+  std::vector<std::string_view> reservoir;
+  std::vector<std::string_view> wells;
+};
+
+const RouteResults& route_results(FlowModel model) {
+  static const RouteResults black_oil{
+      "the black-oil equations (a black-oil case resumed from a black-oil restart file)",
+      {"PRES", "SO", "SG", "SW"},
+      {"BHFP", "QOSC", "QGSC", "QWSC", "QOAC", "QGAC", "QWAC"}};
+  static const RouteResults compositional{
+      "the compositional equations (every compositional case, and a black-oil case started "
+      "from its initial conditions)",
+      {"PRES", "SAT", "MOLARFRAC", "MOLES", "TEMP", "DENS", "MOLW", "VISC", "PERMI", "POR", "TENTH",
+       "PHENTH", "HEATLOSS"},
+      {"BHFP", "BHFT", "API", "VISC", "PHSCRATE", "PHRCRATE", "PHSCAC", "PHRCAC", "CMRATE", "CMAC",
+       "CMPHRATE", "GLOBALZ"}};
+  return model == FlowModel::black_oil ? black_oil : compositional;
+}
+
+std::string listed(const std::vector<std::string_view>& names) {
+  std::string text;
+  for (const std::string_view name : names) text += (text.empty() ? "" : ", ") + std::string(name);
+  return text;
+}
+
+bool among(const std::vector<std::string_view>& names, std::string_view name) {
+  return std::any_of(names.begin(), names.end(),
+                     [&](std::string_view n) { return keyword_is(name, n); });
+}
+
 }  // namespace
+
+void warn_results_not_written() {
+  const auto& sha = sha_variables;
+  const FlowModel model = flow_model();
+  if (model == FlowModel::none) return;
+  const RouteResults& route = route_results(model);
+  struct List {
+    const char* key;
+    int count;
+    const Array<std::string, 1>* names;
+    const CaseWords* known;
+    const std::vector<std::string_view>* written;
+  };
+  for (const List& list :
+       {List{"outres", sha.noutr, &sha.voutres, &reservoir_results(), &route.reservoir},
+        List{"outwell", sha.noutw, &sha.voutwell, &well_results(), &route.wells}}) {
+    for (int n = 1; n <= list.count; ++n) {
+      const std::string_view name = trim_right((*list.names)(n));
+      // A name that names no result at all was taken so, with its warning,
+      // when the case was read.
+      if (listed_word(*list.known, name).empty()) continue;
+      const std::string quoted = joined({list.key, " \"", excerpt(name), "\""});
+      if (!among(*list.written, name)) {
+        ff::print_list({"Warning: " + quoted + " gives no result: " + std::string(route.route) +
+                        " write the " + list.key + " names " + listed(*list.written)});
+      } else if (list.key == std::string_view("outres") && !thermal_on() &&
+                 among({"TENTH", "PHENTH", "HEATLOSS"}, name)) {
+        ff::print_list({"Warning: " + quoted +
+                        " gives no result: it is a result of the thermal "
+                        "model, which this case does not switch on"});
+      }
+    }
+  }
+}
 
 ModelResultFiles model_result_files() {
   ModelResultFiles files;

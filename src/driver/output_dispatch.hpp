@@ -17,6 +17,15 @@ namespace fimres {
 // and print_reservoir as the initial report.
 ModelResultFiles model_result_files();
 
+// One warning line for each result name of the case (OUTRES, OUTWELL) that
+// names a result, but not one the run's route writes: a name of the other
+// route (a black-oil case runs on the compositional equations when it starts
+// from its initial conditions, on the black-oil equations when it resumes a
+// black-oil restart file), or a thermal result without the thermal model.
+// Such a name gets no file, column or series. Printed once, before the
+// result files are made.
+void warn_results_not_written();
+
 // VTK files of one print when `time` (s) has reached the next report time
 // timp(cimp): the reservoir file with the active models' fields, then the
 // well files with their well values. The files carry the index of their

@@ -124,6 +124,22 @@ CaseLayout case_layout() {
   return c;
 }
 
+// The equation of state as a tag names it, "PR" written out.
+std::string eos_word(std::string_view eosmodel) {
+  const std::string word(trim(eosmodel));
+  return word == "PR" ? std::string("PENGROBINSON") : word;
+}
+
+// The equation of state of the route the case resumes on (the tag's flow
+// model decides it for a black-oil case): the case's own on the
+// compositional route, "PCMP" on the pseudo-compositional route, "NONE" in
+// the black-oil equations.
+std::string case_eosmodel(const RestartTag& tag) {
+  if (keyword_is(sha_variables.flowmodel, "BOM")) return tag.flowmodel == "CMP" ? "PCMP" : "NONE";
+  const std::string eosmodel = eos_word(cmp_variables.eosmodel);
+  return eosmodel.empty() ? std::string("NONE") : eosmodel;
+}
+
 // Stops the run when the tag does not fit the case, naming the field.
 void check_tag(const RestartTag& tag) {
   const CaseLayout c = case_layout();
@@ -131,6 +147,10 @@ void check_tag(const RestartTag& tag) {
     tag_stop(
         "flowmodel=BOM says the black-oil equations wrote the file: it cannot resume a "
         "compositional case.");
+  }
+  if (const std::string here = case_eosmodel(tag); eos_word(tag.eosmodel) != here) {
+    tag_stop("eosmodel=" + excerpt(tag.eosmodel, 40) +
+             " does not fit the case, which resumes with eosmodel=" + here + ".");
   }
   auto field = [](const char* name, int file, int here) {
     if (file != here) {
@@ -272,6 +292,12 @@ void check_carried_wells(const StepRecord& step) {
     if (carried == nullptr) {
       fail_at_line(step.line, "the step record that starts here has no line for well " +
                                   std::to_string(sha.vwell(r)) + " of " + interval + ".");
+    }
+    const std::string_view type = trim(sha.vtypew(r));
+    if (carried->type != type) {
+      fail_at_line(carried->line, "well " + std::to_string(carried->number) +
+                                      "'s type=" + excerpt(carried->type, 40) +
+                                      " is not its scheduled type " + std::string(type) + ".");
     }
     const std::string_view scheduled = trim(sha.vwsop(r));
     if (carried->mode != scheduled && carried->mode != "BHFP" && carried->mode != "SHUT") {
@@ -427,6 +453,7 @@ void restart_data() {
   RestartUnit unit{opened.file, restart_input_file};
   open_restart(opened, unit);
   unit.layout = opened.tag.layout;
+  unit.hand_written = !opened.tag.tagged;
   sha.time = opened.time;
   if (!opened.tag.tagged &&
       (spc_variables.active_spc != 0 ||

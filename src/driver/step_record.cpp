@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "core/value_bound.hpp"
 #include "driver/dispatchers.hpp"
 
 namespace fimres {
@@ -66,6 +68,13 @@ struct LineItems {
     if (!parse_real(text(name), v)) bad(name, restart_real_expected);
     return v;
   }
+  // A real above `low` (at or above it unless `open`) and below
+  // largest_case_value in magnitude; `rule` says so in words.
+  double bounded(const char* name, double low, bool open, const std::string& rule) const {
+    const double v = real(name);
+    if (!(open ? v > low : v >= low) || !(std::abs(v) < largest_case_value)) bad(name, rule);
+    return v;
+  }
   int whole(const char* name, int low, int high) const {
     int v = 0;
     if (!parse_int(text(name), v) || v < low || v > high) {
@@ -80,6 +89,21 @@ struct LineItems {
 };
 
 constexpr int largest_int = std::numeric_limits<int>::max();
+
+// A well's operating value (target) in its mode: a bottom-hole pressure is
+// positive, a rate 0 or more; a shut well's value is never read.
+double operating_value(const LineItems& line, const char* name, std::string_view mode) {
+  constexpr double none = -std::numeric_limits<double>::infinity();
+  if (mode == "SHUT") return line.bounded(name, none, true, "a real below 1e30 in magnitude");
+  if (mode == "BHFP") {
+    return line.bounded(name, 0.0, true, "a bottom-hole pressure in bar, positive and below 1e30");
+  }
+  return line.bounded(name, 0.0, false, "a rate, 0 or more and below 1e30");
+}
+
+std::string seconds_text(double seconds) {
+  return exact(seconds) + " s (" + exact(seconds / 86400.0) + " days)";
+}
 
 }  // namespace
 
@@ -121,10 +145,14 @@ StepRecord read_step_record(RestartUnit& unit, bool zero_step) {
   const LineItems step{unit, "the step record", items(unit, "the step record", "step")};
   record.dt = step.real("dt");
   // A file written at time 0 has taken no step yet: dt=0 there means none.
-  if (!(record.dt > 0.0) && !(zero_step && record.dt == 0.0)) {
-    step.bad("dt", "a step length in seconds, a positive finite real");
+  // Any other step length the step control asks lies within the case's
+  // dtmin and dtmax.
+  const auto& sha = sha_variables;
+  if (!(zero_step && record.dt == 0.0) && !(record.dt >= sha.dtmin && record.dt <= sha.dtmax)) {
+    step.bad("dt", "a step length within the case's limits, from dtmin = " +
+                       seconds_text(sha.dtmin) + " to dtmax = " + seconds_text(sha.dtmax));
   }
-  record.it = step.whole("it", 0, largest_int);
+  record.it = step.whole("it", 0, largest_carried_step);
   // From layout 4 on the step line counts the well lines that follow it;
   // before, they run to the closing blank line.
   const int counted = unit.layout >= 4 ? step.whole("wells", 0, largest_int) : -1;
@@ -152,10 +180,13 @@ StepRecord read_step_record(RestartUnit& unit, bool zero_step) {
     well.number = line.whole("well", 1, nwells);
     well.type = line.text("type");
     well.mode = line.text("mode");
-    well.target = line.real("target");
-    well.end = line.real("end");
-    well.pwf = line.real("pwf");
-    if (compositional) well.twf = line.real("twf");
+    well.target = operating_value(line, "target", well.mode);
+    well.end = operating_value(line, "end", well.mode);
+    well.pwf = line.bounded("pwf", 0.0, true, "a bottom-hole pressure in bar, positive and below 1e30");
+    // The pseudo-compositional route carries no well temperature (0).
+    if (compositional) {
+      well.twf = line.bounded("twf", 0.0, false, "a temperature in K, 0 or more and below 1e30");
+    }
     if (well.type != "PRODUCER" && well.type != "INJECTOR") {
       fail_at_line(
           unit, what + ": type=" + excerpt(well.type, 40) + " is neither PRODUCER nor INJECTOR.");

@@ -25,6 +25,7 @@
 // run rebuilds the same numbers from the block records.
 #pragma once
 
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ struct CarriedWell {
   double twf = 0.0;     // K, bottom-hole temperature (cmp.twfk), compositional route only
 };
 
+// The largest step counter a restart file may carry: half the range of the
+// counter's type, so the steps the resumed run takes (counted on in
+// start_step, which stops a run before the counter could pass its range)
+// have the other half.
+inline constexpr int largest_carried_step = std::numeric_limits<int>::max() / 2;
+
 // What the step record holds.
 struct StepRecord {
   double dt = 0.0;  // s
@@ -59,10 +66,13 @@ void print_step_record(std::ostream& out);
 // Reads the record from the line after the well record: the step line,
 // then its count of well lines (layout 4 and later) or the well lines up to
 // the closing blank line, which is left to read_record_end. Every value is
-// checked: dt a positive finite real (0 too when `zero_step`, a file
-// written at time 0 before any step), it a whole number of 0 or more, well
-// a well number of the case carried once, type PRODUCER or INJECTOR, the
-// targets and unknowns finite reals. A line that is not the record's stops
+// checked: dt within the case's [dtmin, dtmax] (0 too when `zero_step`, a
+// file written at time 0 before any step), it a whole number from 0 to
+// largest_carried_step, well a well number of the case carried once, type
+// PRODUCER or INJECTOR, pwf a positive pressure, twf a temperature of 0 or
+// more (0 on the pseudo-compositional route, which carries none), the
+// targets in their mode (a pressure positive, a rate 0 or more), each below
+// largest_case_value in magnitude. A line that is not the record's stops
 // the run naming the line and the value (exit status 1).
 StepRecord read_step_record(RestartUnit& unit, bool zero_step);
 

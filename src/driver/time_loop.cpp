@@ -205,7 +205,15 @@ void start_step() {
               {"Simulating interval [", sha.time / sha.timeconv, ":",
                (sha.time + sha.dt) / sha.timeconv, "] --->  Dt =", sha.dt / sha.timeconv});
   }
-  sha.it += 1;
+  // The counter grows in a wide type and is checked before it is stored, so
+  // a run never wraps it around (a restart file may carry up to half its
+  // range, largest_carried_step).
+  const long long next = static_cast<long long>(sha.it) + 1;
+  if (next > std::numeric_limits<int>::max()) {
+    stop_run(exit_run_failed, " The step counter has reached " + std::to_string(sha.it) +
+                                  ", the largest it can hold: the run cannot count another step.");
+  }
+  sha.it = static_cast<int>(next);
   int_well_constrains();
 }
 
@@ -215,15 +223,19 @@ void write_progress_file(int percent) {
   replace_result(progress_file_name(), ff::list_directed({percent}) + "\n");
 }
 
-// After the accepted step: the first time a block of a flow unit lies above
-// the pressure range its fluid description covers, one warning line
-// (DECISIONS 41 warns at the initial state; a strong injector may carry a
-// block above the tables later). One line per flow unit and run: a pressure
-// front that crosses the top of the table moves over many blocks, step
-// after step, and one line per block would bury the console; the first line
-// already says how many blocks were above, and where the highest was.
-// reads: the oil pressures, sha.time   writes: driver_variables.pressure_range_warned
-void warn_pressures_above_range() {
+}  // namespace
+
+// The first time a block of a flow unit lies above the pressure range its
+// fluid description covers: one warning line (the initial-state check warns
+// of the start itself, a strong injector may carry a block above the tables
+// later), and the excursion kept as the likely cause of a stop that follows.
+// One line per flow unit and run: a pressure front that crosses the top of
+// the table moves over many blocks, step after step, and one line per block
+// would bury the console; the first line already says how many blocks were
+// above, and where the highest was.
+// reads: the oil pressures, sha.time
+// writes: driver_variables.pressure_range_warned, driver_variables.pressure_range_cause
+void note_pressures_above_range(bool warn) {
   auto& warned = driver_variables.pressure_range_warned;
   warned.resize(static_cast<std::size_t>(std::max(sha_variables.nfunit, 0)), 0);
   if (std::all_of(warned.begin(), warned.end(), [](char w) { return w != 0; })) return;
@@ -231,9 +243,14 @@ void warn_pressures_above_range() {
   for (std::size_t u = 0; u < above.size() && u < warned.size(); ++u) {
     if (warned[u] != 0 || above[u].cell == 0) continue;
     warned[u] = 1;
-    ff::print_list({pressure_range_warning(static_cast<int>(u) + 1, above[u], sha_variables.time)});
+    const int unit = static_cast<int>(u) + 1;
+    if (warn) ff::print_list({pressure_range_warning(unit, above[u], sha_variables.time)});
+    std::string& cause = driver_variables.pressure_range_cause;
+    if (cause.empty()) cause = pressure_range_excursion(unit, above[u], sha_variables.time);
   }
 }
+
+namespace {
 
 // After the converged step: clock, progress, logs and growth, output,
 // and the accepted level becomes the old one.
@@ -252,7 +269,7 @@ void end_step(const ReportClip& clip, int& last_percent) {
     if (console()) ff::print("(A21,I3,A1)", {"Simulation advance: ", last_percent, "%"});
   }
   time_step();
-  warn_pressures_above_range();
+  note_pressures_above_range(true);
   if (on_report) resume_asked_length(clip);
   if (com_variables.active_sur != 0 && keyword_is(sha.meshtype, "RADIAL")) {
     m.com.sur_treatment_radius();

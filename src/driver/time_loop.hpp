@@ -15,4 +15,11 @@ namespace fimres {
 // step and tolerance log lines, and the growth of dt, capped by dtmax.
 void time_step();
 
+// The first block of each flow unit found above the pressure range its fluid
+// description covers, at the current state: one warning line per unit and
+// run when `warn` (after an accepted step; the initial-state check prints
+// its own), and the first excursion kept for the stop of a run that then
+// cannot go on (driver_variables.pressure_range_cause).
+void note_pressures_above_range(bool warn);
+
 }  // namespace fimres

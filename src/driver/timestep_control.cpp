@@ -137,6 +137,18 @@ StepVerdict black_oil_verdict(const BomStepCheck& check) {
   return verdict.reason == CutReason::iteration_limit ? with_balance_miss(verdict) : verdict;
 }
 
+// A block above the pressure range of its fluid description, where the
+// tables hold their last row, is the likely cause of a run that cannot go on.
+std::string pressure_range_cause_text() {
+  return "Likely cause: " + driver_variables.pressure_range_cause + ".";
+}
+
+// The line above at the cut limit, after the last cut's reason.
+void print_likely_cause() {
+  if (driver_variables.pressure_range_cause.empty()) return;
+  ff::print("(A)", {"   " + pressure_range_cause_text()});
+}
+
 std::string days_text(double seconds) {
   const double timeconv = sha_variables.timeconv;
   return number_text(timeconv != 0.0 ? seconds / timeconv : seconds) + " days";
@@ -167,6 +179,7 @@ void cut_dt(std::string& report, const StepVerdict& verdict) {
   driver_variables.last_cut = verdict.why;
   if (sha.cuts >= sha.ncuts) {
     if (!verdict.why.empty()) ff::print("(A)", {cut_line(verdict)});
+    print_likely_cause();
     message("ERROR_NCUTS", std::array<double, 4>{}, report);
   }
   if (sha.dt < sha.dtmin) sha.dt = sha.dtmin;
@@ -206,6 +219,9 @@ void stop_at_step_length(const std::string& problem) {
   ff::print_list({"        " + problem});
   ff::print_list({last_cut.empty() ? std::string("        No time step of the run was cut.")
                                    : "        Last cut because: " + last_cut});
+  if (!driver_variables.pressure_range_cause.empty()) {
+    ff::print_list({"        " + pressure_range_cause_text()});
+  }
   ff::print_list({""});
   ff::print_list({"    ======================================================================"});
   stop_run(exit_run_failed, "");
@@ -233,7 +249,10 @@ StepVerdict timestep_control(std::string& report) {
       // the reason is printed before its report ends the run.
       const double before = sha_variables.dt;
       const BomStepCheck check = m.bom.timestep_control(
-          [](const BomStepCheck& last) { ff::print("(A)", {cut_line(black_oil_verdict(last))}); });
+          [](const BomStepCheck& last) {
+            ff::print("(A)", {cut_line(black_oil_verdict(last))});
+            print_likely_cause();
+          });
       if (com_variables.active_com != 0) m.com.timestep_control();
       if (repeat) {
         verdict = black_oil_verdict(check);

@@ -35,6 +35,21 @@ WellRecordValues well_values(int w, bool chemicals) {
   return values;
 }
 
+// A line's first value is the well's last bottom-hole pressure (bar), on
+// the compositional route the second its temperature (K): neither is
+// negative (a well not yet open has 0).
+void check_bottom_hole_values(const RestartUnit& unit, const std::string& what,
+                              const std::vector<double>& values) {
+  const bool temperature = flow_model() != FlowModel::black_oil;
+  const char* names[] = {"the bottom-hole pressure, bar", "the bottom-hole temperature, K"};
+  for (std::size_t v = 0; v < (temperature ? 2u : 1u) && v < values.size(); ++v) {
+    if (values[v] >= 0.0) continue;
+    restart_record::fail_at_line(unit, what + ", value " + std::to_string(v + 1) + " (" +
+                                           names[v] + "):" + ff::list_directed({values[v]}) +
+                                           " is negative; it must be 0 or more.");
+  }
+}
+
 }  // namespace
 
 int well_record_size(bool chemicals) {
@@ -76,6 +91,7 @@ void read_well_record(RestartUnit& unit) {
             ? read_record_values(unit, {full, compositional}, what)
             : read_record_values(unit, older ? compositional : full, what);
     if (w == 1) older = static_cast<int>(values.size()) != full;
+    check_bottom_hole_values(unit, what, values);
     const WellRecordValues targets = well_values(w, !older);
     for (std::size_t k = 0; k < targets.size(); ++k) *targets[k] = values[k];
   }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <string>
 
 #include "common/stop.hpp"
@@ -37,15 +38,7 @@ std::string values(const Array<double, 1>& v) {
   return s;
 }
 
-std::string column(const Array<double, 2>& x, int c) {
-  std::string s;
-  for (int i = 1; i <= x.size(1); ++i) s += fmt::format(" {}", x(i, c));
-  return s;
-}
-
 void line(const std::string& s) { std::cout << s << '\n'; }
-
-bool out_of_unit_range(double v) { return std::isnan(v) || v > 1.0 || v < -tiny; }
 
 }  // namespace
 
@@ -152,76 +145,84 @@ void dealwithnonpresentphases(const Array<double, 1>& z, const Array<double, 1>&
   }
 }
 
-void checkresults(const Array<double, 2>& x, const Array<double, 1>& beta,
-                  const Array<double, 1>& z_phase, int& ok) {
-  ok = 1;
+namespace {
+
+// The result of the check furthest outside its range, or none (excess -1).
+// Fractions and Z come first; the mole fractions are looked at only when
+// those pass, as the check has always done.
+FlashProblems worst_fault(const Array<double, 2>& x, const Array<double, 1>& beta,
+                          const Array<double, 1>& z_phase) {
+  using Result = FlashProblems::Result;
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  FlashProblems worst;
+  auto consider = [&](Result result, int slot, int component, double value, double low,
+                      double high) {
+    double excess = -1.0;
+    if (std::isnan(value)) {
+      excess = inf;
+    } else if (value > high) {
+      excess = value - high;
+    } else if (value < low) {
+      excess = -value;
+    }
+    if (excess <= worst.excess) return;
+    worst.excess = excess;
+    worst.result = result;
+    worst.slot = slot;
+    worst.component = component;
+    worst.value = value;
+  };
   bool any_phase = false;
   for (int s = 1; s <= 3; ++s) {
-    if (out_of_unit_range(beta(s))) ok = 0;
-    if (std::isnan(z_phase(s)) || z_phase(s) > max_z || z_phase(s) < -tiny) ok = 0;
+    consider(Result::phase_fraction, s, 0, beta(s), -tiny, 1.0);
+    consider(Result::z_factor, s, 0, z_phase(s), -tiny, max_z);
     if (beta(s) >= tiny) any_phase = true;
   }
-  if (!any_phase) ok = 0;
-  if (ok == 0) {
-    line("Problems found in compressibility factor or phase fraction");
-    line("");
-    line("phaseFraction: ");
-    line(values(beta));
-    line("");
-    line("compressibilityFactor: ");
-    line(values(z_phase));
-    line("");
-    std::cout.flush();
-    return;
+  if (!any_phase && worst.excess < 0.0) {
+    worst.excess = inf;
+    worst.result = Result::no_phase;
   }
+  if (worst.excess >= 0.0) return worst;
   for (int s = 1; s <= 3; ++s) {
-    for (int i = 1; i <= x.size(1); ++i) {
-      if (out_of_unit_range(x(i, s))) ok = 0;
-    }
+    for (int i = 1; i <= x.size(1); ++i) consider(Result::mole_fraction, s, i, x(i, s), -tiny, 1.0);
   }
-  if (ok == 0) {
-    line("Problems found in Mole Fraction");
-    line("");
-    std::cout.flush();
-  }
+  return worst;
 }
 
-void writeproblems(double p, double t, const Array<double, 1>& z, const Array<double, 2>& x,
+}  // namespace
+
+std::string FlashProblems::worst_result() const {
+  static constexpr const char* slots[] = {"oil", "gas", "water"};
+  const std::string phase = slot >= 1 && slot <= 3 ? slots[slot - 1] : "";
+  switch (result) {
+    case Result::phase_fraction:
+      return fmt::format("{} phase fraction {}", phase, value);
+    case Result::z_factor:
+      return fmt::format("{} Z-factor {}", phase, value);
+    case Result::mole_fraction:
+      return fmt::format("{} mole fraction of component {} {}", phase, component, value);
+    case Result::no_phase:
+      break;
+  }
+  return "no phase";
+}
+
+void checkresults(const Array<double, 2>& x, const Array<double, 1>& beta,
+                  const Array<double, 1>& z_phase, int& ok) {
+  ok = worst_fault(x, beta, z_phase).excess >= 0.0 ? 0 : 1;
+}
+
+void writeproblems(double p, double t, const Array<double, 1>& /*z*/, const Array<double, 2>& x,
                    const Array<double, 1>& beta, const Array<double, 1>& z_phase, int ok) {
   if (ok == 1) return;
-  // The values go back to the caller as they are; nothing waits for the
-  // operator (a run under MPI has no console to answer).
-  line("Problems found in Flash calculations");
-  line("");
-  line("Input was");
-  line("");
-  line("Temperature: ");
-  line(fmt::format(" {}", t));
-  line("");
-  line("Pressure: ");
-  line(fmt::format(" {}", p));
-  line("");
-  line("Composition: ");
-  line(values(z));
-  line("");
-  line("Results are: ");
-  line("");
-  line("Phase Fraction: ");
-  line(values(beta));
-  line("");
-  line("Compressibility Factor: ");
-  line(values(z_phase));
-  line("");
-  line("Oil Mole Fraction: ");
-  line(column(x, 1));
-  line("");
-  line("Gas Mole Fraction: ");
-  line(column(x, 2));
-  line("");
-  line("Water Mole Fraction: ");
-  line(column(x, 3));
-  line("");
-  std::cout.flush();
+  // Counted, not printed: the values go back to the caller as they are, and
+  // the compositional model reports the count once per step attempt.
+  FlashProblems flash = worst_fault(x, beta, z_phase);
+  flash.count = 1;
+  flash.block = flash_cell;
+  flash.p = p;
+  flash.t = t;
+  flash_problems.merge(flash);
 }
 
 bool cmp_isothermal(int /*id*/, double p, double t, const Array<double, 1>& z,

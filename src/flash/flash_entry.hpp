@@ -11,9 +11,14 @@
 // zero) is reported line by line, then "Invalid Input to flash routine"
 // ends the run with status 1 on every rank. Results out of range (a fraction
 // outside [0, 1], Z outside [0, 100], a mole fraction outside [0, 1], NaN)
-// are reported on the console and returned as they are: a non-finite value
-// then fails the Newton iteration and the step is cut.
+// are returned as they are and counted in flash_problems: a case whose
+// fluid fails in every block flashes many times per Newton iteration, so the
+// compositional model reports the count and the worst result once per step
+// attempt instead of a block of lines per flash. A non-finite value then
+// fails the Newton iteration and the step is cut.
 #pragma once
+
+#include <string>
 
 #include "common/array.hpp"
 #include "flash/flash_variables.hpp"
@@ -22,6 +27,51 @@ namespace fimres::flash {
 
 // Number of absent components of the last checked input.
 inline int numberofnonpresentcomponents = 0;
+
+// The flashes whose results failed the result check since the count was
+// last taken, and the worst of them: the result furthest outside its range
+// (a value that is not a number, or no phase at all, counts as infinitely
+// far). Plain data, so that the processes can merge their counts.
+struct FlashProblems {
+  enum class Result { phase_fraction, z_factor, mole_fraction, no_phase };
+  int count = 0;
+  double excess = -1.0;  // how far the worst result lies outside its range
+  int block = 0;         // grid cell of the worst flash (0: a flash of no cell)
+  Result result = Result::no_phase;
+  int slot = 0;             // 1 oil, 2 gas, 3 water (not for no_phase)
+  int component = 0;        // for a mole fraction
+  double value = 0.0;       // the worst result
+  double p = 0.0, t = 0.0;  // the flash's pressure (bar) and temperature (K)
+
+  // Takes another count into this one; the worst stays the first of the
+  // worst (rank order), so every process keeps the same.
+  void merge(const FlashProblems& other) {
+    count += other.count;
+    if (other.excess > excess) {
+      const int total = count;
+      *this = other;
+      count = total;
+    }
+  }
+  // The worst result in words: "gas phase fraction -0.25", "no phase".
+  std::string worst_result() const;
+};
+inline FlashProblems flash_problems;
+
+// The grid cell whose flash the compositional model asks for, for the count
+// above; 0 for a flash of no cell (a well stream). Set for a scope by
+// FlashOfCell.
+inline int flash_cell = 0;
+class FlashOfCell {
+ public:
+  explicit FlashOfCell(int cell) : saved_(flash_cell) { flash_cell = cell; }
+  ~FlashOfCell() { flash_cell = saved_; }
+  FlashOfCell(const FlashOfCell&) = delete;
+  FlashOfCell& operator=(const FlashOfCell&) = delete;
+
+ private:
+  int saved_;
+};
 
 // The flash at p (bar), t (K) of the feed z (nc, water last with water in the
 // flash) into x (nc, 3), beta (3) and z_phase (3), by slot. Returns false when
@@ -51,12 +101,14 @@ void resetnonpresentcomponents(Array<double, 2>& x, const Array<int, 1>& absent)
 void dealwithnonpresentphases(const Array<double, 1>& z, const Array<double, 1>& beta,
                               Array<double, 2>& x, Array<double, 1>& z_phase);
 
-// ok = 0 (with the check block printed) when a fraction, Z or mole fraction
-// is out of range or NaN, or no slot holds a phase.
+// ok = 0 when a fraction, Z or mole fraction is out of range or NaN, or no
+// slot holds a phase.
 void checkresults(const Array<double, 2>& x, const Array<double, 1>& beta,
                   const Array<double, 1>& z_phase, int& ok);
 
-// The problem report of a flash whose results failed the check (ok 0).
+// The problem report of a flash whose results failed the check (ok 0): the
+// flash is counted in flash_problems, at flash_cell, and kept as the worst
+// when its result lies further outside its range than the worst so far.
 void writeproblems(double p, double t, const Array<double, 1>& z, const Array<double, 2>& x,
                    const Array<double, 1>& beta, const Array<double, 1>& z_phase, int ok);
 

@@ -86,14 +86,40 @@ void print_start_banner() {
   print_a74("");
 }
 
+std::optional<NameCharacterFault> file_name_character_fault(std::string_view name) {
+  std::size_t position = 0;
+  for (std::size_t k = 0; k < name.size(); ++k) {
+    if (is_utf8_continuation(name[k])) continue;
+    ++position;
+    const auto byte = static_cast<unsigned char>(name[k]);
+    // C1 controls, U+0080 to U+009F, are the two bytes C2 80 to C2 9F.
+    const bool c1 =
+        byte == 0xC2 && k + 1 < name.size() && static_cast<unsigned char>(name[k + 1]) <= 0x9F;
+    if (byte == 0) return NameCharacterFault{position, "a zero character"};
+    if (byte < 0x20 || byte == 0x7F || c1) {
+      return NameCharacterFault{position, "a control character"};
+    }
+    if (byte == '/' || byte == '\\') {
+      return NameCharacterFault{position,
+                                joined({"the path separator \"", name.substr(k, 1), "\""})};
+    }
+  }
+  return std::nullopt;
+}
+
 void check_file_name_part(std::string_view what, std::string_view where, std::string_view name,
                           int& err) {
-  if (name.find('/') == std::string_view::npos && name.find("..") == std::string_view::npos) {
+  const std::string shown = joined({what, " \"", excerpt(trim_right(name)), "\" of ", where});
+  if (const auto fault = file_name_character_fault(name)) {
+    report_fault(shown + " holds " + fault->what + " at character " +
+                     std::to_string(fault->position) +
+                     ": a name that names result files may hold no zero or control character "
+                     "and no \"/\" or \"\\\"",
+                 err);
     return;
   }
-  report_fault(std::string(what) + " \"" + std::string(trim_right(name)) + "\" of " +
-                   std::string(where) + " may not contain \"/\" or \"..\"",
-               err);
+  if (name.find("..") == std::string_view::npos) return;
+  report_fault(shown + " may not contain \"/\" or \"..\"", err);
 }
 
 }  // namespace fimres

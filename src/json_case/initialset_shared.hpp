@@ -5,6 +5,8 @@
 
 #include <array>
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "json_case/case_words.hpp"
@@ -41,10 +43,24 @@ inline constexpr std::array<std::string_view, 3> fluid_phase_roles = {"oil", "ga
 const CaseWords& reservoir_results();
 const CaseWords& well_results();
 
-// Names that become parts of result file names may not climb out of the
-// results folder or name a subfolder: a name holding "/" or ".." prints
-// "<what> \"<name>\" of <where> may not contain ..." and sets `err`.
+// Names that become parts of result file names must name one file in the
+// results folder: a zero character would cut the file name short (two names
+// that differ after it would share one file), a control character would go
+// into the file name and split the heads of the tables that carry the name,
+// and a path separator or ".." would name a file in another folder. Such a
+// name prints one line "<what> \"<name>\" of <where> ..." (the first
+// offending character and its position, counted in characters) and sets
+// `err`; <where> names the key and the entry ("initialset.fluid_phases(1)").
 void check_file_name_part(std::string_view what, std::string_view where, std::string_view name,
                           int& err);
+
+// The first character of `name` that cannot stand in a file name (a zero
+// or control character, "/" or "\\"), with its position counted in
+// characters from 1; nothing when every character can.
+struct NameCharacterFault {
+  std::size_t position = 0;
+  std::string what;  // "a zero character", "the path separator \"/\"", ...
+};
+std::optional<NameCharacterFault> file_name_character_fault(std::string_view name);
 
 }  // namespace fimres

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/array.hpp"
+#include "core/value_bound.hpp"
 #include "json_case/json_document.hpp"
 
 namespace fimres {
@@ -22,13 +23,6 @@ void report_fault(std::string_view line, int& err);
 // nothing more. Each sets `err`.
 void report_missing_key(JsonDocument& json, std::string_view message, std::string_view path,
                         int& err);
-
-// The bound on the magnitude of a checked case value, itself excluded (a
-// value must lie strictly below it). Values are converted to internal units
-// by factors below 1e5 and then multiplied and squared in the equations; at
-// this bound they would overflow the arithmetic (or come back as infinities)
-// long before any result is written.
-inline constexpr double largest_case_value = 1e30;
 
 // The interval a case value must lie in; `rule` says it in words for the
 // fault line. Every range also requires a finite value of magnitude below
@@ -66,6 +60,11 @@ inline constexpr ValueRange porosity{0.0, true, 1.0, false, "must lie in (0, 1]"
 // A temperature in kelvin, after conversion from the work unit.
 inline constexpr ValueRange absolute_temperature{0.0, true, inf, false,
                                                  "must lie above absolute zero"};
+// A binary interaction coefficient k of two components: their attraction
+// is (1 - k) times the geometric mean of their own, which k in [-1, 1] keeps
+// between 0 and twice that mean, so the mixture's attraction can never turn
+// negative.
+inline constexpr ValueRange interaction_coefficient{-1.0, false, 1.0, false, "must lie in [-1, 1]"};
 }  // namespace value_range
 
 // Shortest text that reads back as the same number ("30", "0.25", "-1e+20").

@@ -53,7 +53,9 @@ std::vector<std::string> read_names(JsonDocument& json, std::string_view key,
     report_absent(json, path, missing, err);
     names.clear();
   }
-  for (auto& name : names) name = fixed_text(name, switch_width);
+  // Cut by characters: a name is UTF-8 text, and a cut inside a character
+  // would leave bytes that are no text (the JSON results could not hold it).
+  for (auto& name : names) name = fixed_characters(name, switch_width);
   return names;
 }
 
@@ -94,7 +96,7 @@ void check_phase_names(const std::vector<std::string>& fluid,
   struct Given {
     std::string where;    // initialset.fluid_phases(2)
     std::string written;  // as read (20 characters), trailing blanks dropped
-    std::string name;     // as kept: the first 14 characters
+    std::string name;     // as kept: the first 14 characters (not bytes)
   };
   std::vector<Given> phases;
   for (const auto& [key, names] :
@@ -103,7 +105,7 @@ void check_phase_names(const std::vector<std::string>& fluid,
       const std::string& text = (*names)[p];
       phases.push_back({"initialset." + std::string(key) + "(" + std::to_string(p + 1) + ")",
                         std::string(trim_right(text)),
-                        std::string(trim_right(fixed_text(text, phase_name_width)))});
+                        std::string(trim_right(fixed_characters(text, phase_name_width)))});
     }
   }
   auto shown = [](const Given& phase) {
@@ -147,13 +149,16 @@ void read_phases(JsonDocument& json, int& err) {
   cmp.numnofluidphases = static_cast<int>(no_fluid.size());
   cmp.n_phases = cmp.numfluidphases + cmp.numnofluidphases;
   cmp.ph_name.allocate(cmp.n_phases);
-  for (int p = 1; p <= cmp.numfluidphases; ++p) {
-    cmp.ph_name(p) = fixed_text(fluid[p - 1], phase_name_width);
-    check_file_name_part("Phase name", "initialset.fluid_phases", cmp.ph_name(p), err);
-  }
-  for (int p = cmp.numfluidphases + 1; p <= cmp.n_phases; ++p) {
-    cmp.ph_name(p) = fixed_text(no_fluid[p - cmp.numfluidphases - 1], phase_name_width);
-    check_file_name_part("Phase name", "initialset.no_fluid_phases", cmp.ph_name(p), err);
+  for (int p = 1; p <= cmp.n_phases; ++p) {
+    const bool is_fluid = p <= cmp.numfluidphases;
+    const int entry = is_fluid ? p : p - cmp.numfluidphases;
+    const std::string& written = is_fluid ? fluid[p - 1] : no_fluid[entry - 1];
+    cmp.ph_name(p) = fixed_characters(written, phase_name_width);
+    check_file_name_part(
+        "Phase name",
+        std::string(is_fluid ? "initialset.fluid_phases(" : "initialset.no_fluid_phases(") +
+            std::to_string(entry) + ")",
+        cmp.ph_name(p), err);
   }
 }
 
@@ -168,11 +173,11 @@ void read_result_names(JsonDocument& json, std::string_view key, std::string_vie
   names.allocate(count);
   all_names.allocate(count);
   for (int i = 1; i <= count; ++i) {
-    names(i) = fixed_text(list[i - 1], result_name_width);
+    names(i) = fixed_characters(list[i - 1], result_name_width);
     all_names(i) = names(i);
-    check_file_name_part("Result name", "initialset." + std::string(key), names(i), err);
-    check_case_word(known, "initialset." + std::string(key) + "(" + std::to_string(i) + ")",
-                    list[i - 1], err);
+    const std::string where = "initialset." + std::string(key) + "(" + std::to_string(i) + ")";
+    check_file_name_part("Result name", where, names(i), err);
+    check_case_word(known, where, list[i - 1], err);
   }
 }
 

@@ -305,7 +305,8 @@ void read_components(JsonDocument& json, const std::string& prefix, int i, UnitD
   }
   if (!full) return;
 
-  for (const auto& name : names) unit.names.push_back(fixed_text(name, kept_name_width));
+  // Cut by characters, never inside one (the JSON results hold the names).
+  for (const auto& name : names) unit.names.push_back(fixed_characters(name, kept_name_width));
   unit.kept = true;
 }
 
@@ -352,7 +353,7 @@ void read_interactions(JsonDocument& json, const std::string& prefix, int i, Uni
                    err);
       whole = false;
     }
-    check_list_range(path, row, value_range::finite, err);
+    check_list_range(path, row, value_range::interaction_coefficient, err);
   }
   if (!whole) return;
   unit.kin.allocate(nnoc, nnoc);
@@ -362,10 +363,11 @@ void read_interactions(JsonDocument& json, const std::string& prefix, int i, Uni
 }
 
 // A list of the water component with exactly `expected` values (`what` says
-// what they are; no count when `expected` is negative), each finite; false
-// (reported) otherwise or when absent.
+// what they are; no count when `expected` is negative), each in `range`;
+// false (reported) otherwise or when absent.
 bool read_water_list(JsonDocument& json, const std::string& path, int expected,
-                     std::string_view what, Array<double, 1>& values, int& err) {
+                     std::string_view what, Array<double, 1>& values, int& err,
+                     const ValueRange& range = value_range::finite) {
   if (!json.get(path, values)) {
     report_missing_key(json, "A water property missing", path, err);
     return false;
@@ -376,7 +378,7 @@ bool read_water_list(JsonDocument& json, const std::string& path, int expected,
                  err);
     return false;
   }
-  return check_list_range(path, values, value_range::finite, err);
+  return check_list_range(path, values, range, err);
 }
 
 // Keys "watprop", "ppoints" and "maxpress" of a unit, in the case's units.
@@ -407,8 +409,8 @@ void read_water(JsonDocument& json, const std::string& prefix, int i, UnitData& 
   }
   // One list for the case: the last unit's stands.
   read_water_list(json, water + "BIP", unit.counted ? cmp_variables.nnoc : -1,
-                  "one per component of " + prefix + "gasoilcomp.comp", cmp_variables.waterbip,
-                  err);
+                  "one per component of " + prefix + "gasoilcomp.comp", cmp_variables.waterbip, err,
+                  value_range::interaction_coefficient);
   read_water_list(json, water + "CP", 5, "the heat-capacity coefficients of degree 0 to 4",
                   unit.cp_water, err);
   read_water_list(json, water + "shift", 2, "the volume shift and its temperature coefficient",
@@ -582,10 +584,10 @@ void store_components(const std::vector<CmpUnitData>& units, int& err) {
   }
 
   for (int c = 1; c <= nnoc; ++c) {
-    cmp.cm_name(c) = fixed_text(named != nullptr && c <= count(*named)
-                                    ? named->names[static_cast<std::size_t>(c - 1)]
-                                    : std::string(),
-                                name_width);
+    cmp.cm_name(c) = fixed_characters(named != nullptr && c <= count(*named)
+                                          ? named->names[static_cast<std::size_t>(c - 1)]
+                                          : std::string(),
+                                      name_width);
   }
   cmp.cm_name(w) = fixed_text("Water", name_width);
   check_names(err);

@@ -161,16 +161,12 @@ void read_grid_sizes(JsonDocument& json, int& err) {
 }
 
 // An unknown work unit system would leave every unit factor at 0, and the
-// values converted with them at 0 or infinite.
+// values converted with them at 0 or infinite: the case cannot run. The
+// initialset reader has reported the word (or its absence) in its own line,
+// so the fault is not printed twice.
 void check_work_units(int& err) {
-  constexpr std::array<std::string_view, 4> systems = {"FIELD", "SI", "LAB", "LABUN"};
-  const std::string& units = sha_variables.workunits;
-  for (std::string_view name : systems) {
-    if (keyword_is(units, name)) return;
-  }
-  report_fault("initialset.workunits \"" + std::string(trim_right(units)) +
-                   "\" is not a work unit system: FIELD, SI, LAB or LABUN expected",
-               err);
+  if (!listed_word(case_words::workunits, sha_variables.workunits).empty()) return;
+  err = 1;
 }
 
 // Folder and base name of the VTK files, handed to the VTK writer.

@@ -16,6 +16,7 @@
 #include "core/convergence_measures.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/case_words.hpp"
+#include "json_case/initialset_shared.hpp"
 #include "json_case/json_read.hpp"
 #include "json_case/sections.hpp"
 #include "json_case/spc_json_modifiers.hpp"
@@ -137,15 +138,16 @@ void append_names(Array<std::string, 1>& all, int& total, const std::vector<std:
   all = std::move(grown);
 }
 
-// Names that become parts of result file names may not leave the results folder.
-// Returns whether the name passes.
-bool check_file_name_part(const std::string& path, std::string_view name, int& err) {
-  if (name.find('/') == std::string_view::npos && name.find("..") == std::string_view::npos) {
-    return true;
-  }
-  report_fault(path + " \"" + std::string(trim_right(name)) + "\" may not contain \"/\" or \"..\"",
-               err);
-  return false;
+// Names that become parts of result file names name one file in the
+// results folder (as the phase names do). Returns whether the name passes.
+bool name_names_one_file(std::string_view what, const std::string& path, std::string_view name,
+                         int& err) {
+  const int before = err;
+  err = 0;
+  check_file_name_part(what, path, name, err);
+  const bool passes = err == 0;
+  err = std::max(err, before);
+  return passes;
 }
 
 // The species names: the first n_spc of the list, 14 characters each.
@@ -172,8 +174,9 @@ void read_names(JsonDocument& json, int& err) {
                    err);
       break;
     }
-    spc.x_spc_name(i) = fixed_text(names[std::size_t(i - 1)], name_width);
-    check_file_name_part("species.config.names(" + number(i) + ")", spc.x_spc_name(i), err);
+    spc.x_spc_name(i) = fixed_characters(names[std::size_t(i - 1)], name_width);
+    name_names_one_file("Species name", "species.config.names(" + number(i) + ")",
+                        spc.x_spc_name(i), err);
   }
 }
 
@@ -198,9 +201,9 @@ void read_reference_phases(JsonDocument& json, int& err) {
                  err);
   }
   for (int i = 1; i <= nsp && static_cast<std::size_t>(i) <= phases.size(); ++i) {
-    const std::string given = fixed_text(phases[std::size_t(i - 1)], name_width);
+    const std::string given = fixed_characters(phases[std::size_t(i - 1)], name_width);
     for (int p = 1; p <= cmp.n_phases; ++p) {
-      if (cmp.ph_name.allocated() && fixed_text(cmp.ph_name(p), name_width) == given) {
+      if (cmp.ph_name.allocated() && fixed_characters(cmp.ph_name(p), name_width) == given) {
         spc.ref_phase(i) = p;
       }
     }
@@ -300,7 +303,7 @@ bool read_keys(JsonDocument& json, const std::string& path, const std::string& m
     const std::string written = keys[m];
     keys[m] = fixed_text(fixed_text(keys[m], name_width), key_width);
     const std::string element = path + "(" + std::to_string(m + 1) + ")";
-    if (!check_file_name_part(element, keys[m], err)) continue;
+    if (!name_names_one_file("Report key", element, keys[m], err)) continue;
     if (!allowed.empty()) check_case_word(known, element, keys[m], err);
   }
   return true;

@@ -8,6 +8,7 @@
 // may not be negative, a temperature must lie above absolute zero (the
 // surroundings' initial_Tob may be 0, which means each block's own initial
 // temperature), and every value must be finite.
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -16,9 +17,11 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "json_case/case_words.hpp"
+#include "json_case/injection_temperature.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/sections.hpp"
 #include "thermal/htm_input.hpp"
+#include "thermal/htm_steam_table.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -173,6 +176,24 @@ void json_heat_transport(JsonDocument& json, int& err) {
 
   htm_convert_input();
   htm_switch_on(isothermal ? "IST" : sha.model_form);
+}
+
+ValueRange injection_temperature_range() {
+  const auto& cmp = cmp_variables;
+  if (keyword_is(cmp.eosversion, "2")) return absolute_temperature;
+  // Hundredths of the work unit, rounded outwards (a bound that is a whole
+  // number of them in K stays that number whatever the rounding of the
+  // division).
+  const double low_100 = steam_table_lowest_temperature / cmp.temperconv * 100.0;
+  const double high_100 = steam_table_highest_temperature / cmp.temperconv * 100.0;
+  const double low = std::floor(low_100 + 1e-6) / 100.0;
+  const double high = std::ceil(high_100 - 1e-6) / 100.0;
+  static std::string rule;
+  rule = "must lie in [" + case_number_text(low) + ", " + case_number_text(high) + "] " +
+         (cmp.temperconv != 1.0 ? "\xC2\xB0R (280.13 K to 647.29 K)" : "K");
+  rule += ", the temperatures of the steam table that gives the water enthalpies with "
+          "eosversion \"1\"";
+  return {low, false, high, false, rule};
 }
 
 }  // namespace fimres

@@ -25,6 +25,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "json_case/injection_temperature.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_wellcons_internal.hpp"
 #include "json_case/sections.hpp"
@@ -482,9 +483,10 @@ void WellsReader::read_well_keys(const Entry& entry, WellState& well) {
     if (read_number(entry, "qlty", well.qlty)) {
       check_range(entry.path + ".qlty", well.qlty, value_range::finite, err_);
     }
-    // An absolute temperature in the work unit.
+    // An absolute temperature in the work unit, within the fluid
+    // description's range.
     if (read_number(entry, "injt", well.injt)) {
-      check_range(entry.path + ".injt", well.injt, value_range::absolute_temperature, err_);
+      check_range(entry.path + ".injt", well.injt, injection_temperature_range(), err_);
     }
   }
   if (read_text(entry, "sche", sche_width, well.sche, given)) {

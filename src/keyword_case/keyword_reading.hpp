@@ -11,6 +11,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,9 +77,17 @@ void warn(const Reading& reading, int line, std::string_view text);
 // "CONS, IVAR, JVAR"
 std::string word_list(std::initializer_list<std::string_view> words);
 
-// Reads the sections of `file` up to its "EOF" record into the shared state.
-// Every fault is printed; then the run stops with exit status 1.
-void read_keyword_file(RecordReader& file);
+// The sections read, by keyword, each with the line where it began.
+using SectionLines = std::map<std::string, int>;
+
+// Reads the sections of `file` up to its "EOF" record into the shared state
+// and returns them. Every fault is printed; then the run stops with exit
+// status 1.
+SectionLines read_keyword_file(RecordReader& file);
+
+// Stops the run (exit status 1) when a section every case gives is not among
+// `seen`, after one line naming each missing section.
+void require_case_sections(const SectionLines& seen);
 
 // The rows of a table, one per record, `columns` reals each. The rows end at
 // the first record whose first value is not a number, which is consumed. A

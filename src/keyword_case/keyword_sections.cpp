@@ -7,11 +7,17 @@
 // needs: INITIALSET first (flow model, work units), RESERVOIR before every
 // section that converts values or sizes arrays by the grid or the flow units,
 // and in compositional cases PVTMODEL before INITCOND (the component count).
+// A case gives INITIALSET, RESERVOIR, NUMCONT, PVTMODEL, ROCKFLUID, INITCOND
+// and WELLCONS: a file without one of them is refused naming each missing
+// one. Since a misspelt section keyword is free text, a free-text line whose
+// first word is a section keyword in other letter case, or one letter away
+// from one, is warned about: its section is then missing or misread.
 #include <algorithm>
 #include <array>
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
@@ -50,6 +56,37 @@ const std::array<Section, 10> sections = {{
     {"WELLCONSBASE", read_wellcons_base, true},
 }};
 
+// The sections every case gives.
+constexpr std::array<std::string_view, 7> required_sections = {
+    "INITIALSET", "RESERVOIR", "NUMCONT", "PVTMODEL", "ROCKFLUID", "INITCOND", "WELLCONS"};
+
+// True when `a` becomes `b` by changing, adding or removing one letter.
+bool one_letter_apart(std::string_view a, std::string_view b) {
+  if (a.size() > b.size()) std::swap(a, b);
+  if (b.size() - a.size() > 1) return false;
+  std::size_t k = 0;
+  while (k < a.size() && a[k] == b[k]) ++k;
+  if (k == a.size()) return a.size() != b.size();
+  // The rest after the first difference: the same with one letter changed,
+  // or with the longer word's letter skipped.
+  const std::size_t skip = a.size() == b.size() ? 1 : 0;
+  return a.substr(k + skip) == b.substr(k + 1);
+}
+
+// The section keyword (or "EOF") that a free-text word resembles: the same
+// in other letter case, or, for a section, one letter away; empty for none.
+std::string_view resembled_keyword(std::string_view word) {
+  const std::string upper = upper_case(trim(word));
+  if (upper.empty()) return {};
+  if (upper == "EOF") return "EOF";
+  for (const Section& section : sections) {
+    if (upper == section.keyword || one_letter_apart(upper, section.keyword)) {
+      return section.keyword;
+    }
+  }
+  return {};
+}
+
 const Section* find_section(std::string_view keyword) {
   for (const Section& section : sections) {
     if (keyword_is(keyword, section.keyword)) return &section;
@@ -70,11 +107,11 @@ std::string_view missing_predecessor(const Section& section,
   return {};
 }
 
-// Reads the sections up to "EOF". Faults are printed as they are met; a
-// fault that ends the reading throws ReadError.
-void read_sections(Reading& reading) {
+// Reads the sections up to "EOF" and returns them. Faults are printed as
+// they are met; a fault that ends the reading throws ReadError.
+SectionLines read_sections(Reading& reading) {
   RecordReader& file = reading.file;
-  std::map<std::string, int> seen;  // section keyword -> line where it began
+  SectionLines seen;
   while (true) {
     // Blank before every record, so that a record whose first value is a
     // null or a "/" reads as free text rather than as the last keyword again.
@@ -90,9 +127,17 @@ void read_sections(Reading& reading) {
     const int line = result.last_line;
     sha_variables.string = word;
 
-    if (keyword_is(word, "EOF")) return;
+    if (keyword_is(word, "EOF")) return seen;
     const Section* section = find_section(word);
-    if (section == nullptr) continue;  // free text between sections
+    if (section == nullptr) {  // free text between sections
+      if (const std::string_view like = resembled_keyword(word); !like.empty()) {
+        warn(reading, line,
+             "\"" + excerpt(trim(word), 40) + "\" is free text, not the section keyword " +
+                 std::string(like) + ", which it resembles (section keywords are written in " +
+                 "upper case, letter for letter)");
+      }
+      continue;
+    }
 
     const std::string name(section->keyword);
     if (const auto earlier = seen.find(name); earlier != seen.end()) {
@@ -110,7 +155,7 @@ void read_sections(Reading& reading) {
     section->reader(reading);
     // The later sections read what these two set: after a fault in either
     // they would only add faults that follow from it.
-    if (reading.err != 0 && (name == "INITIALSET" || name == "RESERVOIR")) return;
+    if (reading.err != 0 && (name == "INITIALSET" || name == "RESERVOIR")) return seen;
   }
 }
 
@@ -247,16 +292,34 @@ void skip_words(Reading& reading, int count, const std::string& what) {
   reading.file.read(items);
 }
 
-void read_keyword_file(RecordReader& file) {
+SectionLines read_keyword_file(RecordReader& file) {
   Reading reading(file);
+  SectionLines seen;
   try {
-    read_sections(reading);
+    seen = read_sections(reading);
   } catch (const ReadError& error) {
     // An empty message: the faults that end the reading are printed already.
     if (*error.what() != '\0') ff::print_list({printable(error.what())});
     stop_run(exit_case_error, "");
   }
   if (reading.err != 0) stop_run(exit_case_error, "");
+  return seen;
+}
+
+void require_case_sections(const SectionLines& seen) {
+  std::string every;
+  for (std::string_view name : required_sections) {
+    every += (every.empty() ? "" : name == required_sections.back() ? " and " : ", ") +
+             std::string(name);
+  }
+  bool missing = false;
+  for (std::string_view name : required_sections) {
+    if (seen.count(std::string(name)) != 0) continue;
+    ff::print_list({std::string(case_file) + ": the section " + std::string(name) +
+                    " is missing; a case gives " + every + "."});
+    missing = true;
+  }
+  if (missing) stop_run(exit_case_error, "");
 }
 
 }  // namespace keyword
@@ -264,7 +327,7 @@ void read_keyword_file(RecordReader& file) {
 void read_keyword_sections() {
   auto file = keyword::RecordReader::open(keyword::case_file, keyword::case_file);
   if (!file) stop_run(exit_case_error, std::string(keyword::case_file) + " cannot be read");
-  keyword::read_keyword_file(*file);
+  keyword::require_case_sections(keyword::read_keyword_file(*file));
 }
 
 }  // namespace fimres

@@ -82,8 +82,7 @@ void read_result_list(Reading& reading, std::string_view key, int& count,
       continue;
     }
     int err = 0;
-    check_file_name_part("Result name", at_line(reading, number) + ", " + std::string(key),
-                         names(n), err);
+    check_file_name_part("Result name", at_line(reading, number) + ", " + where, names(n), err);
     if (err != 0) reading.err = 1;
     check_word(reading, number, where, names(n), known);
   }

@@ -50,7 +50,9 @@ void read_components(Reading& reading, int u, CmpUnitData& unit) {
   std::vector<Row> rows;
   while (true) {
     Row row;
-    std::vector<Item> items = {Item::text(row.name, name_width, "a component name" + of_unit)};
+    // Read wide enough for 10 characters of up to 4 bytes, then cut by
+    // characters below.
+    std::vector<Item> items = {Item::text(row.name, 4 * name_width, "a component name" + of_unit)};
     for (int c = 0; c < 12; ++c) {
       items.push_back(Item::real(
           row.v[c], "column " + std::to_string(c + 2) + " of the component table" + of_unit));
@@ -88,7 +90,7 @@ void read_components(Reading& reading, int u, CmpUnitData& unit) {
                                         "CP5"};
   for (int c = 1; c <= n; ++c) {
     const Row& row = rows[c - 1];
-    unit.names.push_back(fixed_text(row.name, name_width));
+    unit.names.push_back(fixed_characters(row.name, name_width));
     for (int k = 0; k < 12; ++k) {
       (*columns[k])(c) = row.v[k];
       // Critical pressures, temperatures and volumes and molecular weights
@@ -106,27 +108,50 @@ void read_components(Reading& reading, int u, CmpUnitData& unit) {
   unit.kept = true;
 }
 
-// nnoc x nnoc numbers in one list, row after row.
+// nnoc x nnoc numbers in one list, row after row. The file must hold them
+// before the table is sized: a component table of thousands of rows with
+// nothing after it would otherwise size a table of millions. A coefficient
+// out of its range is reported once per unit, the first with its line and
+// the count of the others, not one line per pair.
 void read_interactions(Reading& reading, int u, int nnoc, CmpUnitData& unit) {
+  const std::string of_unit = " of flow unit " + std::to_string(u);
+  const std::size_t n = static_cast<std::size_t>(nnoc);
+  const std::size_t count = n * n;
+  const std::size_t found = reading.file.values_ahead(count);
+  if (found < count) {
+    throw ReadError(
+        reading.file.file_name() + " ends after line " + std::to_string(reading.file.line_count()) +
+        " where the interaction coefficients" + of_unit + " are expected: its " +
+        std::to_string(n) + " components take " + std::to_string(n) + " x " + std::to_string(n) +
+        " = " + std::to_string(count) + " coefficients, and the rest of the file holds " +
+        std::to_string(found) + " values");
+  }
   unit.kin.allocate(nnoc, nnoc);
-  std::vector<Item> items;
-  for (int j = 1; j <= nnoc; ++j) {
-    for (int c = 1; c <= nnoc; ++c) {
-      items.push_back(Item::real(unit.kin(j, c), "interaction coefficient (" + std::to_string(j) +
-                                                     ", " + std::to_string(c) + ") of flow unit " +
-                                                     std::to_string(u)));
-    }
+  const auto pair = [&](std::size_t k) {
+    return "(" + std::to_string(k / n + 1) + ", " + std::to_string(k % n + 1) + ")";
+  };
+  std::size_t faults = 0;
+  std::string first_fault;
+  int first_line = 0;
+  const ReadResult r = reading.file.try_read_reals(
+      count, [&](std::size_t k) { return "interaction coefficient " + pair(k) + of_unit; },
+      [&](std::size_t k, double value, int line) {
+        unit.kin(static_cast<int>(k / n) + 1, static_cast<int>(k % n) + 1) = value;
+        const ValueRange& range = value_range::interaction_coefficient;
+        if (range.holds(value)) return;
+        if (faults++ == 0) {
+          first_line = line;
+          first_fault = "PVTMODEL unit " + std::to_string(u) + " interaction coefficient " +
+                        pair(k) + " is " + case_number_text(value) + ": " +
+                        std::string(range.broken_rule(value));
+        }
+      });
+  if (!r.ok()) throw ReadError(r.message);
+  if (faults > 1) {
+    first_fault += " (and " + std::to_string(faults - 1) + " more coefficient" +
+                   (faults > 2 ? "s" : "") + of_unit + " out of range)";
   }
-  const ReadResult r = reading.file.read(items);
-  for (int j = 1; j <= nnoc; ++j) {
-    for (int c = 1; c <= nnoc; ++c) {
-      const int line = r.lines[(j - 1) * nnoc + (c - 1)];
-      check_value(reading, line != 0 ? line : r.last_line,
-                  "PVTMODEL unit " + std::to_string(u) + " interaction coefficient (" +
-                      std::to_string(j) + ", " + std::to_string(c) + ")",
-                  unit.kin(j, c), value_range::finite);
-    }
-  }
+  if (faults > 0) fault(reading, first_line, first_fault);
 }
 
 // The water records and the pressure grid of one unit.

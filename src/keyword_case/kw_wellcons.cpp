@@ -30,6 +30,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "json_case/injection_temperature.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/json_wellcons_internal.hpp"
 #include "json_case/wellcons_base.hpp"
@@ -185,7 +186,7 @@ void WellsSection::read_well_block(double number, int line) {
     check_value(at, "the steam quality" + of_well, record.qlty, value_range::finite);
     at = read_labelled_real(reading_, record.injt, "the injection temperature" + of_well, "TEMP");
     check_value(at, "the injection temperature" + of_well, record.injt,
-                thermal_injector ? value_range::absolute_temperature : value_range::finite);
+                thermal_injector ? injection_temperature_range() : value_range::finite);
   }
   at = read_labelled_text(reading_, record.sche, 3, "the schedule kind" + of_well, "SCHEDULE");
   check_name(at, "the schedule kind" + of_well, record.sche, wellcons::schedule_kinds);

@@ -166,11 +166,11 @@ bool RecordReader::next_line(std::string& line, int& number) {
   return true;
 }
 
-ReadResult RecordReader::try_read(const std::vector<Item>& items) {
+ReadResult RecordReader::scan(const Sink& sink, std::size_t& reached) {
   ReadResult result;
-  result.lines.assign(items.size(), 0);
+  reached = 0;
 
-  std::size_t item = 0;
+  std::size_t& item = reached;
   std::string_view line;
   std::size_t col = 0;
   int line_number = 0;
@@ -187,33 +187,29 @@ ReadResult RecordReader::try_read(const std::vector<Item>& items) {
     result.last_line = line_number;
     return true;
   };
-  const auto fail_value = [&](const Item& target, std::string_view token) {
+  const auto fail_value = [&](std::size_t target, std::string_view token) {
     result.status = ReadStatus::bad_value;
     result.message = where(line_number) + ": " + in_quotes(line_text(line_number)) + ": " +
-                     printable(target.expected()) + " expected, " + in_quotes(token) + " found";
+                     printable(sink.expected(target)) + " expected, " + in_quotes(token) + " found";
+    return result;
+  };
+  const auto fail_end = [&]() {
+    result.status = ReadStatus::end_of_file;
+    result.message = file_name_ + " ends after line " + std::to_string(line_count()) + " where " +
+                     sink.expected(item) + " is expected";
     return result;
   };
 
-  if (items.empty()) {
+  if (sink.count == 0) {
     fetch();
     return result;
   }
-  if (!fetch()) {
-    result.status = ReadStatus::end_of_file;
-    result.message = file_name_ + " ends after line " + std::to_string(line_count()) + " where " +
-                     items.front().expected() + " is expected";
-    return result;
-  }
+  if (!fetch()) return fail_end();
 
-  while (item < items.size()) {
+  while (item < sink.count) {
     while (col < line.size() && is_blank_char(line[col])) ++col;
     if (col >= line.size()) {
-      if (!fetch()) {
-        result.status = ReadStatus::end_of_file;
-        result.message = file_name_ + " ends after line " + std::to_string(line_count()) +
-                         " where " + items[item].expected() + " is expected";
-        return result;
-      }
+      if (!fetch()) return fail_end();
       comma_closes = true;
       continue;
     }
@@ -229,21 +225,21 @@ ReadResult RecordReader::try_read(const std::vector<Item>& items) {
     // A value, with an optional repeat count "r*".
     const std::size_t token_begin = col;
     std::size_t start = col;
-    int repeat = 1;
+    std::size_t repeat = 1;
     {
       std::size_t p = col;
       while (p < line.size() && std::isdigit(static_cast<unsigned char>(line[p]))) ++p;
       if (p > col && p < line.size() && line[p] == '*') {
         const auto count = parse_integer(line.substr(col, p - col));
-        if (!count || *count < 1) return fail_value(items[item], line.substr(col, p + 1 - col));
-        repeat = *count;
+        if (!count || *count < 1) return fail_value(item, line.substr(col, p + 1 - col));
+        repeat = static_cast<std::size_t>(*count);
         col = p + 1;
         start = col;
       }
     }
     if (col >= line.size() || ends_bare_value(line[col])) {
       // "r*" alone: r null values.
-      item += static_cast<std::size_t>(repeat);
+      item += repeat;
       comma_closes = true;
       continue;
     }
@@ -281,33 +277,76 @@ ReadResult RecordReader::try_read(const std::vector<Item>& items) {
       while (col < line.size() && !ends_bare_value(line[col])) ++col;
       value = std::string(line.substr(begin, col - begin));
     }
-    const std::string token = std::string(line.substr(token_begin, col - token_begin));
+    const std::string_view token = line.substr(token_begin, col - token_begin);
 
-    for (int r = 0; r < repeat && item < items.size(); ++r, ++item) {
-      const Item& target = items[item];
-      switch (target.kind()) {
-        case Item::Kind::text:
-          *target.text_ = fixed_text(value, target.width_);
-          break;
-        case Item::Kind::integer: {
-          const auto v = quoted_value ? std::nullopt : parse_integer(value);
-          if (!v) return fail_value(target, token);
-          *target.integer_ = *v;
-          break;
-        }
-        case Item::Kind::real: {
-          const auto v = quoted_value ? std::nullopt : parse_real(value);
-          if (!v) return fail_value(target, token);
-          *target.real_ = *v;
-          break;
-        }
-      }
-      result.lines[item] = line_number;
+    for (std::size_t r = 0; r < repeat && item < sink.count; ++r, ++item) {
+      if (!sink.store(item, value, quoted_value, line_number)) return fail_value(item, token);
     }
     comma_closes = true;
   }
   if (col < line.size()) result.rest = std::string(line.substr(col));
   return result;
+}
+
+ReadResult RecordReader::try_read(const std::vector<Item>& items) {
+  std::vector<int> lines(items.size(), 0);
+  Sink sink;
+  sink.count = items.size();
+  sink.expected = [&](std::size_t k) { return items[k].expected(); };
+  sink.store = [&](std::size_t k, std::string_view value, bool quoted, int line) {
+    const Item& target = items[k];
+    switch (target.kind()) {
+      case Item::Kind::text:
+        *target.text_ = fixed_text(value, target.width_);
+        break;
+      case Item::Kind::integer: {
+        const auto v = quoted ? std::nullopt : parse_integer(value);
+        if (!v) return false;
+        *target.integer_ = *v;
+        break;
+      }
+      case Item::Kind::real: {
+        const auto v = quoted ? std::nullopt : parse_real(value);
+        if (!v) return false;
+        *target.real_ = *v;
+        break;
+      }
+    }
+    lines[k] = line;
+    return true;
+  };
+  std::size_t reached = 0;
+  ReadResult result = scan(sink, reached);
+  result.lines = std::move(lines);
+  return result;
+}
+
+ReadResult RecordReader::try_read_reals(std::size_t count, const ValueName& what,
+                                        const StoreValue& store) {
+  Sink sink;
+  sink.count = count;
+  sink.expected = [&](std::size_t k) { return "a real value for " + what(k); };
+  sink.store = [&](std::size_t k, std::string_view value, bool quoted, int line) {
+    const auto v = quoted ? std::nullopt : parse_real(value);
+    if (!v) return false;
+    store(k, *v, line);
+    return true;
+  };
+  std::size_t reached = 0;
+  return scan(sink, reached);
+}
+
+std::size_t RecordReader::values_ahead(std::size_t count) {
+  const std::size_t at = next_;
+  Sink sink;
+  sink.count = count;
+  sink.expected = [](std::size_t) { return std::string("a value"); };
+  sink.store = [](std::size_t, std::string_view, bool, int) { return true; };
+  std::size_t reached = 0;
+  const ReadResult result = scan(sink, reached);
+  next_ = at;
+  if (result.ok()) return count;  // filled, or ended by "/"
+  return std::min(reached, count);
 }
 
 ReadResult RecordReader::read(const std::vector<Item>& items) {

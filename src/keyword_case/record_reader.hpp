@@ -20,6 +20,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -94,6 +95,22 @@ class RecordReader {
   // The same; a failure throws ReadError with its message.
   ReadResult read(const std::vector<Item>& items);
 
+  // A list-directed read of `count` reals, for a long list (a table of
+  // many numbers) read without an item per value: `store(k, value, line)`
+  // takes value k as it is read from line `line` (a null value or an early
+  // "/" leaves value k unstored); `what(k)` names value k in a failure. The
+  // result's `lines` stays empty.
+  using ValueName = std::function<std::string(std::size_t)>;
+  using StoreValue = std::function<void(std::size_t, double, int)>;
+  ReadResult try_read_reals(std::size_t count, const ValueName& what, const StoreValue& store);
+
+  // How many of `count` values a read from the next line on would find
+  // before the file ends: `count` when the read would be filled, or ended
+  // early by "/"; repeat counts ("r*v") count as r values. Reads nothing and
+  // stores nothing, so a count that the file cannot hold is found before
+  // anything is sized by it.
+  std::size_t values_ahead(std::size_t count);
+
   // The next line as it stands (for the records read by column); false at
   // the end of the file.
   bool next_line(std::string& line, int& number);
@@ -110,6 +127,18 @@ class RecordReader {
   std::string where(int number) const;
 
  private:
+  // One read's values, handed out one at a time: how many are wanted,
+  // what value k is called in a failure, and where value k goes (false:
+  // the text does not fit it).
+  struct Sink {
+    std::size_t count = 0;
+    std::function<std::string(std::size_t)> expected;
+    std::function<bool(std::size_t, std::string_view, bool quoted, int line)> store;
+  };
+  // The read itself; `reached` is the number of values filled or skipped
+  // when it ended.
+  ReadResult scan(const Sink& sink, std::size_t& reached);
+
   std::string file_name_;
   std::vector<std::string> lines_;
   std::size_t next_ = 0;  // index of the next line to read

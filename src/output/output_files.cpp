@@ -184,6 +184,9 @@ std::vector<std::string> compositional_well_heads(std::string_view keyword) {
 int black_oil_field_files(int unit) {
   auto& sha = sha_variables;
   for (int n = 1; n <= sha.noutr; ++n) {
+    // A file of another name would stay empty, and could take the name of
+    // another result file.
+    if (!black_oil_field_result(sha.voutres(n))) continue;
     sha.un = unit;
     create_with(result_file(trim_right(sha.voutres(n)), ".txt"),
                 [](std::ofstream& f) { f << blank_record; });

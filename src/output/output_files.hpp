@@ -54,7 +54,8 @@ void output_files(const ModelResultFiles& model);
 // (black oil: the name in 10 characters, for the names a row has a value of;
 // compositional: one cell per phase, component or both, as the name asks),
 // and the per-keyword field files
-// (black oil: one file per OUTRES name, opened by a blank record;
+// (black oil: one file per OUTRES name the black-oil rows hold, opened by a
+// blank record;
 // compositional: one file per name and phase as the name asks, headed by the
 // block numbers).
 std::vector<std::string> black_oil_well_heads(std::string_view name);

@@ -119,6 +119,13 @@ void write_well_lines(bool summary, const WellCells& cells) {
   }
 }
 
+bool black_oil_field_result(std::string_view keyword) {
+  for (std::string_view known : {"PRES", "SO", "SG", "SW"}) {
+    if (keyword_is(keyword, known)) return true;
+  }
+  return false;
+}
+
 bool black_oil_well_result(std::string_view keyword) {
   for (std::string_view known : {"BHFP", "QOSC", "QGSC", "QWSC", "QOAC", "QGAC", "QWAC"}) {
     if (keyword_is(keyword, known)) return true;

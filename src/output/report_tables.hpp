@@ -34,4 +34,8 @@ void black_oil_well_cells(std::ostream& out, int well);
 // (one of the seven names above, trailing blanks not counting).
 bool black_oil_well_result(std::string_view keyword);
 
+// Whether the black-oil reservoir results have a file for `keyword`:
+// "PRES", "SO", "SG" or "SW", trailing blanks not counting.
+bool black_oil_field_result(std::string_view keyword);
+
 }  // namespace fimres

@@ -6,6 +6,7 @@
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "flash/flash_entry.hpp"
 #include "thermal/htm_properties.hpp"
 #include "thermal/htm_steam_table.hpp"
 #include "thermal/htm_variables.hpp"
@@ -38,6 +39,7 @@ void htm_initial_conditions() {
     if (moles > 0.0) {
       for (int i = 1; i <= ncomp; ++i) cmp.z_comp(i) = cmp.mol_i_n(i, c) / moles;
       double t = cmp.temperature_n(c);
+      const flash::FlashOfCell of_cell(c);
       const bool converged =
           cmp_eos(sha.funit(c), cmp.press_phase_n(1, c), t, htm.total_enthalpy, cmp.z_comp,
                   cmp.molar_fractions, cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, "ISTH");

@@ -211,4 +211,26 @@ void htm_water_enthalpy(char mode, double t, double p, double quality, double& h
   hmix = (1.0 - quality) * hl + quality * hv;
 }
 
+BoilingBand htm_boiling_band(double p) {
+  const auto& htm = htm_variables;
+  int idx = 0;
+  double t_sat = 0.0;
+  linear_interpolation(p, steam_table_rows, htm.press_tab, htm.temp_tab, 0, idx, t_sat);
+  return {t_sat - vaporisation_band, t_sat};
+}
+
+double htm_water_phase_enthalpy(double t, double p) {
+  const BoilingBand band = htm_boiling_band(p);
+  double hl = 0.0, hv = 0.0, hmix = 0.0;
+  htm_water_enthalpy('T', t > band.start ? band.start : t, p, 0.0, hl, hv, hmix);
+  if (!(t > band.start)) return hl;
+  int idx = 0;
+  double hv_sat = 0.0;
+  linear_interpolation(p, steam_table_rows, htm_variables.press_tab, htm_variables.h_g, 0, idx,
+                       hv_sat);
+  if (t <= band.end) return hl + (hv_sat - hl) * (t - band.start) / vaporisation_band;
+  const double mw_water = cmp_variables.mww(1, cmp_variables.nnoc + 1);  // kg/mol
+  return hv_sat + steam_heat_capacity * mw_water * (t - band.end);
+}
+
 }  // namespace fimres

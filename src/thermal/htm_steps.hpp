@@ -31,12 +31,17 @@ void htm_time_k();
 void htm_define_variables();  // the thermal unknown of each block into yk
 void htm_update_variables();  // and back
 // Convergence of the energy unknowns under htmerror: clears `converged`
-// before itmin iterations and when the measure exceeds the tolerance or is
-// not a number; at the iteration limit the failure names the group.
+// before itmin iterations, when the measure exceeds the tolerance or is not
+// a number, and when the update held a temperature step at a boiling band;
+// at the iteration limit the failure names the group.
 void htm_errorbyvariable(bool& converged, std::string& report);
-// Rejects the Newton update (sets repeat_dt) when a block's temperature
-// changes by more than maxtem ("ISTH") or its molar enthalpy by more than
-// maxenth ("ISH"), or an updated temperature is negative; prints the block.
+// "ISTH" with the steam table's water (eosversion "1"): first stops every
+// temperature step that crosses an edge of its block's boiling band just
+// past that edge (htm_boiling_band at the updated pressure), counting the
+// blocks in boiling_steps_held. Then rejects the Newton update (sets
+// repeat_dt) when a block's temperature changes by more than maxtem
+// ("ISTH") or its molar enthalpy by more than maxenth ("ISH"), or an updated
+// temperature is negative; prints the block.
 void htm_timestep_control();
 // The accepted step becomes the old level: temperatures, total enthalpies
 // and the heat-loss state.

@@ -15,6 +15,7 @@
 #include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
 #include "thermal/htm_properties.hpp"
+#include "thermal/htm_steam_table.hpp"
 #include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
 
@@ -42,6 +43,46 @@ std::span<T> cell_column(Array<T, 2>& a, int cell) {
 // block b.
 int energy_position(int b) {
   return (b - 1) * fdjr_type::state.mymain.neq + cmp_variables.neqcmp + 1;
+}
+
+// Where the water's enthalpy bends: liquid below the boiling band, wet
+// steam across it, steam above it.
+int boiling_region(double t, const BoilingBand& band) {
+  if (!(t > band.start)) return 0;
+  return t <= band.end ? 1 : 2;
+}
+
+// A Newton step of the temperature that crosses an edge of the boiling band
+// of its block's water (at the block's updated pressure) is stopped just
+// past that edge, where the next Jacobian sees the enthalpy's slope on the
+// far side. The slopes on the two sides of an edge differ by up to three
+// orders of magnitude (the latent heat taken up over one kelvin), so a step
+// predicted by one side's slope would overshoot the other side's range and
+// come back, cycling until the step is cut. Returns the blocks held.
+// reads: mymain.yk, mymain.dk, the steam table   writes: mymain.dk
+int hold_steps_at_boiling_edges() {
+  const auto& sha = sha_variables;
+  auto& jac = fdjr_type::state.mymain;
+  // How far past an edge a held step ends: well above the Jacobian's
+  // perturbations of a temperature (about 1e-5 K), well below the band.
+  constexpr double past_edge = 1e-3 * vaporisation_band;  // K
+  int held = 0;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int s = energy_position(b);
+    const int pressure = (b - 1) * jac.neq + 1;
+    const double t0 = jac.yk(s);
+    const double t1 = t0 + jac.dk(s);
+    if (!std::isfinite(t1)) continue;  // refused by the checks that follow
+    const BoilingBand band = htm_boiling_band(jac.yk(pressure) + jac.dk(pressure));
+    const int from = boiling_region(t0, band);
+    const int to = boiling_region(t1, band);
+    if (from == to) continue;
+    const double edge = to > from ? (from == 0 ? band.start : band.end)
+                                  : (from == 2 ? band.end : band.start);
+    jac.dk(s) = edge + (to > from ? past_edge : -past_edge) - t0;
+    ++held;
+  }
+  return held;
 }
 
 }  // namespace
@@ -84,13 +125,21 @@ void htm_errorbyvariable(bool& converged, std::string& report) {
   error = finite ? tol.measure(dk, yk, view(jac.rk), view(jac.rk0), view(jac.rk1), view(jac.rk2),
                                sha.nb)
                  : std::nan("");
-  if (error <= tol.value) return;
+  // An update held at the boiling band is no Newton step: the iterate is
+  // not a solution whatever the measure says.
+  const int held = htm_variables.boiling_steps_held;
+  if (error <= tol.value && held == 0) return;
   converged = false;
   if (sha.iter >= sha.itmax) {
     const std::string label =
         form == Formulation::temperature ? ", Temperature with error: " : ", Enthalpy with error: ";
     std::string text(trim_right(report));
-    text += label + std::string(trim(ff::edit_f(error, 10, 3)));
+    if (error <= tol.value) {
+      text += ", Temperature steps held at the boiling band in " + std::to_string(held) +
+              (held == 1 ? " block" : " blocks");
+    } else {
+      text += label + std::string(trim(ff::edit_f(error, 10, 3)));
+    }
     report = fixed_text(text, report_width);
   }
 }
@@ -98,12 +147,16 @@ void htm_errorbyvariable(bool& converged, std::string& report) {
 void htm_timestep_control() {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
-  const auto& htm = htm_variables;
   auto& repeat = bom_variables.repeat_dt;
+  auto& htm = htm_variables;
+  htm.boiling_steps_held = 0;
   if (repeat) return;
   const Formulation form = formulation();
   if (form == Formulation::none) return;
   const auto& jac = fdjr_type::state.mymain;
+  if (form == Formulation::temperature && keyword_is(cmp.eosversion, "1")) {
+    htm.boiling_steps_held = hold_steps_at_boiling_edges();
+  }
 
   for (int b = 1; b <= sha.nb; ++b) {
     const int s = energy_position(b);

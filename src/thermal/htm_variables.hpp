@@ -52,6 +52,10 @@ struct htm_variables_t {
   // ---- Step limits (numerical controls) ------------------------------------
   double maxtem = 0.0;   // K, largest block temperature change of one Newton iteration ("ISTH")
   double maxenth = 0.0;  // J/mol, largest block molar-enthalpy change of one iteration ("ISH")
+  // Blocks whose temperature step the last Newton update stopped at an edge
+  // of their water's boiling band ("ISTH" with the steam table's water); an
+  // iterate so held is not converged.
+  int boiling_steps_held = 0;
 
   // ---- Per-cell state ------------------------------------------------------
   Array<double, 1> total_h_k, total_h_n;                    // (cell) J/m3, the "ISH" unknown

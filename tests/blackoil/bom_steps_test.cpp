@@ -307,7 +307,7 @@ TEST_F(BomWellStart, StartAtTheLowestPressureIsReportedWithItsUnit) {
       const bool at_limit = cmp_variables.pwfk(1) <= sha_variables.min_pwf;
       EXPECT_EQ(out.find("ERROR") != std::string::npos, at_limit) << mode << out;
       if (at_limit) {
-        EXPECT_NE(out.find("well   7.0"), std::string::npos) << out;  // the well's number
+        EXPECT_NE(out.find("well 7\n"), std::string::npos) << out;  // the well's number
         // The target is printed in the gas unit for a gas rate, else the liquid unit.
         const bool gas = std::string(mode) == "QGSC";
         EXPECT_NE(out.find(gas ? "MMScf/day" : "bbl/day"), std::string::npos) << mode << out;
@@ -388,8 +388,8 @@ TEST_F(BomWellStart, ConsistencyCheckSwitchesOncePerWell) {
     return n;
   };
   EXPECT_EQ(count("WARNING"), 2) << out;
-  EXPECT_NE(out.find("well   4.0"), std::string::npos) << out;
-  EXPECT_NE(out.find("well   9.0"), std::string::npos) << out;
+  EXPECT_NE(out.find("well 4 "), std::string::npos) << out;
+  EXPECT_NE(out.find("well 9 "), std::string::npos) << out;
   const auto& sha = sha_variables;
   EXPECT_TRUE(keyword_is(sha.typew(1), "INJECTOR"));
   EXPECT_TRUE(keyword_is(sha.wsop(1), "SHUT"));
@@ -646,8 +646,10 @@ TEST_F(BomSteps, MaterialBalanceReportsOnlyAboveItsLimit) {
   EXPECT_EQ(bom.ebmo, 0.002);
   EXPECT_EQ(out,
             " \n"
-            "     ================================ ERROR ===============================\n"
+            "     =============================== WARNING ==============================\n"
             " \n"
+            "         The accepted step's balance misses by more than 1e-3 surface m3/s\n"
+            "         (its balance test holds the miss within 1e-3 of its throughput):\n"
             "         EBMO =   2.0000000000000000E-003\n"
             "         EBMG =   0.0000000000000000     \n"
             "         EBMW =   0.0000000000000000     \n"

@@ -223,6 +223,17 @@ TEST(EquilibriumCapillaryInversion, TablesInterpolateAndOtherKindsKeepTheValue) 
 
 // ---- Route "GRAVCAPEQU_WOG" ----------------------------------------------
 
+// The water zone's oil pressure lies above its water's by the capillary
+// pressure at its own saturation 1 - sor_wo, Pcow = Pcmax ((1 - Sw -
+// soir) / (1 - swir - soir))^2, so that the block's water pressure (its oil
+// pressure less that) is the hydrostatic one. The gas cap's saturation
+// 1 - sor_go - swir leaves less liquid than slir, where the Corey curve
+// holds its largest value: there the oil lies pcgo_max below the gas.
+double water_zone_pc(const Column& col) {
+  const double sw = 1.0 - sor_wo;
+  return col.pcow_max * std::pow((1.0 - sw - soir_wo) / (1.0 - swir - soir_wo), 2.0);
+}
+
 enum class Zone { gas_cap, gas_oil, oil, water_oil, water };
 
 struct ColumnProfile {
@@ -293,7 +304,7 @@ TEST(EquilibriumWog, ColumnPressuresFollowTheContactsAndPhaseGradients) {
         break;
       case Zone::water: {
         const double p_w = e.p_woc + e.g_w * (f - col.dwoc);
-        expected_po = p_w + col.pcow_max;
+        expected_po = p_w + water_zone_pc(col);
         EXPECT_LT(relative_difference(cmp.press_phase_n(3, c), p_w), 1e-10) << "layer " << k;
         break;
       }
@@ -564,7 +575,7 @@ TEST(EquilibriumCompdepth, OilColumnFollowsTheOilGradientAndWaterZoneItsOwn) {
     if (f < col.dwoc) {  // oil column and water-oil transition
       expected = p_woc + g_o * (f - col.dwoc);
     } else {
-      expected = p_woc + g_w * (f - col.dwoc) + col.pcow_max;
+      expected = p_woc + g_w * (f - col.dwoc) + water_zone_pc(col);
       EXPECT_DOUBLE_EQ(cmp.saturation_n(3, c), 1.0 - sor_wo);
     }
     EXPECT_LT(relative_difference(cmp.press_phase_n(1, c), expected), 1e-10) << "layer " << k;

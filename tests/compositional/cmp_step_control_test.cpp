@@ -320,12 +320,12 @@ const WellMessageCase well_message_cases[] = {
     {"producer",
      "PRODUCER",
      "YES",
-     {"WARNING", "The pwf of the well   7.0 has reached",
+     {"WARNING", "The pwf of the well 7 has reached",
       "the operative condition of the well will be changed to constant"}},
     {"injector",
      "INJECTOR",
      "YES",
-     {"WARNING", "The pwf of the well   7.0 is not enough",
+     {"WARNING", "The pwf of the well 7 is not enough",
       "to inject fluids. The well is going to set shutted"}},
     {"producer_console_off", "PRODUCER", "NOT", {}},
     {"injector_console_off", "INJECTOR", "NOT", {}},
@@ -359,7 +359,7 @@ TEST_P(CmpStepControlMessages, NameTheWellByItsNumber) {
     ASSERT_NE(at, std::string::npos) << "missing \"" << line << "\" in:\n" << out;
     from = at + line.size();
   }
-  EXPECT_EQ(out.find("well   2.0"), std::string::npos) << out;
+  EXPECT_EQ(out.find("well 2 "), std::string::npos) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CmpStepControlMessages, testing::ValuesIn(well_message_cases),

@@ -14,14 +14,15 @@
 #include <string>
 
 #include "blackoil/bom_variables.hpp"
+#include "cmp_grid_case.hpp"
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
-#include "cmp_grid_case.hpp"
 #include "compositional/cmp_cell_properties.hpp"
 #include "compositional/cmp_unknowns.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/pseudo_compositional.hpp"
 #include "core/sha_variables.hpp"
+#include "flash/flash_entry.hpp"
 #include "flash/flash_variables.hpp"
 #include "flash/fluid_setup.hpp"
 
@@ -319,6 +320,32 @@ TEST(CmpTimeUnconvergedFlashes, OneWarningLinePerSweep) {
       "1)\n";
   EXPECT_NE(out.find(line), std::string::npos) << out;
   EXPECT_EQ(out.find("WARNING"), out.rfind("WARNING")) << "one line per sweep";
+}
+
+// Flashes of the phase-equilibrium package that failed their result check
+// over a step attempt: one line with their count and the worst, then the
+// count starts again. (A fluid that failed in every block printed a block of
+// lines per flash, 67 054 reports in 240 s without simulating a day.)
+TEST(CmpTimeFlashProblems, OneLinePerStepAttempt) {
+  cmp_grid_case::make_cmp_grid({{"CART", 3, 1, 1, {}, {}}, 10.0, 10.0, 5.0});
+  flash::flash_problems = {};
+  testing::internal::CaptureStdout();
+  cmp_report_flash_problems();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+
+  using Result = flash::FlashProblems::Result;
+  for (int b = 1; b <= 3; ++b) {
+    flash::FlashProblems one{
+        1, 0.5 * b, sha_variables.idv(b), Result::phase_fraction, 2, 0, -0.5 * b, 100.0 + b, 350.0};
+    for (int n = 0; n < 1000; ++n) flash::flash_problems.merge(one);
+  }
+  testing::internal::CaptureStdout();
+  cmp_report_flash_problems();
+  cmp_report_flash_problems();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            " WARNING: 3000 flash(es) gave results outside their ranges at this step attempt; "
+            "the worst in block (3, 1, 1) at 1.030000E+02 bar and 3.500000E+02 K: gas phase "
+            "fraction -1.5\n");
 }
 
 // ---------------------------------------------------------------------------

@@ -311,7 +311,10 @@ TEST(PcmpEquilibrium, ColumnZonesFollowTheContactsAndTheTables) {
     const double po = sha.lpo(2, 2, k);
     if (v <= top_go) {
       ++zones[0];
-      EXPECT_LT(relative_difference(po, r.p_goc + r.g * (v - col.dgoc) - 0.08), 1e-10);
+      // The gas cap's oil lies below its gas by the capillary pressure at
+      // the cap's own saturation, Pcgo(0.6) = 0.06 bar (the last row holds
+      // 0.08 bar), so the gas is hydrostatic.
+      EXPECT_LT(relative_difference(po, r.p_goc + r.g * (v - col.dgoc) - 0.06), 1e-10);
       EXPECT_DOUBLE_EQ(sha.lsg(2, 2, k), 1.0 - (0.4 - swc) - swc);
       EXPECT_EQ(sha.lsw(2, 2, k), swc);
     } else if (v < col.dgoc) {
@@ -331,7 +334,10 @@ TEST(PcmpEquilibrium, ColumnZonesFollowTheContactsAndTheTables) {
       EXPECT_LT(sha.lsw(2, 2, k), 0.75);
     } else {
       ++zones[4];
-      EXPECT_LT(relative_difference(po, r.p_woc + r.w * (v - col.dwoc) + 0.1), 1e-10);
+      // The water zone's oil lies above its water by the capillary pressure
+      // at its own saturation, Pcow(0.75) = 0 (the first row, the entry
+      // pressure, holds 0.1 bar), so the water is hydrostatic.
+      EXPECT_LT(relative_difference(po, r.p_woc + r.w * (v - col.dwoc)), 1e-10);
       EXPECT_DOUBLE_EQ(sha.lsw(2, 2, k), 1.0 - 0.25);
     }
   }
@@ -428,9 +434,10 @@ INSTANTIATE_TEST_SUITE_P(
         DatumCase{"gas_zone", 1002.0, 1000.0, 1020.0, 1004.5, 1014.5, true},
         // A datum on a contact gives that contact the reference pressure: the
         // oil-zone cell at dgoc has it, the water-zone cell at dwoc has it as
-        // water pressure (oil pressure Pcow,max = 0.1 bar above).
+        // water pressure (and as oil pressure: the capillary pressure at the
+        // water zone's saturation 0.75 is 0).
         DatumCase{"at_gas_oil_contact", 1004.5, 1000.0, 1020.0, 1004.5, 1014.5, true, 6, 0.0},
-        DatumCase{"at_water_oil_contact", 1014.5, 1000.0, 1020.0, 1004.5, 1014.5, true, 16, 0.1},
+        DatumCase{"at_water_oil_contact", 1014.5, 1000.0, 1020.0, 1004.5, 1014.5, true, 16, 0.0},
         DatumCase{"water_zone", 1018.0, 1000.0, 1020.0, 1004.5, 1014.5, true},
         // Outside the unit but between its contacts: an oil-zone datum.
         DatumCase{"between_contacts_outside", 995.0, 1000.0, 1020.0, 990.0, 1030.0, true},

@@ -286,16 +286,36 @@ TEST(PcmpFlash, TwoPhaseSplitClosesTheBalance) {
   EXPECT_EQ(psat, 50.0);
 }
 
+// Above the last row (200 bar) the phases are the last row's: its saturated
+// compositions and its densities, as the black-oil equations hold its
+// formation volume factors and ratios. The compressibility factors grow in
+// proportion to the pressure. The oil of a mixture with more gas than the
+// last row's oil holds, and the liquid just short of it, have that one
+// density, so a block passing between the two keeps its volume (held
+// factors instead gave the two-phase oil 2.5 times the liquid's density at
+// 500 bar).
 TEST(PcmpFlash, PressureBeyondTheTableTakesTheLastRow) {
   load_table(condensate_rows);
   pcmp_pvt();
+  const auto& cmp = cmp_variables;
+  const double p = 500.0;  // bar
+  const double t = 350.0;  // K, the pseudo fluid's temperature
   const Array<double, 1> z = values({0.3, 0.7});  // more gas than the last row's oil holds
   Array<double, 1> x(2), y(2), zp(3);
   double l = -1.0;
-  pcmp_eos(1, 500.0, z, x, y, l, zp);
+  pcmp_eos(1, p, z, x, y, l, zp);
   EXPECT_LT(l, 1.0);
-  EXPECT_DOUBLE_EQ(x(1), cmp_variables.v_x_oil(1, 4));
-  EXPECT_EQ(zp(2), cmp_variables.vzfactorgas(1, 4));
+  EXPECT_DOUBLE_EQ(x(1), cmp.v_x_oil(1, 4));
+  EXPECT_DOUBLE_EQ(y(2), cmp.v_y_gas(1, 4));
+  EXPECT_NEAR(mol_den_mixture(p, t, zp(1)), cmp.v_oil_mol_den(1, 4), 1e-9 * cmp.v_oil_mol_den(1, 4));
+  EXPECT_NEAR(mol_den_mixture(p, t, zp(2)), cmp.v_gas_mol_den(1, 4), 1e-9 * cmp.v_gas_mol_den(1, 4));
+
+  const double oil_two_phase = mol_den_mixture(p, t, zp(1));
+  const Array<double, 1> liquid = values({cmp.v_x_oil(1, 4) * (1.0 + 1e-12),
+                                          1.0 - cmp.v_x_oil(1, 4) * (1.0 + 1e-12)});
+  pcmp_eos(1, p, liquid, x, y, l, zp);
+  EXPECT_EQ(l, 1.0);
+  EXPECT_NEAR(mol_den_mixture(p, t, zp(1)), oil_two_phase, 1e-9 * oil_two_phase);
 }
 
 // Through the dispatcher: the hydrocarbons split by the pseudo flash and a

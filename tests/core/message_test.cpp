@@ -4,8 +4,8 @@
 // the run.
 //
 // The number fields below are gfortran 12 output of the same formats and
-// values: ES15.6E3 for the well values, F5.1 for the well number, and
-// list-directed (PRINT *) real(8) and real(4) items for "ERROR_NCUTS".
+// values: ES15.6E3 for the well values, and list-directed (PRINT *) real(8)
+// and real(4) items for "ERROR_NCUTS". The well number is an integer.
 #include "core/message.hpp"
 
 #include <gtest/gtest.h>
@@ -104,7 +104,7 @@ Lines expected(const std::string& key, const SystemText& u, bool gas) {
   const std::string rate_label = gas ? u.gas_label : u.liquid_label;
   const std::string error_close = a74(std::string(70, '='));
   const std::string warning_close = a74(std::string(72, '='));
-  const std::string number = "  3.0";  // F5.1 of well 3
+  const std::string number = "3";  // well 3, named as an integer
   if (key == "ERROR_INITIAL_PWF") {
     return {a74(error_header),
             x10("The initial condition for Pwf of the well " + number),
@@ -208,7 +208,7 @@ TEST(Message, WellNumberRightAlignedWithOneDecimal) {
   set_up("SI");
   const Lines lines = print("INSUFFICIENT_PWF_INJ", {12.0, 100.0, 0.001, 1.0});
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[1], "          The pwf of the well  12.0 is not enough");
+  EXPECT_EQ(lines[1], "          The pwf of the well 12 is not enough");
 }
 
 TEST(Message, ConsolePrintNotSilencesOnlyTheWarnings) {

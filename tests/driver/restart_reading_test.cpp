@@ -324,6 +324,9 @@ class RestartFolder : public ::testing::Test {
     sha.restart = "YES";
     sha.flowmodel = flowmodel;
     set_blocks();
+    // full_tag's equation of state: a "CMP" case here stands for the
+    // pseudo-compositional route.
+    cmp_variables.eosmodel = "PCMP";
     cmp_variables.nnoc = 2;
     cmp_variables.n_phases = 3;
     htm_variables.active_thermal = 1;
@@ -390,6 +393,8 @@ TEST_F(RestartFolder, TagThatDisagreesWithTheCaseStopsNamingTheField) {
       {"species=2", "species=3", "species=3"},
       {"phases=3", "phases=2", "phases=2"},
       {"flowmodel=CMP", "flowmodel=BOM", "flowmodel=BOM"},
+      {"eosmodel=PCMP", "eosmodel=SRK",
+       "eosmodel=SRK does not fit the case, which resumes with eosmodel=PCMP"},
       // Another case's species (a tracer case's file resuming a polymer
       // case), add-ons or wells, named in both.
       {"speciesnames=POLYMER,TRACER", "speciesnames=SURFACTANT,TRACER",

@@ -252,18 +252,26 @@ TEST(FlashIsothermal, RareStageExits) {
   }
 }
 
-// A stored count of 0 leaves no phase: the entry reports it and goes on.
-TEST(FlashIsothermal, WarmStartWithoutPhasesIsReported) {
+// A stored count of 0 leaves no phase: the entry counts the flash as a
+// problem, prints nothing, and goes on.
+TEST(FlashIsothermal, WarmStartWithoutPhasesIsCounted) {
   package_fluid::set_up(reference_with_water());
   auto& o = flash_variables::state.oilmixture.options;
   o.fullflash = false;
   o.nphases = 0;
+  flash::flash_problems = {};
   Slots s;
-  s.flash(100.0, 350.0, oil_and_water_feed());
+  {
+    const flash::FlashOfCell of_cell(17);
+    s.flash(100.0, 350.0, oil_and_water_feed());
+  }
   for (int p = 1; p <= 3; ++p) EXPECT_EQ(s.beta(p), 0.0);
-  EXPECT_NE(s.console.find("Problems found in compressibility factor or phase fraction"),
-            std::string::npos);
-  EXPECT_NE(s.console.find("Problems found in Flash calculations"), std::string::npos);
+  EXPECT_EQ(s.console, "");
+  EXPECT_EQ(flash::flash_problems.count, 1);
+  EXPECT_EQ(flash::flash_problems.block, 17);
+  EXPECT_EQ(flash::flash_problems.worst_result(), "no phase");
+  EXPECT_EQ(flash::flash_cell, 0);  // the scope ended
+  flash::flash_problems = {};
 }
 
 // Invalid input: the report lines, then "Invalid Input to flash routine",
@@ -319,50 +327,77 @@ TEST(FlashIsothermalDeathTest, InvalidInputExitsWithStatusOne) {
 }
 
 // The result check: fractions in [0, 1], Z in [0, 100], mole fractions in
-// [0, 1], at least one phase. A failed check prints its block and the
-// problem report and the values come back as they are.
-TEST(FlashIsothermal, ResultCheck) {
+// [0, 1], at least one phase. A failed check prints nothing: the flash is
+// counted, and the values come back as they are. Of many failed flashes the
+// count keeps the one furthest outside its range, with its cell, pressure
+// and temperature, for the one line of the step attempt.
+TEST(FlashIsothermal, ResultCheckCountsFailedFlashesAndKeepsTheWorst) {
   struct Row {
     const char* what;
     std::vector<double> beta, z;
     double x11;
     int ok;
-    const char* block;
+    const char* worst;  // the result in words
   };
-  const char* phase_block = "Problems found in compressibility factor or phase fraction";
-  const char* mole_block = "Problems found in Mole Fraction";
   const Row rows[] = {
       {"valid", {0.4, 0.6, 0.0}, {0.9, 0.8, 0.0}, 0.5, 1, ""},
-      {"fraction above 1", {1.0000001, 0.0, 0.0}, {0.9, 0.8, 0.0}, 0.5, 0, phase_block},
+      {"fraction above 1",
+       {1.0000001, 0.0, 0.0},
+       {0.9, 0.8, 0.0},
+       0.5,
+       0,
+       "oil phase fraction 1.0000001"},
       {"Z of 100", {1.0, 0.0, 0.0}, {100.0, 0.8, 0.0}, 0.5, 1, ""},
-      {"Z above 100", {1.0, 0.0, 0.0}, {100.0001, 0.8, 0.0}, 0.5, 0, phase_block},
-      {"NaN fraction", {std::nan(""), 0.6, 0.0}, {0.9, 0.8, 0.0}, 0.5, 0, phase_block},
-      {"no phase", {0.0, 0.0, 0.0}, {0.9, 0.8, 0.0}, 0.5, 0, phase_block},
-      {"negative mole fraction", {0.4, 0.6, 0.0}, {0.9, 0.8, 0.0}, -1e-3, 0, mole_block},
+      {"Z above 100", {1.0, 0.0, 0.0}, {100.0001, 0.8, 0.0}, 0.5, 0, "oil Z-factor 100.0001"},
+      {"NaN fraction", {std::nan(""), 0.6, 0.0}, {0.9, 0.8, 0.0}, 0.5, 0, "oil phase fraction nan"},
+      {"no phase", {0.0, 0.0, 0.0}, {0.9, 0.8, 0.0}, 0.5, 0, "no phase"},
+      {"negative mole fraction",
+       {0.4, 0.6, 0.0},
+       {0.9, 0.8, 0.0},
+       -1e-3,
+       0,
+       "oil mole fraction of component 1 -0.001"},
+      {"gas fraction far below 0",
+       {1.0, -2.5, 0.0},
+       {0.9, 0.8, 0.0},
+       0.5,
+       0,
+       "gas phase fraction -2.5"},
   };
-  for (const Row& r : rows) {
+  auto check = [](const Row& r, int cell, double p) {
     Array<double, 2> x(2, 3);
     x.fill(0.5);
     x(1, 1) = r.x11;
     const Array<double, 1> beta = values(r.beta);
     const Array<double, 1> z = values(r.z);
     int ok = -1;
+    const flash::FlashOfCell of_cell(cell);
     testing::internal::CaptureStdout();
     flash::checkresults(x, beta, z, ok);
-    flash::writeproblems(100.0, 350.0, values({0.5, 0.5}), x, beta, z, ok);
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(ok, r.ok) << r.what;
-    if (r.ok == 1) {
-      EXPECT_EQ(out, "") << r.what;
-      continue;
+    flash::writeproblems(p, 350.0, values({0.5, 0.5}), x, beta, z, ok);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << r.what;
+    return ok;
+  };
+  for (const Row& r : rows) {
+    flash::flash_problems = {};
+    EXPECT_EQ(check(r, 5, 100.0), r.ok) << r.what;
+    EXPECT_EQ(flash::flash_problems.count, 1 - r.ok) << r.what;
+    if (r.ok == 0) {
+      EXPECT_EQ(flash::flash_problems.worst_result(), r.worst) << r.what;
     }
-    EXPECT_EQ(out.rfind(r.block, 0), 0u) << r.what << "\n" << out;
-    EXPECT_NE(out.find("Problems found in Flash calculations\n\nInput was\n\nTemperature: \n"
-                       " 350\n\nPressure: \n 100\n\n"),
-              std::string::npos)
-        << out;
-    EXPECT_NE(out.find("Water Mole Fraction: \n 0.5 0.5\n\n"), std::string::npos) << out;
   }
+  // Every failed row in turn: the count is theirs, the worst the NaN (first
+  // of the infinitely far ones), kept with its cell and pressure.
+  flash::flash_problems = {};
+  for (int cell = 1; cell <= static_cast<int>(std::size(rows)); ++cell) {
+    check(rows[cell - 1], cell, 100.0 + cell);
+  }
+  EXPECT_EQ(flash::flash_problems.count, 6);
+  EXPECT_EQ(flash::flash_problems.worst_result(), "oil phase fraction nan");
+  EXPECT_EQ(flash::flash_problems.block, 5);
+  EXPECT_EQ(flash::flash_problems.p, 105.0);
+  EXPECT_EQ(flash::flash_problems.t, 350.0);
+  flash::flash_problems = {};
 }
 
 // Absent phases: a lone vapour lends its composition and Z to the oil and

@@ -4,6 +4,7 @@
 // mapping, unit scaling and the case errors of meshes the module cannot take.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "common/stop.hpp"
 #include "grdecl_fixture.hpp"
 #include "grid/cpmesh/nomesh.hpp"
+#include "grid/cpmesh/nomesh_grdecl.hpp"
 #include "grid/cpmesh/nomesh_variables.hpp"
 
 namespace fimres {
@@ -50,25 +52,30 @@ class CornerPointLayer : public ::testing::Test {
   }
 
   // The reader's steps after creation, with one permeability per cell (m2,
-  // mesh order i fastest; one value for all cells), then the shape factors.
-  void derive(const std::vector<double>& perm) {
+  // mesh order i fastest; one value for all cells) along i, j and k, each
+  // times its factor in `along`, then the shape factors.
+  void derive(const std::vector<double>& perm, const std::array<double, 3>& along = {1, 1, 1}) {
     CornerPointMesh& layer = nomesh::layer();
     layer.set_correction_type("NONE");
     int nx = 0, ny = 0, nz = 0;
     layer.set_dim(nx, ny, nz);
-    Array<double, 3> k(nx + 2, ny + 2, nz + 2);
-    int m = 0;
-    for (int kk = 2; kk <= nz + 1; ++kk) {
-      for (int j = 2; j <= ny + 1; ++j) {
-        for (int i = 2; i <= nx + 1; ++i) {
-          k(i, j, kk) = perm.size() == 1 ? perm[0] : perm[static_cast<std::size_t>(m)];
-          ++m;
+    std::array<Array<double, 3>, 3> k;
+    for (int a = 0; a < 3; ++a) {
+      k[a].allocate(nx + 2, ny + 2, nz + 2);
+      int m = 0;
+      for (int kk = 2; kk <= nz + 1; ++kk) {
+        for (int j = 2; j <= ny + 1; ++j) {
+          for (int i = 2; i <= nx + 1; ++i) {
+            k[a](i, j, kk) =
+                along[a] * (perm.size() == 1 ? perm[0] : perm[static_cast<std::size_t>(m)]);
+            ++m;
+          }
         }
       }
+      // Ghost input is ignored.
+      k[a](1, 1, 1) = 7.0;
     }
-    // Ghost input is ignored.
-    k(1, 1, 1) = 7.0;
-    layer.fill_cell_permeability(k, k, k);
+    layer.fill_cell_permeability(k[0], k[1], k[2]);
     layer.compute_mesh_properties_approximation(ldx, ldy, ldz, lcx, lcy, top, bot, lcz, lib);
     layer.shape_factors();
   }
@@ -250,6 +257,79 @@ TEST_F(CornerPointLayer, LevelLayersTakeTheLimitOfTiltedOnes) {
       const double tilted = alpha_at(t.degrees);
       EXPECT_NEAR(tilted, level, t.bound * level) << t.degrees << " degrees";
       EXPECT_NE(tilted, level) << t.degrees << " degrees";
+    }
+  }
+}
+
+// Two columns of two layers on vertical pillars, 10 x 10 m cells 4 m thick
+// whose layers dip by `degrees` along x (deeper to the east). Permeabilities
+// along the cells' own axes: 100 mD along i and j, along k 1 mD in the top
+// layer and 3 mD in the bottom one (kz much below kx, as in most layered
+// reservoirs). Each cell's tensor is diagonal in its own axes: i along the
+// dip, k normal to the layers. So the face between the layers carries the
+// two cells' permk in series along its normal (their harmonic mean, the
+// half thicknesses being equal) and nothing of permi: wf = 1.5 mD n |A|.
+// (Taken as components in x, y, z, the tensor gave that face kz cos^2 +
+// kx sin^2 of the dip, four times its permk at 10 degrees.) The vertical face
+// between the columns, whose normal lies a dip away from the cells' i axis,
+// carries the tilted tensor: wf = |A| (kx (n.i) i + kz (n.k) k), whose part
+// along the face's tangent the flux correction takes. Without a dip the
+// axes are the mesh's own, and every component of wf is the one axis's
+// series rule times the normal's component, to the last bit.
+TEST_F(CornerPointLayer, DippingLayersTakePermkAcrossThemAndTheTiltedTensorAlong) {
+  for (const double degrees : {0.0, 10.0}) {
+    SCOPED_TRACE(std::to_string(degrees) + " degrees");
+    const double dip = degrees * 3.14159265358979323846 / 180.0;
+    PillarMesh mesh;
+    mesh.x_lines = {0.0, 10.0, 20.0};
+    mesh.y_lines = {0.0, 10.0};
+    mesh.nz = 2;
+    const std::vector<double> x_lines = mesh.x_lines;
+    mesh.depth = [dip, x_lines](int I, int, int K) {
+      return 100.0 + 4.0 * (K - 1) + std::tan(dip) * x_lines[static_cast<std::size_t>(I - 1)];
+    };
+    ASSERT_TRUE(create(grid_test::grdecl_text(mesh))) << failure_;
+    // Per cell (i fastest): the layers' permk 1 and 3 mD, permi = permj = 100 mD.
+    derive({1.0 * mD, 1.0 * mD, 3.0 * mD, 3.0 * mD}, {100.0, 100.0, 1.0});
+    const auto& nm = nomesh_variables;
+    const double kx = 100.0 * mD;
+
+    // The face of cell 1 towards the layer below (own face 1).
+    const int layer_face = 1;
+    const double kz_face = 1.5 * mD;  // 2 k1 k2 / (k1 + k2)
+    EXPECT_NEAR(nm.face_area(layer_face), 100.0 / std::cos(dip), 1e-9);
+    const double k_top[3] = {100.0 * mD, 100.0 * mD, 1.0 * mD};
+    const double k_bottom[3] = {300.0 * mD, 300.0 * mD, 3.0 * mD};
+    for (int a = 1; a <= 3; ++a) {
+      const double n = nm.face_normal(a, layer_face);
+      const double area = nm.face_area(layer_face);
+      EXPECT_NEAR(nm.wf(a, layer_face), kz_face * n * area, 1e-12 * kx * 100.0) << "axis " << a;
+      if (degrees != 0.0) continue;
+      // The level box: the mesh's own axes, each component as before.
+      const double along = nomesh::face_directional_permeability(
+          nm.cell_centroid(2, 2, 2, a), nm.cell_centroid(2, 2, 3, a),
+          nm.face_centroid(a, layer_face), k_top[a - 1], k_bottom[a - 1]);
+      EXPECT_EQ(nm.wf(a, layer_face), along * n * area) << "axis " << a;
+    }
+
+    // The face of cell 1 towards the column to the east (own face 5).
+    const int column_face = 5;
+    const double i_axis[3] = {std::cos(dip), 0.0, std::sin(dip)};
+    const double k_axis[3] = {-std::sin(dip), 0.0, std::cos(dip)};
+    double n_i = 0.0, n_k = 0.0;
+    for (int a = 1; a <= 3; ++a) {
+      n_i += nm.face_normal(a, column_face) * i_axis[a - 1];
+      n_k += nm.face_normal(a, column_face) * k_axis[a - 1];
+    }
+    const double area = nm.face_area(column_face);
+    for (int a = 1; a <= 3; ++a) {
+      const double expected = area * (kx * n_i * i_axis[a - 1] + 1.0 * mD * n_k * k_axis[a - 1]);
+      EXPECT_NEAR(nm.wf(a, column_face), expected, 1e-12 * kx * area) << "axis " << a;
+    }
+    // Both copies of each shared face carry opposite weighting vectors.
+    for (const auto& [own, other] : {std::pair{layer_face, 14}, std::pair{column_face, 12}}) {
+      for (int a = 1; a <= 3; ++a) EXPECT_EQ(nm.wf(a, own), -nm.wf(a, other)) << own;
+      EXPECT_EQ(nm.alpha_f(own), nm.alpha_f(other)) << own;
     }
   }
 }

@@ -4,6 +4,7 @@
 // reference cases.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -334,16 +335,18 @@ struct UnsafeName {
   const char* message;  // without the leading blank
 };
 
+const std::string name_rule =
+    ": a name that names result files may hold no zero or control character and no \"/\" or "
+    "\"\\\"";
+
 TEST_F(JsonInitialset, NamesThatWouldLeaveTheResultsFolderAreCaseErrors) {
+  const std::string separator = " holds the path separator \"/\" at character ";
   const UnsafeName cases[] = {
-      {"fluid_phases", "OIL/GAS",
-       "Phase name \"OIL/GAS\" of initialset.fluid_phases may not contain \"/\" or \"..\""},
-      {"no_fluid_phases", "../ROCK",
-       "Phase name \"../ROCK\" of initialset.no_fluid_phases may not contain \"/\" or \"..\""},
+      {"fluid_phases", "OIL/GAS", "Phase name \"OIL/GAS\" of initialset.fluid_phases(4)"},
+      {"no_fluid_phases", "../ROCK", "Phase name \"../ROCK\" of initialset.no_fluid_phases(2)"},
       {"outres", "..PRES",
-       "Result name \"..PRES\" of initialset.outres may not contain \"/\" or \"..\""},
-      {"outwell", "/BHFP",
-       "Result name \"/BHFP\" of initialset.outwell may not contain \"/\" or \"..\""},
+       "Result name \"..PRES\" of initialset.outres(3) may not contain \"/\" or \"..\""},
+      {"outwell", "/BHFP", "Result name \"/BHFP\" of initialset.outwell(4)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
@@ -353,9 +356,112 @@ TEST_F(JsonInitialset, NamesThatWouldLeaveTheResultsFolderAreCaseErrors) {
     const Outcome outcome = read_section(document);
     EXPECT_EQ(outcome.err, 1);
     // The name is no known phase or result name either; that is its own line.
-    EXPECT_NE(std::find(outcome.lines.begin(), outcome.lines.end(), std::string(" ") + c.message),
-              outcome.lines.end());
+    std::string message = c.message;
+    const std::size_t slash = std::string(c.name).find('/');
+    if (slash != std::string::npos) message += separator + std::to_string(slash + 1) + name_rule;
+    EXPECT_NE(std::find(outcome.lines.begin(), outcome.lines.end(), " " + message),
+              outcome.lines.end())
+        << message;
   }
+}
+
+// Phase names name result files (SAT<name>.txt) and table columns
+// (RATE_Sc_<name>), and are kept to their first 14 characters. A zero
+// character cut a file name short ("O\0IL" wrote SATO; "LIQ\0A" and
+// "LIQ\0B" both wrote SATLIQ, their rows interleaved), a control character
+// went into the file name and split a table's head over two lines, and a cut
+// by bytes split a character ("aÄÄÄÄÄÄÄ", 8 characters in 15 bytes, ended the
+// set-up with an internal error): each such name is refused naming the key,
+// the entry and the position, or kept by characters.
+TEST_F(JsonInitialset, PhaseNamesNameOneFileEachAndAreCutByCharacters) {
+  using namespace std::string_literals;
+  const std::string a_umlaut = "\xC3\x84";  // Ä, two bytes
+  std::string seven, fourteen;
+  for (int n = 0; n < 7; ++n) seven += a_umlaut;
+  for (int n = 0; n < 14; ++n) fourteen += a_umlaut;
+  auto refusal = [](const std::string& where, const std::string& shown, const std::string& what,
+                    int position) {
+    return " Phase name \"" + shown + "\" of initialset." + where + " holds " + what +
+           " at character " + std::to_string(position) + name_rule;
+  };
+  struct Row {
+    const char* what;
+    std::vector<std::string> fluid, no_fluid;
+    Lines lines;                    // every line printed; none: read as given
+    std::vector<std::string> kept;  // ph_name when read, fluid then rock
+  };
+  const std::vector<Row> rows = {
+      {"a zero character",
+       {"O\0IL"s, "GAS", "WAT"},
+       {"ROCK"},
+       {refusal("fluid_phases(1)", "O\\x00IL", "a zero character", 2)},
+       {}},
+      {"two names the same up to a zero character",
+       {"LIQ\0A"s, "LIQ\0B"s, "WAT"},
+       {"ROCK"},
+       {refusal("fluid_phases(1)", "LIQ\\x00A", "a zero character", 4),
+        refusal("fluid_phases(2)", "LIQ\\x00B", "a zero character", 4)},
+       {}},
+      {"a newline",
+       {"OIL", "GAS\n", "WAT"},
+       {"ROCK"},
+       {refusal("fluid_phases(2)", "GAS\\x0A", "a control character", 4)},
+       {}},
+      {"a tab in the rock's name",
+       {"OIL", "GAS", "WAT"},
+       {"RO\tCK"},
+       {refusal("no_fluid_phases(1)", "RO\\x09CK", "a control character", 3)},
+       {}},
+      {"a slash",
+       {"OIL", "GAS", "WAT/2"},
+       {"ROCK"},
+       {refusal("fluid_phases(3)", "WAT/2", "the path separator \"/\"", 4)},
+       {}},
+      {"a backslash",
+       {"OIL", "GAS", "W\\AT"},
+       {"ROCK"},
+       {refusal("fluid_phases(3)", "W\\AT", "the path separator \"\\\"", 2)},
+       {}},
+      {"a 15-byte name of 8 characters, kept whole",
+       {"a" + seven, "GAS", "WAT"},
+       {"ROCK"},
+       {},
+       {"a" + seven + blanks(6), "GAS" + blanks(11), "WAT" + blanks(11), "ROCK" + blanks(10)}},
+      {"names alike in 14 bytes but not in 14 characters",
+       {seven + "A", seven + "B", "WAT"},
+       {"ROCK"},
+       {},
+       {seven + "A" + blanks(6), seven + "B" + blanks(6), "WAT" + blanks(11), "ROCK" + blanks(10)}},
+      {"a name of 22 characters, kept to 14",
+       {fourteen + seven + a_umlaut, "GAS", "WAT"},
+       {"ROCK"},
+       {},
+       {fourteen, "GAS" + blanks(11), "WAT" + blanks(11), "ROCK" + blanks(10)}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SetUp();
+    auto document = complete_section();
+    document["initialset"]["fluid_phases"] = row.fluid;
+    document["initialset"]["no_fluid_phases"] = row.no_fluid;
+    const Outcome outcome = read_section(document);
+    EXPECT_EQ(outcome.err, row.lines.empty() ? 0 : 1);
+    EXPECT_EQ(outcome.lines, row.lines);
+    for (std::size_t p = 0; p < row.kept.size(); ++p) {
+      EXPECT_EQ(cmp_variables.ph_name(static_cast<int>(p) + 1), row.kept[p]) << p;
+    }
+  }
+
+  // Two names equal in their first 14 characters, each past 14 characters
+  // and 28 bytes: refused as alike, naming both.
+  SetUp();
+  auto document = complete_section();
+  document["initialset"]["fluid_phases"] = {fourteen + "1", fourteen + "2", "WAT"};
+  const Outcome outcome = read_section(document);
+  EXPECT_EQ(outcome.err, 1);
+  ASSERT_EQ(outcome.lines.size(), 1u);
+  EXPECT_NE(outcome.lines[0].find("initialset.fluid_phases(2)"), std::string::npos);
+  EXPECT_NE(outcome.lines[0].find("name two phases alike"), std::string::npos);
 }
 
 // A single dot is no folder climb: a phase may be named so, and a result

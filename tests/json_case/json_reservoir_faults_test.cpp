@@ -15,12 +15,13 @@ namespace {
 
 using namespace reservoir_test;
 
+// The unit factors stay 0: the case is refused. The initialset reader names
+// the word in its own line, so the reservoir section adds none (one line per
+// fault).
 TEST(JsonReservoirFaults, UnknownWorkUnitsAreACaseError) {
   const Reading r = read_reservoir(small_case(), "MKS");
   EXPECT_EQ(r.err, 1);
-  EXPECT_EQ(r.lines,
-            (Lines{line("initialset.workunits \"MKS\" is not a work unit system: FIELD, SI, LAB or "
-                        "LABUN expected")}));
+  EXPECT_EQ(r.lines, Lines{});
 }
 
 TEST(JsonReservoirFaults, EveryKnownWorkUnitSystemIsAccepted) {

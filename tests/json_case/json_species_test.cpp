@@ -405,7 +405,10 @@ TEST(SpcJson, FaultsAreCaseErrors) {
       {"reference list too short", "/config/ref_phase", R"(["WAT"])",
        "A Phase of reference for one or more species is missing"},
       {"species name with a path", "/config/names/0", R"("../TRACER")",
-       "may not contain \"/\" or \"..\""},
+       "Species name \"../TRACER\" of species.config.names(1) holds the path separator \"/\" at "
+       "character 3"},
+      {"species name climbing a folder", "/config/names/0", R"("..TRACER")",
+       "Species name \"..TRACER\" of species.config.names(1) may not contain \"/\" or \"..\""},
       {"tolerance kind outside the seven", "/numcont/2/type", R"("MAXTOL")",
        "is not a tolerance kind"},
       {"xsmeq shorter than xs", "/transfer/3/0/xsmeq", "[0.0]",

@@ -419,16 +419,69 @@ TEST(JsonWellcons, ThermalColumnsOfInjectorsOnly) {
   set_up_case({.workunits = "FIELD", .thermal = 1});
   Json doc = two_wells();
   schedule_entry(doc, 1)["qlty"] = 0.7;
-  schedule_entry(doc, 1)["injt"] = 450.0;
+  schedule_entry(doc, 1)["injt"] = 900.0;  // °R, 500 K
   schedule_entry(doc, 2)["qlty"] = 0.3;  // a producer's are not read
   schedule_entry(doc, 2)["injt"] = 100.0;
   ASSERT_EQ(read_section(doc).err, 0);
   const auto& sha = sha_variables;
   EXPECT_EQ(real_values(sha.vqlty), (std::vector<double>{0.7, 0.0}));
-  EXPECT_DOUBLE_EQ(sha.vinjt(1), 450.0 * cmp_variables.temperconv);
+  EXPECT_DOUBLE_EQ(sha.vinjt(1), 900.0 * cmp_variables.temperconv);
   EXPECT_EQ(sha.vinjt(2), 0.0);
   EXPECT_EQ(real_values(sha.vvqlty1), real_values(sha.vqlty));
   EXPECT_EQ(real_values(sha.vvinjt2), real_values(sha.vinjt));
+}
+
+// An injection temperature lies where the fluid description has water
+// enthalpies, or the case is refused naming the key and the range: with the
+// first equation-of-state package the steam table's 280.13 K to 647.29 K
+// (in the work unit, rounded outwards to hundredths), in a time-0 entry as in
+// a change entry; with the second package any temperature above absolute
+// zero.
+TEST(JsonWellcons, InjectionTemperatureWithinTheFluidDescription) {
+  const std::string table_k =
+      "must lie in [280.13, 647.29] K, the temperatures of the steam table that gives the "
+      "water enthalpies with eosversion \"1\"";
+  const std::string table_r =
+      "must lie in [504.23, 1165.13] \xC2\xB0R (280.13 K to 647.29 K), the temperatures of the "
+      "steam table that gives the water enthalpies with eosversion \"1\"";
+  struct Case {
+    const char* workunits;
+    const char* eosversion;
+    int entry;    // 1: the time-0 entry, 3: a change entry at day 10
+    double injt;  // work unit
+    std::string fault;  // "" when read
+  };
+  const Case cases[] = {
+      {"SI", "1", 1, 10000.0, "wellcons.schedule(1).injt is 10000: " + table_k},
+      {"SI", "1", 1, 280.0, "wellcons.schedule(1).injt is 280: " + table_k},
+      {"SI", "1", 1, 647.29, ""},
+      {"SI", "1", 3, 1e6, "wellcons.schedule(3).injt is 1e+06: " + table_k},
+      {"SI", "1", 3, 280.13, ""},
+      {"FIELD", "1", 1, 1200.0, "wellcons.schedule(1).injt is 1200: " + table_r},
+      {"FIELD", "1", 1, 1165.13, ""},
+      {"SI", "2", 1, 10000.0, ""},
+      {"SI", "2", 3, 0.0, "wellcons.schedule(3).injt is 0: must lie above absolute zero"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.workunits) + ", eosversion " + c.eosversion + ", entry " +
+                 std::to_string(c.entry) + ", injt " + std::to_string(c.injt));
+    set_up_case({.workunits = c.workunits, .thermal = 1});
+    cmp_variables.eosversion = fixed_text(c.eosversion, 20);
+    Json doc = two_wells();
+    schedule_entry(doc, 1)["qlty"] = -1.0;
+    schedule_entry(doc, 1)["injt"] = c.entry == 1 ? c.injt : 400.0;
+    if (c.entry == 3) {
+      doc["wellcons"]["timechange"] = {0.0, 10.0};
+      doc["wellcons"]["schedule"].push_back(Json{{"well", 1}, {"time", 10.0}, {"injt", c.injt}});
+    }
+    const Outcome outcome = read_section(doc);
+    if (c.fault.empty()) {
+      EXPECT_EQ(outcome.err, 0) << testing::PrintToString(outcome.lines);
+    } else {
+      EXPECT_EQ(outcome.err, 1);
+      EXPECT_EQ(outcome.lines, (Lines{line(c.fault)}));
+    }
+  }
 }
 
 TEST(JsonWellcons, ThermalInjectorNeedsQualityAndTemperature) {

@@ -52,13 +52,36 @@ class CaseFolder : public ::testing::Test {
   fs::path folder_;
 };
 
-TEST_F(CaseFolder, FileOfOnlyEofIsReadAndValidated) {
-  write("Solver.dat", "EOF\n");
+// A file that reads without a fault but lacks sections a case gives is
+// refused, one line for each missing section, before the input check.
+TEST_F(CaseFolder, FileWithoutTheSectionsOfACaseIsRefusedNamingEach) {
+  write("Solver.dat", initialset() + small_reservoir() + "PVTMODAL\nEOF\n");
   CoutCapture capture;
-  EXPECT_NO_THROW(read_data());
-  EXPECT_EQ(sha_variables.model_form, fixed_text("IST", 20));
-  EXPECT_NE(capture.text().find("Reading input data file: Data/Input/Solver.dat"),
-            std::string::npos);
+  try {
+    read_data();
+    ADD_FAILURE() << "read without a stop";
+  } catch (const RunStopped& stop) {
+    EXPECT_EQ(stop.code(), exit_case_error);
+  }
+  const std::string out = capture.text();
+  EXPECT_NE(out.find("Reading input data file: Data/Input/Solver.dat"), std::string::npos);
+  for (const char* section : {"NUMCONT", "PVTMODEL", "ROCKFLUID", "INITCOND", "WELLCONS"}) {
+    EXPECT_NE(out.find(std::string("Data/Input/Solver.dat: the section ") + section +
+                       " is missing; a case gives INITIALSET, RESERVOIR, NUMCONT, PVTMODEL, "
+                       "ROCKFLUID, INITCOND and WELLCONS."),
+              std::string::npos)
+        << section << "\n"
+        << out;
+  }
+  for (const char* section : {"INITIALSET", "RESERVOIR"}) {
+    EXPECT_EQ(out.find(std::string("the section ") + section + " is missing"), std::string::npos)
+        << out;
+  }
+  // PVTMODAL is PVTMODEL with one letter changed.
+  EXPECT_NE(out.find("Data/Input/Solver.dat, line 37: warning: \"PVTMODAL\" is free text, not "
+                     "the section keyword PVTMODEL, which it resembles"),
+            std::string::npos)
+      << out;
 }
 
 TEST_F(CaseFolder, JsonFileWinsAndTheKeywordFileIsNeverOpened) {
@@ -76,6 +99,39 @@ TEST(KeywordSections, FreeTextBetweenSectionsIsSkipped) {
                                            initialset() + "more text / with a slash\n/\nEOF\n");
   EXPECT_FALSE(run.stopped) << run.output;
   EXPECT_EQ(sha_variables.flowmodel, fixed_text("BOM", 20));
+  EXPECT_FALSE(run.printed("warning")) << run.output;
+}
+
+// Free text whose first value looks like a section keyword (other letter
+// case, or one letter changed, added or left out) is still free text, with
+// one warning naming the line and the keyword; a word further off is not.
+TEST(KeywordSections, FreeTextLikeASectionKeywordIsWarnedAbout) {
+  const KeywordRun run = read_keyword_text(initialset() +
+                                           "Thermal model off\n"      // line 10: other case
+                                           "PVTMODAL\n"               // 11: one letter changed
+                                           "ROCKFLUIDS\n"             // 12: one letter added
+                                           "WELLCONSBAS\n"            // 13: one left out
+                                           "'numcont' quoted\n"       // 14
+                                           "PVT\n"                    // 15: five letters off
+                                           "RESERVIOR\n"              // 16: two letters swapped
+                                           "INITIALSETS are done\n"   // 17
+                                           "eof\n"                    // 18
+                                           "EOF\n");
+  EXPECT_FALSE(run.stopped) << run.output;
+  const std::pair<int, const char*> warned[] = {
+      {10, "THERMAL"},  {11, "PVTMODEL"},   {12, "ROCKFLUID"}, {13, "WELLCONSBASE"},
+      {14, "NUMCONT"},  {17, "INITIALSET"}, {18, "EOF"}};
+  for (const auto& [line, keyword] : warned) {
+    const std::string at = "Data/Input/Solver.dat, line " + std::to_string(line) + ": warning: ";
+    const auto found = run.output.find(at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << run.output;
+    EXPECT_NE(run.output.find(std::string("not the section keyword ") + keyword, found),
+              std::string::npos)
+        << run.output;
+  }
+  for (int line : {15, 16}) {
+    EXPECT_FALSE(run.printed("line " + std::to_string(line) + ": warning")) << run.output;
+  }
 }
 
 TEST(KeywordSections, SectionKeywordTakesTheFirstValueOfItsRecord) {
@@ -275,8 +331,8 @@ TEST(KeywordInitialset, FaultsNameTheirLine) {
       {"OUTWELL   BHFP", "OUTWELL   BHFP,",
        "Data/Input/Solver.dat, line 9: OUTWELL name 2 is empty"},
       {"PRES,SO, SG", "PRES,'../SO'",
-       "Result name \"../SO\" of Data/Input/Solver.dat, line 8, OUTRES may not contain \"/\" or "
-       "\"..\""},
+       "Result name \"../SO\" of Data/Input/Solver.dat, line 8, OUTRES name 2 holds the path "
+       "separator \"/\" at character 3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.to);

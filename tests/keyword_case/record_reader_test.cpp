@@ -186,5 +186,48 @@ TEST(RecordReader, ValuesCarryTheirLines) {
   EXPECT_EQ(file.lines_read(), 3);
 }
 
+// A long list is counted before it is read: what a read from here would
+// find before the file ends (repeat counts as their values, "/" as the end
+// of a filled read), with nothing consumed. The read of reals that follows
+// hands each value out with its line, as the item reads do.
+TEST(RecordReader, LongListsAreCountedBeforeTheyAreRead) {
+  RecordReader file("f", "3*0.5, 2*\n1.0 2.0\n/\n4.0\n");
+  EXPECT_EQ(file.values_ahead(4), 4u);
+  EXPECT_EQ(file.values_ahead(7), 7u);
+  EXPECT_EQ(file.values_ahead(100), 100u) << "the read ends at the slash";
+  EXPECT_EQ(file.lines_read(), 0) << "counting reads nothing";
+
+  std::vector<double> values(9, -1.0);
+  std::vector<int> lines(9, 0);
+  const ReadResult read = file.try_read_reals(
+      9, [](std::size_t k) { return "k(" + std::to_string(k + 1) + ")"; },
+      [&](std::size_t k, double v, int line) {
+        values[k] = v;
+        lines[k] = line;
+      });
+  ASSERT_TRUE(read.ok()) << read.message;
+  // Nulls and the values after the slash stay as they were.
+  EXPECT_EQ(values, (std::vector<double>{0.5, 0.5, 0.5, -1, -1, 1.0, 2.0, -1, -1}));
+  EXPECT_EQ(lines, (std::vector<int>{1, 1, 1, 0, 0, 2, 2, 0, 0}));
+  EXPECT_EQ(file.lines_read(), 3);
+
+  // Past the slash one value is left: a read of three ends the file.
+  EXPECT_EQ(file.values_ahead(3), 1u);
+  double last = 0.0;
+  const ReadResult end = file.try_read_reals(
+      3, [](std::size_t k) { return "k(" + std::to_string(k + 1) + ")"; },
+      [&](std::size_t, double v, int) { last = v; });
+  EXPECT_EQ(end.status, ReadStatus::end_of_file);
+  EXPECT_EQ(end.message, "f ends after line 4 where a real value for k(2) is expected");
+  EXPECT_EQ(last, 4.0);
+
+  RecordReader word("f", "1.0 one\n");
+  const ReadResult bad = word.try_read_reals(
+      2, [](std::size_t k) { return "k(" + std::to_string(k + 1) + ")"; },
+      [](std::size_t, double, int) {});
+  EXPECT_EQ(bad.status, ReadStatus::bad_value);
+  EXPECT_EQ(bad.message, "f, line 1: \"1.0 one\": a real value for k(2) expected, \"one\" found");
+}
+
 }  // namespace
 }  // namespace fimres::keyword

@@ -200,10 +200,13 @@ TEST(JsonResults, PerPhaseComponentGroupsInWells) {
   EXPECT_EQ(well["BHFP"][0], 211 * psi_per_bar) << "the columns behind the groups line up";
 }
 
-TEST(JsonResults, BlackOilLayoutGivesEveryNameItsOwnColumn) {
+// Each name keeps its column; a name the black-oil rows do not hold (a
+// compositional name, which used to print a series of zeros beside a
+// producing well) has no series, and the names behind it keep theirs.
+TEST(JsonResults, BlackOilLayoutHasASeriesForEachNameItWrites) {
   TempFolder folder("json");
   fs::create_directories("Data/Results");
-  common_state("BOM", {"PRES", "SAT", "SW"}, {"QOSC", "XYZ", "BHFP"}, 1);
+  common_state("BOM", {"PRES", "SAT", "SW"}, {"QOSC", "PHSCRATE", "BHFP"}, 1);
   auto& sha = sha_variables;
   auto& bom = bom_variables;
   for (auto* a : {&bom.pok, &bom.sok, &bom.sgk, &bom.swk}) a->allocate(sha.nf);
@@ -229,10 +232,9 @@ TEST(JsonResults, BlackOilLayoutGivesEveryNameItsOwnColumn) {
   EXPECT_EQ(output[0]["SW"], Json({0.0, 0.1}));
 
   const Json well = parse_file("Data/Results/wells.json")[0];
-  EXPECT_EQ(keys(well), (std::vector<std::string>{"TIME", "QOSC", "XYZ", "BHFP"}));
+  EXPECT_EQ(keys(well), (std::vector<std::string>{"TIME", "QOSC", "BHFP"}));
   EXPECT_EQ(well["TIME"], Json({0.0, 1.0, 2.0}));
   EXPECT_DOUBLE_EQ(well["QOSC"][1].get<double>(), 2e-3 * day / m3_per_bbl);
-  EXPECT_EQ(well["XYZ"], Json({0.0, 0.0, 0.0}));
   EXPECT_EQ(well["BHFP"], Json({100 * psi_per_bar, 200 * psi_per_bar, 300 * psi_per_bar}));
 }
 

@@ -233,6 +233,9 @@ inline void set_up() {
     }
   }
   sha.dt = 0.5 * timeconv;  // the step the run would take next
+  // The step control's limits, between which the step length lies.
+  sha.dtmin = 1e-3 * timeconv;
+  sha.dtmax = 30.0 * timeconv;
 }
 
 // Runs a test in a fresh temporary working directory (with Data/Results/)

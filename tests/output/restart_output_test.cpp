@@ -414,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"line 10", "dt="}},
         RefusedRestart{"step_length_zero",
                        [](auto& lines) { put_item(lines[9], "dt", "0"); },
-                       {"line 10", "dt=0", "positive"}},
+                       {"line 10", "dt=0", "within the case's limits, from dtmin = 86.4 s"}},
         RefusedRestart{"step_length_infinite",
                        [](auto& lines) { put_item(lines[9], "dt", "inf"); },
                        {"line 10", "dt=inf", "finite real"}},
@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
                        {"line 10", "dt=0x1.5p+15"}},
         RefusedRestart{"step_counter_past_2_31",
                        [](auto& lines) { put_item(lines[9], "it", "2147483648"); },
-                       {"line 10", "it=2147483648", "whole number from 0 to 2147483647"}},
+                       {"line 10", "it=2147483648", "whole number from 0 to 1073741823"}},
         RefusedRestart{"step_counter_past_2_32",  // 2^32 + 12 would wrap to 12
                        [](auto& lines) { put_item(lines[9], "it", "4294967308"); },
                        {"line 10", "it=4294967308"}},

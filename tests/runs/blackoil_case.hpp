@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -115,6 +116,17 @@ inline FinishedRun run_case(const nlohmann::ordered_json& doc, const std::string
   EXPECT_EQ(result.status, 0) << result.output;
   if (output != nullptr) *output = result.output;
   return run;
+}
+
+// The equilibrium start of the folder's case written as its restart file
+// (flowmodel=BOM) by the test tool fimres_bom_equilibrium, built beside the
+// program: the folder's case then runs in the black-oil equations.
+inline void write_equilibrium_start(const std::string& folder) {
+  const std::filesystem::path tool =
+      std::filesystem::path(FIMRES_BINARY).parent_path() / "fimres_bom_equilibrium";
+  const std::string command =
+      "cd '" + folder + "' && '" + tool.string() + "' > equilibrium.log 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(folder + "/equilibrium.log").rdbuf();
 }
 
 }  // namespace fimres::testing_runs

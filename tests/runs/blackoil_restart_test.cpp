@@ -272,10 +272,14 @@ std::vector<std::vector<double>> steps_after(const std::string& log, double afte
 // The example's 365-day restart file resumed to day 400, as the issue of
 // damaged files was found: intact, the resumed run takes the uninterrupted
 // run's steps; damaged (a value that is not a finite real in decimal form,
-// a whole number past the range of its type, a step length of 0, a line
-// missing, the file cut inside its last number), it is refused with exit
-// status 1 naming the file and the line, before any step or result file.
-// The example's own settings: the refusals do not depend on tolerances.
+// a whole number past the range of its type, a line missing, the file cut
+// inside its last number) or holding a value outside its range (a step
+// length outside the case's [dtmin, dtmax], a step counter the run would
+// wrap round, a well of another type than the schedule's, a bottom-hole
+// pressure or target that no well can have, a value past the 1e30 bound,
+// another equation of state), it is refused with exit status 1 naming the
+// file and the line, before any step or result file. The example's own
+// settings: the refusals do not depend on tolerances.
 TEST(BlackOilRestart, ExampleFileResumesStepForStepAndDamagedCopiesAreRefusedAtTheirLine) {
   const Json doc = blackoil_waterflood();
   const FinishedRun first = run_case(doc, "bo_to_365");
@@ -332,7 +336,32 @@ TEST(BlackOilRestart, ExampleFileResumesStepForStepAndDamagedCopiesAreRefusedAtT
       {"block_value_hexadecimal", [&](auto& f) { put_value(f[4], 7, number); }, 5, number},
       {"layout_count_wrapping", [](auto& f) { put_item(f[1], "nb", "4294967596"); }, 2,
        "nb=4294967596"},
+      {"block_value_past_the_bound", [](auto& f) { put_value(f[2], 2, "1.0E+300"); }, 3,
+       "1.0E+300"},
+      {"well_record_pressure_past_the_bound", [&](auto& f) { put_value(f[s - 1], 1, "1.0E+300"); },
+       s, "1.0E+300"},
+      {"well_record_pressure_negative", [&](auto& f) { put_value(f[s - 1], 1, "-5.0E+003"); }, s,
+       "-5000"},
+      {"another_equation_of_state", [](auto& f) { put_item(f[1], "eosmodel", "SRK"); }, 2,
+       "eosmodel=SRK"},
       {"step_length_zero", [&](auto& f) { put_item(f[s], "dt", "0"); }, s + 1, "dt=0"},
+      // The case's dtmin is 1e-4 days and its dtmax 30 days.
+      {"step_length_below_dtmin", [&](auto& f) { put_item(f[s], "dt", "1e-300"); }, s + 1,
+       "dt=1e-300"},
+      {"step_length_above_dtmax", [&](auto& f) { put_item(f[s], "dt", "1e300"); }, s + 1,
+       "dt=1e300"},
+      {"step_counter_at_the_int_limit", [&](auto& f) { put_item(f[s], "it", "2147483647"); },
+       s + 1, "it=2147483647"},
+      // Well 1 is the water injector, well 2 the producer at 4200 psia.
+      {"well_type_swapped", [&](auto& f) { put_item(f[s + 1], "type", "PRODUCER"); }, s + 2,
+       "type=PRODUCER"},
+      {"pwf_zero", [&](auto& f) { put_item(f[s + 2], "pwf", "0"); }, s + 3, "pwf=0"},
+      {"pwf_negative", [&](auto& f) { put_item(f[s + 2], "pwf", "-100"); }, s + 3, "pwf=-100"},
+      {"pwf_past_the_bound", [&](auto& f) { put_item(f[s + 2], "pwf", "1e300"); }, s + 3,
+       "pwf=1e300"},
+      {"target_negative", [&](auto& f) { put_item(f[s + 2], "target", "-1"); }, s + 3,
+       "target=-1"},
+      {"rate_target_negative", [&](auto& f) { put_item(f[s + 1], "end", "-1"); }, s + 2, "end=-1"},
       {"step_length_past_a_double", [&](auto& f) { put_item(f[s], "dt", "1e999"); }, s + 1,
        "dt=1e999"},
       {"step_counter_wrapping", [&](auto& f) { put_item(f[s], "it", "4294967331"); }, s + 1,

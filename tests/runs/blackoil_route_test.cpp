@@ -349,8 +349,12 @@ TEST(BlackOilRoute, ResumedAtAnIntervalStartMatchesTheUninterruptedRun) {
 // ---- 5. A uniform state written by hand, and the refused restarts -----------
 //
 // A 5 x 1 x 1 slab at one pressure and saturation, written with a blank
-// layout line (accepted without a check), runs to its end. A case asking for
-// a restart without the file, a black-oil-route file for another grid, and a
+// layout line (accepted without a check), runs to its end. Such a file is a
+// fixed count of whole lines, so it may end with a line holding one blank or
+// right after its last record, with or without a line end; cut inside a
+// record, or inside the last value, it is refused naming the line, the
+// record and the values found and expected. A case asking for a restart
+// without the file, a black-oil-route file for another grid, and a
 // black-oil-route file given to a compositional case each stop with a
 // message naming the file and a non-zero status.
 Json slab_case() {
@@ -365,20 +369,55 @@ Json slab_case() {
   return doc;
 }
 
-TEST(BlackOilRoute, HandWrittenUniformStateRunsToItsEnd) {
-  const std::string folder = folder_with_case(slab_case(), "bo_slab");
-  std::ofstream(folder + "/Data/Input/Restart.rst")
-      << "   0.0000000000000000\n \n"
-      << uniform_restart_record(5, 300.0) << uniform_restart_record(5, 0.0)
-      << uniform_restart_record(5, 0.3) << " \n";
-  const RunResult run = run_fimres(folder, 1, 120, tight_linear_solver);
-  ASSERT_FALSE(run.timed_out) << run.output;
-  ASSERT_EQ(run.status, 0) << run.output;
-  // No wells, one level: nothing moves.
-  const auto p = field_records(folder + "/Data/Results/PRES.txt", 5);
-  ASSERT_EQ(p.size(), 2u);
-  for (const double v : p.back()) EXPECT_NEAR(v, 300.0 * psi_per_bar, 1e-6);
-  fs::remove_all(folder);
+TEST(BlackOilRoute, HandWrittenUniformStateRunsToItsEndAndACutOneIsRefused) {
+  const std::string head = "   0.0000000000000000\n \n" + uniform_restart_record(5, 300.0) +
+                           uniform_restart_record(5, 0.0);
+  const std::string water = uniform_restart_record(5, 0.3);  // line 5, 125 columns and a line end
+  struct Form {
+    const char* what;
+    std::string file;
+    std::vector<std::string> refusal;  // parts of the message; none: the file resumes
+  };
+  const std::vector<Form> forms = {
+      {"closing blank line", head + water + " \n", {}},
+      {"ending after its last record", head + water, {}},
+      {"ending without a line end", head + water.substr(0, 125), {}},
+      {"cut inside its last record",
+       head + water.substr(0, 75) + "\n",
+       {"line 5: the block record of the water saturations ends after 3 values, where 5"}},
+      {"cut inside its last value",
+       head + water.substr(0, 118),  // what is left of the number reads, as 3.0
+       {"line 5: the file ends inside its last value, value 5 (columns 101 to 125), "
+        "\"3.000000000000\", which does not fill its 25 columns"}},
+      {"without its last record",
+       head,
+       {"the file ends after line 4, where the block record of the water saturations of 5 "
+        "values"}},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.what);
+    const std::string folder = folder_with_case(slab_case(), "bo_slab");
+    std::ofstream(folder + "/Data/Input/Restart.rst") << form.file;
+    const RunResult run = run_fimres(folder, 1, 120, tight_linear_solver);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    if (!form.refusal.empty()) {
+      EXPECT_EQ(run.status, 1) << run.output;
+      EXPECT_NE(run.output.find("Restart file Data/Input/Restart.rst"), std::string::npos)
+          << run.output;
+      for (const std::string& part : form.refusal) {
+        EXPECT_NE(run.output.find(part), std::string::npos) << part << "\n" << run.output;
+      }
+      EXPECT_FALSE(fs::exists(folder + "/Data/Results/Solver.log")) << "a step was logged";
+      fs::remove_all(folder);
+      continue;
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    // No wells, one level: nothing moves.
+    const auto p = field_records(folder + "/Data/Results/PRES.txt", 5);
+    ASSERT_EQ(p.size(), 2u);
+    for (const double v : p.back()) EXPECT_NEAR(v, 300.0 * psi_per_bar, 1e-6);
+    fs::remove_all(folder);
+  }
 }
 
 // A state outside the saturation bounds is never taken as a starting point:

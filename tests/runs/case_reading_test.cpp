@@ -121,6 +121,72 @@ TEST_P(CaseReading, FormerCrashCasesEndWithStatusOneNamingTheKey) {
 
 INSTANTIATE_TEST_SUITE_P(Processes, CaseReading, ::testing::Values(1, 2), process_count_name);
 
+// A keyword case gives INITIALSET, RESERVOIR, NUMCONT, PVTMODEL, ROCKFLUID,
+// INITCOND and WELLCONS. A section keyword written otherwise is free text,
+// so its section is missing: the keyword example with one keyword
+// misspelt is refused (status 1) naming that section, before the
+// equilibrium or the solver sees the case (these misspellings crashed in
+// the black-oil equilibrium, ended "successfully" after no step, or stopped
+// at dtmin after writing results). A keyword in other letter case or one
+// letter away gets one warning naming the line and the keyword it
+// resembles; one further off gets none.
+TEST(CaseReadingFaults, KeywordSectionMissingOrMisspeltIsRefusedNamingIt) {
+  struct Spelling {
+    int line;             // the section keyword's line in the example
+    const char* written;  // as the case writes it
+    std::string refusal;  // part of the line that refuses the case
+    bool warned;          // one warning names the line and the keyword
+  };
+  const auto missing = [](const std::string& section) {
+    return "Data/Input/Solver.dat: the section " + section + " is missing; a case gives " +
+           "INITIALSET, RESERVOIR, NUMCONT, PVTMODEL, ROCKFLUID, INITCOND and WELLCONS.";
+  };
+  const std::vector<Spelling> spellings = {
+      {6, "Initialset",
+       "line 16: the section RESERVOIR needs the section INITIALSET before it", true},
+      {16, "RESERVIOR", "line 44: the section NUMCONT needs the section RESERVOIR before it",
+       false},
+      {44, "numcont", missing("NUMCONT"), true},
+      {59, "PVT", missing("PVTMODEL"), false},
+      {86, "ROCKFLUIDS", missing("ROCKFLUID"), true},
+      {113, "INITCON", missing("INITCOND"), true},
+      {123, "WELLCONSS", missing("WELLCONS"), true},
+  };
+  std::vector<std::string> example;
+  {
+    std::ifstream in(std::filesystem::path(FIMRES_SOURCE_DIR) /
+                     "cases/blackoil-waterflood-keyword/Data/Input/Solver.dat");
+    for (std::string line; std::getline(in, line);) example.push_back(line);
+  }
+  for (const Spelling& spelling : spellings) {
+    const std::string keyword = example.at(spelling.line - 1);
+    SCOPED_TRACE(keyword + " written " + spelling.written);
+    const std::string work = make_work_folder("keyword_sections");
+    std::filesystem::create_directories(work + "/Data/Input");
+    {
+      std::ofstream out(work + "/Data/Input/Solver.dat");
+      for (std::size_t k = 0; k < example.size(); ++k) {
+        out << (static_cast<int>(k) + 1 == spelling.line ? spelling.written : example[k]) << '\n';
+      }
+    }
+    const RunResult run = run_fimres(work, 1);
+    EXPECT_FALSE(run.timed_out) << run.output;
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(spelling.refusal), std::string::npos) << run.output;
+    const std::string warning = "Data/Input/Solver.dat, line " + std::to_string(spelling.line) +
+                                ": warning: \"" + spelling.written +
+                                "\" is free text, not the section keyword " + keyword;
+    const auto at = run.output.find(warning);
+    EXPECT_EQ(at != std::string::npos, spelling.warned) << run.output;
+    EXPECT_EQ(run.output.find(": warning:", at == std::string::npos ? 0 : at + warning.size()),
+              std::string::npos)
+        << "one warning at most\n"
+        << run.output;
+    EXPECT_FALSE(std::filesystem::exists(work + "/Data/Results/Solver.log")) << run.output;
+    std::filesystem::remove_all(work);
+  }
+}
+
 // Faults that used to pass as input: a keyword table row short of a value
 // (read as if its last value were 0, or taking the next row's first), a
 // "CONS" property whose list is empty or too long, values that reached the
@@ -388,6 +454,40 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
        },
        {"Data/Input/Solver.dat, line 29: value 1 of the permeability along i (lkx) is 1e+30: "
         "must lie below 1e+30 in magnitude"}},
+      // A component count the file does not hold: counted before anything
+      // is sized by it (5000 components and no coefficients took 2.67 GB and
+      // stopped "Not enough memory").
+      {"a keyword table of 5000 components and nothing after it",
+       "compositional-gas-injection-keyword",
+       nullptr,
+       [](std::string& text) {
+         std::string rows;
+         for (int c = 1; c <= 5000; ++c) {
+           rows += "C" + std::to_string(c) +
+                   " 0.013 667.8 343.0 16.04 1.5985 0.09966 201.0 4.597784 0.006917243 "
+                   "8.824029e-07 -4.636035e-10 0.0\n";
+         }
+         text = text.substr(0, text.find("C1    0.013")) + rows + "END OF COMPONENTS\n";
+       },
+       {"Data/Input/Solver.dat ends after line 5049 where the interaction coefficients of flow "
+        "unit 1 are expected: its 5000 components take 5000 x 5000 = 25000000 coefficients, and "
+        "the rest of the file holds 0 values"}},
+      // A finite but absurd interaction coefficient flashed wrong in every
+      // block (67 054 flash reports in 240 s, not a day simulated).
+      {"keyword interaction coefficients of 2147483648 and -5",
+       "compositional-gas-injection-keyword",
+       nullptr,
+       [](std::string& text) {
+         const std::string row = "END OF COMPONENTS\n0.0 0.0 0.0 0.0";
+         text.replace(text.find(row), row.size(), "END OF COMPONENTS\n0.0 2147483648 -5 0.0");
+       },
+       {"Data/Input/Solver.dat, line 58: PVTMODEL unit 1 interaction coefficient (1, 2) is "
+        "2147483648: must lie in [-1, 1] (and 1 more coefficient of flow unit 1 out of range)"}},
+      {"an interaction coefficient of 2",
+       "compositional-gas-injection",
+       [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["interaction_coef"][0][1] = 2.0; },
+       nullptr,
+       {"pvtmodel.flowunits.1.interaction_coef(1)(2) is 2: must lie in [-1, 1]"}},
       // Values outside their documented ranges.
       {"maxpress 1e31",
        "compositional-gas-injection",

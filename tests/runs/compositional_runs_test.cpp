@@ -305,7 +305,7 @@ TEST(CompositionalRuns, ProducerOutOfReachHoldsTheLowestPressureAndInjectorItsTa
     ASSERT_FALSE(run.timed_out) << run.output;
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.find("is not enough"), std::string::npos) << "no injector was shut";
-    EXPECT_NE(run.output.find("The pwf of the well   2.0 has reached"), std::string::npos)
+    EXPECT_NE(run.output.find("The pwf of the well 2 has reached"), std::string::npos)
         << run.output;
 
     const std::string results = work + "/Data/Results/";

@@ -110,15 +110,6 @@ TEST(CornerPointCorrectionRuns, TwoLayerMeshRunsWithTheCorrectionOff) {
   fs::remove_all(folder);
 }
 
-// The equilibrium start of the folder's case (test tool fimres_bom_equilibrium,
-// built beside the program) as its restart file.
-void write_equilibrium_restart(const std::string& folder) {
-  const fs::path tool = fs::path(FIMRES_BINARY).parent_path() / "fimres_bom_equilibrium";
-  const std::string command =
-      "cd '" + folder + "' && '" + tool.string() + "' > equilibrium.log 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(folder + "/equilibrium.log").rdbuf();
-}
-
 TEST(CornerPointCorrectionRuns, BoxOnTheBlackOilRouteRunsAsWithoutTheCorrection) {
   const std::string box =
       file_text(fs::path(FIMRES_SOURCE_DIR) / "tests/cases/cornerpoint-box/waterflood-box.grdecl");
@@ -136,7 +127,7 @@ TEST(CornerPointCorrectionRuns, BoxOnTheBlackOilRouteRunsAsWithoutTheCorrection)
     fs::create_directories(folder + "/Data/Input");
     std::ofstream(folder + "/Data/Input/Solver.json") << doc.dump(1);
     std::ofstream(folder + "/Data/Input/mesh.grdecl") << box;
-    write_equilibrium_restart(folder);
+    write_equilibrium_start(folder);
     ASSERT_FALSE(HasFailure());
     const RunResult result = run_fimres(folder, 1, 600, tight_linear_solver);
     ASSERT_FALSE(result.timed_out) << result.output;

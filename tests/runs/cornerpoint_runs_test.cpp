@@ -22,6 +22,8 @@
 //   (0.04 psi on the Cartesian box, 0.06 psi over the 87 ft more of depth
 //   the dip adds); after that they stay put to 0.005 psi over the year, and
 //   the material balance stays near 0.
+// - A cross-section with its layers dipping 10 degrees and permk a hundredth
+//   of permi answers as the Cartesian grid of the same columns (its test).
 // - A mesh file that cannot be read stops a 2-rank run with the file, the
 //   line and what was expected, and a non-zero status.
 #include <gtest/gtest.h>
@@ -199,6 +201,89 @@ TEST(CornerPointRuns, DippingBoxWithShutWellsStaysAtRest) {
   ASSERT_FALSE(log.rows.empty());
   for (double imbalance : log.column("IMB [%]")) EXPECT_LT(std::abs(imbalance), 1e-3);
   fs::remove_all(run.folder);
+}
+
+// A cross-section along the dip: 20 x 1 x 5 cells of 100 x 100 x 10 ft,
+// layers dipping 10 degrees along x on vertical pillars (352 ft of relief),
+// permi = permj = 200 mD and permk = 2 mD. Water is injected at 500 bbl/d
+// into the bottom layer downdip and oil produced at 4200 psia from the top
+// layer updip; the water runs updip under the oil and rises across the
+// layers, so the flow across the layers sets when it reaches the producer's
+// layer (about a year) and how the oil rate then falls. The Cartesian grid
+// of the same columns (tops stepped by the dip, full faces between the
+// columns) answers within a few tenths of a percent: the two routes' face
+// factors differ by cos^2 of the dip at most (3 %), in opposite directions
+// along and across the layers, and they run the same schedule. The
+// producer's oil, gas and water rates agree within 0.5 % at every report
+// (0.2 % measured) and its cumulative oil within 0.5 % (0.1 %). Taking
+// permi, permj, permk as components in x, y, z gave the faces between the
+// layers four times their permk, and the oil rate came out 21 % and 26 % low
+// after the water arrived.
+nlohmann::ordered_json dipping_section(bool corner_point) {
+  constexpr double tan_dip = 0.17632698070846498;  // tan 10 degrees
+  auto doc = blackoil_waterflood();
+  auto& mesh = doc["reservoir"]["mesh"];
+  mesh["permi"] = {{"type", "CONS"}, {"value", {200.0}}};
+  mesh["permj"] = {{"type", "CONS"}, {"value", {200.0}}};
+  mesh["permk"] = {{"type", "CONS"}, {"value", {2.0}}};
+  if (corner_point) {
+    for (const char* key : {"i", "j", "k", "di", "dj", "dk", "dtop", "actblocks"}) mesh.erase(key);
+    mesh["type"] = "CORNERPOINT";
+    mesh["file"] = "Data/Input/mesh.grdecl";
+  } else {
+    mesh["i"] = 20;
+    mesh["j"] = 1;
+    mesh["k"] = 5;
+    mesh["di"] = {{"type", "CONS"}, {"value", {100.0}}};
+    mesh["dj"] = {{"type", "CONS"}, {"value", {100.0}}};
+    mesh["dk"] = {{"type", "CONS"}, {"value", {10.0}}};
+    std::vector<double> tops;
+    for (int i = 1; i <= 20; ++i) tops.push_back(8325.0 + (i - 0.5) * 100.0 * tan_dip);
+    mesh["dtop"] = {{"type", "VAR"}, {"value", tops}};
+  }
+  auto& wells = doc["wellcons"];
+  wells["timeimp"] = {0.0, 182.0, 547.0, 730.0};
+  wells["schedule"][0]["vlsp"] = 500.0;  // bbl/d of water
+  wells["schedule"][0]["perf"] = {{{"i", 20}, {"j", 1}, {"k", 5}}};
+  wells["schedule"][1]["perf"] = {{{"i", 1}, {"j", 1}, {"k", 1}}};
+  return doc;
+}
+
+std::string dipping_section_mesh() {
+  constexpr double tan_dip = 0.17632698070846498;
+  grid_test::PillarMesh mesh;
+  for (int i = 0; i <= 20; ++i) mesh.x_lines.push_back(100.0 * i);
+  mesh.y_lines = {0.0, 100.0};
+  mesh.nz = 5;
+  const std::vector<double> x_lines = mesh.x_lines;
+  mesh.depth = [x_lines](int I, int, int K) {
+    return 8325.0 + 10.0 * (K - 1) + tan_dip * x_lines[static_cast<std::size_t>(I - 1)];
+  };
+  return grid_test::grdecl_text(mesh);
+}
+
+TEST(CornerPointRuns, DippingLayersWithPermkBelowPermiAnswerAsTheCartesianGrid) {
+  const FinishedRun cart = run_case(dipping_section(false), "cp_section_cartesian");
+  RunResult result;
+  const FinishedRun cp =
+      run_with_mesh(dipping_section(true), dipping_section_mesh(), "cp_section", 1, result);
+  ASSERT_EQ(result.status, 0) << result.output;
+  const ResultTable a = read_result_table(cp.results() + "Well_2.txt");
+  const ResultTable b = read_result_table(cart.results() + "Well_2.txt");
+  ASSERT_EQ(a.rows.size(), 3u);
+  ASSERT_EQ(b.rows.size(), 3u);
+  EXPECT_EQ(a.rows.back().at(0), 730.0);
+  for (const char* column : {"RATE_Sc_OIL", "RATE_Sc_GAS", "RATE_Sc_WAT", "CUM_Sc_OIL"}) {
+    const std::vector<double> x = a.column(column), y = b.column(column);
+    for (std::size_t r = 0; r < x.size(); ++r) {
+      EXPECT_NEAR(x[r], y[r], 0.005 * std::abs(y[r])) << column << " day " << a.rows[r][0];
+    }
+  }
+  // The water has reached the producer, whose oil rate has fallen.
+  EXPECT_GT(b.column("RATE_Sc_WAT").back(), 400.0);
+  EXPECT_LT(b.column("RATE_Sc_OIL").back(), 0.1 * b.column("RATE_Sc_OIL").front());
+  fs::remove_all(cart.folder);
+  fs::remove_all(cp.folder);
 }
 
 TEST(CornerPointRuns, UnreadableMeshStopsTwoRanks) {

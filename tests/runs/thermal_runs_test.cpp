@@ -58,13 +58,27 @@
 // steps held to 2 days here (1.3 m, 2.3 %, with the case's 5 days), inside
 // 3 %. No energy-balance error block.
 //
-// Steam injection: the flood's injector given a steam quality of 0.8 is
-// pure water on the saturation line of its bottom-hole pressure (the stream
-// is wet steam, no longer 400 K water): its bottom-hole temperature is the
-// saturation temperature there (IAPWS-IF97 through python3-iapws; the
-// program's own correlation agrees within a few tenths of a kelvin, 1 K
-// holds), it runs to its end, and no step's energy balance is off by 5 %
-// (the limit of the balance report).
+// Steam injection: 30 cells of the flood without heat loss, the injector
+// given a steam quality of 0, 0.5 and 1, at 10 m3/day of water and at a
+// bottom-hole pressure of 10100 kPa, ten days. The stream is water and steam
+// on the saturation line of the bottom-hole pressure: its bottom-hole
+// temperature is the saturation temperature there (IAPWS-IF97 through
+// python3-iapws; the program's own correlation agrees within a few tenths
+// of a kelvin, 1 K holds). No block is heated above the hottest fluid
+// entering it, that saturation temperature (the blocks lie below the
+// wellbore's pressure, so below its saturation temperature; 0.1 K covers
+// the steam table's rounding and interpolation): steam condensing in a block
+// gives its latent heat to the block's water, which boils at the block's own
+// saturation temperature. The energy balance is computed from the result
+// files, apart from the program's own: the internal energy in place,
+// sum over blocks of V [phi Sw (rho_w h_w - p) + (1 - phi_0) C_r T] (the
+// rock's volumetric heat capacity is per volume of rock), changes by the
+// enthalpy injected (the moles of the CUM_Water column times the stream's
+// molar enthalpy, IAPWS-IF97 at the bottom-hole pressure: the quality's mix
+// of saturated liquid and steam) less the enthalpy produced (the producer's
+// moles at the enthalpy of its block, which the heat does not reach in ten
+// days). It closes to about 1e-5 of the enthalpy injected, with the steam
+// table's rounding; 0.3 % is the bound.
 //
 // Formulations: 20 cells of the flood with some heavy oil in place and the
 // phase enthalpies of the second equation-of-state package ("eosversion"
@@ -94,6 +108,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -430,47 +445,106 @@ TEST(ThermalRuns, FloodResumedFromRestartKeepsItsHeatLoss) {
   for (const std::string& work : {whole, first, resumed}) fs::remove_all(work);
 }
 
-// Saturation temperature of water at `kpa` (IAPWS-IF97 through
-// python3-iapws), NaN when the reference is not there.
-double saturation_temperature(double kpa) {
-  const std::string command = "/usr/bin/python3 -c 'from iapws import IAPWS97; print(IAPWS97(P=" +
-                              std::to_string(kpa / 1000.0) + ", x=0).T)' 2>/dev/null";
+// Saturated water and steam at each of `kpa` (IAPWS-IF97 through
+// python3-iapws, one interpreter for the lot); empty when the reference is
+// not there.
+struct Saturation {
+  double t = 0.0;       // K
+  double h_l = 0.0;     // J/kg, liquid
+  double h_v = 0.0;     // J/kg, steam
+};
+std::vector<Saturation> saturation_states(const std::vector<double>& kpa) {
+  std::string pressures;
+  for (const double p : kpa) pressures += std::to_string(p / 1000.0) + ",";  // MPa
+  const std::string command =
+      "/usr/bin/python3 -c 'from iapws import IAPWS97 as S\nfor p in (" + pressures +
+      "):\n l, v = S(P=p, x=0), S(P=p, x=1)\n print(l.T, 1e3 * l.h, 1e3 * v.h)' 2>/dev/null";
   FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return std::nan("");
-  char buffer[128] = {};
-  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
-  if (pclose(pipe) != 0 || n == 0) return std::nan("");
-  return std::strtod(buffer, nullptr);
+  if (pipe == nullptr) return {};
+  std::vector<Saturation> states;
+  Saturation state;
+  while (std::fscanf(pipe, "%lf %lf %lf", &state.t, &state.h_l, &state.h_v) == 3) {
+    states.push_back(state);
+  }
+  if (pclose(pipe) != 0 || states.size() != kpa.size()) return {};
+  return states;
 }
 
-TEST(ThermalRuns, SteamInjectorInjectsAtTheSaturationTemperature) {
-  nlohmann::ordered_json doc = load_flood();
-  doc["reservoir"]["mesh"]["i"] = 20;
-  auto& wells = doc["wellcons"];
-  wells["timeimp"] = {0.0, 20.0, 60.0};
-  wells["schedule"][0]["qlty"] = 0.8;
-  wells["schedule"][0]["vlsp"] = 2.0;  // m3/day of water
-  wells["schedule"][1]["perf"][0]["i"] = 20;
-  doc["initialset"]["outwell"] = {"BHFP", "BHFT", "PHSCRATE"};
-  const std::string work = write_case(doc, "thermal_steam");
-  ASSERT_NO_FATAL_FAILURE(run_ok(work));
-  const std::string results = work + "/Data/Results/";
+// Internal energy (J) of the fluid and rock in place at report `r` of a
+// water-filled run, from its field tables.
+double energy_in_place(const std::string& results, std::size_t r) {
+  const auto t = rows(results + "TEMP.txt"), p = rows(results + "PRES.txt");
+  const auto sw = rows(results + "SATWAT.txt"), h = rows(results + "PHENTHWAT.txt");
+  const auto rho = rows(results + "DENSWAT.txt"), phi = rows(results + "POR.txt");
+  constexpr double block_volume = 1.0 * 5.0 * 5.0;  // m3
+  constexpr double mw_water = 0.018015;             // kg/mol
+  double energy = 0.0;
+  for (std::size_t b = 1; b < t[r].size(); ++b) {
+    const double fluid = sw[r][b] * (rho[r][b] / mw_water * h[r][b] - 1000.0 * p[r][b]);  // J/m3 of pores
+    const double rock = (1.0 - phi[0][b]) * heat_cap_r * t[r][b];                      // J/m3 of bulk
+    energy += block_volume * (phi[r][b] * fluid + rock);
+  }
+  return energy;
+}
 
-  const ResultTable injector = read_result_table(results + "Well_1.txt");
-  ASSERT_EQ(injector.rows.size(), 2u);
-  const auto pressure = injector.column("BHFP");     // kPa
-  const auto temperature = injector.column("BHFT");  // K
-  for (std::size_t r = 0; r < pressure.size(); ++r) {
-    const double saturation = saturation_temperature(pressure[r]);
-    if (std::isnan(saturation)) GTEST_SKIP() << "python3-iapws is not installed";
-    EXPECT_NEAR(temperature[r], saturation, 1.0) << "at " << pressure[r] << " kPa";
+TEST(ThermalRuns, SteamHeatsNoBlockAboveItsTemperatureAndKeepsItsEnergy) {
+  struct Control {
+    const char* mode;
+    double value;  // m3/day of water, or kPa
+  };
+  for (const double quality : {0.0, 0.5, 1.0}) {
+    for (const Control control : {Control{"QWSC", 10.0}, Control{"BHFP", 10100.0}}) {
+      SCOPED_TRACE("quality " + std::to_string(quality) + ", " + control.mode);
+      nlohmann::ordered_json doc = load_flood();
+      doc["reservoir"]["mesh"]["i"] = 30;
+      doc["thermal"].erase("overburden_heat_loss");
+      auto& wells = doc["wellcons"];
+      wells["timeimp"] = {0.0, 5.0, 10.0};
+      wells["schedule"][0]["qlty"] = quality;
+      wells["schedule"][0]["wsop"] = control.mode;
+      wells["schedule"][0]["vlsp"] = control.value;
+      wells["schedule"][1]["perf"][0]["i"] = 30;
+      doc["initialset"]["outres"] = {"PRES", "TEMP", "SAT", "PHENTH", "DENS", "POR"};
+      doc["initialset"]["outwell"] = {"BHFP", "BHFT", "CMAC"};
+      const std::string work = write_case(doc, "thermal_steam");
+      ASSERT_NO_FATAL_FAILURE(run_ok(work));
+      const std::string results = work + "/Data/Results/";
+
+      const ResultTable injector = read_result_table(results + "Well_1.txt");
+      const auto pwf = injector.column("BHFP");  // kPa
+      const auto injected = injector.column("CUM_Water");  // mol
+      ASSERT_EQ(pwf.size(), 2u);
+      const std::vector<Saturation> sat = saturation_states(pwf);
+      if (sat.empty()) GTEST_SKIP() << "python3-iapws is not installed";
+      const auto bhft = injector.column("BHFT");  // K
+      double hottest = 0.0;
+      for (std::size_t r = 0; r < pwf.size(); ++r) {
+        EXPECT_NEAR(bhft[r], sat[r].t, 1.0) << "at " << pwf[r] << " kPa";
+        hottest = std::max(hottest, sat[r].t);
+      }
+      for (const auto& row : rows(results + "TEMP.txt")) {
+        for (std::size_t b = 1; b < row.size(); ++b) {
+          EXPECT_LE(row[b], hottest + 0.1) << "block " << b << ", day " << row[0];
+        }
+      }
+
+      // Enthalpy in: each report interval's moles at the stream's molar
+      // enthalpy at the interval's end. Out: the producer's moles at its
+      // block's water enthalpy.
+      const double mw_water = 0.018015;  // kg/mol
+      double enthalpy_in = 0.0, moles_before = 0.0;
+      for (std::size_t r = 0; r < pwf.size(); ++r) {
+        const double h = ((1.0 - quality) * sat[r].h_l + quality * sat[r].h_v) * mw_water;
+        enthalpy_in += (injected[r] - moles_before) * h;
+        moles_before = injected[r];
+      }
+      const double produced = read_result_table(results + "Well_2.txt").column("CUM_Water").back();
+      const double enthalpy_out = produced * rows(results + "PHENTHWAT.txt").front().back();
+      const double change = energy_in_place(results, 2) - energy_in_place(results, 0);
+      EXPECT_NEAR(change, enthalpy_in - enthalpy_out, 3e-3 * enthalpy_in);
+      fs::remove_all(work);
+    }
   }
-  for (const double e : read_solver_log(results + "Solver.log").column("IEB [%]")) {
-    EXPECT_LT(e, 5.0);
-  }
-  // The condensing steam heats the block it enters above the hot-water case.
-  EXPECT_GT(rows(results + "TEMP.txt").back()[1], 400.0);
-  fs::remove_all(work);
 }
 
 TEST(ThermalRuns, TemperatureAndEnthalpyFormulationsAgree) {
@@ -515,6 +589,20 @@ TEST(ThermalRuns, TemperatureAndEnthalpyFormulationsAgree) {
   for (const std::string& f : folders) fs::remove_all(f);
 }
 
+// A case the reader refuses: exit 1 on `processes` processes, a line
+// holding `message`, no step taken (no Solver.log). Returns the console.
+std::string expect_refused_when_read(const nlohmann::ordered_json& doc, const std::string& tag,
+                                     int processes, const std::string& message) {
+  const std::string work = write_case(doc, tag);
+  const RunResult run = run_fimres(work, processes, 120, solver_options);
+  EXPECT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+  EXPECT_FALSE(fs::exists(work + "/Data/Results/Solver.log"));
+  fs::remove_all(work);
+  return run.output;
+}
+
 // The enthalpy formulation on the first equation-of-state version: "ISH"
 // flashes every block with the phase-equilibrium package's isenthalpic flash,
 // which under version "1" has no water (the flood's water-only blocks used to
@@ -528,16 +616,20 @@ TEST(ThermalRuns, EnthalpyFormulationOnVersionOneIsACaseError) {
   doc["thermal"]["model_form"] = "ISH";
   doc["numcont"]["maxenth"] = 5000.0;
   ASSERT_EQ(doc["pvtmodel"]["eosversion"], "1");
-  const std::string work = write_case(doc, "thermal_ish_v1");
-  const RunResult run = run_fimres(work, 1, 120, solver_options);
-  ASSERT_FALSE(run.timed_out) << run.output;
-  EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("thermal.model_form \"ISH\" with pvtmodel.eosversion \"1\""),
-            std::string::npos)
-      << run.output;
-  EXPECT_EQ(run.output.find("Invalid Input to flash routine"), std::string::npos) << run.output;
-  EXPECT_FALSE(fs::exists(work + "/Data/Results/Solver.log"));
-  fs::remove_all(work);
+  const std::string output = expect_refused_when_read(
+      doc, "thermal_ish_v1", 1, "thermal.model_form \"ISH\" with pvtmodel.eosversion \"1\"");
+  EXPECT_EQ(output.find("Invalid Input to flash routine"), std::string::npos) << output;
+}
+
+// An injection temperature beyond the steam table, which gives the water
+// enthalpies of the first equation-of-state version, would be injected at
+// the table's last row (647.29 K) without a word: the case is refused when
+// read, on every process, the line naming the key, its value and the range.
+TEST(ThermalRuns, InjectionTemperatureBeyondTheSteamTableIsACaseError) {
+  nlohmann::ordered_json doc = load_flood();
+  doc["wellcons"]["schedule"][0]["injt"] = 1e4;
+  expect_refused_when_read(doc, "thermal_injt_beyond", 2,
+                           "wellcons.schedule(1).injt is 10000: must lie in [280.13, 647.29] K");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The saturated water and steam table: its pressure column, the reference
 // rows as given, rising pressures and temperatures, the generated rows
 // against IAPWS-IF97 (python3-iapws, judged by steam_table_check.py), and
-// the lookup: held ends, linear between rows, the quality mix.
+// the lookup: held ends, linear between rows, the quality mix; and the
+// enthalpy of a block's water phase, which takes up the latent heat as the
+// water reaches its boiling point.
 #include "thermal/htm_steam_table.hpp"
 
 #include <gtest/gtest.h>
@@ -155,6 +157,59 @@ TEST(SteamTable, LookupHoldsEndsInterpolatesAndMixes) {
   htm_water_enthalpy('X', 400.0, 10.0, 0.5, l, v, mix);
   EXPECT_EQ(l, -1.0);
   EXPECT_EQ(mix, -1.0);
+}
+
+// The water phase of a block: liquid (the table's saturated liquid at its
+// temperature) up to one kelvin below the saturation temperature of its
+// pressure, then the latent heat over that kelvin up to saturated steam at
+// the saturation temperature, then steam rising at 2 kJ/(kg K). At 100 bar
+// (row 129 of the table: 584.15 K, 1407.9 and 2725.5 kJ/kg) and at 1 bar.
+TEST(SteamTable, WaterPhaseTakesUpTheLatentHeatAtItsBoilingPoint) {
+  build_table();
+  const auto& htm = htm_variables;
+  for (const int row : {8, 129}) {  // 1 bar, 100 bar
+    const double p = htm.press_tab(row);
+    const double t_sat = htm.temp_tab(row);
+    SCOPED_TRACE("p = " + std::to_string(p) + " bar");
+    const BoilingBand band = htm_boiling_band(p);
+    EXPECT_DOUBLE_EQ(band.end, t_sat);
+    EXPECT_DOUBLE_EQ(band.start, t_sat - vaporisation_band);
+    double hl = 0.0, hv = 0.0, hmix = 0.0;
+    const double t_boil = band.start;
+    htm_water_enthalpy('T', t_boil, p, 0.0, hl, hv, hmix);
+    const double liquid_at_start = hl;
+    struct Point {
+      double t;         // K
+      double expected;  // J/mol
+    };
+    htm_water_enthalpy('T', 300.0, p, 0.0, hl, hv, hmix);
+    const double cold = hl;
+    const double steam = htm.h_g(row);
+    const double cp_steam = 2000.0 * mw_water;  // J/(mol K)
+    for (const Point point : {Point{300.0, cold}, Point{t_boil, liquid_at_start},
+                              Point{t_boil + 0.25 * vaporisation_band,
+                                    0.75 * liquid_at_start + 0.25 * steam},
+                              Point{t_sat, steam}, Point{t_sat + 20.0, steam + 20.0 * cp_steam}}) {
+      EXPECT_NEAR(htm_water_phase_enthalpy(point.t, p), point.expected, 1e-9 * point.expected)
+          << "at " << point.t << " K";
+    }
+    // Rising everywhere, continuous at both ends of the band.
+    double last = 0.0;
+    for (double t = 290.0; t <= t_sat + 30.0; t += 0.05) {
+      const double h = htm_water_phase_enthalpy(t, p);
+      EXPECT_GT(h, last) << "at " << t << " K";
+      last = h;
+    }
+    for (const double edge : {band.start, band.end}) {
+      EXPECT_NEAR(htm_water_phase_enthalpy(edge - 1e-9, p), htm_water_phase_enthalpy(edge + 1e-9, p),
+                  1e-4)
+          << "at " << edge << " K";
+    }
+  }
+  // Above the critical pressure the table's last row stands: the band ends
+  // at 647.29 K, where liquid and steam enthalpies coincide.
+  EXPECT_DOUBLE_EQ(htm_boiling_band(300.0).end, htm.temp_tab(141));
+  EXPECT_NEAR(htm_water_phase_enthalpy(htm.temp_tab(141), 300.0), htm.h_g(141), 1e-9 * htm.h_g(141));
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // The thermal steps of the Newton loop: the step control (a temperature
 // change above maxtem, or a molar-enthalpy change above maxenth, rejects the
 // update and names the first such block; a change of exactly the limit
-// passes; a negative updated temperature is rejected), the convergence test
-// of the energy unknowns (a measure that is not a number fails, the
-// iteration limit names the group) and the roll-over of the accepted state.
+// passes; a negative updated temperature is rejected; a temperature step
+// across an edge of the water's boiling band stops just past it), the
+// convergence test of the energy unknowns (a measure that is not a number
+// fails, the iteration limit names the group, a step held at the boiling
+// band is not converged) and the roll-over of the accepted state.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include "core/convergence_measures.hpp"
 #include "core/sha_variables.hpp"
 #include "linear/fdjr_type.hpp"
+#include "thermal/htm_steam_table.hpp"
 #include "thermal/htm_steps.hpp"
 #include "thermal/htm_unknowns.hpp"
 #include "thermal/htm_variables.hpp"
@@ -126,6 +129,68 @@ TEST(HtmStepControl, AnEarlierRejectionIsKept) {
   set_change(1, 500.0);
   EXPECT_EQ(control(), "");
   EXPECT_TRUE(bom_variables.repeat_dt);
+}
+
+// With the steam table's water ("ISTH", eosversion "1") at 100 bar, where
+// the table puts the boiling band at 583.15 to 584.15 K: a temperature step
+// that crosses an edge of the band (at the updated pressure) ends 0.001 K
+// past the first edge it crosses; a step within one region is left alone.
+// The iterate is then not converged, however small the held step.
+TEST(HtmStepControl, StepsStopJustPastTheBoilingBand) {
+  struct Case {
+    double t0, change;  // K, block 2
+    double held;        // K, the updated temperature; 0: the step is left alone
+  };
+  const Case cases[] = {
+      {400.0, 20.0, 0.0},         // liquid
+      {560.0, 40.0, 583.151},     // liquid into the band
+      {570.0, 40.0, 583.151},     // liquid across the whole band: to its start
+      {583.5, 10.0, 584.151},     // the band into steam
+      {600.0, -30.0, 584.149},    // steam into the band
+      {583.5, -10.0, 583.149},    // the band into liquid
+      {583.6, 0.3, 0.0},          // within the band
+      {583.149, 0.002, 583.151},  // a small step into the band
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.t0) + " K by " + std::to_string(c.change) + " K");
+    set_system("ISTH");
+    auto& cmp = cmp_variables;
+    cmp.eosversion = fixed_text("1", 20);
+    cmp.mww.allocate(1, cmp.nnoc + 2);
+    cmp.mww(1, cmp.nnoc + 1) = 0.018015;
+    htm_steam_properties_initialization();
+    htm_variables.maxtem = 500.0;
+    auto& jac = fdjr_type::state.mymain;
+    for (int b = 1; b <= nb; ++b) jac.yk((b - 1) * neq + 1) = 99.0;  // bar
+    jac.dk(neq + 1) = 1.0;  // block 2 moves to 100 bar
+    jac.yk(2 * neq) = c.t0;
+    set_change(2, c.change);
+    EXPECT_EQ(control(), "");
+    EXPECT_FALSE(bom_variables.repeat_dt);
+    const double updated = c.t0 + jac.dk(2 * neq);
+    if (c.held == 0.0) {
+      EXPECT_EQ(jac.dk(2 * neq), c.change);
+      EXPECT_EQ(htm_variables.boiling_steps_held, 0);
+    } else {
+      EXPECT_NEAR(updated, c.held, 1e-4);
+      EXPECT_EQ(htm_variables.boiling_steps_held, 1);
+    }
+    bool converged = true;
+    std::string report;
+    htm_errorbyvariable(converged, report);
+    if (c.held != 0.0) EXPECT_FALSE(converged);
+  }
+  // At the iteration limit a held step that the measure passes says so.
+  set_system("ISTH");
+  sha_variables.iter = sha_variables.itmax;
+  htm_variables.boiling_steps_held = 2;
+  bool converged = true;
+  std::string report = "The variables which convergence is failing are:";
+  htm_errorbyvariable(converged, report);
+  EXPECT_FALSE(converged);
+  EXPECT_EQ(std::string(trim_right(report)),
+            "The variables which convergence is failing are:, Temperature steps held at the "
+            "boiling band in 2 blocks");
 }
 
 TEST(HtmConvergence, TestOfTheEnergyUnknowns) {

@@ -2,7 +2,8 @@
 // (7 + 2 x 9 records) keeps the values of its second block, converted once;
 // "FIELD" values come out as the JSON reader converts the same input; the
 // banner whatever the console switch; the thermal controls the format cannot
-// give; faults naming the file line and the key.
+// give; faults naming the file line and the key; injection temperatures
+// within the steam table.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -222,6 +223,32 @@ TEST(KeywordThermal, EnthalpyFormWithFirstPackageRefused) {
       EXPECT_TRUE(run.printed("model_form \"ISH\" with eosversion \"1\": the enthalpy "
                               "formulation needs the equation-of-state version \"2\""))
           << run.output;
+    }
+  }
+}
+
+// A thermal injector's TEMP lies within the steam table that gives the
+// water enthalpies of the keyword format's first equation-of-state package,
+// 280.13 K to 647.29 K, or the case is refused naming the line, the well and
+// the range.
+TEST(KeywordThermal, InjectionTemperatureWithinTheSteamTable) {
+  for (const char* temperature : {"647.29", "1000"}) {
+    SCOPED_TRACE(temperature);
+    const std::string wells = std::string(
+                                  "WELLCONS\nTIME 0\nWELL 1\nTYPE INJECTOR\nPHASE WAT\nRADIUS "
+                                  "0.1\nSKIN 0\nMODE QWSC\nQUALITY -1\nTEMP ") +
+                              temperature +
+                              "\nSCHED CON\nVALUE 10\nNPERF 1\n1 1 1\nTIME 10\nEND WELLCONS\n";
+    const auto run = read_keyword_text(initialset("BOM", "SI") + reservoir_two_units() +
+                                       thermal_section() + wells + "EOF\n");
+    const bool refused = std::string(temperature) == "1000";
+    EXPECT_EQ(run.printed("the injection temperature of well 1 is 1000: must lie in [280.13, "
+                          "647.29] K, the temperatures of the steam table"),
+              refused)
+        << run.output;
+    if (refused) {
+      EXPECT_TRUE(run.stopped);
+      EXPECT_EQ(run.code, 1);
     }
   }
 }

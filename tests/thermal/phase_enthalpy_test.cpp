@@ -5,9 +5,10 @@
 // factor meets exactly for one component); at vanishing pressure the phase
 // enthalpy is the ideal-gas integral of the heat-capacity polynomial; the
 // vaporisation estimate meets the measured value at the normal boiling point.
-// Water: the water phase is saturated liquid at T whatever the pressure,
-// water in the gas carries the steam enthalpy, and a phase without
-// hydrocarbons has finite enthalpies. The "ISTH" flash request returns the
+// Water: the water phase is saturated liquid at T below its boiling point
+// at the pressure and steam above it, water dissolved in oil carries the
+// liquid enthalpy and water in the gas the steam enthalpy, and a phase
+// without hydrocarbons has finite enthalpies. The "ISTH" flash request returns the
 // mixture enthalpy sum(beta h).
 #include <gtest/gtest.h>
 
@@ -160,11 +161,11 @@ TEST(PhaseEnthalpy, VanishingPressureGivesTheIdealGas) {
   }
 }
 
-TEST(PhaseEnthalpy, WaterTakesTheSteamTableWhateverThePressure) {
+TEST(PhaseEnthalpy, WaterTakesTheSteamTable) {
   set_up({pr_fluid::propane});
   const auto& htm = htm_variables;
   const double t = static_cast<double>(373.15f);  // row 9 of the table
-  for (const double p : {1.0, 200.0}) {
+  for (const double p : {1.5, 200.0}) {  // bar: boiling at 384.5 K and at 638.96 K
     // Oil and gas hold half propane, half water.
     Array<double, 2> x(2, 3);
     x(1, 1) = x(2, 1) = x(1, 2) = x(2, 2) = 0.5;
@@ -191,16 +192,19 @@ TEST(PhaseEnthalpy, PhasesWithoutHydrocarbonsAreFinite) {
   // Oil and gas columns holding only water: the water's enthalpies.
   Array<double, 2> x(2, 3);
   x(2, 1) = x(2, 2) = x(2, 3) = 1.0;
-  enthalpy(1, 10.0, t, x, beta, z_phase, h);
+  enthalpy(1, 20.0, t, x, beta, z_phase, h);  // below the boiling point at 20 bar
   EXPECT_EQ(h(1), htm.h_f(45));
   EXPECT_EQ(h(2), htm.h_g(45));
   // Empty oil and gas columns: nothing, not NaN.
   Array<double, 2> empty(2, 3);
   empty(2, 3) = 1.0;
-  enthalpy(1, 10.0, t, empty, beta, z_phase, h);
+  enthalpy(1, 20.0, t, empty, beta, z_phase, h);
   EXPECT_EQ(h(1), 0.0);
   EXPECT_EQ(h(2), 0.0);
   EXPECT_EQ(h(3), htm.h_f(45));
+  // At 10 bar, whose boiling point row 45 is, the water phase is steam.
+  enthalpy(1, 10.0, t, empty, beta, z_phase, h);
+  EXPECT_NEAR(h(3), htm.h_g(45), 1e-9 * htm.h_g(45));
 }
 
 TEST(PhaseEnthalpy, VaporisationEstimateOfTheGasBaseRoute) {

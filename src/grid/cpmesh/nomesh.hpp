@@ -43,8 +43,9 @@ class CornerPointMesh {
   // The mesh's own number of blocks in i, j and k.
   virtual void set_dim(int& nx, int& ny, int& nz) = 0;
 
-  // Permeabilities in i, j and k (m2), padded arrays (nx+2, ny+2, nz+2); the
-  // layer keeps a copy of their interior values.
+  // Permeabilities along each cell's own i, j and k directions (m2), padded
+  // arrays (nx+2, ny+2, nz+2); the layer keeps a copy of their interior
+  // values. A cell's tensor is diagonal in its own axes.
   virtual void fill_cell_permeability(const Array<double, 3>& kx, const Array<double, 3>& ky,
                                       const Array<double, 3>& kz) = 0;
 

@@ -1,10 +1,12 @@
 #include "grid/cpmesh/nomesh_grdecl.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
@@ -248,11 +250,9 @@ namespace {
 // Distances whose sum is within `resolution` are taken as that limit, so
 // that the rounding left in centroids measured from corners does not weight
 // the two cells at random.
-double axis_permeability(double x_cell, double x_neighbour, double x_face, double k_cell,
-                         double k_neighbour, double resolution) {
+double axis_permeability(double d1, double d2, double k_cell, double k_neighbour,
+                         double resolution) {
   if (k_cell * k_neighbour == 0.0) return 0.0;
-  double d1 = std::fabs(x_face - x_cell);
-  double d2 = std::fabs(x_face - x_neighbour);
   if (d1 + d2 <= resolution) d1 = d2 = 1.0;
   return (d1 + d2) / (d1 / k_cell + d2 / k_neighbour);
 }
@@ -261,52 +261,184 @@ double axis_permeability(double x_cell, double x_neighbour, double x_face, doubl
 // distance between the two centroids.
 constexpr double centroid_resolution = 1e-9;
 
+using Vector = std::array<double, 3>;
+
+double dot(const Vector& a, const Vector& b) {
+  return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+Vector cross(const Vector& a, const Vector& b) {
+  return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+// a / |a|, or nothing when a has no direction.
+bool unit(Vector& a) {
+  const double length = vector_length(a[0], a[1], a[2]);
+  if (!(length > 0.0) || !std::isfinite(length)) return false;
+  for (double& v : a) v /= length;
+  return true;
+}
+
+// Three orthonormal directions: a cell's own i, j and k axes, in which its
+// permeabilities permi, permj, permk are given.
+using Axes = std::array<Vector, 3>;
+
+constexpr Axes mesh_axes{{{1.0, 0.0, 0.0}, {0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}}};
+
+// Orthonormal axes from an i and a j direction: k normal to both (the
+// normal of the layer), i and j turned in their plane by equal angles until
+// they are square to each other. Directions already square are kept as they
+// are, so a box-shaped cell has the mesh's own axes exactly. Degenerate
+// directions (a cell without extent along i or j) give the mesh's axes.
+Axes orthonormal_axes(Vector i_dir, Vector j_dir) {
+  if (!unit(i_dir) || !unit(j_dir)) return mesh_axes;
+  Vector k_dir = cross(i_dir, j_dir);
+  if (!unit(k_dir)) return mesh_axes;
+  if (dot(i_dir, j_dir) == 0.0) return {i_dir, j_dir, k_dir};
+  Vector sum{}, difference{};
+  for (int a = 0; a < 3; ++a) {
+    sum[a] = i_dir[a] + j_dir[a];
+    difference[a] = i_dir[a] - j_dir[a];
+  }
+  if (!unit(sum) || !unit(difference)) return mesh_axes;
+  const double half = std::sqrt(0.5);
+  Axes axes{};
+  for (int a = 0; a < 3; ++a) {
+    axes[0][a] = half * (sum[a] + difference[a]);
+    axes[1][a] = half * (sum[a] - difference[a]);
+  }
+  axes[2] = k_dir;
+  return axes;
+}
+
+// The direction from face centroid `from` to `to`; components within the
+// rounding of centroids measured from corners are 0, so that a box-shaped
+// cell's directions are the mesh's axes exactly.
+Vector direction(int from, int to) {
+  const auto& fc = nomesh_variables.face_centroid;
+  Vector d{};
+  for (int a = 0; a < 3; ++a) d[a] = fc(a + 1, to) - fc(a + 1, from);
+  const double rounding = centroid_resolution * vector_length(d[0], d[1], d[2]);
+  for (double& v : d) {
+    if (std::fabs(v) <= rounding) v = 0.0;
+  }
+  return d;
+}
+
+// A cell's own axes: i from the centroid of its west face to that of its
+// east face, j from south to north, k normal to both. On dipping layers k is
+// the normal of the layer whatever the pillars' lean.
+Axes cell_axes(int m) {
+  return orthonormal_axes(direction(face_of(m, 6), face_of(m, 5)),
+                          direction(face_of(m, 4), face_of(m, 3)));
+}
+
+// The axes of a face between two cells: the mean of the two cells' own
+// directions. Both copies of the face get the same axes to the last bit.
+Axes face_axes(const Axes& cell, const Axes& neighbour) {
+  Vector i_dir{}, j_dir{};
+  for (int a = 0; a < 3; ++a) {
+    i_dir[a] = cell[0][a] + neighbour[0][a];
+    j_dir[a] = cell[1][a] + neighbour[1][a];
+  }
+  return orthonormal_axes(i_dir, j_dir);
+}
+
+// The permeability along direction e of a cell whose tensor is diagonal in
+// its own axes, with the permeabilities k (i, j, k) along them.
+double permeability_along(const Vector& e, const Axes& own, const Vector& k) {
+  double along = 0.0;
+  for (int b = 0; b < 3; ++b) {
+    const double c = dot(e, own[b]);
+    along += k[b] * c * c;
+  }
+  return along;
+}
+
 }  // namespace
 
 double nomesh::face_directional_permeability(double x_cell, double x_neighbour, double x_face,
                                              double k_cell, double k_neighbour) {
-  return axis_permeability(x_cell, x_neighbour, x_face, k_cell, k_neighbour, 0.0);
+  return axis_permeability(std::fabs(x_face - x_cell), std::fabs(x_face - x_neighbour), k_cell,
+                           k_neighbour, 0.0);
 }
 
+// The weighting vector of every face: the face's permeability tensor times
+// its normal and area. Each cell's tensor is diagonal in its own i, j, k
+// axes, with permi, permj, permk along them; the face's tensor is diagonal in
+// the face's axes (the mean of the two cells'), each of its components the
+// two cells' permeabilities along that axis in series over their distances
+// to the face centroid along it. On a box-shaped mesh the axes are the
+// mesh's x, y, z; on dipping layers a face between layers takes permk along
+// its normal, not a share of permi.
 void GrdeclCornerPointMesh::wf_calculation() {
   auto& nm = nomesh_variables;
   const int n = nm.num_faces;
   nm.wf.allocate(3, n);
   nm.centroid_dist.allocate(3, n);
   nm.face_permeability.allocate(3, n);
+  std::vector<Axes> own(static_cast<std::size_t>(nm.num_cells) + 1, mesh_axes);
+  for (int m = 1; m <= nm.num_cells; ++m) own[static_cast<std::size_t>(m)] = cell_axes(m);
+  auto cell_number = [&nm](int i, int j, int k) {
+    return (i - 1) + nm.nx * (j - 2) + nm.nx * nm.ny * (k - 2);
+  };
   int m = 0;
   for (int k = 2; k <= nm.nz + 1; ++k) {
     for (int j = 2; j <= nm.ny + 1; ++j) {
       for (int i = 2; i <= nm.nx + 1; ++i) {
         ++m;
+        const Vector cc{nm.cell_centroid(i, j, k, 1), nm.cell_centroid(i, j, k, 2),
+                        nm.cell_centroid(i, j, k, 3)};
+        const Vector k_cell{nm.cell_permeability(i, j, k, 1), nm.cell_permeability(i, j, k, 2),
+                            nm.cell_permeability(i, j, k, 3)};
+        const Axes& cell = own[static_cast<std::size_t>(m)];
         // Neighbour positions in own face order; at the boundary the ghost
         // position takes the mirror image of the cell centroid in the face.
         const int neighbour[6][3] = {{i, j, k + 1}, {i, j, k - 1}, {i, j + 1, k},
                                      {i, j - 1, k}, {i + 1, j, k}, {i - 1, j, k}};
-        for (int own = 1; own <= 6; ++own) {
-          const int g = face_of(m, own);
-          const int in = neighbour[own - 1][0];
-          const int jn = neighbour[own - 1][1];
-          const int kn = neighbour[own - 1][2];
-          if (nm.is_ghost(in, jn, kn) == 1) {
+        for (int own_face = 1; own_face <= 6; ++own_face) {
+          const int g = face_of(m, own_face);
+          const int in = neighbour[own_face - 1][0];
+          const int jn = neighbour[own_face - 1][1];
+          const int kn = neighbour[own_face - 1][2];
+          const bool ghost = nm.is_ghost(in, jn, kn) == 1;
+          if (ghost) {
             for (int a = 1; a <= 3; ++a) {
-              nm.cell_centroid(in, jn, kn, a) =
-                  2.0 * nm.face_centroid(a, g) - nm.cell_centroid(i, j, k, a);
+              nm.cell_centroid(in, jn, kn, a) = 2.0 * nm.face_centroid(a, g) - cc[a - 1];
             }
           }
+          Vector p{}, fc{}, normal{};
           for (int a = 1; a <= 3; ++a) {
-            nm.centroid_dist(a, g) = nm.cell_centroid(i, j, k, a) - nm.cell_centroid(in, jn, kn, a);
+            p[a - 1] = nm.cell_centroid(in, jn, kn, a);
+            fc[a - 1] = nm.face_centroid(a, g);
+            normal[a - 1] = nm.face_normal(a, g);
+            nm.centroid_dist(a, g) = cc[a - 1] - p[a - 1];
           }
+          const Vector k_neighbour{nm.cell_permeability(in, jn, kn, 1),
+                                   nm.cell_permeability(in, jn, kn, 2),
+                                   nm.cell_permeability(in, jn, kn, 3)};
+          const Axes& other = ghost ? cell : own[static_cast<std::size_t>(cell_number(in, jn, kn))];
+          const Axes axes = ghost ? cell : face_axes(cell, other);
           const double resolution =
               centroid_resolution *
               vector_length(nm.centroid_dist(1, g), nm.centroid_dist(2, g), nm.centroid_dist(3, g));
+          Vector w{};
           for (int a = 1; a <= 3; ++a) {
-            nm.face_permeability(a, g) =
-                axis_permeability(nm.cell_centroid(i, j, k, a), nm.cell_centroid(in, jn, kn, a),
-                                  nm.face_centroid(a, g), nm.cell_permeability(i, j, k, a),
-                                  nm.cell_permeability(in, jn, kn, a), resolution);
-            nm.wf(a, g) = nm.face_permeability(a, g) * nm.face_normal(a, g) * nm.face_area(g);
+            const Vector& e = axes[a - 1];
+            Vector to_cell{}, to_neighbour{};
+            for (int b = 0; b < 3; ++b) {
+              to_cell[b] = fc[b] - cc[b];
+              to_neighbour[b] = fc[b] - p[b];
+            }
+            const double face_k = axis_permeability(
+                std::fabs(dot(to_cell, e)), std::fabs(dot(to_neighbour, e)),
+                permeability_along(e, cell, k_cell), permeability_along(e, other, k_neighbour),
+                resolution);
+            nm.face_permeability(a, g) = face_k;
+            const double along = face_k * dot(normal, e) * nm.face_area(g);
+            for (int b = 0; b < 3; ++b) w[b] += along * e[b];
           }
+          for (int a = 1; a <= 3; ++a) nm.wf(a, g) = w[a - 1];
         }
       }
     }

@@ -31,7 +31,7 @@ struct nomesh_variables_t {
   // mirror point of the boundary face they touch, see wf_calculation).
   Array<double, 3> cell_volume;        // m3
   Array<double, 4> cell_centroid;      // (.., 3) m
-  Array<double, 4> cell_permeability;  // (.., 3) m2 in x, y, z
+  Array<double, 4> cell_permeability;  // (.., 3) m2 along the cell's own i, j, k
   Array<int, 3> is_ghost;              // 1 on the outer layer of positions
 
   // Faces (num_faces).
@@ -47,7 +47,7 @@ struct nomesh_variables_t {
   Array<double, 1> dy;
   Array<double, 1> dz;
   Array<double, 2> centroid_dist;      // (3, num_faces) cell centroid minus the neighbour point, m
-  Array<double, 2> face_permeability;  // (3, num_faces) m2 per axis
+  Array<double, 2> face_permeability;  // (3, num_faces) m2 along each of the face's axes
   Array<double, 2> wf;                 // (3, num_faces) face permeability x normal x area, m4
   Array<int, 1> is_boundary_f;         // 1 on the outer boundary of the mesh box
   Array<double, 1> theta_f;            // (d.n)/|d|

@@ -6,12 +6,8 @@
 // fill their fields; the three single texts have them removed.
 #include "output/json/json_config.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 #include <string>
 
-#include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
@@ -24,9 +20,11 @@ namespace fimres {
 
 namespace {
 
+// Names in their fields of `width` characters (a name is UTF-8 text: its
+// characters count, not its bytes).
 JsonNode fixed_names(const Array<std::string, 1>& names, int count, std::size_t width) {
   JsonNode list = JsonNode::array();
-  for (int n = 1; n <= count; ++n) list.push_back(fixed_text(names(n), width));
+  for (int n = 1; n <= count; ++n) list.push_back(fixed_characters(names(n), width));
   return list;
 }
 
@@ -85,19 +83,11 @@ void json_config_file() {
   config["NWells"] = sha.nwells;
   config["VERSION"] = std::string(program_version);
 
+  // Replaced as a whole, as the other JSON documents are: a run killed
+  // while writing it leaves the previous file.
   const std::string path =
       "Data/Results/config" + std::string(trim_right(sha.simulation_output)) + ".json";
-  if (!result_files_written()) return;
-  std::ofstream file(path, std::ios::trunc);
-  if (!file.is_open()) {
-    stop_run(exit_run_failed,
-             "The JSON configuration file " + path + " cannot be opened: " + std::strerror(errno));
-  }
-  file << config.dump(2) << '\n';
-  file.close();
-  if (file.fail()) {
-    stop_run(exit_run_failed, "The JSON configuration file " + path + " could not be written");
-  }
+  replace_result(path, json_text(config));
 }
 
 }  // namespace fimres

@@ -28,6 +28,7 @@
 #include "core/sha_variables.hpp"
 #include "output/json/json_variables.hpp"
 #include "output/print_data.hpp"
+#include "output/report_tables.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
@@ -110,7 +111,7 @@ JsonNode well_series(int well, int column) {
 
 void write_document(const JsonNode& document, const std::string& path) {
   if (!result_files_written()) return;
-  replace_result(path, document.dump(2) + '\n');
+  replace_result(path, json_text(document));
 }
 
 std::string result_path(std::string_view base) {
@@ -365,9 +366,15 @@ void add_compositional_well(JsonNode& block, int well) {
   if (spc_variables.active_spc != 0) spc_json_print_wells(well);
 }
 
+// Only the names the black-oil rows hold get a series: any other name's
+// column stays at the zeros of set-up, which are no value of the well.
 void add_black_oil_well(JsonNode& block, int well) {
   const auto& sha = sha_variables;
-  for (int n = 1; n <= sha.noutw; ++n) block[trimmed(sha.voutwell(n))] = well_series(well, n + 1);
+  for (int n = 1; n <= sha.noutw; ++n) {
+    if (black_oil_well_result(sha.voutwell(n))) {
+      block[trimmed(sha.voutwell(n))] = well_series(well, n + 1);
+    }
+  }
   json_variables.counter_out_well = sha.noutw + 2;
   if (com_variables.active_com != 0) json_com_print_wells(well);
 }

@@ -13,6 +13,14 @@ namespace fimres {
 // object in the order they were added.
 using JsonNode = nlohmann::ordered_json;
 
+// The text of a result document as it is written: indented by 2, ending
+// with a line end. A text that is not UTF-8 (a name a keyword file wrote in
+// another encoding) is written with U+FFFD in place of its bad bytes, never
+// left to stop the run at its end.
+inline std::string json_text(const JsonNode& document) {
+  return document.dump(2, ' ', false, JsonNode::error_handler_t::replace) + '\n';
+}
+
 struct json_variables_t {
   nlohmann::json json_output;  // the result document, started empty at program start
 

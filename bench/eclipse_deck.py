@@ -179,7 +179,11 @@ def main():
         well["_perfs"] = perfs
         phase = {"WAT": "WATER", "GAS": "GAS", "OIL": "OIL"}[well["injf"]] \
             if well["type"] == "INJECTOR" else "OIL"
-        w(f"  {name} G1 {perfs[0][0]} {perfs[0][1]} 1* {phase} /")
+        # The bottom-hole pressure refers to the centre of the first listed
+        # perforation's block, as fimres takes it.
+        k1 = perfs[0][2]
+        datum = top + sum(dz[:k1 - 1]) + dz[k1 - 1] / 2.0
+        w(f"  {name} G1 {perfs[0][0]} {perfs[0][1]} {datum:.8g} {phase} /")
     w("/\n")
     w("COMPDAT")
     for well in wells:

@@ -4,6 +4,8 @@
 // the evaluation indices of sha_variables (id, iw, ide .. idb, idface).
 #pragma once
 
+#include <array>
+
 namespace fimres {
 
 // ---- The oil of a block (bom_oil.cpp) --------------------------------------
@@ -19,6 +21,10 @@ struct BomOil {
   double pb = 0.0;  // bar, bubble point: the pressure at which the table's Rs is rs
 };
 BomOil bom_oil(int c, double po, double sg, double sw, double bg);
+// b factor of oil holding the dissolved gas ratio rs, with the tables of cell
+// c: that of saturated oil at its bubble point, where the table's Rs equals rs
+// (the first row's for less gas than it holds, the last row's for more).
+double bom_oil_b_of_ratio(int c, double rs);
 
 // ---- Block and face properties (bom_properties.cpp) -----------------------
 // Water b factor (surface per reservoir volume) of flow unit u at water
@@ -44,11 +50,16 @@ void bom_well_model(int iw, int id, double kx, double ky, double& index);
 // Well indices of every perforation, and the targets of the current wells
 // shared among their perforations at the current iterate.
 void bom_operating_constrains();
-// Heads of the wellbore column at every perforation of every current well:
-// each segment weighs the phases flowing through it; a segment through which
-// nothing flows holds the fluid standing above it (an injector's column
-// with no flow at all its injected fluid, a producer's none).
+// Builds the wellbore column of every current well from the evaluated state
+// (core/wellbore_column.hpp): the oil, gas and water each perforation
+// delivers at the current bottom-hole pressure and heads, or would deliver at
+// the onset of flow; an injector's column holds its injected fluid. The new
+// heads replace hwk and hold until the next call, once per time step.
 void bom_hydrostatic_gradient();
+// Surface rates (m3/s; oil, gas, water; positive into the block) that the
+// perforation of current well w in cell c delivers at the evaluated state:
+// the block source of the residual, under the direction rule.
+std::array<double, 3> bom_delivered_rates(int w, int c);
 
 // ---- The direction of a perforation's flow (bom_wells.cpp) ----------------
 // The rule of core/well_direction.hpp, one for the block sources, the model

@@ -143,4 +143,26 @@ BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
   return oil;
 }
 
+double bom_oil_b_of_ratio(int c, double rs) {
+  const auto& sha = sha_variables;
+  const int u = sha.funit(c);
+  const int n = sha.npvt(u);
+  double bo = 0.0;
+  if (n < 1) return bo;
+  const StridedView p = table_row(sha.vpr, u);
+  const StridedView ratio = table_row(sha.vrs, u);
+  // The bubble point: the first row interval whose ratios enclose rs,
+  // linear between the rows as every lookup of the tables.
+  double pb = rs <= ratio(1) ? p(1) : p(n);
+  for (int r = 1; r < n; ++r) {
+    const double low = ratio(r), high = ratio(r + 1);
+    if (rs >= low && rs <= high) {
+      pb = high > low ? p(r) + (rs - low) / (high - low) * (p(r + 1) - p(r)) : p(r);
+      break;
+    }
+  }
+  bo_int(c, pb, bo, linear);
+  return bo;
+}
+
 }  // namespace fimres

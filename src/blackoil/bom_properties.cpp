@@ -398,8 +398,13 @@ void bom_time_k() {
                          sized ? StencilHeads::along_faces : StencilHeads::as_given);
   }
 
+  // The wellbore columns, once per time step, from the state the step starts
+  // at; the target shares of every evaluation then read their heads.
+  if (bom.hold_columns) {
+    bom_hydrostatic_gradient();
+    bom.hold_columns = false;
+  }
   bom_operating_constrains();
-  bom_hydrostatic_gradient();
 }
 
 // ---- The block under evaluation --------------------------------------------

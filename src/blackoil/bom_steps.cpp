@@ -63,13 +63,14 @@ void bom_fcnw(std::span<double> q1, std::span<double> q2) {
                          bom.pw - bom.pwf - bom.hwk(id)};
 
   const std::string& mode = sha.wsop(iw);
-  // Any well in "SHUT" (or at a rate of 0) is the model's shut well: the
-  // water-injection rates of its perforations sum to its (zero) shared
-  // rates, which fixes its bottom-hole pressure while its blocks take no
-  // source from it. Nothing flows, so the linear law holds on both sides.
+  // Any well in "SHUT" (or at a rate of 0) moves nothing: its blocks take no
+  // source from it, and its equation holds its bottom-hole pressure at the
+  // oil pressure of its first perforation's block, the pressure at its
+  // reference depth (pwf - po = 0, in bar, through that perforation's term),
+  // as on the compositional route.
   if (bom_well_shut(iw)) {
-    q1[0] = bom.qww;
-    q2[0] = -(raw.o * bom.mo + raw.g * bom.mg + raw.w * bom.mw) * bom.gwl * bom.bw;
+    q1[0] = 0.0;
+    q2[0] = id == sha.idbp(iw, 1) ? bom.pwf - bom.po : 0.0;
     return;
   }
   // The rates the block source carries: each phase only in the well's
@@ -134,30 +135,44 @@ void bom_fcnw(std::span<double> q1, std::span<double> q2) {
 
 namespace {
 
+// How many unknowns current well w carries in the main vector
+// (bom_well_unknowns): three rates per perforation, one rate per
+// perforation, or its bottom-hole pressure.
+int well_unknown_count(int w) {
+  switch (bom_well_unknowns(w)) {
+    case BomWellUnknowns::three_rates_per_perforation:
+      return 3 * sha_variables.nbpw(w);
+    case BomWellUnknowns::injected_rate_per_perforation:
+      return sha_variables.nbpw(w);
+    case BomWellUnknowns::bottom_hole_pressure:
+      break;
+  }
+  return 1;
+}
+
+// Calls visit(w, t) for every current well w whose unknown is its
+// bottom-hole pressure, t its position in the main vector.
+template <typename Visit>
+void for_each_bottom_hole_pressure(Visit&& visit) {
+  const auto& sha = sha_variables;
+  int t = sha.nb * sha.neq;
+  for (int w = 1; w <= sha.nw; ++w) {
+    if (bom_well_unknowns(w) == BomWellUnknowns::bottom_hole_pressure) visit(w, t + 1);
+    t += well_unknown_count(w);
+  }
+}
+
 // The bottom-hole pressure unknown of every rate well (a well in a rate mode
 // carries one; "BHFP" wells carry rates, a shut well's pressure is not
 // limited) is held at min_pwf where the step would take it to min_pwf or
 // below; no well changes mode here.
 // reads: sha.nw, sha.wsop, sha.nbpw, mymain.yk   writes: mymain.dk, sha.pwf_held
 void limit_bottom_hole_pressures() {
-  const auto& sha = sha_variables;
   auto& main = fdjr_type::state.mymain;
-  int t = sha.nb * sha.neq;
-  for (int w = 1; w <= sha.nw; ++w) {
-    switch (bom_well_unknowns(w)) {
-      case BomWellUnknowns::three_rates_per_perforation:
-        t += 3 * sha.nbpw(w);
-        break;
-      case BomWellUnknowns::injected_rate_per_perforation:
-        t += sha.nbpw(w);
-        break;
-      case BomWellUnknowns::bottom_hole_pressure:
-        ++t;
-        if (!keyword_is(sha.wsop(w), "SHUT"))
-          main.dk(t) = limited_pwf_step(w, main.yk(t), main.dk(t));
-        break;
-    }
-  }
+  for_each_bottom_hole_pressure([&](int w, int t) {
+    if (!keyword_is(sha_variables.wsop(w), "SHUT"))
+      main.dk(t) = limited_pwf_step(w, main.yk(t), main.dk(t));
+  });
 }
 
 // The test block b fails, in the order of the step control: its oil-pressure
@@ -192,17 +207,7 @@ BomStepCheck well_check() {
   const auto& dk = fdjr_type::state.mymain.dk;
   int t = sha.nb * sha.neq;
   for (int w = 1; w <= sha.nw; ++w) {
-    int count = 1;
-    switch (bom_well_unknowns(w)) {
-      case BomWellUnknowns::three_rates_per_perforation:
-        count = 3 * sha.nbpw(w);
-        break;
-      case BomWellUnknowns::injected_rate_per_perforation:
-        count = sha.nbpw(w);
-        break;
-      case BomWellUnknowns::bottom_hole_pressure:
-        break;
-    }
+    const int count = well_unknown_count(w);
     for (int i = t + 1; i <= t + count; ++i) {
       if (!std::isfinite(dk(i))) {
         return {.fault = BomStepFault::not_finite, .well = sha.well(w), .value = dk(i)};
@@ -257,7 +262,8 @@ BomStepCheck bom_timestep_control(const BomCutLimitNotice& at_cut_limit) {
   return check;
 }
 
-// reads: sha.iter/itmin/nb/neq, sha.poerror/saterror, mymain dk/yk/rk/rk0/rk1/rk2
+// reads: sha.iter/itmin/nb/neq, sha.poerror/saterror/pwferror, the wells' unknowns,
+//        sha.pwf_held, mymain dk/yk/rk/rk0/rk1/rk2
 // writes: converged
 void bom_errorbyvariable(bool& converged) {
   const auto& sha = sha_variables;
@@ -268,31 +274,41 @@ void bom_errorbyvariable(bool& converged) {
   const auto& main = fdjr_type::state.mymain;
   const int nb = sha.nb;
   const int neq = sha.neq;
-  // Group g (1 oil pressure, 2 gas saturation, 3 water saturation): every
-  // neq-th entry from position g.
-  // With the blocks spread each process takes its own blocks' entries, and a
-  // measure over the group is collective.
-  auto group = [&](const Array<double, 1>& v, int g) {
-    return partition::main_rows_view(v, g, nb, neq);
-  };
-  auto error_of = [&](const Tolvariable& tolerance, int g) {
-    if (nb == 0) return 0.0;
+  // The measure of a group of `size` entries, every `stride`-th from
+  // position `first`. With the blocks spread each process takes its own
+  // entries, and a measure over the group is collective.
+  auto error_of = [&](const Tolvariable& tolerance, int first, int size, int stride) {
+    if (size == 0) return 0.0;
+    auto group = [&](const Array<double, 1>& v) {
+      return partition::main_rows_view(v, first, size, stride);
+    };
     // A step that is not a number never converges, whatever the measure
     // makes of it.
-    const StridedView step = group(main.dk, g);
+    const StridedView step = group(main.dk);
     int not_finite = 0;
-    for (int b = 1; b <= nb && not_finite == 0; ++b) {
-      if (step.takes(b) && !std::isfinite(step(b))) not_finite = 1;
+    for (int i = 1; i <= size && not_finite == 0; ++i) {
+      if (step.takes(i) && !std::isfinite(step(i))) not_finite = 1;
     }
     if (partition::sum_over_processes(not_finite) > 0)
       return std::numeric_limits<double>::quiet_NaN();
     if (tolerance.measure == nullptr) return 0.0;
-    return tolerance.measure(group(main.dk, g), group(main.yk, g), group(main.rk, g),
-                             group(main.rk0, g), group(main.rk1, g), group(main.rk2, g), nb);
+    return tolerance.measure(group(main.dk), group(main.yk), group(main.rk), group(main.rk0),
+                             group(main.rk1), group(main.rk2), size);
   };
-  if (!passes(error_of(sha.poerror, 1), sha.poerror)) converged = false;
-  if (!passes(error_of(sha.saterror, 2), sha.saterror)) converged = false;
-  if (!passes(error_of(sha.saterror, 3), sha.saterror)) converged = false;
+  // Groups 1 oil pressure, 2 gas saturation, 3 water saturation: every
+  // neq-th entry from that position.
+  if (!passes(error_of(sha.poerror, 1, nb, neq), sha.poerror)) converged = false;
+  if (!passes(error_of(sha.saterror, 2, nb, neq), sha.saterror)) converged = false;
+  if (!passes(error_of(sha.saterror, 3, nb, neq), sha.saterror)) converged = false;
+
+  // The bottom-hole pressure of every well that carries one (a rate well,
+  // a shut well) against pwftol. A well held at min_pwf is not tested: its
+  // pressure is set, not solved for, while it is held.
+  for_each_bottom_hole_pressure([&](int w, int t) {
+    if (!pwf_is_held(w) && !passes(error_of(sha.pwferror, t, 1, 1), sha.pwferror)) {
+      converged = false;
+    }
+  });
 }
 
 // ---- Material balance ------------------------------------------------------
@@ -318,26 +334,58 @@ std::array<double, 3> surface_volumes(int c, bool level_k) {
 // Below this many surface m3 an amount counts as none.
 constexpr double no_volume = 1e-10;
 
+// Calls add(b, q) with the surface rates q (m3/s; oil, gas, water; positive
+// into the block) that every perforation of the current wells delivers at
+// the evaluated state, b its active block, for the blocks this process
+// evaluates.
+template <typename Add>
+void for_each_delivery(Add&& add) {
+  const auto& sha = sha_variables;
+  for (int w = 1; w <= sha.nw; ++w) {
+    for (int j = 1; j <= sha.nbpw(w); ++j) {
+      const int b = sha.idbw(w, j);
+      if (b < 1 || !partition::evaluates(b)) continue;
+      add(b, bom_delivered_rates(w, sha.idbp(w, j)));
+    }
+  }
+}
+
 }  // namespace
 
 // The balance errors above which the step's report warns, surface m3/s.
 constexpr double balance_warning = 1e-3;
 
-// reads: level k and level n of every active block, bom.qok/qgk/qwk, sha.vb, sha.dt
-// writes: bom.ebmo/ebmg/ebmw
+// The perforation rates of the accepted state become what each perforation
+// delivered in it, the block sources of the residual: the well totals, the
+// perforation tables, the restart file and the next step's start read them.
+// Then the balance of each component over the step, those rates against the
+// change in place.
+// reads: level k and level n of every active block, the current wells, sha.vb, sha.dt
+// writes: bom.qok/qgk/qwk of the current wells' perforations, bom.ebmo/ebmg/ebmw
 void bom_material_balance() {
   const auto& sha = sha_variables;
   auto& bom = bom_variables;
+  for (int w = 1; w <= sha.nw; ++w) {
+    for (int j = 1; j <= sha.nbpw(w); ++j) {
+      const int c = sha.idbp(w, j);
+      const std::array<double, 3> q = bom_delivered_rates(w, c);
+      bom.qok(c) = q[0];
+      bom.qgk(c) = q[1];
+      bom.qwk(c) = q[2];
+    }
+  }
   std::array<double, 3> e{};
+  for_each_delivery([&](int, const std::array<double, 3>& q) {
+    for (int p = 0; p < 3; ++p) e[p] += q[p];
+  });
   for (int b = 1; b <= sha.nb; ++b) {
     if (!partition::evaluates(b)) continue;  // each process sums its own blocks
     const int c = sha.idv(b);
     const double v = sha.vb(c) / sha.dt;
-    const std::array<double, 3> q{bom.qok(c), bom.qgk(c), bom.qwk(c)};
     const auto now = surface_volumes(c, true);
     const auto before = surface_volumes(c, false);
     for (int p = 0; p < 3; ++p) {
-      e[p] += q[p] - (now[p] - before[p]) * v;
+      e[p] -= (now[p] - before[p]) * v;
       e[p] += block_tangential_flux(c, p + 1);
     }
   }
@@ -362,22 +410,17 @@ void bom_material_balance() {
   }
 }
 
-// The same accounts over the step in surface m3: perforation rates times dt
-// (in > 0, out < 0), the net of the flux correction's tangential fluxes
+// The same accounts over the step in surface m3: what each perforation
+// delivers at the evaluated state (the block source the residual used) times
+// dt (in > 0, out < 0), the net of the flux correction's tangential fluxes
 // (which cancel between the blocks of a face, so they add to the net flow
 // but not to the throughput), the change in place summed block by block.
 // reads: as bom_material_balance
 BalanceVerdict bom_balance_test() {
   const auto& sha = sha_variables;
-  const auto& bom = bom_variables;
   std::array<StepBalance, 3> phase{};
   std::array<double, 3> tangential{};
-  for (int b = 1; b <= sha.nb; ++b) {
-    if (!partition::evaluates(b)) continue;  // each process sums its own blocks
-    const int c = sha.idv(b);
-    const std::array<double, 3> q{bom.qok(c), bom.qgk(c), bom.qwk(c)};
-    const auto now = surface_volumes(c, true);
-    const auto before = surface_volumes(c, false);
+  for_each_delivery([&](int, const std::array<double, 3>& q) {
     for (int p = 0; p < 3; ++p) {
       const double moved = q[p] * sha.dt;
       if (moved > 0.0) {
@@ -385,6 +428,14 @@ BalanceVerdict bom_balance_test() {
       } else {
         phase[p].out += moved;
       }
+    }
+  });
+  for (int b = 1; b <= sha.nb; ++b) {
+    if (!partition::evaluates(b)) continue;  // each process sums its own blocks
+    const int c = sha.idv(b);
+    const auto now = surface_volumes(c, true);
+    const auto before = surface_volumes(c, false);
+    for (int p = 0; p < 3; ++p) {
       phase[p].change += (now[p] - before[p]) * sha.vb(c);
       phase[p].in_place += now[p] * sha.vb(c);
       tangential[p] += block_tangential_flux(c, p + 1) * sha.dt;

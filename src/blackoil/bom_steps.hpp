@@ -38,7 +38,9 @@ std::vector<partition::CellField> bom_iterate_fields();
 std::vector<partition::CellField> bom_old_level_fields();
 void bom_define_variables();  // unknown vector from level k
 void bom_update_variables();  // unknowns back into level k
-void bom_errorbyvariable(bool& converged);  // pressures and saturations; may clear `converged`
+// Pressures, saturations and the wells' bottom-hole pressures against their
+// tolerances; may clear `converged`.
+void bom_errorbyvariable(bool& converged);
 
 // Which test of the black-oil step control rejected a Newton step, where,
 // and by how much.

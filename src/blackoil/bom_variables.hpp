@@ -127,7 +127,6 @@ struct bom_variables_t {
   double gwl = 0.0;                        // well index of the current perforation
   double qwo = 0.0, qwg = 0.0, qww = 0.0;  // rates of the current perforation
   double gmo = 0.0, gmg = 0.0, gmw = 0.0;  // bar/m, gama * g * density of each phase
-  double gwm = 0.0;                        // bar/m, gradient of the wellbore mixture
   double sqo = 0.0, sqg = 0.0, sqw = 0.0;  // sums over the perforations of one well
   double mp1 = 0.0, mp2 = 0.0;             // well-level sums (start-up, target sharing)
 
@@ -137,6 +136,11 @@ struct bom_variables_t {
   double maxsw = 0.0;  // largest |sw change| of the last accepted step ("BOM")
   double ebmo = 0.0, ebmg = 0.0, ebmw = 0.0;  // material-balance errors of the step
   bool repeat_dt = false;  // set by the step checks when the step must be repeated shorter
+  // The next evaluation of the iterate builds the wellbore columns of the
+  // wells afresh (hwk) from the state it evaluates: set once per time step,
+  // so that the heads hold over the step's Newton iterations (both flow
+  // routes read hwk).
+  bool hold_columns = false;
   int neqbom = 0;          // black-oil unknowns per block; 0 until bom_dim_variables sets 3
 };
 

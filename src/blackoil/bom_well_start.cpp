@@ -7,7 +7,7 @@
 // well (each flowing only its well's way, as the well equations have it),
 // the bottom-hole pressure of a rate-controlled or shut well. The start
 // uses no wellbore heads: every pressure difference is a block pressure
-// minus the well pressure.
+// minus the well pressure. A shut well starts where its equation holds it.
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -21,6 +21,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/message.hpp"
 #include "core/sha_variables.hpp"
+#include "core/well_direction.hpp"
 #include "linear/fdjr_type.hpp"
 
 namespace fimres {
@@ -143,20 +144,13 @@ double pressure_start(int w, double m1, double m2, double target) {
   return std::max(first, sha.min_pwf);
 }
 
-// reads: the perforated blocks of well w   writes: cmp.pwfk(w), bom.mp1/mp2
-void shut_start(int w, double v) {
+// A shut well's bottom-hole pressure is the oil pressure of its first
+// perforation's block, at the well's reference depth: what its equation
+// holds it at.
+// reads: bom.pok of the first perforated block   writes: cmp.pwfk(w)
+void shut_start(int w) {
   const auto& sha = sha_variables;
-  auto& bom = bom_variables;
-  double m1 = 0.0;
-  double m2 = 0.0;
-  for (int j = 1; j <= sha.nbpw(w); ++j) {
-    const Block k = block(sha.idbp(w, j));
-    m1 += k.wi * k.bw * (k.lo * k.po + k.lg * k.pg + k.lw * k.pw);
-    m2 += k.wi * k.bw * (k.lo + k.lg + k.lw);
-  }
-  bom.mp1 = m1;
-  bom.mp2 = m2;
-  cmp_variables.pwfk(w) = pressure_start(w, m1, m2, v);
+  if (sha.nbpw(w) > 0) cmp_variables.pwfk(w) = bom_variables.pok(sha.idbp(w, 1));
 }
 
 // The drawdowns of block k at well pressure v (no heads) that the
@@ -255,9 +249,9 @@ void bom_well_initialization() {
     const std::string& mode = sha.wsop(w);
     const bool producer = keyword_is(sha.typew(w), "PRODUCER");
     const bool injector = keyword_is(sha.typew(w), "INJECTOR");
-    if (keyword_is(mode, "SHUT")) {
-      // Any well in "SHUT" starts as the shut injector does.
-      shut_start(w, v);
+    if (well_is_shut(mode, v)) {
+      // Any well in "SHUT", and a rate well at a target of 0.
+      shut_start(w);
     } else if (keyword_is(mode, "BHFP")) {
       if (producer) producer_rates(w, v);
       if (injector) injector_rates(w, v);

@@ -4,13 +4,15 @@
 //
 // Perforation rates are surface rates (m3/s), negative for production and
 // positive for injection; operating targets are positive for both types. A
-// well in "SHUT", whatever its type, is shut: its perforations carry no rate
-// and its column is gas. Every rate here follows the direction rule of
-// bom_perforation_drawdowns: a perforation flows only its well's way.
+// well in "SHUT", whatever its type, is shut: its perforations carry no rate.
+// Every rate here follows the direction rule of bom_perforation_drawdowns: a
+// perforation flows only its well's way.
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "blackoil/bom_model.hpp"
 #include "blackoil/bom_steps.hpp"
@@ -22,6 +24,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "core/well_direction.hpp"
+#include "core/wellbore_column.hpp"
 
 namespace fimres {
 
@@ -357,70 +360,116 @@ void bom_operating_constrains() {
   }
 }
 
-// reads: the current wells, cmp.pwfk, bom.qok/qgk/qwk, sha.z/zr, the tables
-// writes: bom.hwk, and the scratch values bom.pwf/bo/rs/bg/rv/bw/gmo/gmg/gmw/sqo/sqg/sqw/gwm
+namespace {
+
+// Density (kg/m3) of the surface volumes O, G, W of oil, gas and water
+// (any common unit) standing in the wellbore at pressure p (bar), with the
+// tables of cell c: the gas that the oil can hold at p dissolves in it and
+// the oil that the gas can hold vaporises, the rest stands free. Oil given
+// less gas than it holds at p is undersaturated, with the volume factor of
+// its bubble point; gas given less oil than it holds at p is dry.
+double wellbore_density(int c, double o, double g, double w, double p) {
+  const auto& sha = sha_variables;
+  const int u = sha.funit(c);
+  double bo = 0.0, rs = 0.0, bg = 0.0, rv = 0.0;
+  bo_int(c, p, bo, linear);
+  rs_int(c, p, rs, linear);
+  bg_int(c, p, bg, linear);
+  rv_int(c, p, rv, linear);
+  const double bw = bom_water_b(u, p);
+  const double d = 1.0 - rs * rv;
+  double free_oil = d > 0.0 ? (o - rv * g) / d : o;
+  double free_gas = d > 0.0 ? (g - rs * o) / d : g;
+  if (free_gas < 0.0) {
+    free_gas = 0.0;
+    free_oil = o;
+    bo = bom_oil_b_of_ratio(c, o > 0.0 ? g / o : 0.0);
+  } else if (free_oil < 0.0) {
+    free_oil = 0.0;
+    free_gas = g;
+  }
+  auto volume = [](double surface, double b) { return b > 0.0 ? surface / b : 0.0; };
+  const double v = volume(free_oil, bo) + volume(free_gas, bg) + volume(w, bw);
+  const double mass = o * sha.dosc(u) + g * sha.dgsc(u) + w * sha.dwsc(u);
+  return v > 0.0 ? mass / v : 0.0;
+}
+
+// The column of well w as the shared rule takes it: each perforation's
+// depth, the oil, gas and water it delivers at the evaluated state (surface
+// m3/s, under the direction rule) and what it would deliver per bar at the
+// onset of flow; an injector's perforations all pass its injected fluid.
+std::vector<ColumnPerforation> column_of(int w) {
+  const auto& sha = sha_variables;
+  std::vector<ColumnPerforation> column(static_cast<std::size_t>(sha.nbpw(w)));
+  const bool injector = keyword_is(sha.typew(w), "INJECTOR");
+  const int fluid = injected_phase(sha.injf(w));
+  const bool shut = bom_well_shut(w);
+  for (int j = 1; j <= sha.nbpw(w); ++j) {
+    const int c = sha.idbp(w, j);
+    ColumnPerforation& entry = column[static_cast<std::size_t>(j - 1)];
+    entry.depth = sha.z(c);
+    if (injector) {
+      std::vector<double> injected(3, 0.0);
+      if (fluid != 0) injected[static_cast<std::size_t>(fluid - 1)] = 1.0;
+      entry.flow = injected;
+      entry.onset = injected;
+      continue;
+    }
+    const Perforation p = perforation(w, c);
+    const Perforation unit = at_unit_drawdown(p, WellDirection::out_of_block);
+    entry.onset = {unit.oil(), unit.gas(), unit.water()};
+    if (shut) {
+      entry.flow = {0.0, 0.0, 0.0};
+    } else {
+      const Perforation d = directed(w, p);
+      entry.flow = {std::fabs(d.oil()), std::fabs(d.gas()), std::fabs(d.water())};
+    }
+  }
+  return column;
+}
+
+}  // namespace
+
+// reads: the current wells, cmp.pwfk, level k, bom.gw/hwk, sha.z, the tables
+// writes: bom.gw, bom.hwk
 void bom_hydrostatic_gradient() {
   const auto& sha = sha_variables;
   auto& bom = bom_variables;
-  const double gg = sha.gama * sha.g;
   for (int w = 1; w <= sha.nw; ++w) {
-    const bool shut = keyword_is(sha.wsop(w), "SHUT");
-    // Reservoir-volume fractions (oil, gas, water) of the fluid that stands
-    // in the column where nothing flows through it: below the deepest
-    // perforation that flows, what flows above; in an injector without any
-    // flow, its injected fluid; in a producer without any flow, none (no
-    // gradient).
-    std::array<double, 3> standing{};
-    const int fluid = injected_phase(sha.injf(w));
-    if (keyword_is(sha.typew(w), "INJECTOR") && fluid != 0) standing[fluid - 1] = 1.0;
     for (int j = 1; j <= sha.nbpw(w); ++j) {
       const int c = sha.idbp(w, j);
-      const int p = j > 1 ? sha.idbp(w, j - 1) : 0;
-      const int u = sha.funit(c);
-      // Wellbore pressure halfway down the segment that ends here; hwk(c)
-      // still holds the previous evaluation's head.
-      bom.pwf =
-          cmp_variables.pwfk(w) + (j == 1 ? bom.hwk(c) / 2.0 : (bom.hwk(c) + bom.hwk(p)) / 2.0);
-      bo_int(c, bom.pwf, bom.bo, linear);
-      rs_int(c, bom.pwf, bom.rs, linear);
-      bg_int(c, bom.pwf, bom.bg, linear);
-      rv_int(c, bom.pwf, bom.rv, linear);
-      bom.bw = bom_water_b(u, bom.pwf);
-      bom.gmo = gg * bom.bo * (sha.dosc(u) + bom.rs * sha.dgsc(u));
-      bom.gmg = gg * bom.bg * (sha.dgsc(u) + bom.rv * sha.dosc(u));
-      bom.gmw = gg * bom.bw * sha.dwsc(u);
-
-      // Free-phase surface rates flowing through the segment: everything that
-      // enters at this perforation and below.
-      bom.sqo = bom.sqg = bom.sqw = 0.0;
-      for (int k = j; k <= sha.nbpw(w); ++k) {
-        const int q = sha.idbp(w, k);
-        bom.sqo += std::fabs(bom.qok(q) - bom.rv * bom.qgk(q));
-        bom.sqg += std::fabs(bom.qgk(q) - bom.rs * bom.qok(q));
-        bom.sqw += std::fabs(bom.qwk(q));
-      }
-
-      if (shut) {
-        bom.gwm = bom.gmg;  // a shut well's column is gas
-      } else {
-        // Mixture of the phases in proportion to their reservoir volumes.
-        const double vo = bom.bo > 0.0 ? bom.sqo / bom.bo : 0.0;
-        const double vg = bom.bg > 0.0 ? bom.sqg / bom.bg : 0.0;
-        const double vw = bom.bw > 0.0 ? bom.sqw / bom.bw : 0.0;
-        const double volume = vo + vg + vw;
-        if (volume > 0.0) {
-          bom.gwm = (bom.gmo * vo + bom.gmg * vg + bom.gmw * vw) / volume;
-          standing = {vo / volume, vg / volume, vw / volume};
-        } else {
-          // Nothing flows here (the perforations below carry nothing their
-          // well's way): the wellbore is still full, of the fluid standing in it.
-          bom.gwm = bom.gmo * standing[0] + bom.gmg * standing[1] + bom.gmw * standing[2];
-        }
-      }
-      bom.hwk(c) =
-          j == 1 ? bom.gwm * (sha.z(c) - sha.zr(c)) : bom.gwm * (sha.z(c) - sha.z(p)) + bom.hwk(p);
+      bom_well_model(w, c, bom.kxk(c), bom.kyk(c), bom.gw(c));
     }
   }
+  // Every well's column from the flows at the heads it was solved with; the
+  // heads change only once all are made.
+  std::vector<std::vector<double>> heads(static_cast<std::size_t>(sha.nw));
+  for (int w = 1; w <= sha.nw; ++w) {
+    const std::vector<ColumnPerforation> column = column_of(w);
+    auto density = [&](std::span<const double> amounts, double p, int lower) {
+      return wellbore_density(sha.idbp(w, lower + 1), amounts[0], amounts[1], amounts[2], p);
+    };
+    heads[static_cast<std::size_t>(w - 1)] =
+        wellbore_heads(column, cmp_variables.pwfk(w), sha.g, density);
+  }
+  for (int w = 1; w <= sha.nw; ++w) {
+    const auto& h = heads[static_cast<std::size_t>(w - 1)];
+    for (int j = 1; j <= sha.nbpw(w); ++j) bom.hwk(sha.idbp(w, j)) = h[static_cast<std::size_t>(j - 1)];
+  }
+}
+
+std::array<double, 3> bom_delivered_rates(int w, int c) {
+  const auto& sha = sha_variables;
+  if (bom_well_shut(w)) return {0.0, 0.0, 0.0};
+  const Perforation p = directed(w, perforation(w, c));
+  if (keyword_is(sha.typew(w), "PRODUCER")) return {-p.oil(), -p.gas(), -p.water()};
+  if (!keyword_is(sha.typew(w), "INJECTOR")) return {0.0, 0.0, 0.0};
+  // An injector's fluid enters with the block's total mobility.
+  const int fluid = injected_phase(sha.injf(w));
+  if (fluid == 0) return {0.0, 0.0, 0.0};
+  const double b = fluid == 1 ? p.bo : fluid == 2 ? p.bg : p.bw;
+  const double q = -(p.lo * p.dpo + p.lg * p.dpg + p.lw * p.dpw) * p.wi * b;
+  return {fluid == 1 ? q : 0.0, fluid == 2 ? q : 0.0, fluid == 3 ? q : 0.0};
 }
 
 // reads: the current wells, bom.qok/qgk/qwk, cmp.pwfk, sha.dt

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "blackoil/bom_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
 #include "core/sha_variables.hpp"
@@ -16,6 +17,10 @@ void cmp_print_restart(std::ostream& out) {
     print_restart_cells(out, [&](int c) { return cmp.mol_i_k(i, c); });
   }
   print_restart_data(out, cmp.temperature_k);
+  // The heads the state was solved with (bar, 0 where no well opens a
+  // block): the next step's wellbore columns start from the flows at them.
+  const auto& hwk = bom_variables.hwk;
+  print_restart_cells(out, [&](int c) { return hwk.allocated() ? hwk(c) : 0.0; });
 }
 
 // reads and writes (through the references): cmp.bhfp, cmp.bhft, the
@@ -61,6 +66,15 @@ void cmp_restart_data(RestartUnit& unit) {
     read_row(cmp.mol_i_n, i, "the moles of component " + std::to_string(i));
   }
   read_restart(unit, cmp.temperature_n, "the temperatures");
+  if (unit.layout >= 5) {
+    // The heads go to the wells' arrays where the well state is sized.
+    auto& hwk = bom_variables.hwk;
+    if (hwk.allocated()) {
+      read_restart(unit, hwk, "the wellbore heads");
+    } else {
+      read_restart(unit, record, "the wellbore heads");
+    }
+  }
 
   eos_invariableproperties();
 

@@ -477,7 +477,15 @@ void cmp_time_k() {
 
   // With the data of the last block's flow unit.
   if (sha.nb >= 1) standard_condition_densities(sha.funit(sha.idv(sha.nb)));
-  cmp_hydrostatic_gradient();
+  cmp_perforation_streams();
+  // The wellbore columns, once per time step, from the rates of the state
+  // the step starts at under the heads it was solved with; every evaluation
+  // then shares the targets with the new heads.
+  if (bom_variables.hold_columns) {
+    cmp_operating_constrains();
+    cmp_hydrostatic_gradient();
+    bom_variables.hold_columns = false;
+  }
   cmp_operating_constrains();
 }
 

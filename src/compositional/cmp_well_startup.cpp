@@ -165,7 +165,7 @@ bool standard_rate_bisection(int w, const std::array<int, 3>& mask, double q) {
   for (int n = 1; n <= max_evaluations; ++n) {
     const double pwf = 0.5 * (low + high);
     cmp.pwfk(w) = pwf;
-    cmp_hydrostatic_gradient();
+    cmp_perforation_streams();
     sha.i = w;
     double f = 0.0;
     cmp_well_obj_function(sha.typew(w), sha.wsop(w), mask, q, pwf, f);
@@ -310,13 +310,13 @@ void cmp_well_initialization() {
     rates->fill(0.0);
   }
   cmp.mol_perphase_rate_k.fill(0.0);
-  cmp_hydrostatic_gradient();
+  cmp_perforation_streams();
   start_wells(/*equation_of_state=*/true);
 }
 
 void pcmp_well_initialization() {
   common_start(/*with_temperature=*/false);
-  cmp_hydrostatic_gradient();
+  cmp_perforation_streams();
   start_wells(/*equation_of_state=*/false);
 }
 

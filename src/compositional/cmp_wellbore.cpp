@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "blackoil/bom_variables.hpp"
 #include "common/stop.hpp"
@@ -14,6 +16,7 @@
 #include "compositional/cmp_well_index.hpp"
 #include "core/sha_variables.hpp"
 #include "core/well_direction.hpp"
+#include "core/wellbore_column.hpp"
 #include "flash/water_saturation.hpp"
 #include "thermal/htm_variables.hpp"
 #include "thermal/htm_well_terms.hpp"
@@ -97,24 +100,13 @@ void scale_molar_rates(int c, double factor) {
   for (int k = 1; k <= cmp.nnoc + 1; ++k) cmp.mol_comp_rate_k(k, c) *= factor;
 }
 
-// Running sums of the wellbore column from the first perforation down:
-// mass (M) and volume (V) of what the column holds, in proportion.
-struct Column {
-  double mass = 0.0;
-  double volume = 0.0;
-};
-
-// A producer's perforation passes the cell's own fluid; the column weighs
-// each phase of the cell by its mobility.
-void producer_stream(int c, Column& column) {
+// A producer's perforation passes the cell's own fluid.
+void producer_stream(int c) {
   auto& cmp = cmp_variables;
   auto& htm = htm_variables;
   const bool thermal = htm.active_thermal != 0;
   const int ncomp = cmp.nnoc + 1;
   for (int p = 1; p <= cmp.numfluidphases; ++p) {
-    const double mobility = cmp.phase_mobility_k(p, c);
-    column.mass += cmp.phase_mw_k(p, c) * mobility;
-    column.volume += mobility / cmp.phase_mol_den_k(p, c);
     cmp.phase_molden_perf_k(p, c) = cmp.phase_mol_den_k(p, c);
     for (int k = 1; k <= ncomp; ++k) cmp.molar_fractions_perf_k(k, p, c) = cmp.mol_frac_k(k, p, c);
     cmp.phase_vol_frac_perf_k(p, c) = cmp.saturation_k(p, c);
@@ -210,8 +202,8 @@ InjectedStream evaluated_stream;
 InjectedStream swept_stream;
 
 // An injector's perforation passes the injected fluid as it is at the
-// bottom-hole pressure; the column holds that fluid.
-void injector_stream(int w, int c, Column& column) {
+// bottom-hole pressure.
+void injector_stream(int w, int c) {
   auto& cmp = cmp_variables;
   auto& htm = htm_variables;
   const bool thermal = htm.active_thermal != 0;
@@ -225,10 +217,89 @@ void injector_stream(int w, int c, Column& column) {
     cmp.phase_molden_perf_k(p, c) = s.molden[i];
     cmp.phase_vol_frac_perf_k(p, c) = s.vol_frac[i];
     if (thermal) htm.mol_ph_h_perf_k(p, c) = s.enthalpy[i];
-    // The column: mass and volume of the stream per mole of it.
-    column.mass += s.molw[i] * s.fraction[i];
-    if (s.molden[i] > 0.0) column.volume += s.fraction[i] / s.molden[i];
   }
+}
+
+// Mass over volume of a stream of phases (kg/m3): mole fraction times
+// molecular weight over mole fraction over molar density, summed.
+template <typename Phases>
+double stream_density(const Phases& phases) {
+  double mass = 0.0, volume = 0.0;
+  for (const auto& [fraction, molw, molden] : phases) {
+    if (!(fraction > 0.0) || !(molden > 0.0)) continue;
+    mass += fraction * molw;
+    volume += fraction / molden;
+  }
+  return volume > 0.0 ? mass / volume : 0.0;
+}
+
+// Density (kg/m3) of the moles `amounts` of each component at wellbore
+// pressure p (bar), flashed with the fluid of cell c at its temperature.
+double mixture_density(std::span<const double> amounts, double p, int c) {
+  auto& cmp = cmp_variables;
+  auto& htm = htm_variables;
+  const int ncomp = cmp.nnoc + 1;
+  const int unit = sha_variables.funit(c);
+  double sum = 0.0;
+  for (int k = 1; k <= ncomp; ++k) sum += amounts[static_cast<std::size_t>(k - 1)];
+  if (!(sum > 0.0)) return 0.0;
+  for (int k = 1; k <= ncomp; ++k) cmp.z_comp(k) = amounts[static_cast<std::size_t>(k - 1)] / sum;
+  double t = cmp.temperature_k(c);
+  double h = 0.0;
+  cmp_eos(unit, p, t, h, cmp.z_comp, cmp.molar_fractions, cmp.phase_frac, cmp.zj_comp,
+          htm.phase_enthalpy, "IST");
+  std::vector<std::array<double, 3>> phases;
+  for (int ph = 1; ph <= cmp.numfluidphases; ++ph) {
+    double mw = 0.0;
+    mol_weight(unit, cmp.molar_fractions, ph, mw);
+    phases.push_back({cmp.phase_frac(ph), mw, mol_den_mixture(p, t, cmp.zj_comp(ph))});
+  }
+  return stream_density(phases);
+}
+
+// Density (kg/m3) of injector w's fluid at wellbore pressure p (bar), as it
+// enters the perforation in cell c.
+double injected_density(int w, int c, double p) {
+  InjectedStream s;
+  flash_injected_stream(w, c, p, s);
+  std::vector<std::array<double, 3>> phases;
+  for (int ph = 1; ph <= cmp_variables.numfluidphases; ++ph) {
+    const auto i = static_cast<std::size_t>(ph - 1);
+    phases.push_back({s.fraction[i], s.molw[i], s.molden[i]});
+  }
+  return stream_density(phases);
+}
+
+// The column of well w as the shared rule takes it: each perforation's
+// depth, the moles of each component it delivers (mol_comp_rate_k) and would
+// deliver per bar at the onset of flow (the cell's phases by their
+// mobilities); an injector's perforations all pass its injected fluid.
+std::vector<ColumnPerforation> column_of(int w) {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  const int ncomp = cmp.nnoc + 1;
+  std::vector<ColumnPerforation> column(static_cast<std::size_t>(sha.nbpw(w)));
+  for (int j = 1; j <= sha.nbpw(w); ++j) {
+    const int c = sha.idbp(w, j);
+    ColumnPerforation& entry = column[static_cast<std::size_t>(j - 1)];
+    entry.depth = sha.z(c);
+    entry.flow.assign(static_cast<std::size_t>(ncomp), 0.0);
+    entry.onset.assign(static_cast<std::size_t>(ncomp), 0.0);
+    for (int k = 1; k <= ncomp; ++k) {
+      const auto i = static_cast<std::size_t>(k - 1);
+      if (is_injector(w)) {
+        entry.flow[i] = entry.onset[i] = std::max(sha.vifc(w, k), 0.0);
+        continue;
+      }
+      entry.flow[i] = std::abs(cmp.mol_comp_rate_k(k, c));
+      for (int p = 1; p <= cmp.numfluidphases; ++p) {
+        entry.onset[i] += bom.gw(c) * cmp.phase_mobility_k(p, c) * cmp.phase_mol_den_k(p, c) *
+                          cmp.mol_frac_k(k, p, c);
+      }
+    }
+  }
+  return column;
 }
 
 }  // namespace
@@ -332,28 +403,41 @@ double cmp_perforation_drawdown(int w, double drawdown) {
   return perforation_drawdown(direction, drawdown, stalled);
 }
 
-void cmp_hydrostatic_gradient() {
+void cmp_perforation_streams() {
   const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
-  auto& bom = bom_variables;
   for (int w = 1; w <= sha.nw; ++w) {
-    Column column;
-    double z_ref = 0.0;
     for (int j = 1; j <= sha.nbpw(w); ++j) {
       const int c = sha.idbp(w, j);
-      if (j == 1) {
-        z_ref = sha.z(c);
-        if (is_producer(w)) cmp.twfk(w) = cmp.temperature_k(c);
-      }
+      if (j == 1 && is_producer(w)) cmp.twfk(w) = cmp.temperature_k(c);
       if (is_producer(w)) {
-        producer_stream(c, column);
+        producer_stream(c);
       } else if (is_injector(w)) {
-        injector_stream(w, c, column);
+        injector_stream(w, c);
       }
-      // Mass over volume is the column's density (kg/m3); a column with
-      // nothing mobile in it yet has none, and no head is counted.
-      const double density = column.volume > 0.0 ? column.mass / column.volume : 0.0;
-      bom.hwk(c) = density * sha.g * (sha.z(c) - z_ref) * 1e-5;  // bar
+    }
+  }
+}
+
+void cmp_hydrostatic_gradient() {
+  const auto& sha = sha_variables;
+  auto& bom = bom_variables;
+  // Every well's column from the flows at the heads it was solved with; the
+  // heads change only once all are made.
+  std::vector<std::vector<double>> heads(static_cast<std::size_t>(sha.nw));
+  for (int w = 1; w <= sha.nw; ++w) {
+    const std::vector<ColumnPerforation> column = column_of(w);
+    auto density = [w](std::span<const double> amounts, double p, int lower) {
+      const int c = sha_variables.idbp(w, lower + 1);
+      return is_injector(w) ? injected_density(w, c, p) : mixture_density(amounts, p, c);
+    };
+    heads[static_cast<std::size_t>(w - 1)] =
+        wellbore_heads(column, cmp_variables.pwfk(w), sha.g, density);
+  }
+  for (int w = 1; w <= sha.nw; ++w) {
+    const auto& h = heads[static_cast<std::size_t>(w - 1)];
+    for (int j = 1; j <= sha.nbpw(w); ++j) {
+      bom.hwk(sha.idbp(w, j)) = h[static_cast<std::size_t>(j - 1)];
     }
   }
 }

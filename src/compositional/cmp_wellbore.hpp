@@ -1,7 +1,7 @@
-// The compositional wellbore at the current iterate: the hydrostatic head
-// from each well's reference depth down to every perforation, the stream
-// that passes each perforation, and the perforation rates with their shares
-// of the well targets.
+// The compositional wellbore: the hydrostatic head from each well's
+// reference depth to every perforation (once per time step), and at the
+// current iterate the stream that passes each perforation and the
+// perforation rates with their shares of the well targets.
 //
 // Perforation values are indexed by the perforated cell (a cell is opened by
 // at most one well). Rates are positive for injection, negative for
@@ -115,16 +115,22 @@ struct InjectedStream {
 // cmp.temperature_k, the stored perforation stream   writes: flash scratch
 const InjectedStream& cmp_perforation_stream(int w, int c, double pwf);
 
-// For every perforation of every current well: the head hwk (bar) from the
-// depth of the well's first perforation, with the density of the column
-// gathered from the first perforation down to this one, and the perforation
-// stream (phase_molden_perf_k, molar_fractions_perf_k,
+// For every perforation of every current well, at the current iterate: the
+// perforation stream (phase_molden_perf_k, molar_fractions_perf_k,
 // phase_vol_frac_perf_k; with the thermal model mol_ph_h_perf_k). A
-// producer's stream is the perforated cell's fluid and its column weighs the
-// cells' phases by mobility; an injector's stream is its injected fluid
-// flashed at the bottom-hole pressure. Sets twfk of producers and thermal
-// injectors. A column with no mobile fluid so far has no defined density and
-// gets head 0.
+// producer's stream is the perforated cell's fluid; an injector's is its
+// injected fluid flashed at the bottom-hole pressure. Sets twfk of producers
+// and thermal injectors.
+void cmp_perforation_streams();
+
+// Builds the wellbore column of every current well from the evaluated state
+// (core/wellbore_column.hpp) and sets the heads hwk of its perforations,
+// which then hold until the next call, once per time step. A producer's
+// segments hold the moles of the components its perforations below deliver
+// (mol_comp_rate_k, as cmp_operating_constrains left them at the heads the
+// state was solved with) or would deliver at the onset of flow, flashed at
+// the segment's wellbore pressure and the temperature of the perforation
+// below it; an injector's hold its injected fluid at the wellbore pressure.
 void cmp_hydrostatic_gradient();
 
 // For every perforation of every current well: the well index gw, the phase

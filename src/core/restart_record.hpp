@@ -32,7 +32,10 @@ inline constexpr const char* restart_input_file = "Data/Input/Restart.rst";
 // the wells, species and add-ons the file holds, counts the step record's
 // well lines, and ends the file with restart_end_line in place of the
 // closing blank line of the older layouts, so a file cut anywhere lacks it.
-inline constexpr int restart_file_layout = 4;
+// Layout 5 adds on the compositional route the wellbore heads of the
+// perforations (a block record after the temperatures), which the next step
+// builds its wellbore columns from, as the black-oil equations' heads.
+inline constexpr int restart_file_layout = 5;
 
 // The last line of a restart file of layout 4 and later.
 inline constexpr std::string_view restart_end_line = " fimres-restart end";

@@ -119,11 +119,15 @@ StepVerdict not_finite_in_main_system(int position, const char* vector) {
 // the loop decisions come out alike everywhere; the broadcasts keep them so.
 
 // Step start: no cut yet, the properties of the old time level.
-// writes: sha.cuts, the models' level-n properties
+// writes: sha.cuts, the models' level-n properties, bom.hold_columns
 void start_step(std::string& report) {
   on_every_process([&] {
     sha_variables.cuts = 0;
     time_n();
+    // The first evaluation of the step builds the wellbore columns from the
+    // state the step starts at; their heads hold over every iteration and
+    // repetition of the step.
+    bom_variables.hold_columns = true;
     report.clear();
   });
 }
@@ -355,16 +359,26 @@ enum class ConvergedEnd : int {
 };
 
 // For an iterate that passed every tolerance: the properties of the
-// state itself (a flash of it that does not converge sends the iteration on),
-// the balance of every conserved quantity over the step and the bounds of
-// every saturation (a miss sends it on, and from itmax on names itself in the
-// failure text), then the wells that the update limit still holds at
-// min_pwf: they switch mode and the step is repeated.
+// state itself (a flash of it that does not converge sends the iteration on);
+// then the wells that the update limit still holds at min_pwf: they switch
+// mode and the step is repeated, before any balance is judged (the state
+// holds them at a pressure their rate equations did not ask for); then the
+// balance of every conserved quantity over the step and the bounds of every
+// saturation (a miss sends it on, and from itmax on names itself in the
+// failure text).
 // writes: driver.balance_miss, driver.saturation_miss, the report; on a
 //         switch the wells' modes, level k
 ConvergedEnd judge_converged_iterate(std::string& report, StepVerdict& verdict) {
   const auto& sha = sha_variables;
   if (!refresh_converged_state()) return ConvergedEnd::goes_on;
+  if (const int switched = switch_wells_held_at_min_pwf(); switched != 0) {
+    verdict = StepVerdict{true, CutReason::well_switched,
+                          std::to_string(switched) + (switched == 1 ? " well" : " wells") +
+                              " held at the lowest bottom-hole pressure by the converged step "
+                              "changed operating mode"};
+    repeat_step();
+    return ConvergedEnd::repeated;
+  }
   const BalanceVerdict balance = balance_test();
   if (!balance.closes) {
     driver_variables.balance_miss = balance_text(balance);
@@ -379,15 +393,7 @@ ConvergedEnd judge_converged_iterate(std::string& report, StepVerdict& verdict) 
     if (sha.iter >= sha.itmax) add_to_failure_text(report, driver_variables.saturation_miss);
     return ConvergedEnd::goes_on;
   }
-  const int switched = switch_wells_held_at_min_pwf();
-  if (switched == 0) return ConvergedEnd::accepted;
-  verdict = StepVerdict{true, CutReason::well_switched,
-                        std::to_string(switched) +
-                            (switched == 1 ? " well" : " wells") +
-                            " held at the lowest bottom-hole pressure by the converged step "
-                            "changed operating mode"};
-  repeat_step();
-  return ConvergedEnd::repeated;
+  return ConvergedEnd::accepted;
 }
 
 // When consoleprint is "YES": the step will be repeated. A converged

@@ -4,6 +4,7 @@
 // and the VTK fields, and the equilibrium start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <iostream>
@@ -113,7 +114,8 @@ TEST_F(BomSteps, WellEquationsByMode) {
   EXPECT_EQ(qtrc.q2[0], qtsc.q2[0]);
 
   // Injectors, at a wellbore pressure above the block's, ignore their rate
-  // mode; a shut well of any type is the water-injection row.
+  // mode; a shut well of any type holds its pressure at its first block's
+  // oil pressure.
   load(250.0, 0.2, 0.4, 270.0);
   const WellRows qwsc = rows_of("INJECTOR", "QWSC", "WAT", c);
   const WellRows bhfp_wat = rows_of("INJECTOR", "BHFP", "WAT", c);
@@ -121,8 +123,8 @@ TEST_F(BomSteps, WellEquationsByMode) {
   EXPECT_EQ(qwsc.q1[0], -0.005);
   EXPECT_EQ(qwsc.q1[0], bhfp_wat.q1[0]);
   EXPECT_EQ(qwsc.q2[0], bhfp_wat.q2[0]);
-  EXPECT_EQ(shut.q1[0], -0.005);
-  EXPECT_EQ(shut.q2[0], qwsc.q2[0]);
+  EXPECT_EQ(shut.q1[0], 0.0);
+  EXPECT_EQ(shut.q2[0], 270.0 - 250.0);
   EXPECT_GT(qwsc.q2[0], 0.0);
   const double i_o = bom.po - 270.3, i_g = bom.pg - 270.3, i_w = bom.pw - 270.3;
   EXPECT_NEAR(qwsc.q2[0], -(i_o * bom.mo + i_g * bom.mg + i_w * bom.mw) * bom.gwl * bom.bw, 1e-15);
@@ -131,12 +133,10 @@ TEST_F(BomSteps, WellEquationsByMode) {
   EXPECT_NEAR(gas.q2[0] / qwsc.q2[0], bom.bg / bom.bw, 1e-12);
 
   // Below the block's pressures an injector's perforation carries nothing
-  // (a pressure well is never stalled), while a shut well's row keeps the
-  // linear law that fixes its pressure.
+  // (a pressure well is never stalled); a shut well's row is the same.
   load(250.0, 0.2, 0.4, 230.0);
   EXPECT_EQ(rows_of("INJECTOR", "BHFP", "WAT", c).q2[0], 0.0);
-  EXPECT_NEAR(rows_of("INJECTOR", "SHUT", "WAT", c).q2[0],
-              -(d_o * bom.mo + d_g * bom.mg + d_w * bom.mw) * bom.gwl * bom.bw, 1e-15);
+  EXPECT_EQ(rows_of("INJECTOR", "SHUT", "WAT", c).q2[0], 230.0 - 250.0);
 }
 
 TEST_F(BomSteps, NoPressureDifferenceNoModelRate) {
@@ -333,21 +333,17 @@ TEST_F(BomWellStart, PressureWellsKeepTheirPressureAndGetRates) {
   EXPECT_EQ(b.qgk(c2), 0.0);
 }
 
-TEST_F(BomWellStart, ShutWellStartsAtTheWeightedBlockPressures) {
-  for (const char* type : {"INJECTOR", "PRODUCER"}) {
-    wells({{type, "SHUT", "WAT", 0.0, {c1, c2}}});
+// A shut well, in "SHUT" or at a rate of 0, starts where its equation holds
+// it: at the oil pressure of its first perforation's block.
+TEST_F(BomWellStart, ShutWellStartsAtItsFirstBlockPressure) {
+  const struct {
+    const char* type;
+    const char* mode;
+  } shut[] = {{"INJECTOR", "SHUT"}, {"PRODUCER", "SHUT"}, {"INJECTOR", "QWSC"}, {"PRODUCER", "QOSC"}};
+  for (const auto& s : shut) {
+    wells({{s.type, s.mode, "WAT", 0.0, {c2, c1}}});
     bom_well_initialization();
-    const auto& b = bom_variables;
-    double m1 = 0.0, m2 = 0.0;
-    for (const int c : {c1, c2}) {
-      const double lo = lambda(b.krok(c), b.uok(c)), lg = lambda(b.krgk(c), b.ugk(c)),
-                   lw = lambda(b.krwk(c), b.uwk(c));
-      m1 += b.gw(c) * b.bwk(c) * (lo * b.pok(c) + lg * b.pgk(c) + lw * b.pwk(c));
-      m2 += b.gw(c) * b.bwk(c) * (lo + lg + lw);
-    }
-    EXPECT_NEAR(cmp_variables.pwfk(1), m1 / m2, 1e-10) << type;
-    EXPECT_GT(cmp_variables.pwfk(1), 249.0) << type;
-    EXPECT_LT(cmp_variables.pwfk(1), 271.0) << type;
+    EXPECT_EQ(cmp_variables.pwfk(1), 270.0) << s.type << " " << s.mode;
   }
 }
 
@@ -357,14 +353,12 @@ TEST_F(BomWellStart, WellWithoutMobilityStartsAtItsFirstBlock) {
   rf.krw = {0.0, 0.0, 0.0, 0.0};  // ... and no water mobility either
   bom_case::set_tables({}, rf);
   bom_variables.pok(c2) = 0.5;
-  for (const char* mode : {"QOSC", "SHUT"}) {
-    wells({{"PRODUCER", mode, "OIL", 1e-3, {c1, c2}}});
-    bom_well_initialization();
-    EXPECT_EQ(cmp_variables.pwfk(1), bom_variables.pok(c1)) << mode;
-    wells({{"PRODUCER", mode, "OIL", 1e-3, {c2, c1}}});
-    bom_well_initialization();
-    EXPECT_EQ(cmp_variables.pwfk(1), sha_variables.min_pwf) << mode << ": not below min_pwf";
-  }
+  wells({{"PRODUCER", "QOSC", "OIL", 1e-3, {c1, c2}}});
+  bom_well_initialization();
+  EXPECT_EQ(cmp_variables.pwfk(1), bom_variables.pok(c1));
+  wells({{"PRODUCER", "QOSC", "OIL", 1e-3, {c2, c1}}});
+  bom_well_initialization();
+  EXPECT_EQ(cmp_variables.pwfk(1), sha_variables.min_pwf) << "not below min_pwf";
 }
 
 TEST_F(BomWellStart, ConsistencyCheckSwitchesOncePerWell) {
@@ -588,16 +582,20 @@ TEST_F(BomStepControl, ConvergenceTestsByGroup) {
   auto& dk = fdjr_type::state.mymain.dk;
   sha.poerror = Tolvariable{fixed_text("DXTOL", 20), 0.1, dxtol};
   sha.saterror = Tolvariable{fixed_text("DXTOL", 20), 1e-3, dxtol};
+  sha.pwferror = Tolvariable{fixed_text("DXTOL", 20), 0.05, dxtol};
   auto converged = [] {
     bool c = true;
     bom_errorbyvariable(c);
     return c;
   };
   EXPECT_TRUE(converged());
+  // Block pressure, gas and water saturation, and the rate well's
+  // bottom-hole pressure (the last unknown).
+  const int well = fdjr_type::state.mymain.n;
   const struct {
     int position;
     double at_tolerance;
-  } entries[] = {{1, 0.1}, {5, 1e-3}, {6, -1e-3}};
+  } entries[] = {{1, 0.1}, {5, 1e-3}, {6, -1e-3}, {well, -0.05}};
   for (const auto& e : entries) {
     dk.fill(0.0);
     dk(e.position) = e.at_tolerance;
@@ -607,6 +605,18 @@ TEST_F(BomStepControl, ConvergenceTestsByGroup) {
     dk(e.position) = nan;
     EXPECT_FALSE(converged()) << "position " << e.position;
   }
+  // A well held at min_pwf has its pressure set, not solved for.
+  dk.fill(0.0);
+  dk(well) = -1.0;
+  EXPECT_FALSE(converged());
+  sha.min_pwf = 1.0132499933242798;
+  auto& m = fdjr_type::state.mymain;
+  m.yk(well) = sha.min_pwf + 0.5;
+  m.dk(well) = -1.0;
+  EXPECT_FALSE(rejected());
+  ASSERT_TRUE(pwf_is_held(1));
+  EXPECT_TRUE(converged());
+  release_held_pwfs();
   dk.fill(0.0);
   sha.itmin = 3;
   for (const int it : {1, 2}) {
@@ -619,64 +629,75 @@ TEST_F(BomStepControl, ConvergenceTestsByGroup) {
 
 // ---- Material balance ------------------------------------------------------------
 
+// The material balance of an accepted step: the perforation rates become
+// what each perforation delivers at the state (here a producer at a
+// bottom-hole pressure, whatever its rates held before), and nothing
+// changes in place, so each component's error is its delivered rate; the
+// report is printed only above 1e-3 surface m3/s.
 TEST_F(BomSteps, MaterialBalanceReportsOnlyAboveItsLimit) {
   bom_case::make_grid({});
   bom_case::set_tables();
   bom_case::set_state(250.0, 0.2, 0.4);
-  bom_time_n();
-  bom_time_k();
   const int c = cell(2, 2, 2);
   auto& bom = bom_variables;
-  // Nothing changes over the step: the errors are the perforation rates.
-  for (const double q : {-0.001, 0.001}) {
-    bom.qok(c) = q;
-    bom.qgk(c) = 0.0;
-    bom.qwk(c) = -q;
+  bom_case::set_wells({{"PRODUCER", "BHFP", "OIL", 249.99, {c}}});
+  bom_time_n();
+  // 1e-5 bar below the gas pressure (250.1 bar: the oil's and the capillary
+  // pressure 0.1 bar), above the oil's and the water's; and 100 bar below.
+  for (const double pwf : {250.09999, 150.0}) {
+    cmp_variables.pwfk(1) = sha_variables.vsop(1) = pwf;
+    bom_time_k();
+    bom.qok(c) = bom.qgk(c) = bom.qwk(c) = 1.0;  // left over from the iteration
+    const std::array<double, 3> q = bom_delivered_rates(1, c);
     testing::internal::CaptureStdout();
     bom_material_balance();
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(bom.ebmo, 0.001);
-    EXPECT_EQ(bom.ebmw, 0.001);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::array<double, 3> rates{bom.qok(c), bom.qgk(c), bom.qwk(c)};
+    EXPECT_EQ(rates, q);
+    EXPECT_NEAR(bom.ebmo, -q[0], 1e-15);
+    EXPECT_NEAR(bom.ebmg, -q[1], 1e-15);
+    EXPECT_NEAR(bom.ebmw, -q[2], 1e-15);
+    const bool above = std::max({bom.ebmo, bom.ebmg, bom.ebmw}) > 1e-3;
+    EXPECT_EQ(above, pwf < 200.0) << q[0] << " " << q[1] << " " << q[2];
+    if (!above) {
+      EXPECT_EQ(out, "");
+    } else {
+      EXPECT_EQ(out.substr(0, 80),
+                " \n"
+                "     =============================== WARNING ==============================\n"
+                " \n");
+      EXPECT_NE(out.find("misses by more than 1e-3 surface m3/s"), std::string::npos) << out;
+      EXPECT_NE(out.find("         EBMO =   "), std::string::npos) << out;
+    }
   }
-  bom.qok(c) = -0.002;
-  bom.qwk(c) = 0.0;
-  testing::internal::CaptureStdout();
-  bom_material_balance();
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(bom.ebmo, 0.002);
-  EXPECT_EQ(out,
-            " \n"
-            "     =============================== WARNING ==============================\n"
-            " \n"
-            "         The accepted step's balance misses by more than 1e-3 surface m3/s\n"
-            "         (its balance test holds the miss within 1e-3 of its throughput):\n"
-            "         EBMO =   2.0000000000000000E-003\n"
-            "         EBMG =   0.0000000000000000     \n"
-            "         EBMW =   0.0000000000000000     \n"
-            " \n"
-            "     ======================================================================\n");
 }
 
-// The balance test of a converged state: what the perforations moved over
-// the step must show in place. A rate with nothing changed in place misses
-// by all of it; with no rate the balance closes.
-TEST_F(BomSteps, BalanceTestNeedsTheRatesInPlace) {
+// The balance test of a converged state: what the perforations deliver at
+// the state (the block sources of the residual, not the rates the well
+// unknowns or the target shares hold) over the step must show in place. A
+// producer whose blocks change nothing misses by all it delivers; with no
+// drawdown it delivers nothing and the balance closes.
+TEST_F(BomSteps, BalanceTestComparesTheChangeInPlaceWithWhatTheWellsDeliver) {
   bom_case::make_grid({});
   bom_case::set_tables();
   bom_case::set_state(250.0, 0.2, 0.4);
   sha_variables.dt = 86400.0;  // s
+  const int c = cell(2, 2, 2);
+  auto& bom = bom_variables;
+  bom_case::set_wells({{"PRODUCER", "BHFP", "OIL", 260.0, {c}}});  // above every phase pressure
   bom_time_n();
   bom_time_k();
-  auto& bom = bom_variables;
-  bom.qok.fill(0.0);
-  bom.qgk.fill(0.0);
-  bom.qwk.fill(0.0);
+  bom.qok(c) = bom.qgk(c) = bom.qwk(c) = -1e-3;  // rates that were not delivered
   EXPECT_TRUE(bom_balance_test().closes);
-  bom.qgk(cell(2, 2, 2)) = -1e-3;  // surface m3/s produced
+  sha_variables.vsop(1) = 200.0;
+  bom_time_k();
+  const std::array<double, 3> q = bom_delivered_rates(1, c);
   const BalanceVerdict verdict = bom_balance_test();
   ASSERT_FALSE(verdict.closes);
-  EXPECT_EQ(verdict.quantity, "gas");
-  EXPECT_NEAR(verdict.balance.miss(), 86.4, 1e-9);
+  const std::map<std::string, double> delivered = {{"oil", q[0]}, {"gas", q[1]}, {"water", q[2]}};
+  const double out = delivered.at(verdict.quantity) * 86400.0;  // surface m3 over the step
+  EXPECT_LT(out, 0.0);
+  EXPECT_NEAR(verdict.balance.out, out, 1e-9 * std::fabs(out));
 }
 
 // ---- Restart record and VTK fields ----------------------------------------------

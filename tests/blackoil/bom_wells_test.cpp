@@ -14,6 +14,7 @@
 #include "blackoil/bom_steps.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "bom_case.hpp"
+#include "compositional/blackoil_tables.hpp"
 #include "common/stop.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
@@ -387,9 +388,10 @@ TEST_F(BomDirection, StalledRateWellFollowsTheLinearLaw) {
 }
 
 // A rate well with a target of 0 moves nothing: its blocks take no source,
-// its perforation rates are 0, and its row is the shut well's linear law,
-// which fixes its bottom-hole pressure (the direction rule alone would
-// leave every pressure beyond its blocks' a solution).
+// its perforation rates are 0, and its row is the shut well's, which holds
+// its bottom-hole pressure at the oil pressure of its first perforation's
+// block (the direction rule alone would leave every pressure beyond its
+// blocks' a solution): pwf - po there, nothing at the other perforations.
 TEST_F(BomDirection, RateWellAtZeroIsShut) {
   for (const char* type : {"INJECTOR", "PRODUCER"}) {
     install(type, "QWSC", "WAT", 0.0, 245.0);
@@ -399,106 +401,113 @@ TEST_F(BomDirection, RateWellAtZeroIsShut) {
       const auto terms = evaluate(c);
       for (int e = 0; e < 3; ++e) EXPECT_EQ(terms.src[e], 0.0) << type;
       EXPECT_EQ(bom.qwk(c), 0.0) << type;
-      // The water-injection rate of the linear law, both ways (no gravity:
-      // the wellbore is at pwf everywhere).
-      const double total = bom.krok(c) / bom.uok(c) * (bom.pok(c) - 245.0) +
-                           bom.krgk(c) / bom.ugk(c) * (bom.pgk(c) - 245.0) +
-                           bom.krwk(c) / bom.uwk(c) * (bom.pwk(c) - 245.0);
-      const double shut_row = -total * bom.gw(c) * bom.bwk(c);
-      EXPECT_NE(shut_row, 0.0) << type;
-      EXPECT_NEAR(model_rates(c)[0], shut_row, 1e-12 * std::fabs(shut_row)) << type;
+      const double shut_row = c == cells[0] ? 245.0 - bom.pok(c) : 0.0;
+      EXPECT_NEAR(model_rates(c)[0], shut_row, 1e-12) << type;
     }
   }
 }
 
-// A column of three layers, 5 m each, the first centre 2.5 m below the top.
+// A column of three layers, 5 m each, their centres 5 m apart.
 class BomHeads : public BomWells {
  protected:
   void make(const bom_case::Pvt& pvt = {}) {
     bom_case::make_grid({.nz = 3, .dx = 50.0, .dy = 50.0, .dz = 5.0});
     bom_case::set_tables(pvt);
     bom_case::set_state(250.0, 0.2, 0.4);
+    bom_time_n();
+  }
+  // Builds the columns at the current state, as the first evaluation of a
+  // time step does.
+  static void hold_columns() {
+    bom_variables.hold_columns = true;
+    bom_time_k();
   }
   const double gg = bom_case::gama * bom_case::gravity;
 };
 
-// Below the deepest perforation that flows the wellbore is still full: its
-// segments hold the fluid flowing above them. Without any flow a producer's
-// column weighs nothing, and an injector's holds its injected fluid.
-TEST_F(BomHeads, ColumnBelowTheFlowHoldsTheFluidAboveIt) {
-  bom_case::Pvt no_solution;
-  no_solution.rs = {0.0, 0.0, 0.0, 0.0};
-  no_solution.rv = {0.0, 0.0, 0.0, 0.0};
-  make(no_solution);
+// An injector's column holds its water at the column's own pressures,
+// from the first listed perforation (head 0) down; the heads hold over the
+// step's evaluations, whatever the bottom-hole pressure does.
+TEST_F(BomHeads, InjectorColumnIsItsWaterFromTheFirstListedPerforation) {
+  make();
   const int a = cell(2, 2, 2), b = cell(2, 2, 3), c = cell(2, 2, 4);
   auto& bom = bom_variables;
-  // Gradients (bar/m) at wellbore pressure p: the oil b factor interpolated
-  // between the table's rows at 200 and 300 bar, the water's as the model
-  // looks it up.
-  auto oil = [&](double p) {
-    return gg * 850.0 * (1 / 1.15 + (p - 200.0) * (1 / 1.20 - 1 / 1.15) / 100.0);
-  };
-  auto water = [&](double p) { return gg * 1020.0 * bom_water_b(1, p); };
+  auto water = [&](double p) { return gg * 1020.0 * bom_water_b(1, p); };  // bar/m
+  bom_case::set_wells({{"INJECTOR", "BHFP", "WAT", 270.0, {b, a, c}}});
+  cmp_variables.pwfk(1) = 270.0;
+  hold_columns();
+  EXPECT_EQ(bom.hwk(b), 0.0);
+  // Each segment at the pressure halfway along it, walking away from b.
+  const double down = water(270.0 + water(270.0) * 2.5) * 5.0;
+  const double up = -water(270.0 - water(270.0) * 2.5) * 5.0;
+  EXPECT_NEAR(bom.hwk(c), down, 1e-13);
+  EXPECT_NEAR(bom.hwk(a), up, 1e-13);
+  const double held = bom.hwk(c);
+  sha_variables.vsop(1) = 300.0;
+  bom_time_k();
+  EXPECT_EQ(cmp_variables.pwfk(1), 300.0);
+  EXPECT_EQ(bom.hwk(c), held);
+}
 
-  // Only the top perforation flows: the two segments below it hold oil.
-  // Each segment is taken at the pressure halfway down it, from the heads
-  // just computed above and the previous ones (0) of its own perforation.
+// A producer's segment holds the oil, gas and water entering below it, in
+// proportion to their surface rates, as reservoir volumes at the segment's
+// pressure against their mass (a dead oil: nothing dissolves). Where nothing
+// flows, what the perforations below would deliver per bar at the onset.
+TEST_F(BomHeads, ProducerSegmentsHoldWhatEntersBelowThem) {
+  bom_case::Pvt dead;
+  dead.rs = {0.0, 0.0, 0.0, 0.0};
+  dead.rv = {0.0, 0.0, 0.0, 0.0};
+  make(dead);
+  const int a = cell(2, 2, 2), b = cell(2, 2, 3), c = cell(2, 2, 4);
+  auto& bom = bom_variables;
+  using Stream = std::array<double, 3>;  // surface m3/s of oil, gas, water
+  auto density = [&](const Stream& q, double p) {
+    double bo = 0.0, bg = 0.0;
+    bo_int(c, p, bo, "LINEAR");
+    bg_int(c, p, bg, "LINEAR");
+    const double volume = q[0] / bo + q[1] / bg + q[2] / bom_water_b(1, p);
+    return (q[0] * 850.0 + q[1] * 0.9 + q[2] * 1020.0) / volume;
+  };
+  auto sum = [](const Stream& x, const Stream& y) {
+    return Stream{x[0] + y[0], x[1] + y[1], x[2] + y[2]};
+  };
+  // The heads of b and c below a at bottom-hole pressure pwf.
+  auto heads = [&](const Stream& below_a, const Stream& below_b, double pwf) {
+    auto segment = [&](const Stream& q, double p) {
+      return density(q, p + density(q, p) * gg * 2.5) * gg * 5.0;
+    };
+    const double hb = segment(below_a, pwf);
+    return std::array<double, 2>{hb, hb + segment(below_b, pwf + hb)};
+  };
+
+  // Every perforation flows at 200 bar (heads of 0 before the first column).
   bom_case::set_wells({{"PRODUCER", "BHFP", "OIL", 200.0, {a, b, c}}});
   cmp_variables.pwfk(1) = 200.0;
-  bom.qok(a) = -1e-3;
-  bom_hydrostatic_gradient();
-  EXPECT_NEAR(bom.hwk(a), oil(200.0) * 2.5, 1e-13);
-  EXPECT_NEAR(bom.hwk(b) - bom.hwk(a), oil(200.0 + bom.hwk(a) / 2.0) * 5.0, 1e-13);
-  EXPECT_NEAR(bom.hwk(c) - bom.hwk(b), oil(200.0 + bom.hwk(b) / 2.0) * 5.0, 1e-13);
-
-  // Nothing flows: a producer's column weighs nothing.
-  bom.qok(a) = 0.0;
-  bom.hwk(a) = bom.hwk(b) = bom.hwk(c) = 0.0;
-  bom_hydrostatic_gradient();
+  bom_time_k();
+  auto delivered = [](int cell_of) {
+    const auto q = bom_delivered_rates(1, cell_of);
+    return Stream{-q[0], -q[1], -q[2]};
+  };
+  const Stream qb = delivered(b), qc = delivered(c);
+  for (double q : qc) EXPECT_GT(q, 0.0);
+  hold_columns();
+  auto expected = heads(sum(qb, qc), qc, 200.0);
   EXPECT_EQ(bom.hwk(a), 0.0);
-  EXPECT_EQ(bom.hwk(c), 0.0);
+  EXPECT_NEAR(bom.hwk(b), expected[0], 1e-12);
+  EXPECT_NEAR(bom.hwk(c), expected[1], 1e-12);
 
-  // An injector without any flow: its column is its injected water.
-  bom_case::set_wells({{"INJECTOR", "BHFP", "WAT", 200.0, {a, b}}});
-  cmp_variables.pwfk(1) = 200.0;
-  bom_hydrostatic_gradient();
-  EXPECT_NEAR(bom.hwk(a), water(200.0) * 2.5, 1e-13);
-  EXPECT_NEAR(bom.hwk(b) - bom.hwk(a), water(200.0 + bom.hwk(a) / 2.0) * 5.0, 1e-13);
-}
-
-TEST_F(BomHeads, ShutWellColumnIsGas) {
-  make();
-  const int a = cell(2, 2, 2), b = cell(2, 2, 3);
-  bom_case::set_wells({{"PRODUCER", "SHUT", "OIL", 0.0, {a, b}}});
-  cmp_variables.pwfk(1) = 200.0;  // a table row: bg 150, rv 2e-5
-  auto& bom = bom_variables;
-  bom.qok(a) = -1e-3;  // left over; the column of a shut well is gas anyway
-  bom_hydrostatic_gradient();
-  const double gmg = gg * 150.0 * (0.9 + 2e-5 * 850.0);
-  EXPECT_NEAR(bom.hwk(a), gmg * 2.5, 1e-14);
-  // The second segment at the pressure halfway down it.
-  const double p = 200.0 + bom.hwk(a) / 2.0;
-  const double gmg2 =
-      gg * (150.0 + (p - 200.0) * 0.6) * (0.9 + (2e-5 + (p - 200.0) * 2e-7) * 850.0);
-  EXPECT_NEAR(bom.hwk(b) - bom.hwk(a), gmg2 * 5.0, 1e-13);
-}
-
-TEST_F(BomHeads, MixtureWeightsThePhasesByReservoirVolume) {
-  bom_case::Pvt no_solution;
-  no_solution.rs = {0.0, 0.0, 0.0, 0.0};
-  no_solution.rv = {0.0, 0.0, 0.0, 0.0};
-  make(no_solution);
-  const int a = cell(2, 2, 2);
-  bom_case::set_wells({{"PRODUCER", "BHFP", "OIL", 200.0, {a}}});
-  cmp_variables.pwfk(1) = 200.0;  // bo 1/1.15, bg 150
-  auto& bom = bom_variables;
-  const double volume = 1e-4;  // m3/s of each phase at reservoir conditions
-  bom.qok(a) = -volume / 1.15;
-  bom.qgk(a) = -volume * 150.0;
-  bom_hydrostatic_gradient();
-  const double gmo = gg * 850.0 / 1.15, gmg = gg * 150.0 * 0.9;
-  EXPECT_NEAR(bom.gwm, 0.5 * (gmo + gmg), 1e-12 * gmo);
-  EXPECT_NEAR(bom.hwk(a), 0.5 * (gmo + gmg) * 2.5, 1e-12);
+  // None flows at 260 bar: each segment holds what the blocks below would
+  // deliver per bar, every phase by its mobility.
+  cmp_variables.pwfk(1) = 260.0;
+  hold_columns();
+  auto onset = [&](int cell_of) {
+    return Stream{bom.gw(cell_of) * bom.krok(cell_of) / bom.uok(cell_of) * bom.bok(cell_of),
+                  bom.gw(cell_of) * bom.krgk(cell_of) / bom.ugk(cell_of) * bom.bgk(cell_of),
+                  bom.gw(cell_of) * bom.krwk(cell_of) / bom.uwk(cell_of) * bom.bwk(cell_of)};
+  };
+  expected = heads(sum(onset(b), onset(c)), onset(c), 260.0);
+  EXPECT_NEAR(bom.hwk(b), expected[0], 1e-12);
+  EXPECT_NEAR(bom.hwk(c), expected[1], 1e-12);
 }
 
 TEST_F(BomWells, TotalsAreSumsOfThePerforationsOverTheStep) {

@@ -1,6 +1,7 @@
-// The compositional restart record: nnoc + 3 block-array records written
-// from level k and read back into levels n and k, exactly, with the
-// equation-of-state data prepared as the initial conditions would have.
+// The compositional restart record: nnoc + 4 block-array records (the state
+// and the wellbore heads it was solved with) written from level k and read
+// back into levels n and k, exactly, with the equation-of-state data
+// prepared as the initial conditions would have.
 #include "compositional/cmp_restart.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "blackoil/bom_variables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
 #include "core/sha_variables.hpp"
@@ -37,20 +39,24 @@ void set_up_state() {
     for (int i = 1; i <= 3; ++i) cmp.mol_i_k(i, c) = 5000.0 / (i + c);  // mol/m3
     cmp.temperature_k(c) = 350.0 + std::sqrt(static_cast<double>(c));   // K
   }
+  bom_variables.hwk.allocate(4);
+  bom_variables.hwk(4) = 1.0 / 7.0;  // bar, a perforated block
 }
 
-TEST(CmpRestart, BlockIsNnocPlusThreeRecordsInBlockOrder) {
+TEST(CmpRestart, BlockIsNnocPlusFourRecordsInBlockOrder) {
   set_up_state();
   std::ostringstream out;
   cmp_print_restart(out);
   std::istringstream in(out.str());
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
-  ASSERT_EQ(lines.size(), 5u);  // pressure, two hydrocarbons, water, temperature
+  ASSERT_EQ(lines.size(), 6u);  // pressure, two hydrocarbons, water, temperature, heads
   // Cell 4 first (idv order), in bar, unconverted, 17 significant digits
   // ("ES24.16E3" after one blank: the same 25 columns as the field tables').
   EXPECT_EQ(lines[0], "  1.0133333333333333E+002  1.0066666666666667E+002");
   EXPECT_EQ(lines[3], "  7.1428571428571433E+002  1.0000000000000000E+003");  // water
+  EXPECT_EQ(lines[5], "  1.4285714285714285E-001  0.0000000000000000E+000");  // heads
+  bom_variables.hwk.deallocate();
 }
 
 TEST(CmpRestart, WrittenStateIsRestoredAtLevelsNAndK) {
@@ -71,8 +77,10 @@ TEST(CmpRestart, WrittenStateIsRestoredAtLevelsNAndK) {
   eos_variables.aa_factor.deallocate();
   flash_variables::state = {};
 
+  bom_variables.hwk = -1.0;
   std::istringstream in(out.str());
   RestartUnit unit(in, "record");
+  unit.layout = restart_file_layout;
   sha_variables.numimp = 0;
   cmp_restart_data(unit);
 
@@ -89,6 +97,8 @@ TEST(CmpRestart, WrittenStateIsRestoredAtLevelsNAndK) {
     same(cmp.temperature_n(c), written.temperature_k(c));
     same(cmp.temperature_k(c), written.temperature_k(c));
   }
+  same(bom_variables.hwk(4), 1.0 / 7.0);
+  bom_variables.hwk.deallocate();
   // Cells that are not active blocks keep what they had, at both levels.
   EXPECT_EQ(cmp.press_phase_n(1, 1), -1.0);
   EXPECT_EQ(cmp.press_phase_k(1, 3), -1.0);

@@ -261,7 +261,7 @@ TEST_P(CmpWellPieces, AgainstTheWellDirection) {
   auto iterate_at = [&](double pwf) {
     cmp.pwfk(1) = pwf;
     if (producer) return;
-    cmp_hydrostatic_gradient();
+    cmp_perforation_streams();
     bom_variables.hwk(c) = 0.25;
   };
   if (!producer) {

@@ -1,7 +1,7 @@
-// The compositional wellbore: heads from the first listed perforation down
-// the column (a producer's column weighted by mobility, an injector's holding
-// its injected fluid at bottom-hole conditions), the perforation streams,
-// the guard of a column with nothing mobile in it; then the perforation
+// The compositional wellbore: the perforation streams; heads from the first
+// listed perforation down the column (a producer's segments holding the
+// moles entering below them, an injector's its injected fluid, both at the
+// column's own pressure), no head where nothing is held; then the perforation
 // rates and the sharing of rate targets among perforations, shut and
 // fixed-pressure wells, and the direction rule: no back-flow while a well
 // flows, a stalled rate well still demanding its target, a cross-flowing
@@ -79,7 +79,7 @@ std::vector<int> cells_by_depth() {
 }
 
 // ---------------------------------------------------------------------------
-// Heads and streams
+// Streams and heads
 
 // A column of three 10 x 10 x 5 m cells with hand-set properties at the
 // iterate: per cell and phase a mobility (1/(bar s)), a molecular weight
@@ -104,40 +104,16 @@ class CmpWellboreHead : public testing::Test {
       cmp.temperature_k(c) = 340.0 + 5.0 * s;  // K
     }
   }
-
-  // Mobility-weighted density (kg/m3) of the cells of `perforations`.
-  static double column_density(const std::vector<int>& perforations) {
-    const auto& cmp = cmp_variables;
-    double mass = 0.0, volume = 0.0;
-    for (int c : perforations) {
-      for (int p = 1; p <= 3; ++p) {
-        mass += cmp.phase_mobility_k(p, c) * cmp.phase_mw_k(p, c);
-        volume += cmp.phase_mobility_k(p, c) / cmp.phase_mol_den_k(p, c);
-      }
-    }
-    return mass / volume;
-  }
 };
 
-// Listed middle, bottom, top: the middle cell is the reference depth, the
-// bottom one lies 5 m below it under the column of both, the top one 5 m
-// above it under the column of all three (a negative head).
-TEST_F(CmpWellboreHead, ProducerColumnFromTheFirstListedPerforation) {
+// A producer's perforation stream is its cell's fluid, and its bottom-hole
+// temperature that of its first listed perforation's cell.
+TEST_F(CmpWellboreHead, ProducerStreamIsTheCellsFluid) {
   const int top = cells[0], middle = cells[1], bottom = cells[2];
   set_well("PRODUCER", "BHFP", {middle, bottom, top});
-  cmp_hydrostatic_gradient();
-  const auto& bom = bom_variables;
+  cmp_perforation_streams();
   const auto& cmp = cmp_variables;
-  const double dz = sha_variables.z(bottom) - sha_variables.z(middle);
-  ASSERT_EQ(dz, 5.0);
-  EXPECT_EQ(bom.hwk(middle), 0.0);
-  const double below = column_density({middle, bottom}) * gravity * dz * 1e-5;  // bar
-  EXPECT_NEAR(bom.hwk(bottom), below, 1e-14 * below);
-  const double above = -column_density({middle, bottom, top}) * gravity * dz * 1e-5;
-  EXPECT_NEAR(bom.hwk(top), above, 1e-14 * std::abs(above));
   EXPECT_EQ(cmp.twfk(1), cmp.temperature_k(middle));
-
-  // The producer's stream is the perforated cell's fluid.
   for (int c : cells) {
     for (int p = 1; p <= 3; ++p) {
       EXPECT_EQ(cmp.phase_molden_perf_k(p, c), cmp.phase_mol_den_k(p, c));
@@ -149,30 +125,84 @@ TEST_F(CmpWellboreHead, ProducerColumnFromTheFirstListedPerforation) {
   }
 }
 
-// Nothing mobile at the first perforation leaves its column without a
-// density: no head there, and the next perforation's column holds only what
-// flows. Nothing mobile anywhere: no head at all.
+// Nothing flows and nothing is mobile: the column holds nothing and no
+// perforation has a head.
 TEST_F(CmpWellboreHead, ImmobileColumnHasNoHead) {
   auto& cmp = cmp_variables;
-  const auto& bom = bom_variables;
-  const int top = cells[0], middle = cells[1], bottom = cells[2];
-  for (int p = 1; p <= 3; ++p) cmp.phase_mobility_k(p, top) = 0.0;
-  set_well("PRODUCER", "QOSC", {top, middle, bottom});
-  cmp_hydrostatic_gradient();
-  EXPECT_EQ(bom.hwk(top), 0.0);
-  const double dz = sha_variables.z(middle) - sha_variables.z(top);
-  EXPECT_NEAR(bom.hwk(middle), column_density({middle}) * gravity * dz * 1e-5, 1e-14);
-
+  auto& bom = bom_variables;
   for (int c : cells) {
     for (int p = 1; p <= 3; ++p) cmp.phase_mobility_k(p, c) = 0.0;
+    for (int i = 1; i <= 3; ++i) cmp.mol_comp_rate_k(i, c) = 0.0;
+    bom.hwk(c) = 1.0;
   }
+  set_well("PRODUCER", "QOSC", {cells[0], cells[1], cells[2]});
   cmp_hydrostatic_gradient();
   for (int c : cells) EXPECT_EQ(bom.hwk(c), 0.0) << "cell " << c;
 }
 
+// The density of moles `z` (methane, n-butane, water) flashed at p (bar)
+// and t (K), kg/m3: each phase's mass over its volume, summed.
+double flashed_density(std::array<double, 3> moles, double p, double t) {
+  Array<double, 1> z(3), beta(3), phase_z(3), h(3);
+  Array<double, 2> x;
+  const double total = moles[0] + moles[1] + moles[2];
+  for (int k = 1; k <= 3; ++k) z(k) = moles[static_cast<std::size_t>(k - 1)] / total;
+  double enthalpy = 0.0;
+  EXPECT_TRUE(cmp_eos(1, p, t, enthalpy, z, x, beta, phase_z, h, "IST"));
+  double mass = 0.0, volume = 0.0;
+  for (int ph = 1; ph <= 3; ++ph) {
+    if (!(beta(ph) > 0.0)) continue;
+    double mw = 0.0;
+    mol_weight(1, x, ph, mw);
+    mass += beta(ph) * mw;
+    volume += beta(ph) / mol_den_mixture(p, t, phase_z(ph));
+  }
+  return mass / volume;
+}
+
+// A producer's segment holds the moles of the streams entering below it,
+// flashed at the wellbore pressure halfway down it and the temperature of
+// the perforation below it: here a gas enters at the top, a liquid of
+// methane and n-butane in the middle and water at the bottom, and the
+// segment above the middle perforation holds the liquid and the water, never
+// the gas of the top.
+TEST(CmpWellboreColumn, ProducerSegmentsHoldWhatEntersBelowThem) {
+  cmp_grid_case::make_cmp_grid({{"CART", 1, 1, 3, {}, {}}, 10.0, 10.0, 5.0});
+  cmp_grid_case::set_fluid();
+  auto& cmp = cmp_variables;
+  const auto& bom = bom_variables;
+  const std::vector<int> cells = cells_by_depth();
+  const std::array<std::array<double, 3>, 3> entering = {{
+      {-2.0, -0.01, 0.0},  // mol/s: methane, n-butane, water
+      {-0.5, -1.5, 0.0},
+      {0.0, 0.0, -3.0},
+  }};
+  for (std::size_t k = 0; k < 3; ++k) {
+    cmp.temperature_k(cells[k]) = 350.0 + 10.0 * static_cast<double>(k);  // K
+    for (int i = 1; i <= 3; ++i) {
+      cmp.mol_comp_rate_k(i, cells[k]) = entering[k][static_cast<std::size_t>(i - 1)];
+    }
+  }
+  set_well("PRODUCER", "BHFP", {cells[0], cells[1], cells[2]});
+  cmp.pwfk(1) = 150.0;  // bar
+  cmp_hydrostatic_gradient();
+
+  auto segment = [&](std::array<double, 3> moles, double p, double t) {
+    const double first = flashed_density(moles, p, t);
+    return flashed_density(moles, p + first * gravity * 2.5e-5, t) * gravity * 5e-5;  // bar
+  };
+  const double middle = segment({0.5, 1.5, 3.0}, 150.0, 360.0);
+  const double bottom = middle + segment({0.0, 0.0, 3.0}, 150.0 + middle, 370.0);
+  EXPECT_EQ(bom.hwk(cells[0]), 0.0);
+  EXPECT_NEAR(bom.hwk(cells[1]), middle, 1e-12 * middle);
+  EXPECT_NEAR(bom.hwk(cells[2]), bottom, 1e-12 * bottom);
+  EXPECT_GT(middle, 300.0 * gravity * 5e-5) << "a liquid column, not the gas of the top";
+}
+
 // Methane injected at 100 bar into cells at 350 K: every perforation's
 // stream is the injected gas at bottom-hole conditions, its volume
-// fractions sum to 1, and the column holds that gas, p M / (Z R T).
+// fractions sum to 1, and the column holds that gas at the column's own
+// pressure, p M / (Z R T).
 TEST(CmpWellboreInjector, InjectedFluidColumn) {
   cmp_grid_case::make_cmp_grid({{"CART", 1, 1, 3, {}, {}}, 10.0, 10.0, 5.0});
   cmp_grid_case::set_fluid();
@@ -184,6 +214,7 @@ TEST(CmpWellboreInjector, InjectedFluidColumn) {
   sha_variables.vifc(1, 1) = 1.0;
   cmp.pwfk(1) = 100.0;  // bar
   cmp.twfk(1) = -1.0;
+  cmp_perforation_streams();
   cmp_hydrostatic_gradient();
 
   // The same flash, by hand.
@@ -195,7 +226,6 @@ TEST(CmpWellboreInjector, InjectedFluidColumn) {
   const int gas = beta(2) > 0.5 ? 2 : 1;
   ASSERT_NEAR(beta(gas), 1.0, 1e-12);
   const double molar_density = 100.0 / (phase_z(gas) * 8.31447219848633e-05 * 350.0);  // mol/m3
-  const double density = molar_density * pr_fluid::methane.mw;                         // kg/m3
 
   for (int c : {cells[0], cells[2]}) {
     double sum = 0.0;
@@ -206,7 +236,11 @@ TEST(CmpWellboreInjector, InjectedFluidColumn) {
     EXPECT_NEAR(cmp.molar_fractions_perf_k(1, gas, c), 1.0, 1e-12);
   }
   EXPECT_EQ(bom.hwk(cells[0]), 0.0);
-  const double head = density * gravity * 10.0 * 1e-5;  // bar, 10 m down
+  // 10 m down, the gas taken at the pressure halfway down.
+  const double first = flashed_density({1.0, 0.0, 0.0}, 100.0, 350.0);
+  const double head = flashed_density({1.0, 0.0, 0.0}, 100.0 + first * gravity * 5e-5, 350.0) *
+                      gravity * 10.0 * 1e-5;  // bar
+  EXPECT_NEAR(first, molar_density * pr_fluid::methane.mw, 1e-9 * first);
   EXPECT_NEAR(bom.hwk(cells[2]), head, 1e-9 * head);
   EXPECT_EQ(cmp.twfk(1), -1.0) << "without the thermal model twfk is not touched";
 }
@@ -233,7 +267,7 @@ TEST(CmpWellboreInjector, SteamInjectorPassesWetSteam) {
   htm.phase_enthalpy.allocate(3);
   htm.mol_ph_h_perf_k.allocate(3, sha_variables.nf);
   htm_steam_properties_initialization();  // the injected steam's enthalpies come from the table
-  cmp_hydrostatic_gradient();
+  cmp_perforation_streams();
 
   EXPECT_EQ(cmp.twfk(1),
             flash::calculatesaturationtemperature(30.0, flash_variables::waterantoinecoefficients));

@@ -276,7 +276,7 @@ TEST(RestartTag, AnythingElseStopsTheRun) {
       "species=2 phases=3",
       " fimres-restart flowmodel=CMP eosmodel nb=3",
       full_tag + " layout=0 dt=1",
-      full_tag + " layout=5 dt=1",  // written by a later build
+      full_tag + " layout=6 dt=1",  // written by a later build
       full_tag + " layout=4 dt=1",  // without the items of layout 4
       full_tag + " layout=3",       // without dt=, which layout 3 always has
       full_tag + " phases=3",

@@ -53,7 +53,7 @@ void expect_same(double read, double written) {
 
 const std::string fixture_tag =
     " fimres-restart flowmodel=CMP eosmodel=PENGROBINSON nb=5 ncomp=3 thermal=0 heatloss=0 "
-    "addons=0 species=0 phases=3 layout=4 wells=2 speciesnames= addonnames= dt=0.5";
+    "addons=0 species=0 phases=3 layout=5 wells=2 speciesnames= addonnames= dt=0.5";
 
 TEST(RestartOutput, CompositionalFileFrame) {
   WorkDir dir;
@@ -62,25 +62,25 @@ TEST(RestartOutput, CompositionalFileFrame) {
   sha_variables.it = 12;
   print_restart();
   const auto lines = read_lines("Data/Results/Restart.rst");
-  // time, tag, nnoc + 3 records, one well-record line per well, the step
-  // line, one line per current well, end line
-  ASSERT_EQ(lines.size(), 2u + 5u + 2u + 1u + 2u + 1u);
+  // time, tag, nnoc + 3 state records and the heads, one well-record line
+  // per well, the step line, one line per current well, end line
+  ASSERT_EQ(lines.size(), 2u + 6u + 2u + 1u + 2u + 1u);
   EXPECT_EQ(lines[0], "   288000.00000000000     ");
   EXPECT_EQ(lines[1], fixture_tag);
-  for (std::size_t n = 2; n < 7; ++n) EXPECT_EQ(lines[n].size(), 5u * 25u);
+  for (std::size_t n = 2; n < 8; ++n) EXPECT_EQ(lines[n].size(), 5u * 25u);
   // 17 significant digits in the 25 columns of a value (block 2 is cell 28).
   EXPECT_EQ(lines[2].substr(25, 25), "  2.0933333333333334E+002");
   // bhfp, bhft, 4 x 3 phase values, 2 x 3 component values, 2 x 9 per phase
   // and component, 3 x 3 phase properties
-  for (std::size_t n = 7; n < 9; ++n) EXPECT_EQ(lines[n].size(), 47u * 25u);
-  EXPECT_EQ(lines[9], " step dt=43200 it=12 wells=2");
-  EXPECT_EQ(lines[10],
+  for (std::size_t n = 8; n < 10; ++n) EXPECT_EQ(lines[n].size(), 47u * 25u);
+  EXPECT_EQ(lines[10], " step dt=43200 it=12 wells=2");
+  EXPECT_EQ(lines[11],
             " well=1 type=PRODUCER mode=BHFP target=1.0132499933242798 end=1.0132499933242798 "
             "pwf=1.0132499933242798 twf=350.14285714285717");
-  EXPECT_EQ(lines[11],
+  EXPECT_EQ(lines[12],
             " well=2 type=INJECTOR mode=QGSC target=3.3333333333333335 end=6.666666666666667 "
             "pwf=250.33333333333334 twf=300");
-  EXPECT_EQ(lines[12], " fimres-restart end");
+  EXPECT_EQ(lines[13], " fimres-restart end");
   EXPECT_FALSE(fs::exists("Data/Results/Restart.rst.part"));
   EXPECT_EQ(sha_variables.un, 1003);
   EXPECT_EQ(sha_variables.numimp, 0);
@@ -107,12 +107,13 @@ TEST(RestartOutput, WrittenFileIsReadBackWithItsTagChecked) {
   EXPECT_EQ(restart_sizing(), BlackOilSizing::pseudo_compositional);
 
   // The compositional record read with the driver's reader.
-  Array<double, 1> pressure(60), temperature(60);
+  Array<double, 1> pressure(60), temperature(60), heads(60);
   std::vector<Array<double, 1>> moles(3, Array<double, 1>(60));
   models().cmp.restart_data = [&](RestartUnit& unit) {
     read_restart(unit, pressure);
     for (auto& m : moles) read_restart(unit, m);
     read_restart(unit, temperature);
+    read_restart(unit, heads);
   };
   restart_data();
   models() = ModelSteps{};
@@ -159,16 +160,16 @@ std::string resume_from(const std::function<void(std::vector<std::string>&)>& ed
   for (const auto& line : lines) out << line << '\n';
   out.close();
   sha_variables.restart = "YES";
-  // The model blocks are read past: the compositional one (5 records), and
-  // where the chemical models are on, the foam texture and velocity and one
-  // record per species and phase.
+  // The model blocks are read past: the compositional one (5 records, and
+  // from layout 5 on the heads), and where the chemical models are on, the
+  // foam texture and velocity and one record per species and phase.
   auto skip = [](int records) {
     return [records](RestartUnit& unit) {
       Array<double, 1> record(60);
       for (int r = 0; r < records; ++r) read_restart(unit, record);
     };
   };
-  models().cmp.restart_data = skip(5);
+  models().cmp.restart_data = [skip](RestartUnit& unit) { skip(unit.layout >= 5 ? 6 : 5)(unit); };
   models().com.restart_data = skip(2);
   models().spc.restart_data = skip(numerical_control.n_spc * cmp_variables.n_phases);
   testing::internal::CaptureStdout();
@@ -245,11 +246,12 @@ TEST(RestartOutput, SpeciesAndFoamWellValuesGoOnOrStartAtZeroFromAnOlderRecord) 
     chemical_state();
     print_restart();
     const auto lines = read_lines("Data/Results/Restart.rst");
-    // time, tag, 5 compositional, 2 foam (texture, velocity) and 3 species
-    // records, 2 wells, the step record (3 lines), end line
-    ASSERT_EQ(lines.size(), 2u + 5u + 2u + 3u + 2u + 3u + 1u) << older;
+    // time, tag, 6 compositional (the state and the heads), 2 foam (texture,
+    // velocity) and 3 species records, 2 wells, the step record (3 lines),
+    // end line
+    ASSERT_EQ(lines.size(), 2u + 6u + 2u + 3u + 2u + 3u + 1u) << older;
     // 47 compositional values, 2 x 3 species values, 2 foam values
-    for (std::size_t n = 12; n < 14; ++n) EXPECT_EQ(lines[n].size(), 55u * 25u);
+    for (std::size_t n = 13; n < 15; ++n) EXPECT_EQ(lines[n].size(), 55u * 25u);
     const auto spc_written = spc_variables;
     const auto foam_written = foam_variables;
     for (auto* a : {&spc_variables.qsc_spc_well, &spc_variables.qacu_spc_well}) a->fill(0.0);
@@ -258,7 +260,7 @@ TEST(RestartOutput, SpeciesAndFoamWellValuesGoOnOrStartAtZeroFromAnOlderRecord) 
 
     const std::string console = resume_from([&](std::vector<std::string>& edit) {
       if (older) {
-        for (std::size_t n = 12; n < 14; ++n) edit[n].resize(47 * 25);
+        for (std::size_t n = 13; n < 15; ++n) edit[n].resize(47 * 25);
       }
     });
     const bool said =
@@ -384,108 +386,108 @@ INSTANTIATE_TEST_SUITE_P(
                        {"line 3", "value 3", "does not start with a blank", "25 columns"}},
         RefusedRestart{"block_line_missing",  // the well record's line follows the block
                        [](auto& lines) { lines.erase(lines.begin() + 3); },
-                       {"line 7", "more than a block record of 5 values"}},
+                       {"line 8", "more than a block record of 5 values"}},
         RefusedRestart{"block_line_short",
                        [](auto& lines) { lines[4].resize(3 * 25); },
                        {"line 5", "ends after 3 values"}},
         // The well record.
         RefusedRestart{"well_value_not_a_number",
-                       [](auto& lines) { put_value(lines[8], 4, "NaN"); },
-                       {"line 9", "the well record of well 2", "value 4", "\"NaN\""}},
+                       [](auto& lines) { put_value(lines[9], 4, "NaN"); },
+                       {"line 10", "the well record of well 2", "value 4", "\"NaN\""}},
         RefusedRestart{"well_value_past_a_double",
-                       [](auto& lines) { put_value(lines[8], 4, "1E+400"); },
-                       {"line 9", "the well record of well 2", "1E+400"}},
+                       [](auto& lines) { put_value(lines[9], 4, "1E+400"); },
+                       {"line 10", "the well record of well 2", "1E+400"}},
         RefusedRestart{"well_value_hexadecimal",
-                       [](auto& lines) { put_value(lines[8], 4, "0x1p+3"); },
-                       {"line 9", "the well record of well 2", "0x1p+3"}},
+                       [](auto& lines) { put_value(lines[9], 4, "0x1p+3"); },
+                       {"line 10", "the well record of well 2", "0x1p+3"}},
         RefusedRestart{
             "well_record_of_one_well",
-            [](auto& lines) { lines.erase(lines.begin() + 8); },
-            {"line 9", "the well record of well 2", "ends after 1 line(s)", "has 2 wells"}},
+            [](auto& lines) { lines.erase(lines.begin() + 9); },
+            {"line 10", "the well record of well 2", "ends after 1 line(s)", "has 2 wells"}},
         RefusedRestart{"short_well_record",
-                       [](auto& lines) { lines[7].resize(40 * 25); },
-                       {"line 8", "holds 40 values instead of 47"}},
+                       [](auto& lines) { lines[8].resize(40 * 25); },
+                       {"line 9", "holds 40 values instead of 47"}},
         // The step record.
         RefusedRestart{"no_step_record",
-                       [](auto& lines) { lines.erase(lines.begin() + 9, lines.begin() + 12); },
-                       {"the step record", "line 10"}},
+                       [](auto& lines) { lines.erase(lines.begin() + 10, lines.begin() + 13); },
+                       {"the step record", "line 11"}},
         RefusedRestart{"step_record_without_its_step_length",
-                       [](auto& lines) { lines[9] = " step it=12 wells=2"; },
-                       {"line 10", "dt="}},
+                       [](auto& lines) { lines[10] = " step it=12 wells=2"; },
+                       {"line 11", "dt="}},
         RefusedRestart{"step_length_zero",
-                       [](auto& lines) { put_item(lines[9], "dt", "0"); },
-                       {"line 10", "dt=0", "within the case's limits, from dtmin = 86.4 s"}},
+                       [](auto& lines) { put_item(lines[10], "dt", "0"); },
+                       {"line 11", "dt=0", "within the case's limits, from dtmin = 86.4 s"}},
         RefusedRestart{"step_length_infinite",
-                       [](auto& lines) { put_item(lines[9], "dt", "inf"); },
-                       {"line 10", "dt=inf", "finite real"}},
+                       [](auto& lines) { put_item(lines[10], "dt", "inf"); },
+                       {"line 11", "dt=inf", "finite real"}},
         RefusedRestart{"step_length_not_a_number",
-                       [](auto& lines) { put_item(lines[9], "dt", "nan"); },
-                       {"line 10", "dt=nan", "finite real"}},
+                       [](auto& lines) { put_item(lines[10], "dt", "nan"); },
+                       {"line 11", "dt=nan", "finite real"}},
         RefusedRestart{"step_length_past_a_double",
-                       [](auto& lines) { put_item(lines[9], "dt", "1e999"); },
-                       {"line 10", "dt=1e999"}},
+                       [](auto& lines) { put_item(lines[10], "dt", "1e999"); },
+                       {"line 11", "dt=1e999"}},
         RefusedRestart{"step_length_hexadecimal",
-                       [](auto& lines) { put_item(lines[9], "dt", "0x1.5p+15"); },
-                       {"line 10", "dt=0x1.5p+15"}},
+                       [](auto& lines) { put_item(lines[10], "dt", "0x1.5p+15"); },
+                       {"line 11", "dt=0x1.5p+15"}},
         RefusedRestart{"step_counter_past_2_31",
-                       [](auto& lines) { put_item(lines[9], "it", "2147483648"); },
-                       {"line 10", "it=2147483648", "whole number from 0 to 1073741823"}},
+                       [](auto& lines) { put_item(lines[10], "it", "2147483648"); },
+                       {"line 11", "it=2147483648", "whole number from 0 to 1073741823"}},
         RefusedRestart{"step_counter_past_2_32",  // 2^32 + 12 would wrap to 12
-                       [](auto& lines) { put_item(lines[9], "it", "4294967308"); },
-                       {"line 10", "it=4294967308"}},
+                       [](auto& lines) { put_item(lines[10], "it", "4294967308"); },
+                       {"line 11", "it=4294967308"}},
         RefusedRestart{"current_well_the_case_does_not_have",
-                       [](auto& lines) { put_item(lines[11], "well", "3"); },
-                       {"line 12", "well=3", "from 1 to 2"}},
+                       [](auto& lines) { put_item(lines[12], "well", "3"); },
+                       {"line 13", "well=3", "from 1 to 2"}},
         RefusedRestart{"current_well_number_past_2_32",  // 2^32 + 2 would wrap to 2
-                       [](auto& lines) { put_item(lines[11], "well", "4294967298"); },
-                       {"line 12", "well=4294967298"}},
+                       [](auto& lines) { put_item(lines[12], "well", "4294967298"); },
+                       {"line 13", "well=4294967298"}},
         RefusedRestart{"current_well_twice",
-                       [](auto& lines) { put_item(lines[11], "well", "1"); },
-                       {"line 12", "well 1", "line 11"}},
+                       [](auto& lines) { put_item(lines[12], "well", "1"); },
+                       {"line 13", "well 1", "line 12"}},
         RefusedRestart{"current_well_unknown_not_a_number",
-                       [](auto& lines) { put_item(lines[10], "pwf", "NaN"); },
-                       {"line 11", "pwf=NaN", "finite real"}},
+                       [](auto& lines) { put_item(lines[11], "pwf", "NaN"); },
+                       {"line 12", "pwf=NaN", "finite real"}},
         RefusedRestart{"current_well_target_hexadecimal",
-                       [](auto& lines) { put_item(lines[11], "target", "0x1p+1"); },
-                       {"line 12", "target=0x1p+1"}},
+                       [](auto& lines) { put_item(lines[12], "target", "0x1p+1"); },
+                       {"line 13", "target=0x1p+1"}},
         RefusedRestart{
             "current_well_of_another_type",
-            [](auto& lines) { lines[11].replace(lines[11].find("INJECTOR"), 8, "OBSERVER"); },
-            {"line 12", "OBSERVER"}},
+            [](auto& lines) { lines[12].replace(lines[12].find("INJECTOR"), 8, "OBSERVER"); },
+            {"line 13", "OBSERVER"}},
         RefusedRestart{"current_well_in_a_mode_it_cannot_have_switched_to",
-                       [](auto& lines) { lines[11].replace(lines[11].find("QGSC"), 4, "QWSC"); },
-                       {"line 12", "well 2", "QWSC", "QGSC"}},
+                       [](auto& lines) { lines[12].replace(lines[12].find("QGSC"), 4, "QWSC"); },
+                       {"line 13", "well 2", "QWSC", "QGSC"}},
         RefusedRestart{"current_well_line_missing",
-                       [](auto& lines) { lines.erase(lines.begin() + 11); },
-                       {"line 12", "current well 2 of 2"}},
+                       [](auto& lines) { lines.erase(lines.begin() + 12); },
+                       {"line 13", "current well 2 of 2"}},
         RefusedRestart{"current_well_line_missing_and_counted_out",
                        [](auto& lines) {
-                         lines.erase(lines.begin() + 11);
-                         put_item(lines[9], "wells", "1");
+                         lines.erase(lines.begin() + 12);
+                         put_item(lines[10], "wells", "1");
                        },
-                       {"line 10", "no line for well 2", "wells 1, 2"}},
+                       {"line 11", "no line for well 2", "wells 1, 2"}},
         RefusedRestart{"item_that_is_not_name_value",
-                       [](auto& lines) { lines[10] += " 42"; },
-                       {"line 11", "\"42\""}},
+                       [](auto& lines) { lines[11] += " 42"; },
+                       {"line 12", "\"42\""}},
         // The file's end.
         RefusedRestart{"cut_inside_its_last_number",  // twf=300 becomes twf=3
                        [](auto& lines) {
                          lines.pop_back();
                          lines.back().resize(lines.back().size() - 2);
                        },
-                       {"ends after line 12", "cut short"}},
+                       {"ends after line 13", "cut short"}},
         RefusedRestart{"cut_at_a_line_end",
                        [](auto& lines) { lines.pop_back(); },
-                       {"ends after line 12", "cut short"}},
+                       {"ends after line 13", "cut short"}},
         RefusedRestart{"cut_within_the_blocks",
                        [](auto& lines) { lines.resize(5); },
                        {"ends after line 5", "cut short"}},
         RefusedRestart{"end_line_damaged",
                        [](auto& lines) { lines.back() = " fimres-restart en"; },
-                       {"line 13", "the end line"}},
+                       {"line 14", "the end line"}},
         RefusedRestart{"text_after_the_end_line",
                        [](auto& lines) { lines.push_back(" 42"); },
-                       {"line 14", "follows the end line"}}),
+                       {"line 15", "follows the end line"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file written before the end line and the tag's names (layout 3: the
@@ -498,8 +500,9 @@ TEST(RestartOutput, LayoutThreeFilesKeepReadingAndAreRefusedCutShort) {
     for (const char* item : {" wells=2", " speciesnames=", " addonnames="}) {
       tag.erase(tag.find(item), std::string(item).size());
     }
-    lines[9].erase(lines[9].find(" wells=2"));
+    lines[10].erase(lines[10].find(" wells=2"));
     lines.back() = " ";
+    lines.erase(lines.begin() + 7);  // the compositional heads came with layout 5
   };
   WorkDir dir;
   set_up();
@@ -566,14 +569,14 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"compositional", [] {}, fixture_tag},
         TagCase{"pseudo_compositional", [] { cmp_variables.eosmodel = fixed_text("PCMP", 20); },
                 " fimres-restart flowmodel=CMP eosmodel=PCMP nb=5 ncomp=3 thermal=0 heatloss=0 "
-                "addons=0 species=0 phases=3 layout=4 wells=2 speciesnames= addonnames= dt=0.5"},
+                "addons=0 species=0 phases=3 layout=5 wells=2 speciesnames= addonnames= dt=0.5"},
         TagCase{"black_oil",
                 [] {
                   sha_variables.flowmodel = "BOM";
                   cmp_variables.nnoc = 0;
                 },
                 " fimres-restart flowmodel=BOM eosmodel=NONE nb=5 ncomp=3 thermal=0 heatloss=0 "
-                "addons=0 species=0 phases=3 layout=4 wells=2 speciesnames= addonnames= dt=0.5"},
+                "addons=0 species=0 phases=3 layout=5 wells=2 speciesnames= addonnames= dt=0.5"},
         TagCase{"thermal_heat_loss_addons_species",
                 [] {
                   htm_variables.active_thermal = 1;
@@ -587,7 +590,7 @@ INSTANTIATE_TEST_SUITE_P(
                   spc_variables.x_spc_name = texts({"POLYMER", "TRACER 2,b"}, 14);
                 },
                 " fimres-restart flowmodel=CMP eosmodel=PENGROBINSON nb=5 ncomp=3 thermal=1 "
-                "heatloss=1 addons=1 species=2 phases=3 layout=4 wells=2 "
+                "heatloss=1 addons=1 species=2 phases=3 layout=5 wells=2 "
                 "speciesnames=POLYMER,TRACER%202%2Cb addonnames=SURFACTANT,FOAM dt=0.5"},
         TagCase{"heat_loss_without_thermal", [] { htm_variables.heat_losses = 1; }, fixture_tag}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -129,4 +129,13 @@ inline void write_equilibrium_start(const std::string& folder) {
   ASSERT_EQ(std::system(command.c_str()), 0) << std::ifstream(folder + "/equilibrium.log").rdbuf();
 }
 
+// Runs the case of `folder` on `processes` ranks with the tight linear
+// solver; a run that does not end with exit 0 fails the calling test.
+inline RunResult run_in(const std::string& folder, int processes) {
+  const RunResult run = run_fimres(folder, processes, 600, tight_linear_solver);
+  EXPECT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.status, 0) << run.output;
+  return run;
+}
+
 }  // namespace fimres::testing_runs

@@ -230,7 +230,9 @@ TEST(BlackOilRestart, ExampleResumedInItsFolderContinuesTheStraightRun) {
       return line.starts_with(" step ");
     });
     ASSERT_TRUE(step != lines.end());
-    lines.erase(step - 2, lines.end());  // the two wells' lines of the well record on
+    // The wellbore heads that end the compositional record from layout 5 on,
+    // then the two wells' lines of the well record on.
+    lines.erase(step - 3, lines.end());
     lines[1] = lines[1].substr(0, lines[1].find(" layout="));
     lines.push_back(" ");
     std::ofstream out(older + "/Data/Input/Restart.rst");

@@ -136,7 +136,10 @@ TEST(BlackOilUndersaturated, TheExampleOnItsTwoRoutesAgrees) {
 // hundred psi), and everywhere else the pressure falls: every block keeps
 // free gas, the gas saturation stays above 0.036. The values are those of
 // the program before undersaturated oil was carried (commit 19bd39c, which
-// this run reproduces bit for bit); 1e-8 leaves room for rounding only.
+// this run reproduced bit for bit), taken again when the wells' bottom-hole
+// pressures moved to the centres of their blocks (the producer's 3000 psia
+// had stood at the top of its block's column, 75 ft higher); 1e-8 leaves
+// room for rounding only.
 TEST(BlackOilUndersaturated, SaturatedGasInjectionIsUnchanged) {
   Json doc = blackoil_waterflood();
   tighten_newton(doc);
@@ -190,18 +193,18 @@ TEST(BlackOilUndersaturated, SaturatedGasInjectionIsUnchanged) {
     const char* head;
     double at_10, at_30, at_60;  // days
   } wells[] = {
-      {"Well_1.txt", "BHFP", 4.867040730783886E+003, 4.875388002739417E+003,
-       4.879700900968090E+003},
-      {"Well_2.txt", "QOSC", 1.469109448395305E+004, 1.319810156812775E+004,
-       1.263036541819124E+004},
-      {"Well_2.txt", "QGSC", 2.406734699594108E+001, 2.084191792588630E+001,
-       1.861013322243404E+001},
-      {"Well_2.txt", "QWSC", 8.561249466364799E-001, 1.104401013365234E+000,
-       1.245240554717198E+000},
-      {"Well_2.txt", "QOAC", 1.597920913183856E+005, 4.283657836177328E+005,
-       8.118219883468023E+005},
-      {"Well_2.txt", "QGAC", 2.563705153051516E+002, 6.853938110302561E+002,
-       1.263973030923086E+003},
+      {"Well_1.txt", "BHFP", 4.868160592527134E+003, 4.876508988977050E+003,
+       4.880823651875079E+003},
+      {"Well_2.txt", "QOSC", 1.480279615408488E+004, 1.330209148002015E+004,
+       1.273688495738767E+004},
+      {"Well_2.txt", "QGSC", 2.427024310595439E+001, 2.101509945401106E+001,
+       1.876285670878232E+001},
+      {"Well_2.txt", "QWSC", 8.701471403947354E-001, 1.122828500386740E+000,
+       1.266801097429001E+000},
+      {"Well_2.txt", "QOAC", 1.610451286748412E+005, 4.317102353754102E+005,
+       8.183506164230239E+005},
+      {"Well_2.txt", "QGAC", 2.585492567873583E+002, 6.911455027308012E+002,
+       1.274598207841947E+003},
   };
   for (const auto& w : wells) {
     const ResultTable table = read_result_table(results + w.file);
@@ -219,13 +222,13 @@ TEST(BlackOilUndersaturated, SaturatedGasInjectionIsUnchanged) {
     double values[3][3];  // report (10, 30, 60 days) by block (1, 100, 300)
   } blocks[] = {
       {"PRES.txt",
-       {{4.800760030444620E+003, 4.437569369487957E+003, 4.448460981153773E+003},
-        {4.809952836203439E+003, 4.298399820116768E+003, 4.308835088722723E+003},
-        {4.815286573105561E+003, 4.219498800909510E+003, 4.229212952156703E+003}}},
+       {{4.800760030444620E+003, 4.434855142331803E+003, 4.445695608173501E+003},
+        {4.809952021102094E+003, 4.294566409108492E+003, 4.304939610137114E+003},
+        {4.815286621296281E+003, 4.214908632748282E+003, 4.224540745899860E+003}}},
       {"SG.txt",
-       {{5.045795365204304E-002, 9.359166319081148E-002, 7.598570053198901E-002},
-        {7.377410953903554E-002, 1.599768134649395E-001, 7.491230846442314E-002},
-        {1.083256892632282E-001, 2.609628219949767E-001, 6.593899817331429E-002}}},
+       {{5.045795365204304E-002, 9.401832671647192E-002, 7.624502970508476E-002},
+        {7.377420093270821E-002, 1.608937279343838E-001, 7.514422476242841E-002},
+        {1.083286593031754E-001, 2.624596885721771E-001, 6.609526147588793E-002}}},
   };
   for (const auto& b : blocks) {
     const auto records = field_records(results + b.file, 300);

@@ -102,13 +102,6 @@ std::string prepared_folder(const DirectionCase& c, const std::string& tag) {
   return folder;
 }
 
-RunResult run_in(const std::string& folder, int processes) {
-  const RunResult run = run_fimres(folder, processes, 600, tight_linear_solver);
-  EXPECT_FALSE(run.timed_out) << run.output;
-  EXPECT_EQ(run.status, 0) << run.output;
-  return run;
-}
-
 class BlackOilWellDirectionTwoRanks : public testing::TestWithParam<DirectionCase> {};
 
 TEST_P(BlackOilWellDirectionTwoRanks, PerforationsFlowOnlyTheirWellsWay) {

@@ -392,7 +392,10 @@ TEST(FluxCorrectionRuns, ShearedExampleStaysPhysicalThroughTheYear) {
     }
     const ResultTable injector = read_result_table(folder + "/Data/Results/Well_1.txt");
     EXPECT_EQ(injector.column("TIME"), (std::vector<double>{30.0, 91.0, 182.0, 365.0}));
-    EXPECT_NEAR(injector.rows.back().at(injector.index_of("QWAC")), 2000.0 * 365.0, 1e-6);
+    // The cumulative is what the blocks received, the target to the well
+    // equation's convergence (pwftol): 1e-9 of it.
+    EXPECT_NEAR(injector.rows.back().at(injector.index_of("QWAC")), 2000.0 * 365.0,
+                1e-9 * 2000.0 * 365.0);
   }
   EXPECT_EQ(step_rows(folders[1]), step_rows(folders[0]));
   expect_same_fields(folders[1], folders[0], 1e-8);

@@ -2,10 +2,12 @@
 // cover wells 1..nwells whichever of them the current control interval
 // lists, as the per-well text results do.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
+#include "core/well_direction.hpp"
 #include "output/eclipse/eclipse_translator_variables.hpp"
 #include "output/eclipse/eclipse_wells.hpp"
 
@@ -41,18 +43,34 @@ int type_code(int record) {
   return 0;
 }
 
-// Operating mode of well number `well` whose record in the current interval
-// is `record`: the running mode of the current wells (a rate limit may have
-// switched it) when they belong to that interval, otherwise the record's.
-std::string operating_mode(int well, int record, int interval) {
+// Operating mode and value of well number `well` whose record in the
+// current interval is `record`: the running mode and value of the current
+// wells (a rate limit may have switched it) when they belong to that
+// interval, otherwise the record's; the value where the state holds one.
+struct RunningMode {
+  std::string mode;
+  std::optional<double> value;
+
+  // Shut: in "SHUT", or a rate well at a target of 0.
+  bool shut() const {
+    return keyword_is(mode, "SHUT") || (value.has_value() && well_is_shut(mode, *value));
+  }
+};
+
+RunningMode operating_mode(int well, int record, int interval) {
   const auto& sha = sha_variables;
   if (sha.cd == interval && sha.well.allocated() && sha.wsop.allocated()) {
     const int current = std::min({sha.nw, sha.well.size(1), sha.wsop.size(1)});
     for (int p = 1; p <= current; ++p) {
-      if (sha.well(p) == well) return sha.wsop(p);
+      if (sha.well(p) != well) continue;
+      if (sha.vsop.allocated() && p <= sha.vsop.size(1)) return {sha.wsop(p), sha.vsop(p)};
+      return {sha.wsop(p), std::nullopt};
     }
   }
-  return sha.vwsop(record);
+  if (sha.vvsop.allocated() && record <= sha.vvsop.size(1)) {
+    return {sha.vwsop(record), sha.vvsop(record)};
+  }
+  return {sha.vwsop(record), std::nullopt};
 }
 
 }  // namespace
@@ -112,9 +130,11 @@ void fill_well_tables(double time_s) {
       ecl.perf(6, p, w) = 3;
     }
     if (current == 0) continue;
-    const std::string mode = operating_mode(w, current, interval);
-    ecl.wells(7, w) = keyword_is(mode, "SHUT") ? 0 : 1;
-    ecl.wells_string_info(3 * w) = fixed_text(fixed_text(mode, 4), 8);
+    // A rate well at a target of 0 is shut, as "SHUT" is.
+    const RunningMode running = operating_mode(w, current, interval);
+    const bool shut = running.shut();
+    ecl.wells(7, w) = shut ? 0 : 1;
+    ecl.wells_string_info(3 * w) = fixed_text(shut ? "SHUT" : fixed_text(running.mode, 4), 8);
   }
 }
 

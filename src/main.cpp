@@ -22,10 +22,8 @@ namespace {
 
 // The default linear-solver options go into PETSc's options database under
 // the command line's: an option the command line gives wins, the others keep
-// their default. Whether the run's options give the Krylov tolerance is
-// noted first: a given one holds for every solve.
+// their default.
 bool insert_default_options(int argc, char** argv) {
-  fimres::note_given_krylov_tolerance();
   if (PetscOptionsInsertString(nullptr, fimres::linear_solver_defaults()) != 0) return false;
   return PetscOptionsInsert(nullptr, &argc, &argv, nullptr) == 0;
 }

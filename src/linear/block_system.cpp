@@ -105,7 +105,6 @@ struct BlockSystem {
   VecScatter gather = nullptr;
   KSP ksp = nullptr;
   PressureStage pressure;
-  NewtonMemory newton;
 };
 
 std::map<int, BlockSystem>& systems() {
@@ -439,7 +438,6 @@ double build(BlockSystem& s, fdjr_type::Jacobian& jac, const std::string& option
   petsc_check(KSPSetOperators(s.ksp, s.ab, s.ab), "KSPSetOperators");
   petsc_check(KSPSetFromOptions(s.ksp), "KSPSetFromOptions");
   install_pressure_stage(s.ksp, s.pressure);
-  remember_options(s.ksp, s.newton);
   s.kind_scale.assign(static_cast<std::size_t>(s.neq + s.nwells), 1.0);
   s.built = true;
   return t2 - t1;
@@ -797,7 +795,7 @@ void release_block_systems() {
   systems().clear();
 }
 
-LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, int iteration, double& prealloc_seconds) {
+LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, double& prealloc_seconds) {
   const bool root = comm::rank() == 0;
   BlockSystem& s = systems()[key];
   const std::string options = options_now();
@@ -850,7 +848,6 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, int iteration,
   petsc_check(MatAssemblyEnd(s.ab, MAT_FINAL_ASSEMBLY), "MatAssemblyEnd");
   petsc_check(VecSet(s.x, 0.0), "VecSet");
 
-  if (empty_row == 0) follow_newton_iteration(s.ksp, s.b, iteration, s.newton);
   // The solve's outcome goes back to the caller, who must not take a diverged
   // solve's vector as a step.
   const LinearSolveOutcome outcome =

@@ -14,14 +14,12 @@ namespace fimres {
 
 namespace {
 
-bool krylov_tolerance_given_by_run = false;
-
 // Every process: the format of the system (the block matrix for a system
 // assembled on the grid with several unknowns per block, unless the options
 // keep the point matrix), its solve, and the timing lines.
 LinearSolveOutcome dispatch(int key, fdjr_type::Jacobian* jac, int& n, int& nnz, const Array<int, 1>& rowind,
                             const Array<int, 1>& colind, const Array<double, 1>& acoo,
-                            const Array<double, 1>& rk, Array<double, 1>& dk, int iteration) {
+                            const Array<double, 1>& rk, Array<double, 1>& dk) {
   const double t0 = solver::processor_seconds();
   const bool root = comm::rank() == 0;
   comm::broadcast(n);
@@ -41,13 +39,13 @@ LinearSolveOutcome dispatch(int key, fdjr_type::Jacobian* jac, int& n, int& nnz,
   double prealloc_seconds = 0.0;
   if (block) {
     solver::release_point_system(key);
-    outcome = solver::solve_block(key, *jac, iteration, prealloc_seconds);
+    outcome = solver::solve_block(key, *jac, prealloc_seconds);
   } else {
     solver::release_block_system(key);
     solver::Shape shape;
     if (root && jac != nullptr) shape = solver::jacobian_shape(*jac);
     outcome = solver::solve_point(key, root && jac != nullptr ? &shape : nullptr, n, nnz, rowind, colind, acoo,
-                                  rk, dk, iteration, prealloc_seconds);
+                                  rk, dk, prealloc_seconds);
     if (jac != nullptr) {
       // The step from rank 0 to every process that holds the system too.
       std::vector<double> step(dk.data(), dk.data() + (root ? n : 0));
@@ -84,24 +82,13 @@ LinearSolveOutcome dispatch(int key, fdjr_type::Jacobian* jac, int& n, int& nnz,
 
 LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, const Array<int, 1>& colind,
                                const Array<double, 1>& acoo, const Array<double, 1>& rk, Array<double, 1>& dk) {
-  return dispatch(0, nullptr, n, nnz, rowind, colind, acoo, rk, dk, 0);
+  return dispatch(0, nullptr, n, nnz, rowind, colind, acoo, rk, dk);
 }
 
-LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac, int newton_iteration) {
+LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac) {
   int number = jac.ijac;
   comm::broadcast(number);
-  comm::broadcast(newton_iteration);
-  return dispatch(number, &jac, jac.n, jac.nnz, jac.rowind, jac.colind, jac.acoo, jac.rk, jac.dk, newton_iteration);
-}
-
-void note_given_krylov_tolerance() {
-  PetscBool given = PETSC_FALSE;
-  petsc_check(PetscOptionsHasName(nullptr, nullptr, "-ksp_rtol", &given), "PetscOptionsHasName");
-  krylov_tolerance_given_by_run = given == PETSC_TRUE;
-}
-
-bool solver::krylov_tolerance_given() {
-  return krylov_tolerance_given_by_run;
+  return dispatch(number, &jac, jac.n, jac.nnz, jac.rowind, jac.colind, jac.acoo, jac.rk, jac.dk);
 }
 
 void release_linear_solvers() {

@@ -76,18 +76,7 @@ LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, co
 // (jac.direct_assembled, on every process) the values are already in the
 // matrix, jac's entry list is not read, and the residual rows of every
 // process reach jac.rk of every other.
-// `newton_iteration` is the Newton iteration of the time step the solve
-// belongs to: 1 for the step's first (and again after every cut), 0 for a
-// solve outside a Newton iteration. When the run's options give no Krylov
-// tolerance of their own (-ksp_rtol), a Newton solve's relative tolerance
-// follows the iteration: 1e-3 at the step's first, tightening towards the
-// default -ksp_rtol as the residual falls (solver_common.hpp, newton_rtol).
-LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac, int newton_iteration = 0);
-
-// Every process, after PETSc has read the run's own options (command line,
-// PETSC_OPTIONS, an options file) and before the defaults are put beside
-// them: notes whether they give -ksp_rtol.
-void note_given_krylov_tolerance();
+LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac);
 
 // Where an assembly of jac may write its entries straight into the matrix
 // its solve will use: this process's rows. The matrix's structure is made

@@ -106,7 +106,6 @@ struct System {
   VecScatter gather = nullptr;
   KSP ksp = nullptr;
   PressureStage pressure;
-  NewtonMemory newton;
 };
 
 // One persistent system per system number (the driver alternates between the
@@ -501,7 +500,6 @@ double build(System& s, const std::vector<int>& counts) {
   petsc_check(KSPSetOperators(s.ksp, s.a, s.a), "KSPSetOperators");
   petsc_check(KSPSetFromOptions(s.ksp), "KSPSetFromOptions");
   install_pressure_stage(s.ksp, stage);
-  remember_options(s.ksp, s.newton);
   s.built = true;
   return t2 - t1;
 }
@@ -558,8 +556,7 @@ void release_point_systems() {
 
 LinearSolveOutcome solve_point(int key, const Shape* shape_in, int& n, int& nnz, const Array<int, 1>& rowind,
                                const Array<int, 1>& colind, const Array<double, 1>& acoo,
-                               const Array<double, 1>& rk, Array<double, 1>& dk, int iteration,
-                               double& prealloc_seconds) {
+                               const Array<double, 1>& rk, Array<double, 1>& dk, double& prealloc_seconds) {
   const bool root = comm::rank() == 0;
   LinearSolveOutcome outcome;
   if (root) {
@@ -661,7 +658,6 @@ LinearSolveOutcome solve_point(int key, const Shape* shape_in, int& n, int& nnz,
   }
   petsc_check(VecSet(s.x, 0.0), "VecSet");
 
-  if (empty_row == 0) follow_newton_iteration(s.ksp, s.b, iteration, s.newton);
   // The solve's outcome goes back to the caller, who must not take a diverged
   // solve's vector as a step.
   outcome = empty_row == 0 ? solve_checked(s.ksp, s.a, s.b, s.x) : singular(empty_row);

@@ -348,10 +348,7 @@ void Rows::release() {
 // at all. PETSc reports a breakdown when GMRES's recursion ends without the
 // residual having dropped; the same is reported here when GMRES claims
 // convergence and the true residual lies more than 1000 times above the
-// tolerance and above its own rounding. A loose tolerance (a Newton
-// iteration far from its solution) is held closer: the true residual must
-// have dropped to 1e-2 of the right-hand side, or to ten times the
-// tolerance where that is looser. The check costs one product with the
+// tolerance and above its own rounding. The check costs one product with the
 // matrix per solve.
 void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, LinearSolveOutcome& outcome) {
   if (outcome.reason != KSP_CONVERGED_RTOL && outcome.reason != KSP_CONVERGED_ATOL) return;
@@ -370,8 +367,7 @@ void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, LinearSolveOutcome& outc
   petsc_check(VecNorm(r, NORM_2, &r_norm), "VecNorm");
   petsc_check(VecNorm(b, NORM_2, &b_norm), "VecNorm");
   petsc_check(VecDestroy(&r), "VecDestroy");
-  const double allowed = std::max(10.0 * rtol, std::min(1000.0 * rtol, 1e-2));
-  if (r_norm <= std::max(allowed * b_norm, 1000.0 * atol)) return;
+  if (r_norm <= 1000.0 * std::max(rtol * b_norm, atol)) return;
   // A tolerance tighter than the rounding of b − A·x (about machine epsilon
   // times ‖A‖·‖x‖) cannot be met by the true residual whatever the solver
   // does; its GMRES residual may still pass it. The norms are the same on
@@ -383,60 +379,6 @@ void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, LinearSolveOutcome& outc
   if (r_norm <= 1000.0 * PETSC_MACHINE_EPSILON * a_norm * x_norm) return;
   outcome.reason = KSP_DIVERGED_BREAKDOWN;
   outcome.reason_name = KSPConvergedReasons[KSP_DIVERGED_BREAKDOWN];
-}
-
-namespace {
-
-// The loosest relative Krylov tolerance of a Newton iteration. A looser one
-// costs Newton iterations for few Krylov iterations saved: on the
-// 30,250-block black-oil refinement 1e-2 took 5 % more Newton iterations,
-// 1e-3 about 1 % more, with 45 % fewer Krylov iterations (bench/README.md).
-constexpr double loosest_newton_rtol = 1e-3;
-
-}  // namespace
-
-void remember_options(KSP ksp, NewtonMemory& memory) {
-  memory = NewtonMemory{};
-  PetscReal rtol = 0.0;
-  petsc_check(KSPGetTolerances(ksp, &rtol, nullptr, nullptr, nullptr), "KSPGetTolerances");
-  memory.options_rtol = rtol;
-  // The tolerance is the program's when it is the defaults' own and the
-  // run's options did not name it.
-  PetscOptions defaults = nullptr;
-  petsc_check(PetscOptionsCreate(&defaults), "PetscOptionsCreate");
-  petsc_check(PetscOptionsInsertString(defaults, linear_solver_defaults()), "PetscOptionsInsertString");
-  PetscReal default_rtol = 0.0;
-  PetscBool set = PETSC_FALSE;
-  petsc_check(PetscOptionsGetReal(defaults, nullptr, "-ksp_rtol", &default_rtol, &set), "PetscOptionsGetReal");
-  petsc_check(PetscOptionsDestroy(&defaults), "PetscOptionsDestroy");
-  memory.follows = set == PETSC_TRUE && rtol == default_rtol && !krylov_tolerance_given();
-}
-
-double newton_rtol(bool first, double rhs_norm, double previous_norm, double tightest, double loosest) {
-  if (!(loosest > tightest)) return tightest;
-  if (first || !(previous_norm > 0.0) || !std::isfinite(rhs_norm) || !std::isfinite(previous_norm)) {
-    return loosest;
-  }
-  const double ratio = rhs_norm / previous_norm;
-  return std::clamp(0.9 * ratio * ratio, tightest, loosest);
-}
-
-void follow_newton_iteration(KSP ksp, Vec b, int iteration, NewtonMemory& memory) {
-  const bool same_step = iteration > 1 && iteration == memory.iteration + 1;
-  memory.iteration = iteration;
-  double rtol = memory.options_rtol;
-  if (memory.follows && iteration >= 1) {
-    PetscReal norm = 0.0;
-    petsc_check(VecNorm(b, NORM_2, &norm), "VecNorm");
-    rtol = newton_rtol(!same_step, norm, memory.rhs_norm, memory.options_rtol, loosest_newton_rtol);
-    memory.rhs_norm = norm;
-  }
-  PetscReal old_rtol = 0.0;
-  PetscReal atol = 0.0;
-  PetscReal dtol = 0.0;
-  PetscInt max_it = 0;
-  petsc_check(KSPGetTolerances(ksp, &old_rtol, &atol, &dtol, &max_it), "KSPGetTolerances");
-  if (rtol != old_rtol) petsc_check(KSPSetTolerances(ksp, rtol, atol, dtol, max_it), "KSPSetTolerances");
 }
 
 LinearSolveOutcome solve_checked(KSP ksp, Mat op, Vec b, Vec x) {

@@ -136,42 +136,6 @@ struct Rows {
 // tolerance (an unstably applied preconditioner) becomes DIVERGED_BREAKDOWN.
 void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, LinearSolveOutcome& outcome);
 
-// The Krylov tolerance of a Newton solve. When the run's options leave the
-// relative tolerance to the program (-ksp_rtol not given), it follows the
-// Newton iteration: loose while the iterate is far from the step's solution,
-// where a precise step would be thrown away by the next iteration anyway,
-// tightening as the residual falls (newton_rtol). Every other check stays:
-// the Newton tests judge each update as before, and a solve is held to the
-// tolerance it was given (check_true_residual). A tolerance the options give
-// holds for every solve.
-//
-// What a system remembers for it: the time step's Newton iteration of its
-// last solve (0 before the first), that solve's scaled right-hand side
-// norm, the options' tolerance (read when the Krylov solver is made) and
-// whether the tolerance follows the iteration.
-struct NewtonMemory {
-  int iteration = 0;
-  double rhs_norm = 0.0;
-  double options_rtol = 0.0;
-  bool follows = false;
-};
-// Whether the run's own options give -ksp_rtol (note_given_krylov_tolerance).
-bool krylov_tolerance_given();
-// Every process, when the Krylov solver `ksp` has been made from the options.
-void remember_options(KSP ksp, NewtonMemory& memory);
-// Every process, before the solve of Newton iteration `iteration` of a time
-// step (1 for the step's first, again after a cut; 0 for a solve outside a
-// Newton iteration, which takes the options' tolerance), with the scaled
-// right-hand side b in place. Collective (b's norm).
-void follow_newton_iteration(KSP ksp, Vec b, int iteration, NewtonMemory& memory);
-// The relative Krylov tolerance of a Newton iteration: `loosest` for the
-// step's first iteration (no earlier residual of the step to judge by),
-// then 0.9·(‖b_k‖/‖b_k−1‖)², the square of the reduction the iteration's
-// residual shows (Eisenstat and Walker's second choice), kept between
-// `tightest` (the options' tolerance) and `loosest`. As Newton converges the
-// ratio falls and the tolerance tightens.
-double newton_rtol(bool first, double rhs_norm, double previous_norm, double tightest, double loosest);
-
 // Every process: solves op·x = b with `ksp` from the x given and returns how
 // the solve ended (its reason, as PETSc names it, after the true-residual
 // check, and its iterations), for the caller, who must not take a diverged
@@ -186,13 +150,10 @@ LinearSolveOutcome singular(int empty_row);
 // them together, with n and nnz known everywhere; `key` names the system
 // kept between calls. prealloc_seconds receives this process's processor
 // time of building the matrix (0 when it is kept).
-// `iteration` is the Newton iteration of the time step the solve belongs to
-// (follow_newton_iteration), 0 for none.
 LinearSolveOutcome solve_point(int key, const Shape* shape, int& n, int& nnz, const Array<int, 1>& rowind,
                                const Array<int, 1>& colind, const Array<double, 1>& acoo,
-                               const Array<double, 1>& rk, Array<double, 1>& dk, int iteration,
-                               double& prealloc_seconds);
-LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, int iteration, double& prealloc_seconds);
+                               const Array<double, 1>& rk, Array<double, 1>& dk, double& prealloc_seconds);
+LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, double& prealloc_seconds);
 void release_point_system(int key);
 void release_block_system(int key);
 void release_point_systems();

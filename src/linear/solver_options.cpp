@@ -171,7 +171,7 @@ std::string trial() {
   try {
     solver::program_options();
     double seconds = 0.0;
-    solver::solve_point(trial_key, &shape, n, nnz, rowind, colind, acoo, rk, dk, 0, seconds);
+    solver::solve_point(trial_key, &shape, n, nnz, rowind, colind, acoo, rk, dk, seconds);
   } catch (const PetscCallFailed& failed) {
     if (refusal.empty()) {
       const char* text = nullptr;

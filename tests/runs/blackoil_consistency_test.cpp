@@ -105,45 +105,6 @@ TEST(BlackOilConsistency, DefaultSolverConvergesAndAgreesOnOneTwoAndFourRanks) {
   for (const auto& run : runs) std::filesystem::remove_all(run.folder);
 }
 
-// Sum of a Solver.log column over its steps.
-double column_sum(const ResultTable& log, const std::string& head) {
-  double sum = 0.0;
-  for (const double v : log.column(head)) sum += v;
-  return sum;
-}
-
-// The Krylov tolerance that follows the Newton iteration (the default, when
-// the options give no -ksp_rtol) against the default 1e-8 held for every
-// solve (-ksp_rtol 1e-8 given), on the example with its own tolerances: the
-// loose solves of the iterations far from a step's solution must change
-// nothing a user sees beyond the Newton tolerance (0.1 psi on 5000 psia, so
-// the well tables, pressures and saturations are compared to 1e-4 of each
-// column's values), take the same time steps and cuts and converge every
-// solve, with fewer Krylov iterations. (Each step's balance is judged by the
-// program itself before it accepts the step, whatever the solves.)
-TEST(BlackOilConsistency, KrylovToleranceFollowingNewtonTakesTheSameStepsAsAFixedOne) {
-  const auto doc = blackoil_waterflood();
-  std::string followed_output;
-  std::string fixed_output;
-  const FinishedRun followed = run_case(doc, "krylov-follows", 1, "-ksp_converged_reason", &followed_output);
-  const FinishedRun fixed = run_case(doc, "krylov-fixed", 1, "-ksp_converged_reason -ksp_rtol 1e-8", &fixed_output);
-  for (const std::string* output : {&followed_output, &fixed_output}) {
-    EXPECT_NE(output->find("Linear solve converged"), std::string::npos);
-    EXPECT_EQ(output->find("DIVERGED"), std::string::npos) << *output;
-    EXPECT_EQ(output->find("Linear solve failed"), std::string::npos) << *output;
-  }
-  const ResultTable a = read_solver_log(followed.results() + "Solver.log");
-  const ResultTable b = read_solver_log(fixed.results() + "Solver.log");
-  for (const std::string head : {"TIME [Days]", "Dt [Days]", "Cut [-]"}) EXPECT_EQ(a.column(head), b.column(head)) << head;
-  EXPECT_LT(column_sum(a, "Solv It"), 0.8 * column_sum(b, "Solv It"));
-  for (const std::string file : {"Well_1.txt", "Well_2.txt", "PRES.txt", "SATGAS.txt", "SATWAT.txt"}) {
-    expect_tables_close(read_result_table(followed.results() + file), read_result_table(fixed.results() + file),
-                        1e-4, file);
-  }
-  std::filesystem::remove_all(followed.folder);
-  std::filesystem::remove_all(fixed.folder);
-}
-
 // Unit factors from FIELD to SI work units.
 constexpr double psi_per_bar = 14.50377368927002;
 constexpr double kpa_per_psi = 100.0 / psi_per_bar;

@@ -31,8 +31,10 @@ bool foam_on() {
 }  // namespace
 
 FlowModel flow_model() {
-  if (keyword_is(sha_variables.flowmodel, "BOM")) return FlowModel::black_oil;
-  if (keyword_is(sha_variables.flowmodel, "CMP")) return FlowModel::compositional;
+  // Asked for every block evaluation of an assembly: the switch is trimmed once.
+  const std::string_view model = trim_right(sha_variables.flowmodel);
+  if (model == "BOM") return FlowModel::black_oil;
+  if (model == "CMP") return FlowModel::compositional;
   return FlowModel::none;
 }
 

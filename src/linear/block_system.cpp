@@ -525,6 +525,90 @@ struct ResidualSource {
   const double* caller = nullptr;    // rk(1)
 };
 
+// The largest magnitude of each column kind over this process's rows:
+// largest_of[f] for unknown f of the blocks, largest_of[neq + w] for well
+// unknown w. A value that is not a number is passed over, as std::max passes
+// it. `Fixed` is neq when known at compile time, else 0; each block is read
+// once, column by column, with the running maximum held locally.
+template <int Fixed>
+void largest_by_kind(const BlockSystem& s, double* largest_of) {
+  const int neq = Fixed > 0 ? Fixed : s.neq;
+  const std::int64_t bs = neq;
+  const PetscInt local = s.end - s.first;
+  for (PetscInt i = 0; i < local; ++i) {
+    const int rows = s.row_unit[i] < s.nb ? neq : 1;
+    for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+      const int v = s.col_unit[k];
+      const double* p = s.target.block(s.place[k]);
+      if (v < s.nb) {
+        for (int f = 0; f < neq; ++f) {
+          const double* column = p + f * bs;
+          double m = largest_of[f];
+          for (int e = 0; e < rows; ++e) m = std::max(m, std::fabs(column[e]));
+          largest_of[f] = m;
+        }
+      } else {
+        double m = largest_of[neq + v - s.nb];
+        for (int e = 0; e < rows; ++e) m = std::max(m, std::fabs(p[e]));
+        largest_of[neq + v - s.nb] = m;
+      }
+    }
+  }
+}
+
+// Scales the rows of local unit row i: each row e by the inverse of its
+// largest value after the column scales ks (1 for a row without a finite
+// non-zero one), into row_scale[e]. Returns the first of its rows
+// (1-based, the caller's numbering) without a non-zero value, 0 when every
+// row has one. The products are those of scaling each row on its own.
+template <int Fixed>
+int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_largest, double* row_scale) {
+  const int neq = Fixed > 0 ? Fixed : s.neq;
+  const std::int64_t bs = neq;
+  const int u = s.row_unit[i];
+  const bool block = u < s.nb;
+  const int rows = block ? neq : 1;
+  const std::size_t from = s.row_start[i];
+  const std::size_t to = s.row_start[i + 1];
+  for (int e = 0; e < rows; ++e) row_largest[e] = 0.0;
+  for (std::size_t k = from; k < to; ++k) {
+    const int v = s.col_unit[k];
+    const double* p = s.target.block(s.place[k]);
+    if (v < s.nb) {
+      for (int f = 0; f < neq; ++f) {
+        const double kf = ks[f];
+        const double* column = p + f * bs;
+        for (int e = 0; e < rows; ++e) row_largest[e] = std::max(row_largest[e], std::fabs(column[e]) * kf);
+      }
+    } else {
+      const double kw = ks[neq + v - s.nb];
+      for (int e = 0; e < rows; ++e) row_largest[e] = std::max(row_largest[e], std::fabs(p[e]) * kw);
+    }
+  }
+  int empty_row = 0;
+  for (int e = 0; e < rows; ++e) {
+    const double largest = row_largest[e];
+    const int old = block ? u * neq + e : s.nb * neq + (u - s.nb);
+    if (largest == 0.0 && empty_row == 0) empty_row = old + 1;
+    row_scale[e] = (std::isfinite(largest) && largest > 0.0) ? 1.0 / largest : 1.0;
+  }
+  for (std::size_t k = from; k < to; ++k) {
+    const int v = s.col_unit[k];
+    double* p = s.target.block(s.place[k]);
+    if (v < s.nb) {
+      for (int f = 0; f < neq; ++f) {
+        const double kf = ks[f];
+        double* column = p + f * bs;
+        for (int e = 0; e < rows; ++e) column[e] = 0.0 + column[e] * (row_scale[e] * kf);
+      }
+    } else {
+      const double kw = ks[neq + v - s.nb];
+      for (int e = 0; e < rows; ++e) p[e] = 0.0 + p[e] * (row_scale[e] * kw);
+    }
+  }
+  return empty_row;
+}
+
 // Every process, its rows: scaled values, right-hand side, weights and
 // pressure-system values. The largest value of each column kind (over all
 // processes) sets the column scales; every row is then divided by its
@@ -539,20 +623,10 @@ int scale(BlockSystem& s, const ResidualSource& rk) {
   hold_arrays(s);
   std::vector<double>& largest_of = s.kind_largest;
   largest_of.assign(s.kind_scale.size(), 0.0);
-  for (PetscInt i = 0; i < local; ++i) {
-    const int rows = s.row_unit[i] < s.nb ? neq : 1;
-    for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
-      const int v = s.col_unit[k];
-      const double* p = s.target.block(s.place[k]);
-      if (v < s.nb) {
-        for (int f = 0; f < neq; ++f) {
-          for (int e = 0; e < rows; ++e) largest_of[f] = std::max(largest_of[f], std::fabs(p[e + f * bs]));
-        }
-      } else {
-        double& m = largest_of[static_cast<std::size_t>(neq + v - s.nb)];
-        for (int e = 0; e < rows; ++e) m = std::max(m, std::fabs(p[e]));
-      }
-    }
+  if (neq == 4) {
+    largest_by_kind<4>(s, largest_of.data());
+  } else {
+    largest_by_kind<0>(s, largest_of.data());
   }
   if (comm::size() > 1) {
     const int status = MPI_Allreduce(MPI_IN_PLACE, largest_of.data(), static_cast<int>(largest_of.size()),
@@ -569,39 +643,21 @@ int scale(BlockSystem& s, const ResidualSource& rk) {
   PetscScalar* weights = nullptr;
   petsc_check(VecGetArrayWrite(s.b, &rhs), "VecGetArrayWrite");
   petsc_check(VecGetArrayWrite(s.pressure.w, &weights), "VecGetArrayWrite");
-  std::vector<double> work(static_cast<std::size_t>(2 * neq * neq + neq));
+  std::vector<double> work(static_cast<std::size_t>(2 * neq * neq + 3 * neq));
+  double* row_largest = work.data() + 2 * neq * neq + neq;
+  double* row_scale = row_largest + neq;
   int empty_row = 0;
   for (PetscInt i = 0; i < local; ++i) {
     const int u = s.row_unit[i];
     const bool block = u < s.nb;
     const int rows = block ? neq : 1;
-    const std::size_t from = s.row_start[i];
-    const std::size_t to = s.row_start[i + 1];
+    const int empty = neq == 4 ? scale_unit_rows<4>(s, i, ks, row_largest, row_scale)
+                               : scale_unit_rows<0>(s, i, ks, row_largest, row_scale);
+    if (empty_row == 0) empty_row = empty;
     for (int e = 0; e < rows; ++e) {
-      double largest = 0.0;
-      for (std::size_t k = from; k < to; ++k) {
-        const int v = s.col_unit[k];
-        const double* p = s.target.block(s.place[k]) + e;
-        if (v < s.nb) {
-          for (int f = 0; f < neq; ++f) largest = std::max(largest, std::fabs(p[f * bs]) * ks[f]);
-        } else {
-          largest = std::max(largest, std::fabs(p[0]) * ks[neq + v - s.nb]);
-        }
-      }
       const int old = block ? u * neq + e : s.nb * neq + (u - s.nb);
-      if (largest == 0.0 && empty_row == 0) empty_row = old + 1;
-      const double row_scale = (std::isfinite(largest) && largest > 0.0) ? 1.0 / largest : 1.0;
-      for (std::size_t k = from; k < to; ++k) {
-        const int v = s.col_unit[k];
-        double* p = s.target.block(s.place[k]) + e;
-        if (v < s.nb) {
-          for (int f = 0; f < neq; ++f) p[f * bs] = 0.0 + p[f * bs] * (row_scale * ks[f]);
-        } else {
-          p[0] = 0.0 + p[0] * (row_scale * ks[neq + v - s.nb]);
-        }
-      }
       const double residual = rk.caller != nullptr ? rk.caller[old] : rk.local[i * bs + e];
-      rhs[i * bs + e] = -residual * row_scale;
+      rhs[i * bs + e] = -residual * row_scale[e];
     }
     double* w = weights + i * bs;
     if (block) {

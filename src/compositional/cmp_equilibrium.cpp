@@ -1,11 +1,19 @@
 // The three ways a compositional case builds its initial cell state, and the
-// inversions of the capillary-pressure curves the equilibrium routes use.
+// inversions of the capillary-pressure curves of the described interface.
+//
+// The two equilibrium routes take their pressures and saturations from the
+// column rule of every equilibrium start (core/equilibrium_column.hpp), with
+// the capillary curves of rock-fluid system 1 and phase densities from
+// flashes of the unit's compositions at each depth's pressure and
+// temperature, as the model evaluates its blocks.
 //
 // Pressures are in bar, depths in m (positive downwards), temperatures in K;
 // the phase pressure gradient of a phase of molar density rho (mol/m3) and
 // molar mass M (kg/mol) is rho M g 1e-5 bar per metre of depth. Phases run
 // oil, gas, water; components are the hydrocarbons, then water.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "blackoil/bom_variables.hpp"
@@ -17,6 +25,7 @@
 #include "compositional/initial_conditions.hpp"
 #include "compositional/initial_state_check.hpp"
 #include "compositional/rock_fluid.hpp"
+#include "core/equilibrium_column.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
 
@@ -24,38 +33,60 @@ namespace fimres {
 
 namespace {
 
-// Oil saturation of a zone whose contact is sharp ("NOT"), in place of the
-// residual oil of the curves.
-constexpr double sharp_contact_oil = 1e-10;
-
-// End points of the curves of system 1 of flow unit h.
-struct EndPoints {
-  double swir;      // irreducible water
-  double pcow_max;  // bar, largest oil-water capillary pressure
-  double sorw;      // oil left in the water zone
-  double pcgo_max;  // bar, largest gas-oil capillary pressure
-  double sorg;      // oil left in the gas cap
-  // bar, the capillary pressures at the gas cap's and the water zone's own
-  // saturations: the oil pressure there differs from the continuous phase's
-  // by these, so that both zones start at rest.
-  double pcgo_cap;
-  double pcow_zone;
-};
-
-EndPoints end_points(int h) {
-  const auto& sha = sha_variables;
+// The capillary curves of rock-fluid system 1 of flow unit h as the model
+// reads them, over the saturations of their tables ("TAB") or between the
+// Corey end points: irreducible water to 1 - residual oil for the
+// water-oil curve, no gas to 1 - irreducible water - residual oil for the
+// gas-oil curve.
+void unit_curves(int h, CapillaryCurve& water_oil, CapillaryCurve& gas_oil) {
   const auto& cmp = cmp_variables;
-  EndPoints e{};
-  e.swir = cmp.corey_swir_wo(h, 1);
-  e.pcow_max = cmp.corey_pcowmax_wo(h, 1);
-  e.sorw = keyword_is(sha.wzso(h), "NOT") ? sharp_contact_oil : cmp.corey_sor_wo(h, 1);
-  e.pcgo_max = cmp.corey_pcgomax_go(h, 1);
-  e.sorg = keyword_is(sha.gzso(h), "NOT") ? sharp_contact_oil : cmp.corey_sor_go(h, 1);
-  const double cap[3] = {e.sorg, 1.0 - e.sorg - e.swir, e.swir};  // oil, gas, water
-  const double zone[3] = {e.sorw, 0.0, 1.0 - e.sorw};
-  cmp_pcgo(h, 1, 0.0, 0.0, cap, e.pcgo_cap);
-  cmp_pcow(h, 1, 0.0, 0.0, zone, e.pcow_zone);
-  return e;
+  water_oil.pc = [h](double sw) {
+    const double s[3] = {1.0 - sw, 0.0, sw};  // oil, gas, water
+    double pc = 0.0;
+    cmp_pcow(h, 1, 0.0, 0.0, s, pc);
+    return pc;
+  };
+  gas_oil.pc = [h](double sg) {
+    const double s[3] = {1.0 - sg, sg, 0.0};
+    double pc = 0.0;
+    cmp_pcgo(h, 1, 0.0, 0.0, s, pc);
+    return pc;
+  };
+  if (keyword_is(cmp.kr_type(1), "TAB")) {
+    water_oil.s_low = cmp.rf_satw_ow(h, 1, 1);
+    water_oil.s_high = cmp.rf_satw_ow(h, 1, cmp.rf_points_ow(h, 1));
+    gas_oil.s_low = cmp.rf_satg_go(h, 1, 1);
+    gas_oil.s_high = cmp.rf_satg_go(h, 1, cmp.rf_points_og(h, 1));
+  } else {
+    water_oil.s_low = cmp.corey_swir_wo(h, 1);
+    water_oil.s_high = 1.0 - cmp.corey_sor_wo(h, 1);
+    gas_oil.s_low = 0.0;
+    gas_oil.s_high = 1.0 - cmp.corey_swir_wo(h, 1) - cmp.corey_sor_go(h, 1);
+  }
+}
+
+// The temperature of flow unit h at a depth.
+double unit_temperature(int h, double depth) {
+  const auto& sha = sha_variables;
+  return sha.reft(h) + (depth - sha.refd(h)) * sha.tgrd(h);
+}
+
+// The shallowest and deepest cell centres of unit h's layers.
+void unit_depth_range(int h, double& top, double& bottom) {
+  const auto& sha = sha_variables;
+  top = std::numeric_limits<double>::max();
+  bottom = -std::numeric_limits<double>::max();
+  for (int k = sha.funit_krange(h, 1); k <= sha.funit_krange(h, 2); ++k) {
+    for (int j = 2; j <= sha.nj - 1; ++j) {
+      for (int i = 2; i <= sha.ni - 1; ++i) {
+        const double z = sha.lcz(i, j, k);
+        if (!std::isfinite(z)) continue;
+        top = std::min(top, z);
+        bottom = std::max(bottom, z);
+      }
+    }
+  }
+  if (top > bottom) top = bottom = sha.refd(h);
 }
 
 // The cell of the first active block of flow unit h, where its reference
@@ -103,14 +134,6 @@ void reference_phase(int h, int j, const Array<double, 2>& x) {
   cmp.phase_mol_den(j) = mol_den_mixture(sha_variables.refp(h), sha_variables.reft(h), cmp.zj_comp(j));
   mol_weight(h, x, j, cmp.phase_mw(j));
   cmp.phase_gradient(j) = pressure_gradient(cmp.phase_mol_den(j), cmp.phase_mw(j));
-}
-
-// Top of a transition zone: the contact raised by the largest capillary
-// pressure over the gradient difference. Equal gradients cannot place one;
-// the zone then has no height.
-double transition_top(double contact, double pc_max, double gradient_difference) {
-  if (gradient_difference == 0.0) return contact;
-  return contact + pc_max / gradient_difference;
 }
 
 // Molar density of the whole hydrocarbon of the last flash, from its oil and
@@ -203,12 +226,9 @@ void cmp_initial_conditions_gravcapequ_wog() {
   auto& cmp = cmp_variables;
   auto& bom = bom_variables;
   const int nnoc = cmp.nnoc;
-  const std::string kind = cmp.kr_type(1);
 
   for (int h = 1; h <= sha.nfunit; ++h) {
-    const EndPoints e = end_points(h);
     const double refp = sha.refp(h);
-    const double reft = sha.reft(h);
     const double refd = sha.refd(h);
     const double dgoc = sha.dgoc(h);
     const double dwoc = sha.dwoc(h);
@@ -224,41 +244,53 @@ void cmp_initial_conditions_gravcapequ_wog() {
     request_water();
     reference_flash(h);
     const double z_water = cmp.zj_comp(3);
-    cmp.zj_comp(1) = z_oil;
-    cmp.zj_comp(2) = z_gas;
-    cmp.zj_comp(3) = z_water;
     // The phase compositions every cell of the unit gets: the given oil and
     // gas compositions, and the water phase of the water flash.
-    Array<double, 2>& x = cmp.molar_fractions;
+    Array<double, 2> x = cmp.molar_fractions;
     for (int i = 1; i <= nnoc; ++i) {
       x(i, 1) = cmp.zo_initial(h, i);
       x(i, 2) = cmp.zg_initial(h, i);
     }
+    double molar_mass[3] = {};
+    for (int j = 1; j <= 3; ++j) mol_weight(h, x, j, molar_mass[j - 1]);
 
-    for (int j = 1; j <= 3; ++j) reference_phase(h, j, x);
-    const double g_o = cmp.phase_gradient(1);
-    const double g_g = cmp.phase_gradient(2);
-    const double g_w = cmp.phase_gradient(3);
+    // Compressibility factor of phase j of its zone's composition flashed at
+    // (p, t) for cell `cell` (the one an unconverged flash is reported for).
+    auto zone_factor = [h](int j, double p, double t, int cell) {
+      auto& c = cmp_variables;
+      if (j == 3) {
+        request_water();
+      } else {
+        request_composition(j == 1 ? c.zo_initial : c.zg_initial, h, 1.0, 0.0);
+      }
+      sha_variables.id = cell;
+      cmp_initial_flash_request(h, p, t);
+      return c.zj_comp(j);
+    };
+    auto density = [&, h](int j) {
+      return [&, h, j](double p, double depth) {
+        const double t = unit_temperature(h, depth);
+        return mol_den_mixture(p, t, zone_factor(j, p, t, reference_cell(h))) * molar_mass[j - 1];
+      };
+    };
 
-    // Tops of the transition zones; each contact is the bottom of its zone,
-    // where the capillary pressure is 0.
-    const double top_wo = transition_top(dwoc, e.pcow_max, g_o - g_w);
-    const double top_go = transition_top(dgoc, e.pcgo_max, g_g - g_o);
-
-    // Pressures of the two contacts from the reference pressure, through the
-    // phase continuous at the reference depth.
-    double p_goc = 0.0;
-    double p_woc = 0.0;
-    if (refd >= dwoc) {
-      p_woc = refp + g_w * (dwoc - refd);
-      p_goc = p_woc + g_o * (dgoc - dwoc);
-    } else if (dgoc <= refd) {
-      p_woc = refp + g_o * (dwoc - refd);
-      p_goc = p_woc + g_o * (dgoc - dwoc);
-    } else {
-      p_goc = refp + g_g * (dgoc - refd);
-      p_woc = p_goc + g_o * (dwoc - dgoc);
-    }
+    ColumnDescription d;
+    d.reference_phase = refd >= dwoc   ? ColumnPhase::water
+                        : dgoc <= refd ? ColumnPhase::oil
+                                       : ColumnPhase::gas;
+    d.refd = refd;
+    d.refp = refp;
+    d.dgoc = dgoc;
+    d.dwoc = dwoc;
+    d.oil_free_gas_cap = keyword_is(sha.gzso(h), "NOT");
+    d.oil_free_water_zone = keyword_is(sha.wzso(h), "NOT");
+    d.gravity = sha.g * 1e-5;
+    d.oil = density(1);
+    d.gas = density(2);
+    d.water = density(3);
+    unit_curves(h, d.water_oil, d.gas_oil);
+    unit_depth_range(h, d.top, d.bottom);
+    const EquilibriumColumn column(d);
 
     for (int k = sha.funit_krange(h, 1); k <= sha.funit_krange(h, 2); ++k) {
       for (int j = 2; j <= sha.nj - 1; ++j) {
@@ -266,50 +298,29 @@ void cmp_initial_conditions_gravcapequ_wog() {
           const int c = sha.idm(i, j, k);
           sha.id = c;
           const double depth = sha.lcz(i, j, k);
-          const double t = reft + (depth - refd) * sha.tgrd(h);
+          const double t = unit_temperature(h, depth);
           cmp.temperature_n(c) = t;
+          if (std::isnan(depth)) continue;  // a depth that is not a number
 
-          double p_o = 0.0;
-          if (depth <= top_go) {  // gas cap
-            const double p_g = p_goc + g_g * (depth - dgoc);
-            p_o = p_g - e.pcgo_cap;
-            cmp.press_phase_n(2, c) = p_g;
-            const double s_g = 1.0 - e.sorg - e.swir;
-            write_saturations(c, 1.0 - s_g - e.swir, s_g, e.swir);
-          } else if (depth > top_go && depth < dgoc) {  // gas-oil transition
-            p_o = p_goc + g_o * (depth - dgoc);
-            const double p_g = p_goc + g_g * (depth - dgoc);
-            cmp.press_phase_n(2, c) = p_g;
-            bom.pcgo = p_g - p_o;
-            double s_g = cmp.saturation_n(2, c);
-            cmp_sg_int(h, bom.pcgo, s_g, kind);
-            write_saturations(c, 1.0 - s_g - e.swir, s_g, e.swir);
-          } else if (depth >= dgoc && depth <= top_wo) {  // oil zone
-            p_o = p_goc + g_o * (depth - dgoc);
-            write_saturations(c, 1.0 - e.swir, 0.0, e.swir);
-          } else if (depth > top_wo && depth < dwoc) {  // water-oil transition
-            p_o = p_woc + g_o * (depth - dwoc);
-            const double p_w = p_woc + g_w * (depth - dwoc);
-            cmp.press_phase_n(3, c) = p_w;
-            bom.pcow = p_o - p_w;
-            double s_w = cmp.saturation_n(3, c);
-            cmp_sw_int(h, bom.pcow, s_w, kind);
-            write_saturations(c, 1.0 - s_w, 0.0, s_w);
-          } else if (depth >= dwoc) {  // water zone
-            const double p_w = p_woc + g_w * (depth - dwoc);
-            p_o = p_w + e.pcow_zone;
-            cmp.press_phase_n(3, c) = p_w;
-            const double s_w = 1.0 - e.sorw;
-            write_saturations(c, 1.0 - s_w, 0.0, s_w);
-          } else {
-            continue;  // a depth that is not a number
-          }
+          const ColumnBlock b = column.block(depth);
+          const double p_o = b.p_o;
+          write_saturations(c, b.s_o, b.s_g, b.s_w);
           cmp.press_phase_n(1, c) = p_o;
-          if (sha.lib(i, j, k) != 0) check_equilibrium_block(h, i, j, k, p_o, t);
+          cmp.press_phase_n(2, c) = p_o + d.gas_oil.pc(b.s_g);
+          cmp.press_phase_n(3, c) = p_o - d.water_oil.pc(b.s_w);
+          const bool active = sha.lib(i, j, k) != 0;
+          if (active) check_equilibrium_block(h, i, j, k, p_o, t);
 
           phi_int_t(h, c, p_o, t, bom.fin(c));
-          // Every phase at the oil pressure, with the reference factors.
-          phase_densities(c, p_o, t);
+          // Every phase at the oil pressure: an active block's zone
+          // compositions flashed there, as its first flash will see them;
+          // an inactive one's with the reference factors.
+          for (int ph = 1; ph <= 3; ++ph) {
+            const double reference[3] = {z_oil, z_gas, z_water};
+            const double z = active ? zone_factor(ph, p_o, t, c) : reference[ph - 1];
+            cmp.phase_mol_den_n(ph, c) = mol_den_mixture(p_o, t, z);
+          }
+          sha.id = c;
           moles_from_phases(c, x);
         }
       }
@@ -321,17 +332,14 @@ void cmp_initial_conditions_compdepth() {
   auto& sha = sha_variables;
   auto& cmp = cmp_variables;
   auto& bom = bom_variables;
-  const std::string kind = cmp.kr_type(1);
 
   for (int h = 1; h <= sha.nfunit; ++h) {
-    const EndPoints e = end_points(h);
     const double refp = sha.refp(h);
-    const double reft = sha.reft(h);
     const double refd = sha.refd(h);
     const double dwoc = sha.dwoc(h);
 
-    // The unit's hydrocarbon at the reference conditions: its phase
-    // densities, its overall molar density and the phase gradients.
+    // The unit's hydrocarbon at the reference conditions: its overall molar
+    // density, which with the water's sets the water's share of a block.
     request_composition(cmp.zo_initial, h, 1.0, 0.0);
     reference_flash(h);
     for (int j = 1; j <= 3; ++j) reference_phase(h, j, cmp.molar_fractions);
@@ -341,11 +349,39 @@ void cmp_initial_conditions_compdepth() {
     reference_flash(h);
     reference_phase(h, 3, cmp.molar_fractions);
     const double rho_w = cmp.phase_mol_den(3);
-    const double g_o = cmp.phase_gradient(1);
-    const double g_w = cmp.phase_gradient(3);
 
-    const double top_wo = transition_top(dwoc, e.pcow_max, g_o - g_w);
-    const double p_woc = refd >= dwoc ? refp + g_w * (dwoc - refd) : refp + g_o * (dwoc - refd);
+    // The oil of the unit's hydrocarbon, and water, flashed at each depth's
+    // pressure and temperature.
+    auto density = [h](int j) {
+      return [h, j](double p, double depth) {
+        auto& c = cmp_variables;
+        if (j == 3) {
+          request_water();
+        } else {
+          request_composition(c.zo_initial, h, 1.0, 0.0);
+        }
+        const double t = unit_temperature(h, depth);
+        sha_variables.id = reference_cell(h);
+        cmp_initial_flash_request(h, p, t);
+        double mw = 0.0;
+        mol_weight(h, c.molar_fractions, j, mw);
+        return mol_den_mixture(p, t, c.zj_comp(j)) * mw;
+      };
+    };
+
+    ColumnDescription d;
+    d.reference_phase = refd >= dwoc ? ColumnPhase::water : ColumnPhase::oil;
+    d.refd = refd;
+    d.refp = refp;
+    d.dwoc = dwoc;
+    d.gas_contact = false;  // free gas only where a block's flash gives it
+    d.oil_free_water_zone = keyword_is(sha.wzso(h), "NOT");
+    d.gravity = sha.g * 1e-5;
+    d.oil = density(1);
+    d.water = density(3);
+    unit_curves(h, d.water_oil, d.gas_oil);
+    unit_depth_range(h, d.top, d.bottom);
+    const EquilibriumColumn column(d);
 
     for (int k = sha.funit_krange(h, 1); k <= sha.funit_krange(h, 2); ++k) {
       for (int j = 2; j <= sha.nj - 1; ++j) {
@@ -354,34 +390,21 @@ void cmp_initial_conditions_compdepth() {
           const int c = sha.idm(i, j, k);
           sha.id = c;
           const double depth = sha.lcz(i, j, k);
-          const double t = reft + (depth - refd) * sha.tgrd(h);
+          const double t = unit_temperature(h, depth);
           cmp.temperature_n(c) = t;
-
-          double p_o = 0.0;
-          double s_w = 0.0;
-          bool split_sets_saturations = true;
-          if (depth <= top_wo) {  // oil column
-            s_w = e.swir;
-            p_o = p_woc + g_o * (depth - dwoc);
-          } else if (depth > top_wo && depth < dwoc) {  // water-oil transition
-            p_o = p_woc + g_o * (depth - dwoc);
-            const double p_w = p_woc + g_w * (depth - dwoc);
-            cmp.press_phase_n(3, c) = p_w;
-            bom.pcow = p_o - p_w;
-            s_w = cmp.saturation_n(3, c);
-            cmp_sw_int(h, bom.pcow, s_w, kind);
-          } else if (depth >= dwoc) {  // water zone
-            const double p_w = p_woc + g_w * (depth - dwoc);
-            p_o = p_w + e.pcow_zone;
-            cmp.press_phase_n(3, c) = p_w;
-            s_w = 1.0 - e.sorw;
-            write_saturations(c, 1.0 - s_w, 0.0, s_w);
-            split_sets_saturations = false;
-          } else {
+          if (std::isnan(depth)) {
             check_negative_moles(c);  // a depth that is not a number
             continue;
           }
+
+          const ColumnBlock b = column.block(depth);
+          const double p_o = b.p_o;
+          const double s_w = b.s_w;
           cmp.press_phase_n(1, c) = p_o;
+          cmp.press_phase_n(3, c) = p_o - d.water_oil.pc(s_w);
+          // In the water zone the saturations stand; elsewhere the flash's
+          // split of the block sets them.
+          if (b.water_zone) write_saturations(c, b.s_o, 0.0, s_w);
           check_equilibrium_block(h, i, j, k, p_o, t);
           phi_int_t(h, c, p_o, t, bom.fin(c));
 
@@ -391,7 +414,7 @@ void cmp_initial_conditions_compdepth() {
           request_composition(cmp.zo_initial, h, 1.0 - z_w, z_w);
           cmp_initial_flash_request(h, p_o, t);
           phase_densities(c, p_o, t);
-          if (split_sets_saturations) fill_pores_from_split(c);
+          if (!b.water_zone) fill_pores_from_split(c);
           moles_from_phases(c, cmp.molar_fractions);
           check_negative_moles(c);
         }

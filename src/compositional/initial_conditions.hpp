@@ -55,8 +55,9 @@ void cmp_sw_int(int unit, double pc, double& S_w, std::string_view kind);
 void cmp_sg_int(int unit, double pc, double& S_g, std::string_view kind);
 
 // Black-oil case: sets eosmodel "PCMP" and flowmodel "CMP", builds the
-// equilibrium ("GRAVCAPEQU") or takes the given arrays ("PROPARRAY"), the
-// pseudo-compositional tables, and levels n and k of every active block.
+// pseudo-compositional tables, then the equilibrium ("GRAVCAPEQU", at rest in
+// this route's densities) or takes the given arrays ("PROPARRAY"), and
+// levels n and k of every active block.
 // The driver's initialization computes the properties of both levels next.
 void pcmp_initial_conditions();
 // Overall hydrocarbon composition z_comp(1..2) (OIL, GAS) of the cell

@@ -1,23 +1,24 @@
 // Initial state of a black-oil case, which runs as a pseudo-compositional
-// case from here on: the gravity-capillary equilibrium from the black-oil
-// tables (or the given arrays), then two pseudo-components OIL and GAS and
-// water in every active block.
+// case from here on: the pseudo-compositional tables, the gravity-capillary
+// equilibrium (or the given arrays), then two pseudo-components OIL and GAS
+// and water in every active block.
 //
-// The equilibrium reads the formation-volume-factor columns as the case
-// reader leaves them, b = 1/B; pcmp_pvt turns them into B, so the
-// equilibrium comes first. Pressures in bar, depths in m, densities in
-// kg/m3; the gradient of a phase of density rho is rho gama g bar/m.
+// The equilibrium is the one rule of a black-oil case
+// (black_oil_equilibrium.hpp), with the phase densities this route gives a
+// block: the flash of the block composition its start builds, so that the
+// start is at rest in the route's own densities. It therefore follows the
+// tables' construction (pcmp_pvt, which also turns the formation-volume
+// columns from 1/B into B). Pressures in bar, densities in kg/m3.
 #include <string>
 
 #include "blackoil/bom_variables.hpp"
-#include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "compositional/black_oil_equilibrium.hpp"
 #include "compositional/blackoil_tables.hpp"
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/initial_conditions.hpp"
-#include "compositional/initial_state_check.hpp"
 #include "compositional/pseudo_compositional.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
@@ -26,185 +27,47 @@ namespace fimres {
 
 namespace {
 
-// Oil saturation of a zone whose contact is sharp ("NOT").
-constexpr double sharp_contact_oil = 1e-10;
-
-// End points of the rock-fluid tables of flow unit u.
-struct TableEndPoints {
-  double swc;       // connate water, first row of the water-oil table
-  double pcow_max;  // bar, capillary pressure of that row
-  double sorw;      // oil left in the water zone
-  double pcgo_max;  // bar, capillary pressure of the last gas-oil row
-  double sorg;      // oil left in the gas cap
-};
-
-// Residual oil is read where the oil relative permeability first reaches 0;
-// a table whose oil stays mobile throughout leaves no residual oil.
-TableEndPoints table_end_points(int u) {
-  const auto& sha = sha_variables;
-  TableEndPoints e{};
-  e.swc = sha.vsw1(u, 1);
-  e.pcow_max = sha.vpcow1(u, 1);
-  e.sorw = 0.0;
-  for (int r = 1; r <= sha.nkrwo1(u); ++r) {
-    if (sha.vkrow1(u, r) == 0.0) {
-      e.sorw = 1.0 - sha.vsw1(u, r);
-      break;
-    }
-  }
-  if (keyword_is(sha.wzso(u), "NOT")) e.sorw = sharp_contact_oil;
-
-  e.pcgo_max = sha.vpcgo1(u, sha.nkrgo1(u));
-  double liquid = e.swc;  // liquid saturation at which the oil stops flowing
-  for (int r = 1; r <= sha.nkrgo1(u); ++r) {
-    if (sha.vkrog1(u, r) == 0.0) {
-      liquid = 1.0 - sha.vsg1(u, r);
-      break;
-    }
-  }
-  e.sorg = liquid - e.swc;
-  if (keyword_is(sha.gzso(u), "NOT")) e.sorg = sharp_contact_oil;
-  return e;
-}
-
-// Oil, gas and water of unit u at pressure p: b factor, ratio, reservoir
-// density and gradient, in the working scalars of bom_variables. `block`
-// names the unit's table.
-void oil_at(int block, int u, double p) {
-  auto& bom = bom_variables;
-  const auto& sha = sha_variables;
-  bo_int(block, p, bom.bo, "LINEAR");
-  rs_int(block, p, bom.rs, "LINEAR");
-  bom.dno = (sha.dgsc(u) * bom.rs + sha.dosc(u)) * bom.bo;
-  bom.gmo = bom.dno * sha.gama * sha.g;
-}
-
-void gas_at(int block, int u, double p) {
-  auto& bom = bom_variables;
-  const auto& sha = sha_variables;
-  bg_int(block, p, bom.bg, "LINEAR");
-  rv_int(block, p, bom.rv, "LINEAR");
-  bom.dng = (sha.dosc(u) * bom.rv + sha.dgsc(u)) * bom.bg;
-  bom.gmg = bom.dng * sha.gama * sha.g;
-}
-
-void water_at(int u, double p) {
-  auto& bom = bom_variables;
-  const auto& sha = sha_variables;
-  bw_int(u, p, bom.bw, "LINEAR");
-  bom.dnw = sha.dwsc(u) * bom.bw;
-  bom.gmw = bom.dnw * sha.gama * sha.g;
-}
-
-// Top of a transition zone; equal gradients leave it no height.
-double transition_top(double contact, double pc_max, double gradient_difference) {
-  if (gradient_difference == 0.0) return contact;
-  return contact + pc_max / gradient_difference;
-}
-
-std::string depth_text(double metres) {
-  return std::string(trim(ff::edit_f(metres / sha_variables.lengconv, 0, 2)));
-}
-
-// Oil pressure and gas and water saturations of every position of each flow
-// unit's layers (active or not) into lpo, lsg, lsw.
-void black_oil_equilibrium() {
+// Mass density (kg/m3) of phase `phase` (1 oil, 2 gas, 3 water) of flow unit
+// u at pressure p as this route evaluates it in a block at the start: the
+// flash of the block composition pcmp_init_zo builds for oil alone (the
+// oil saturated at p), for oil and gas together (the gas saturated at p,
+// beside oil, as in a gas cap or a transition zone) or for water alone,
+// and that phase's molar density and molar mass. The unit's first active
+// block lends its level-n state to pcmp_init_zo; the block states set
+// after the equilibrium overwrite it. The lines take each phase's density
+// at its own pressure, where this route evaluates a block's phases at its
+// oil pressure: the two differ by the phase's compressibility times the
+// capillary pressure, some 1e-3 of a gas's gradient in a gas-oil
+// transition of a few tenths of a bar, far below a step's tolerance.
+double route_density(int u, int phase, double p) {
   auto& sha = sha_variables;
-  const auto& bom = bom_variables;
-
-  for (int u = 1; u <= sha.nfunit; ++u) {
-    if (sha.funit_fbi(u) == 0) continue;  // a unit without active blocks starts nothing
-    const TableEndPoints e = table_end_points(u);
-    const int ref = sha.idv(sha.funit_fbi(u));
-    const double d = sha.refd(u);
-    const double p_ref = sha.refp(u);
-    const double dgoc = sha.dgoc(u);
-    const double dwoc = sha.dwoc(u);
-
-    // Contact pressures through the phase that holds the reference depth.
-    double p_goc = 0.0;
-    double p_woc = 0.0;
-    if (sha.top(u) <= d && d <= dgoc) {  // gas zone
-      gas_at(ref, u, p_ref);
-      p_goc = p_ref + bom.gmg * (dgoc - d);
-      oil_at(ref, u, p_goc);
-      p_woc = p_goc + bom.gmo * (dwoc - dgoc);
-      water_at(u, p_woc);
-    } else if (dgoc < d && d < dwoc) {  // oil zone
-      oil_at(ref, u, p_ref);
-      p_goc = p_ref + bom.gmo * (dgoc - d);
-      p_woc = p_ref + bom.gmo * (dwoc - d);
-      gas_at(ref, u, p_goc);
-      water_at(u, p_woc);
-    } else if (dwoc <= d && d <= sha.bottom(u)) {  // water zone
-      water_at(u, p_ref);
-      p_woc = p_ref + bom.gmw * (dwoc - d);
-      oil_at(ref, u, p_woc);
-      p_goc = p_woc + bom.gmo * (dgoc - dwoc);
-      gas_at(ref, u, p_goc);
-    } else {
-      stop_run(exit_case_error,
-               " Initial conditions of flow unit " + std::to_string(u) + ": the reference depth " +
-                   depth_text(d) + " (" + equilibrium_key(u, "refd") +
-                   ") lies in none of its zones (gas zone from the unit top " +
-                   depth_text(sha.top(u)) + " (" + depth_keys() + ") to the gas-oil contact " +
-                   depth_text(dgoc) + " (" + equilibrium_key(u, "dgoc") +
-                   "), oil zone between the contacts, water zone from the water-oil contact " +
-                   depth_text(dwoc) + " (" + equilibrium_key(u, "dwoc") + ") to the unit bottom " +
-                   depth_text(sha.bottom(u)) + ")");
-    }
-
-    const double top_go = transition_top(dgoc, e.pcgo_max, bom.gmg - bom.gmo);
-    const double top_wo = transition_top(dwoc, e.pcow_max, bom.gmo - bom.gmw);
-    // The gas cap and the water zone start at rest: the oil pressure differs
-    // from the continuous phase's by the capillary pressure at the zone's own
-    // saturation, which is what the block's phase pressures are taken from.
-    const double s_g_cap = 1.0 - e.sorg - e.swc;
-    const double s_w_zone = 1.0 - e.sorw;
-    double pc_gas_cap = 0.0;
-    double pc_water_zone = 0.0;
-    pcgo_int(ref, s_g_cap, pc_gas_cap, "LINEAR");
-    pcow_int(ref, s_w_zone, pc_water_zone, "LINEAR");
-
-    for (int k = sha.funit_krange(u, 1); k <= sha.funit_krange(u, 2); ++k) {
-      for (int j = 2; j <= sha.nj - 1; ++j) {
-        for (int i = 2; i <= sha.ni - 1; ++i) {
-          const double v = sha.lcz(i, j, k);
-          if (v <= top_go) {  // gas cap
-            const double p_g = p_goc + bom.gmg * (v - dgoc);
-            sha.lpo(i, j, k) = p_g - pc_gas_cap;
-            sha.lsg(i, j, k) = s_g_cap;
-            sha.lsw(i, j, k) = e.swc;
-          } else if (top_go < v && v < dgoc) {  // gas-oil transition
-            const double p_g = p_goc + bom.gmg * (v - dgoc);
-            const double p_o = p_goc + bom.gmo * (v - dgoc);
-            sha.lpo(i, j, k) = p_o;
-            sg_int(ref, p_g - p_o, sha.lsg(i, j, k), "LINEAR");
-            sha.lsw(i, j, k) = e.swc;
-          } else if (dgoc <= v && v <= top_wo) {  // oil zone
-            sha.lpo(i, j, k) = p_goc + bom.gmo * (v - dgoc);
-            sha.lsg(i, j, k) = 0.0;
-            sha.lsw(i, j, k) = e.swc;
-          } else if (top_wo < v && v < dwoc) {  // water-oil transition
-            const double p_o = p_woc + bom.gmo * (v - dwoc);
-            const double p_w = p_woc + bom.gmw * (v - dwoc);
-            sha.lpo(i, j, k) = p_o;
-            sha.lsg(i, j, k) = 0.0;
-            sw_int(ref, p_o - p_w, sha.lsw(i, j, k), "LINEAR");
-          } else if (v >= dwoc) {  // water zone
-            const double p_w = p_woc + bom.gmw * (v - dwoc);
-            sha.lpo(i, j, k) = p_w + pc_water_zone;
-            sha.lsg(i, j, k) = 0.0;
-            sha.lsw(i, j, k) = s_w_zone;
-          }
-          if (sha.lib(i, j, k) != 0) {
-            check_equilibrium_block(u, i, j, k, sha.lpo(i, j, k),
-                                    cmp_variables.ltemperature(i, j, k));
-          }
-        }
-      }
-    }
+  auto& cmp = cmp_variables;
+  const int c = sha.idv(sha.funit_fbi(u));
+  const double t = cmp.ltemperature(sha.id_i(c), sha.id_j(c), sha.id_k(c));
+  if (phase == 3) {
+    for (int n = 1; n <= cmp.nnoc; ++n) cmp.z_comp(n) = 0.0;
+    cmp.z_comp(cmp.nnoc + 1) = 1.0;
+  } else {
+    sha.id = c;
+    cmp.press_phase_n(1, c) = p;
+    cmp.saturation_n(1, c) = phase == 1 ? 1.0 : 0.5;
+    cmp.saturation_n(2, c) = phase == 1 ? 0.0 : 0.5;
+    cmp.saturation_n(3, c) = 0.0;
+    pcmp_init_zo();
   }
+  isothermal_eos(u, p, t, cmp.z_comp, cmp.molar_fractions, cmp.phase_frac, cmp.zj_comp);
+  double mw = 0.0;
+  mol_weight(u, cmp.molar_fractions, phase, mw);
+  return mol_den_mixture(p, t, cmp.zj_comp(phase)) * mw;
+}
+
+BlackOilRoute pseudo_compositional_route() {
+  BlackOilRoute route;
+  route.oil = [](int u, double p) { return route_density(u, 1, p); };
+  route.gas = [](int u, double p) { return route_density(u, 2, p); };
+  route.water = [](int u, double p) { return route_density(u, 3, p); };
+  route.temperature = [](int i, int j, int k) { return cmp_variables.ltemperature(i, j, k); };
+  return route;
 }
 
 // y(p) of a pseudo-compositional table of unit u.
@@ -294,12 +157,11 @@ void pcmp_initial_conditions() {
                                   "\" of a black-oil case is not one of GRAVCAPEQU, PROPARRAY");
   }
 
-  cmp.eosmodel = fixed_text("PCMP", 20);
-  if (equilibrium) black_oil_equilibrium();
   // From here on every step takes the compositional branch.
   sha.flowmodel = fixed_text("CMP", 20);
   cmp.eosmodel = fixed_text("PCMP", 20);
   pcmp_pvt();
+  if (equilibrium) black_oil_equilibrium(pseudo_compositional_route());
 
   for (int k = 2; k <= sha.nk - 1; ++k) {
     for (int j = 2; j <= sha.nj - 1; ++j) {

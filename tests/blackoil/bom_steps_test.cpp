@@ -842,28 +842,38 @@ class BomEquilibrium : public BomSteps {
   static double z(int k) { return sha_variables.lcz(2, 2, k); }
 };
 
+// Without capillary pressure the contacts are sharp: gas (and connate
+// water) above dgoc, oil between, water below dwoc ("NOT": no oil beyond
+// the contacts). The oil pressure follows the oil's line in the black-oil
+// equations' own density, the mean of two neighbouring blocks' densities
+// times the depth between them standing for its integral (to 1e-8 bar).
 TEST_F(BomEquilibrium, SharpContactsWithoutCapillaryPressure) {
   bom_initial_conditions();
   const auto& sha = sha_variables;
   const auto& bom = bom_variables;
-  // The oil gradient at the reference pressure, as the start forms it.
-  double bo = 0.0, rs = 0.0;
-  bo_int(cell(2, 2, 2), 250.0, bo, "LINEAR");
-  rs_int(cell(2, 2, 2), 250.0, rs, "LINEAR");
-  const double gmo = (0.9 * rs + 850.0) * bo * sha.gama * sha.g;
-  const double p_goc = gmo * (1015.0 - 1025.0) + 250.0;
+  auto oil_density = [](double p) {
+    double bo = 0.0, rs = 0.0;
+    bo_int(cell(2, 2, 2), p, bo, "LINEAR");
+    rs_int(cell(2, 2, 2), p, rs, "LINEAR");
+    return (0.9 * rs + 850.0) * bo;
+  };
   for (int k = 2; k <= 13; ++k) {
     const double depth = z(k);
     const int c = cell(2, 2, k);
     if (depth < 1015.0) {
-      EXPECT_DOUBLE_EQ(sha.lsg(2, 2, k), 1.0 - 1e-10 - 0.2) << depth;
+      EXPECT_DOUBLE_EQ(sha.lsg(2, 2, k), 1.0 - 0.2) << depth;
       EXPECT_EQ(sha.lsw(2, 2, k), 0.2);
     } else if (depth <= 1040.0) {
-      EXPECT_EQ(sha.lpo(2, 2, k), gmo * (depth - 1015.0) + p_goc) << depth;
       EXPECT_EQ(sha.lsg(2, 2, k), 0.0);
       EXPECT_EQ(sha.lsw(2, 2, k), 0.2);
+      if (z(k - 1) >= 1015.0) {  // the block above in oil too
+        const double p0 = sha.lpo(2, 2, k - 1), p1 = sha.lpo(2, 2, k);
+        EXPECT_NEAR(p1 - p0, 0.5 * (oil_density(p0) + oil_density(p1)) * sha.gama * sha.g * 5.0,
+                    1e-8)
+            << depth;
+      }
     } else {
-      EXPECT_DOUBLE_EQ(sha.lsw(2, 2, k), 1.0 - 1e-10) << depth;
+      EXPECT_EQ(sha.lsw(2, 2, k), 1.0) << depth;
     }
     EXPECT_EQ(bom.pon(c), sha.lpo(2, 2, k));
     EXPECT_EQ(bom.pok(c), sha.lpo(2, 2, k));
@@ -882,7 +892,10 @@ TEST_F(BomEquilibrium, ContactCellsAndReferenceAtTheContact) {
   bom_initial_conditions();
   EXPECT_EQ(sha.lpo(2, 2, 5), 250.0);
   EXPECT_EQ(sha.lsg(2, 2, 5), 0.0);
-  EXPECT_GT(sha.lsg(2, 2, 4), 0.5);
+  // 5 m above: the gas cap, without oil ("NOT"), beside the water that the
+  // water-oil curve's entry pressure raises there.
+  EXPECT_GT(sha.lsg(2, 2, 4), 0.4);
+  EXPECT_DOUBLE_EQ(sha.lsg(2, 2, 4) + sha.lsw(2, 2, 4), 1.0);
 }
 
 TEST_F(BomEquilibrium, LayersOutsideTheUnitKeepTheirValues) {
@@ -904,11 +917,6 @@ TEST_F(BomEquilibrium, FaultyUnitsStopWithTheirNumber) {
   const Fault faults[] = {
       {"datum above the unit", [] { sha_variables.refd(1) = 990.0; }},
       {"datum below the unit", [] { sha_variables.refd(1) = 1060.0; }},
-      {"no zero in the water-oil table",
-       [] {
-         sha_variables.wzso(1) = fixed_text("YES", 20);
-         sha_variables.vkrow1(1, 4) = 0.01;
-       }},
   };
   for (const auto& f : faults) {
     SetUp();

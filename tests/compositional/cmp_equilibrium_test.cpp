@@ -4,11 +4,13 @@
 // capillary-pressure inversions, the flash of every block and the level-0
 // totals.
 //
-// Physics checked: a column in hydrostatic equilibrium has, zone by zone,
-// the pressure of its contact plus the phase gradient times the depth
-// difference (to 1e-10 relative: a handful of roundings), the zones that
-// the contacts and the capillary end points place, and saturations that sum
-// to 1 in every block.
+// Physics checked: a column in hydrostatic equilibrium has every phase that
+// flows on its own line, the pressure difference of two neighbouring cells
+// the mean of the phase's gradients there (flashes of the zone's
+// composition at each cell's phase pressure and temperature, made here)
+// times the depth between them (to 1e-7 bar: the mean stands for the
+// integral to far less over 1 m); the zones that the capillary curves and
+// their end points place; and saturations that sum to 1 in every block.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -142,10 +144,6 @@ double reference_gradient(const std::vector<double>& hc, double water, int phase
   return rho * mw * sha_variables.g * 1e-5;
 }
 
-double relative_difference(double a, double b) {
-  return std::abs(a - b) / std::abs(b);
-}
-
 // ---- Capillary inversions ------------------------------------------------
 
 struct InversionCase {
@@ -223,136 +221,115 @@ TEST(EquilibriumCapillaryInversion, TablesInterpolateAndOtherKindsKeepTheValue) 
 
 // ---- Route "GRAVCAPEQU_WOG" ----------------------------------------------
 
-// The water zone's oil pressure lies above its water's by the capillary
-// pressure at its own saturation 1 - sor_wo, Pcow = Pcmax ((1 - Sw -
-// soir) / (1 - swir - soir))^2, so that the block's water pressure (its oil
-// pressure less that) is the hydrostatic one. The gas cap's saturation
-// 1 - sor_go - swir leaves less liquid than slir, where the Corey curve
-// holds its largest value: there the oil lies pcgo_max below the gas.
-double water_zone_pc(const Column& col) {
-  const double sw = 1.0 - sor_wo;
-  return col.pcow_max * std::pow((1.0 - sw - soir_wo) / (1.0 - swir - soir_wo), 2.0);
+// A cell's phase pressures: the oil's as the route set it, the gas's and
+// the water's as the model takes them, from the oil's and the curves at the
+// cell's saturations (the route wrote them so).
+double phase_pressure(int c, int phase) {
+  return cmp_variables.press_phase_n(phase, c);
 }
 
-enum class Zone { gas_cap, gas_oil, oil, water_oil, water };
+enum class Zone { gas_cap, gas_oil, oil, water_oil, water, none };
 
-struct ColumnProfile {
-  double g_o, g_g, g_w;   // bar/m
-  double top_go, top_wo;  // m
-  double p_goc, p_woc;    // bar
-};
-
-// The profile the equilibrium must follow, from gradients computed here.
-ColumnProfile expected_profile(const Column& col) {
-  ColumnProfile e{};
-  e.g_o = reference_gradient(col.zo, 0.0, 1, col.refp, col.reft);
-  e.g_g = reference_gradient(col.zg, 0.0, 2, col.refp, col.reft);
-  e.g_w = reference_gradient({}, 1.0, 3, col.refp, col.reft);
-  e.top_go = e.g_g == e.g_o ? col.dgoc : col.dgoc + col.pcgo_max / (e.g_g - e.g_o);
-  e.top_wo = col.dwoc + col.pcow_max / (e.g_o - e.g_w);
-  // The reference depth lies in the oil zone in every case here.
-  e.p_woc = col.refp + e.g_o * (col.dwoc - col.refd);
-  e.p_goc = e.p_woc + e.g_o * (col.dgoc - col.dwoc);
-  return e;
-}
-
-Zone zone_of(double f, const Column& col, const ColumnProfile& e) {
-  if (f <= e.top_go) return Zone::gas_cap;
-  if (f < col.dgoc) return Zone::gas_oil;
-  if (f <= e.top_wo) return Zone::oil;
-  if (f < col.dwoc) return Zone::water_oil;
-  return Zone::water;
-}
-
-TEST(EquilibriumWog, ColumnPressuresFollowTheContactsAndPhaseGradients) {
-  const Column col;
-  make_column(col);
-  cmp_initial_conditions_gravcapequ_wog();
-  const ColumnProfile e = expected_profile(col);
+// The zone a cell's saturations show.
+Zone zone_seen(int c) {
   const auto& cmp = cmp_variables;
-  EXPECT_LT(relative_difference(cmp.phase_gradient(1), e.g_o), 1e-12);
-  EXPECT_LT(relative_difference(cmp.phase_gradient(2), e.g_g), 1e-12);
-  EXPECT_LT(relative_difference(cmp.phase_gradient(3), e.g_w), 1e-12);
+  const double s_g = cmp.saturation_n(2, c);
+  const double s_w = cmp.saturation_n(3, c);
+  auto at = [](double s, double end) { return std::abs(s - end) < 1e-12; };
+  if (at(s_g, 1.0 - swir - sor_go)) return Zone::gas_cap;
+  if (at(s_w, 1.0 - sor_wo)) return Zone::water;
+  if (s_g == 0.0 && at(s_w, swir)) return Zone::oil;
+  if (s_g > 0.0 && at(s_w, swir)) return Zone::gas_oil;
+  if (s_g == 0.0 && s_w > swir) return Zone::water_oil;
+  return Zone::none;
+}
 
-  std::vector<int> count(5, 0);
-  for (int k = 2; k <= 21; ++k) {
-    const int c = cell_at_layer(k);
-    const double f = depth_of(c);
-    const Zone zone = zone_of(f, col, e);
-    ++count[static_cast<std::size_t>(zone)];
-    const double p_o = cmp.press_phase_n(1, c);
-    double expected_po = 0.0;
-    switch (zone) {
-      case Zone::gas_cap: {
-        const double p_g = e.p_goc + e.g_g * (f - col.dgoc);
-        expected_po = p_g - col.pcgo_max;
-        EXPECT_LT(relative_difference(cmp.press_phase_n(2, c), p_g), 1e-10) << "layer " << k;
-        break;
-      }
-      case Zone::gas_oil:
-        expected_po = e.p_goc + e.g_o * (f - col.dgoc);
-        EXPECT_LT(relative_difference(cmp.press_phase_n(2, c), e.p_goc + e.g_g * (f - col.dgoc)),
-                  1e-10);
-        break;
-      case Zone::oil:
-        expected_po = e.p_goc + e.g_o * (f - col.dgoc);
-        break;
-      case Zone::water_oil:
-        expected_po = e.p_woc + e.g_o * (f - col.dwoc);
-        EXPECT_LT(relative_difference(cmp.press_phase_n(3, c), e.p_woc + e.g_w * (f - col.dwoc)),
-                  1e-10);
-        break;
-      case Zone::water: {
-        const double p_w = e.p_woc + e.g_w * (f - col.dwoc);
-        expected_po = p_w + water_zone_pc(col);
-        EXPECT_LT(relative_difference(cmp.press_phase_n(3, c), p_w), 1e-10) << "layer " << k;
-        break;
-      }
+// Every pair of neighbouring cells in which phase `phase` flows has that
+// phase on its line: the difference of its pressures is the mean of its
+// gradients at the two cells times the depth between them. The oil flows
+// outside the gas cap and the water zone, the gas where there is gas, the
+// water above connate water.
+void expect_flowing_phases_on_their_lines(const Column& col, const std::vector<double>& oil) {
+  const auto& cmp = cmp_variables;
+  auto flows = [&](int c, int phase) {
+    const Zone z = zone_seen(c);
+    switch (phase) {
+      case 1:
+        return z != Zone::gas_cap && z != Zone::water && cmp.saturation_n(1, c) > 0.0;
+      case 2:
+        return cmp.saturation_n(2, c) > 0.0;
+      default:
+        return cmp.saturation_n(3, c) > swir;
     }
-    EXPECT_LT(relative_difference(p_o, expected_po), 1e-10) << "layer " << k;
-    EXPECT_DOUBLE_EQ(cmp.temperature_n(c), col.reft + (f - col.refd) * col.tgrd);
-    double sum = 0.0;
-    for (int j = 1; j <= 3; ++j) sum += cmp.saturation_n(j, c);
-    EXPECT_NEAR(sum, 1.0, 1e-14) << "layer " << k;
+  };
+  int pairs[3] = {0, 0, 0};
+  for (int k = 2; k <= 20; ++k) {
+    const int a = cell_at_layer(k);
+    const int b = cell_at_layer(k + 1);
+    for (int phase = 1; phase <= 3; ++phase) {
+      if (!flows(a, phase) || !flows(b, phase)) continue;
+      ++pairs[phase - 1];
+      const std::vector<double> hc = phase == 1 ? oil : phase == 2 ? col.zg : std::vector<double>{};
+      const double water = phase == 3 ? 1.0 : 0.0;
+      const double mean =
+          0.5 * (reference_gradient(hc, water, phase, phase_pressure(a, phase), cmp.temperature_n(a)) +
+                 reference_gradient(hc, water, phase, phase_pressure(b, phase), cmp.temperature_n(b)));
+      EXPECT_NEAR(phase_pressure(b, phase) - phase_pressure(a, phase),
+                  mean * (depth_of(b) - depth_of(a)), 1e-7)
+          << "phase " << phase << ", layers " << k << " and " << k + 1;
+    }
   }
-  // Every zone holds cells in this column.
-  for (int z = 0; z < 5; ++z) EXPECT_GT(count[static_cast<std::size_t>(z)], 0) << "zone " << z;
+  for (int phase = 1; phase <= 3; ++phase) EXPECT_GT(pairs[phase - 1], 0) << "phase " << phase;
+}
+
+TEST(EquilibriumWog, FlowingPhasesStartOnTheirLinesInTheirFlashedDensities) {
+  for (const double pcow_max : {0.2, 2.0}) {
+    SCOPED_TRACE("pcow_max " + std::to_string(pcow_max));
+    Column col;
+    col.pcow_max = pcow_max;  // 2 bar raises the water-oil transition above dgoc
+    make_column(col);
+    cmp_initial_conditions_gravcapequ_wog();
+    const auto& cmp = cmp_variables;
+    expect_flowing_phases_on_their_lines(col, col.zo);
+    for (int k = 2; k <= 21; ++k) {
+      const int c = cell_at_layer(k);
+      EXPECT_DOUBLE_EQ(cmp.temperature_n(c), col.reft + (depth_of(c) - col.refd) * col.tgrd);
+      double sum = 0.0;
+      for (int j = 1; j <= 3; ++j) sum += cmp.saturation_n(j, c);
+      EXPECT_NEAR(sum, 1.0, 1e-14) << "layer " << k;
+    }
+    // The reference pressure at the reference depth (a cell centre in oil).
+    EXPECT_DOUBLE_EQ(cmp.press_phase_n(1, cell_at_layer(11)), col.refp);
+  }
 }
 
 TEST(EquilibriumWog, ZoneSaturationsAndTheFixedPhaseCompositions) {
   const Column col;
   make_column(col);
   cmp_initial_conditions_gravcapequ_wog();
-  const ColumnProfile e = expected_profile(col);
   const auto& cmp = cmp_variables;
   const auto& bom = bom_variables;
+  std::vector<int> count(6, 0);
   for (int k = 2; k <= 21; ++k) {
     const int c = cell_at_layer(k);
-    const double f = depth_of(c);
     const double s_g = cmp.saturation_n(2, c);
     const double s_w = cmp.saturation_n(3, c);
-    switch (zone_of(f, col, e)) {
-      case Zone::gas_cap:
-        EXPECT_DOUBLE_EQ(s_w, swir);
-        EXPECT_DOUBLE_EQ(s_g, 1.0 - sor_go - swir);
-        break;
-      case Zone::gas_oil:
-        EXPECT_GT(s_g, sgir);
-        EXPECT_LT(s_g, 1.0 - slir);
-        EXPECT_DOUBLE_EQ(s_w, swir);
-        break;
-      case Zone::oil:
-        EXPECT_EQ(s_g, 0.0);
-        EXPECT_DOUBLE_EQ(s_w, swir);
-        break;
-      case Zone::water_oil:
-        EXPECT_EQ(s_g, 0.0);
-        EXPECT_GT(s_w, swir);
-        EXPECT_LT(s_w, 1.0 - soir_wo);
-        break;
-      case Zone::water:
-        EXPECT_DOUBLE_EQ(s_w, 1.0 - sor_wo);
-        break;
+    const Zone zone = zone_seen(c);
+    ++count[static_cast<std::size_t>(zone)];
+    // Layer k's centre lies at 1000 + (k - 1.5) m: the zones in depth order.
+    if (k > 2) {
+      EXPECT_GE(static_cast<int>(zone), static_cast<int>(zone_seen(cell_at_layer(k - 1))));
+    }
+    if (zone == Zone::gas_oil) {
+      // The Corey curve inverted: Pcgo(Sg) is the gas's pressure less the oil's.
+      EXPECT_GT(s_g, sgir);
+      EXPECT_LE(s_g, 1.0 - slir);
+      const double pcgo = col.pcgo_max * std::pow((s_g - sgir) / (1.0 - sgir - slir), 2.0);
+      EXPECT_NEAR(phase_pressure(c, 2) - phase_pressure(c, 1), pcgo, 1e-12);
+    }
+    if (zone == Zone::water_oil) {
+      const double pcow = col.pcow_max * std::pow((1.0 - s_w - soir_wo) / (1.0 - swir - soir_wo), 2.0);
+      EXPECT_NEAR(phase_pressure(c, 1) - phase_pressure(c, 3), pcow, 1e-12);
     }
     // Every cell carries the given oil and gas compositions and pure water.
     for (int i = 1; i <= 2; ++i) {
@@ -370,90 +347,70 @@ TEST(EquilibriumWog, ZoneSaturationsAndTheFixedPhaseCompositions) {
       EXPECT_NEAR(cmp.mol_i_n(i, c), moles, 1e-12 * std::abs(moles) + 1e-300);
     }
   }
+  for (int z = 0; z < 5; ++z) EXPECT_GT(count[static_cast<std::size_t>(z)], 0) << "zone " << z;
+  EXPECT_EQ(count[static_cast<std::size_t>(Zone::none)], 0);
 }
 
-// Which zone a cell exactly at a contact or at a transition top falls in.
+// Which zone a cell exactly at a contact falls in.
 struct BoundaryCase {
   const char* name;
   double pcgo_max, pcow_max;  // bar
-  int layer_at_dgoc_zone;     // expected zone of the cell at dgoc
-  int layer_at_dwoc_zone;     // expected zone of the cell at dwoc
+  Zone at_dgoc;               // expected zone of the cell at dgoc
+  Zone at_dwoc;               // expected zone of the cell at dwoc
 };
 
 class EquilibriumWogBoundaries : public ::testing::TestWithParam<BoundaryCase> {};
 
-TEST_P(EquilibriumWogBoundaries, CellsOnAContactOrTransitionTop) {
+TEST_P(EquilibriumWogBoundaries, CellsOnAContact) {
   const BoundaryCase& tc = GetParam();
   Column col;
   col.pcgo_max = tc.pcgo_max;
   col.pcow_max = tc.pcow_max;
   make_column(col);
   cmp_initial_conditions_gravcapequ_wog();
-  const auto& cmp = cmp_variables;
   // Layer k has its centre at 1000 + (k - 1.5) m: dgoc 1004.5 is layer 6,
   // dwoc 1014.5 layer 16.
-  auto zone_seen = [&](int c) {
-    const double s_g = cmp.saturation_n(2, c);
-    const double s_w = cmp.saturation_n(3, c);
-    if (s_g == 1.0 - sor_go - swir) return static_cast<int>(Zone::gas_cap);
-    if (s_w == 1.0 - sor_wo) return static_cast<int>(Zone::water);
-    if (s_g == 0.0 && s_w == swir) return static_cast<int>(Zone::oil);
-    return -1;
-  };
-  EXPECT_EQ(zone_seen(cell_at_layer(6)), tc.layer_at_dgoc_zone);
-  EXPECT_EQ(zone_seen(cell_at_layer(16)), tc.layer_at_dwoc_zone);
+  EXPECT_EQ(zone_seen(cell_at_layer(6)), tc.at_dgoc);
+  EXPECT_EQ(zone_seen(cell_at_layer(16)), tc.at_dwoc);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EquilibriumWogBoundaries,
     ::testing::Values(
-        // With capillary pressure each contact is the bottom of its
-        // transition zone: the cell at dgoc is oil, the one at dwoc water.
-        BoundaryCase{"with_pc", 0.1, 0.2, static_cast<int>(Zone::oil),
-                     static_cast<int>(Zone::water)},
-        // Without it the tops are the contacts: F = D_g is gas cap, F = D_w oil.
-        BoundaryCase{"without_pc", 0.0, 0.0, static_cast<int>(Zone::gas_cap),
-                     static_cast<int>(Zone::oil)}),
+        // With capillary pressure the cell at dgoc holds no free gas, and the
+        // one at dwoc lies below the water-oil curve's end (Pcow(1 - sor_wo)
+        // = 0.005 bar > 0): water zone.
+        BoundaryCase{"with_pc", 0.1, 0.2, Zone::oil, Zone::water},
+        // Without it a cell on a contact lies on the curves' flat stretch at
+        // 0 and takes its end nearest the oil zone.
+        BoundaryCase{"without_pc", 0.0, 0.0, Zone::oil, Zone::oil}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(EquilibriumWog, TransitionAboveTheGasOilContactTakesTheWholeOilColumn) {
-  // A water-oil transition taller than the oil column: D_w above dgoc, so
-  // every cell between the contacts is in the water-oil transition.
+TEST(EquilibriumWog, TransitionsOverlappingAboveTheGasOilContactHoldNoOil) {
+  // A water-oil transition taller than the oil column reaches into the gas
+  // cap: there the cells hold gas and water, Pcgo(Sg) + Pcow(1 - Sg) equal
+  // to the gas's pressure less the water's.
   Column col;
   col.pcow_max = 2.0;
   make_column(col);
   cmp_initial_conditions_gravcapequ_wog();
-  const ColumnProfile e = expected_profile(col);
-  ASSERT_LT(e.top_wo, col.dgoc);
   const auto& cmp = cmp_variables;
-  for (int k = 6; k <= 15; ++k) {  // dgoc <= F < dwoc
+  int oil_free = 0;
+  for (int k = 2; k <= 5; ++k) {  // above dgoc
+    const int c = cell_at_layer(k);
+    if (cmp.saturation_n(1, c) != 0.0) continue;
+    ++oil_free;
+    EXPECT_DOUBLE_EQ(cmp.saturation_n(2, c) + cmp.saturation_n(3, c), 1.0);
+  }
+  EXPECT_GT(oil_free, 0);
+  for (int k = 6; k <= 15; ++k) {  // dgoc <= F < dwoc: water-oil transition
     const int c = cell_at_layer(k);
     EXPECT_EQ(cmp.saturation_n(2, c), 0.0);
     EXPECT_GT(cmp.saturation_n(3, c), swir) << "layer " << k;
-    const double f = depth_of(c);
-    EXPECT_LT(relative_difference(cmp.press_phase_n(1, c), e.p_woc + e.g_o * (f - col.dwoc)),
-              1e-10);
   }
 }
 
-TEST(EquilibriumWog, EqualOilAndGasGradientsLeaveNoGasOilTransition) {
-  // The same single-phase hydrocarbon as oil and gas: equal gradients.
-  Column col;
-  col.zo = {0.95, 0.05};
-  col.zg = {0.95, 0.05};
-  make_column(col);
-  cmp_initial_conditions_gravcapequ_wog();
-  const auto& cmp = cmp_variables;
-  ASSERT_EQ(cmp.phase_gradient(1), cmp.phase_gradient(2));
-  // D_g is the contact itself: the gas cap reaches down to it, the oil zone
-  // starts right below.
-  for (int k = 2; k <= 6; ++k) {
-    EXPECT_DOUBLE_EQ(cmp.saturation_n(2, cell_at_layer(k)), 1.0 - sor_go - swir);
-  }
-  EXPECT_EQ(cmp.saturation_n(2, cell_at_layer(7)), 0.0);
-}
-
-TEST(EquilibriumWog, SharpContactsLeaveAlmostNoOil) {
+TEST(EquilibriumWog, ZonesWithoutOil) {
   Column col;
   col.gzso = "NOT";
   col.wzso = "NOT";
@@ -462,9 +419,10 @@ TEST(EquilibriumWog, SharpContactsLeaveAlmostNoOil) {
   const auto& cmp = cmp_variables;
   const int gas = cell_at_layer(2);     // 1000.5 m, gas cap
   const int water = cell_at_layer(21);  // 1019.5 m, water zone
-  EXPECT_NEAR(cmp.saturation_n(1, gas), 1e-10, 1e-15);
-  EXPECT_DOUBLE_EQ(cmp.saturation_n(3, water), 1.0 - 1e-10);
-  EXPECT_NEAR(cmp.saturation_n(1, water), 1e-10, 1e-16);
+  EXPECT_EQ(cmp.saturation_n(1, gas), 0.0);
+  EXPECT_EQ(cmp.saturation_n(3, gas), swir);
+  EXPECT_EQ(cmp.saturation_n(3, water), 1.0);
+  EXPECT_EQ(cmp.saturation_n(1, water), 0.0);
 }
 
 // ---- The whole initial state ---------------------------------------------
@@ -557,37 +515,62 @@ TEST(InitialConditions, InactiveBlocksGetAStateFromTheEquilibriumRoutesOnly) {
 
 // ---- Route "GRAVCAPEQU_COMPDEPTH" ----------------------------------------
 
-TEST(EquilibriumCompdepth, OilColumnFollowsTheOilGradientAndWaterZoneItsOwn) {
+TEST(EquilibriumCompdepth, OilColumnAndWaterZoneOnTheirLines) {
   Column col;
   col.initcond = "GRAVCAPEQU_COMPDEPTH";
   make_column(col);
   cmp_initial_conditions_compdepth();
   const auto& cmp = cmp_variables;
-  const double g_o = cmp.phase_gradient(1);
-  const double g_w = cmp.phase_gradient(3);
-  EXPECT_LT(relative_difference(g_w, reference_gradient({}, 1.0, 3, col.refp, col.reft)), 1e-12);
-  const double p_woc = col.refp + g_o * (col.dwoc - col.refd);
-  const double top_wo = col.dwoc + col.pcow_max / (g_o - g_w);
+  // The oil of the unit's hydrocarbon: the oil phase of its flash.
+  auto oil_gradient = [&](int c) {
+    auto& cm = cmp_variables;
+    Array<double, 1> z(3);
+    z(1) = col.zo[0];
+    z(2) = col.zo[1];
+    z(3) = 0.0;
+    Array<double, 2> x;
+    Array<double, 1> beta(3), zf(3), h(3);
+    double t = cm.temperature_n(c);
+    double enthalpy = 0.0;
+    const double p = cm.press_phase_n(1, c);
+    cmp_eos(1, p, t, enthalpy, z, x, beta, zf, h, "IST");
+    double mw = 0.0;
+    for (int i = 1; i <= 2; ++i) mw += x(i, 1) * cm.mww(1, i);
+    return p / (zf(1) * cm.r_un * t) * mw * sha_variables.g * 1e-5;
+  };
+  int oil_pairs = 0, water_pairs = 0;
+  for (int k = 2; k <= 20; ++k) {
+    const int a = cell_at_layer(k);
+    const int b = cell_at_layer(k + 1);
+    const double dz = depth_of(b) - depth_of(a);
+    const bool water_a = std::abs(cmp.saturation_n(3, a) - (1.0 - sor_wo)) < 1e-12;
+    const bool water_b = std::abs(cmp.saturation_n(3, b) - (1.0 - sor_wo)) < 1e-12;
+    if (!water_a && !water_b) {
+      ++oil_pairs;
+      EXPECT_NEAR(cmp.press_phase_n(1, b) - cmp.press_phase_n(1, a),
+                  0.5 * (oil_gradient(a) + oil_gradient(b)) * dz, 1e-7)
+          << "layers " << k << " and " << k + 1;
+    } else if (water_a && water_b) {
+      ++water_pairs;
+      const double mean =
+          0.5 * (reference_gradient({}, 1.0, 3, cmp.press_phase_n(3, a), cmp.temperature_n(a)) +
+                 reference_gradient({}, 1.0, 3, cmp.press_phase_n(3, b), cmp.temperature_n(b)));
+      EXPECT_NEAR(cmp.press_phase_n(3, b) - cmp.press_phase_n(3, a), mean * dz, 1e-7)
+          << "layers " << k << " and " << k + 1;
+    }
+  }
+  EXPECT_GT(oil_pairs, 5);
+  EXPECT_GT(water_pairs, 2);
   for (int k = 2; k <= 21; ++k) {
     const int c = cell_at_layer(k);
-    const double f = depth_of(c);
-    double expected = 0.0;
-    if (f < col.dwoc) {  // oil column and water-oil transition
-      expected = p_woc + g_o * (f - col.dwoc);
-    } else {
-      expected = p_woc + g_w * (f - col.dwoc) + water_zone_pc(col);
-      EXPECT_DOUBLE_EQ(cmp.saturation_n(3, c), 1.0 - sor_wo);
-    }
-    EXPECT_LT(relative_difference(cmp.press_phase_n(1, c), expected), 1e-10) << "layer " << k;
     double sum = 0.0;
     for (int j = 1; j <= 3; ++j) sum += cmp.saturation_n(j, c);
     EXPECT_NEAR(sum, 1.0, 1e-12) << "layer " << k;
     for (int i = 1; i <= 3; ++i) EXPECT_GE(cmp.mol_i_n(i, c), 0.0);
-    if (f <= top_wo) {
-      // The water taken in at the irreducible saturation comes back close to it.
-      EXPECT_NEAR(cmp.saturation_n(3, c), swir, 0.02) << "layer " << k;
-    }
   }
+  // High in the oil column the water taken in at the irreducible saturation
+  // comes back close to it.
+  EXPECT_NEAR(cmp.saturation_n(3, cell_at_layer(2)), swir, 0.02);
 }
 
 TEST(EquilibriumCompdepth, NegativeCompositionStopsTheRunAsACaseError) {

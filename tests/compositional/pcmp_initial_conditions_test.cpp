@@ -3,14 +3,19 @@
 // state of two pseudo-components and water, and the switch to "CMP" with
 // "PCMP".
 //
-// Physics checked: the oil pressure of an oil column is the reference
-// pressure plus the oil gradient of the table (rho_o = (rho_g,sc Rs +
-// rho_o,sc) b_o, at the reference pressure) times the depth difference, to
-// 1e-10 relative; the reference case cases/blackoil-waterflood (SPE1
-// after Odeh 1981: 4800 psia at 8400 ft, oil zone throughout) gives about
-// 4783.5, 4789.9 and 4800.0 psia at its layer centres; an oil-zone block
-// holds the oil saturated at its own pressure and no gas; saturations sum to
-// 1 in every block.
+// Physics checked: every phase that flows starts on its own hydrostatic
+// line in this route's densities: the pressure difference of two
+// neighbouring blocks is the mean of the phase's mass densities in the two
+// blocks (as the route's flash gives them) times g and the depth between
+// them, to 1e-5 of the difference (the mean stands for the integral to
+// some 3e-7 over 40 ft, the model's face mean no better, and the route takes
+// every phase's density at the block's oil pressure, the water's a few
+// 1e-6 from its own in a transition zone); the
+// reference case cases/blackoil-waterflood (SPE1 after Odeh 1981: 4800
+// psia at 8400 ft, oil zone throughout) gives about 4783.5, 4789.9 and
+// 4800.0 psia at its layer centres; an oil-zone block holds the oil
+// saturated at its own pressure and no gas; saturations sum to 1 in every
+// block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,28 +64,24 @@ double table_at(double x, int u, int n, const Array<double, 2>& xt, const Array<
   return y;
 }
 
-// Oil gradient (bar/m) of unit u at p from b-factor columns bo (1/B).
-double oil_gradient(int u, double p, const Array<double, 2>& bo) {
-  const auto& sha = sha_variables;
-  const double b = table_at(p, u, sha.npvt(u), sha.vpr, bo);
-  const double rs = table_at(p, u, sha.npvt(u), sha.vpr, sha.vrs);
-  return (sha.dgsc(u) * rs + sha.dosc(u)) * b * sha.gama * sha.g;
+// Mass density (kg/m3) of phase p of block c as the route's state holds it.
+double block_density(int c, int p) {
+  const auto& cmp = cmp_variables;
+  double mw = 0.0;
+  for (int i = 1; i <= cmp.nnoc + 1; ++i) mw += cmp.mol_frac_n(i, p, c) * cmp.mww(1, i);
+  return cmp.phase_mol_den_n(p, c) * mw;
 }
 
-double gas_gradient(int u, double p, const Array<double, 2>& bg) {
+// Phase p of blocks a and b (b below a) on one hydrostatic line, to
+// `relative` of their pressure difference.
+void expect_on_one_line(int a, int b, int p, const std::string& what, double relative = 1e-5) {
   const auto& sha = sha_variables;
-  const double b = table_at(p, u, sha.npvt(u), sha.vpr, bg);
-  const double rv = table_at(p, u, sha.npvt(u), sha.vpr, sha.vrv);
-  return (sha.dosc(u) * rv + sha.dgsc(u)) * b * sha.gama * sha.g;
-}
-
-double water_gradient(int u, double p, const Array<double, 2>& bw) {
-  const auto& sha = sha_variables;
-  return sha.dwsc(u) * table_at(p, u, sha.npvt(u), sha.vpr, bw) * sha.gama * sha.g;
-}
-
-double relative_difference(double a, double b) {
-  return std::abs(a - b) / std::abs(b);
+  const auto& cmp = cmp_variables;
+  const double mean = 0.5 * (block_density(a, p) + block_density(b, p));
+  auto depth = [&](int c) { return sha.lcz(sha.id_i(c), sha.id_j(c), sha.id_k(c)); };
+  const double dp = cmp.press_phase_n(p, b) - cmp.press_phase_n(p, a);
+  EXPECT_NEAR(dp, mean * sha.gama * sha.g * (depth(b) - depth(a)), relative * std::abs(dp) + 1e-12)
+      << what << ", phase " << p;
 }
 
 // ---- The reference case --------------------------------------------------
@@ -115,22 +116,20 @@ TEST(PcmpInitialConditions, WaterfloodCaseStartsInTheOilZoneAsPseudoCompositiona
   auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
   ASSERT_TRUE(keyword_is(sha.flowmodel, "BOM"));
-  const Array<double, 2> bo = sha.vbo;  // 1/B, as the equilibrium reads it
+  const Array<double, 2> bo = sha.vbo;  // 1/B, as the reader leaves it
 
   pcmp_initial_conditions();
 
   EXPECT_EQ(sha.flowmodel, fixed_text("CMP", 20));
   EXPECT_TRUE(keyword_is(cmp.eosmodel, "PCMP"));
-  const double g_o = oil_gradient(1, sha.refp(1), bo);
   const double layer_psia[] = {4783.5, 4789.9, 4800.0};  // layer centres 8335, 8360, 8400 ft
   for (int k = 2; k <= 4; ++k) {
     for (int j = 2; j <= sha.nj - 1; ++j) {
       for (int i = 2; i <= sha.ni - 1; ++i) {
         const int c = sha.idm(i, j, k);
         const double p = cmp.press_phase_n(1, c);
-        const double hydrostatic = sha.refp(1) + g_o * (sha.lcz(i, j, k) - sha.refd(1));
-        EXPECT_LT(relative_difference(p, hydrostatic), 1e-10) << i << " " << j << " " << k;
         EXPECT_NEAR(p * sha.presconv, layer_psia[k - 2], 0.5) << "layer " << k;
+        if (k > 2) expect_on_one_line(sha.idm(i, j, k - 1), c, 1, "layer " + std::to_string(k));
         // Oil zone: connate water, no gas, the oil saturated at its own
         // pressure (its OIL fraction is that of the table at p).
         EXPECT_LE(cmp.saturation_n(2, c), 1e-12);
@@ -144,6 +143,8 @@ TEST(PcmpInitialConditions, WaterfloodCaseStartsInTheOilZoneAsPseudoCompositiona
       }
     }
   }
+  // The reference pressure at the reference depth, a layer centre.
+  EXPECT_DOUBLE_EQ(cmp.press_phase_n(1, sha.idm(2, 2, 4)), sha.refp(1));
   // Level k is level n.
   EXPECT_EQ(cmp.press_phase_k.storage(), cmp.press_phase_n.storage());
   EXPECT_EQ(cmp.mol_i_k.storage(), cmp.mol_i_n.storage());
@@ -277,115 +278,101 @@ int layer_cell(int k) {
   return sha_variables.idm(2, 2, k);
 }
 
-struct Gradients {
-  double o, g, w;  // bar/m
-  double p_goc, p_woc;
-};
-
-// Contact pressures and gradients of a reference depth in the oil zone,
-// from the 1/B columns saved before the call.
-Gradients oil_zone_reference(const PcmpColumn& col, const Array<double, 2>& bo,
-                             const Array<double, 2>& bg, const Array<double, 2>& bw) {
-  Gradients r{};
-  r.o = oil_gradient(1, col.refp, bo);
-  r.p_goc = col.refp + r.o * (col.dgoc - col.refd);
-  r.p_woc = col.refp + r.o * (col.dwoc - col.refd);
-  r.g = gas_gradient(1, r.p_goc, bg);
-  r.w = water_gradient(1, r.p_woc, bw);
-  return r;
-}
-
-TEST(PcmpEquilibrium, ColumnZonesFollowTheContactsAndTheTables) {
-  const PcmpColumn col;
-  make_pcmp_column(col);
+// Which phases flow in the block of layer k, by the standard tables: the oil
+// where both its curves leave it mobile, the gas above no gas, the water
+// above connate water.
+bool flows(int k, int p) {
   const auto& sha = sha_variables;
-  const Array<double, 2> bo = sha.vbo, bg = sha.vbg, bw = sha.vbw;
-  pcmp_initial_conditions();
-  const Gradients r = oil_zone_reference(col, bo, bg, bw);
-  const double top_go = col.dgoc + 0.08 / (r.g - r.o);
-  const double top_wo = col.dwoc + 0.1 / (r.o - r.w);
-  const double swc = 0.2;
-  int zones[5] = {0, 0, 0, 0, 0};
-  for (int k = 2; k <= 21; ++k) {
-    const double v = sha.lcz(2, 2, k);
-    const double po = sha.lpo(2, 2, k);
-    if (v <= top_go) {
-      ++zones[0];
-      // The gas cap's oil lies below its gas by the capillary pressure at
-      // the cap's own saturation, Pcgo(0.6) = 0.06 bar (the last row holds
-      // 0.08 bar), so the gas is hydrostatic.
-      EXPECT_LT(relative_difference(po, r.p_goc + r.g * (v - col.dgoc) - 0.06), 1e-10);
-      EXPECT_DOUBLE_EQ(sha.lsg(2, 2, k), 1.0 - (0.4 - swc) - swc);
-      EXPECT_EQ(sha.lsw(2, 2, k), swc);
-    } else if (v < col.dgoc) {
-      ++zones[1];
-      EXPECT_LT(relative_difference(po, r.p_goc + r.o * (v - col.dgoc)), 1e-10);
-      EXPECT_GT(sha.lsg(2, 2, k), 0.0);
-      EXPECT_LT(sha.lsg(2, 2, k), 0.8);
-    } else if (v <= top_wo) {
-      ++zones[2];
-      EXPECT_LT(relative_difference(po, r.p_goc + r.o * (v - col.dgoc)), 1e-10) << k;
-      EXPECT_EQ(sha.lsg(2, 2, k), 0.0);
-      EXPECT_EQ(sha.lsw(2, 2, k), swc);
-    } else if (v < col.dwoc) {
-      ++zones[3];
-      EXPECT_LT(relative_difference(po, r.p_woc + r.o * (v - col.dwoc)), 1e-10);
-      EXPECT_GT(sha.lsw(2, 2, k), swc);
-      EXPECT_LT(sha.lsw(2, 2, k), 0.75);
-    } else {
-      ++zones[4];
-      // The water zone's oil lies above its water by the capillary pressure
-      // at its own saturation, Pcow(0.75) = 0 (the first row, the entry
-      // pressure, holds 0.1 bar), so the water is hydrostatic.
-      EXPECT_LT(relative_difference(po, r.p_woc + r.w * (v - col.dwoc)), 1e-10);
-      EXPECT_DOUBLE_EQ(sha.lsw(2, 2, k), 1.0 - 0.25);
-    }
-  }
-  for (const int n : zones) EXPECT_GT(n, 0);
-  // With capillary pressure the cell at dgoc (layer 6) is oil zone and the
-  // one at dwoc (layer 16) water zone.
-  EXPECT_EQ(sha.lsg(2, 2, 6), 0.0);
-  EXPECT_DOUBLE_EQ(sha.lsw(2, 2, 16), 0.75);
-}
-
-TEST(PcmpEquilibrium, WithoutCapillaryPressureTheOilPressureIsContinuous) {
-  PcmpColumn col;
-  RockTable t = standard_table();
-  t.pcgo.assign(t.pcgo.size(), 0.0);
-  t.pcow.assign(t.pcow.size(), 0.0);
-  col.tables = {t};
-  make_pcmp_column(col);
-  const auto& sha = sha_variables;
-  const Array<double, 2> bo = sha.vbo, bg = sha.vbg, bw = sha.vbw;
-  pcmp_initial_conditions();
-  const Gradients r = oil_zone_reference(col, bo, bg, bw);
-  // The tops are the contacts: the cell at dgoc is gas cap, the one at dwoc oil.
-  EXPECT_DOUBLE_EQ(sha.lsg(2, 2, 6), 1.0 - 0.2 - 0.2);
-  EXPECT_EQ(sha.lsw(2, 2, 16), 0.2);
-  EXPECT_EQ(sha.lsg(2, 2, 16), 0.0);
-  for (int k = 2; k <= 21; ++k) {
-    const double v = sha.lcz(2, 2, k);
-    double expected = 0.0;
-    if (v <= col.dgoc) {
-      expected = r.p_goc + r.g * (v - col.dgoc);
-    } else if (v <= col.dwoc) {
-      expected = r.p_goc + r.o * (v - col.dgoc);
-    } else {
-      expected = r.p_woc + r.w * (v - col.dwoc);
-    }
-    EXPECT_LT(relative_difference(sha.lpo(2, 2, k), expected), 1e-10) << "layer " << k;
+  const double s_g = sha.lsg(2, 2, k);
+  const double s_w = sha.lsw(2, 2, k);
+  switch (p) {
+    case 1:
+      return s_g < 0.6 && s_w < 0.75 && 1.0 - s_g - s_w > 0.0;
+    case 2:
+      // Gas beside oil: a block of gas alone takes the flash's one-phase
+      // (dew-point) branch, whose density the route's tables give apart
+      // from the gas that coexists with oil.
+      return s_g > 0.0 && 1.0 - s_g - s_w > 0.0;
+    default:
+      return s_w > 0.2;
   }
 }
 
-TEST(PcmpEquilibrium, SharpContacts) {
+// A column with a gas cap, both transition zones and a water zone (the
+// standard tables, the gas-oil curve raised fivefold), or the same without
+// capillary pressure (sharp contacts):
+// every phase that flows in two neighbouring blocks lies on one line.
+TEST(PcmpEquilibrium, FlowingPhasesStartOnTheirLinesInTheRoutesDensities) {
+  for (const bool capillary : {true, false}) {
+    SCOPED_TRACE(capillary ? "capillary pressure" : "none");
+    PcmpColumn col;
+    RockTable t = standard_table();
+    for (double& pc : t.pcgo) pc *= capillary ? 5.0 : 0.0;  // a gas-oil transition of 7 m
+    if (!capillary) t.pcow.assign(t.pcow.size(), 0.0);
+    col.tables = {t};
+    make_pcmp_column(col);
+    pcmp_initial_conditions();
+    const auto& sha = sha_variables;
+    int pairs[3] = {0, 0, 0};
+    for (int k = 3; k <= 21; ++k) {
+      for (int p = 1; p <= 3; ++p) {
+        if (!flows(k - 1, p) || !flows(k, p)) continue;
+        ++pairs[p - 1];
+        // The gas's line takes its density at its own pressure, the block
+        // at its oil pressure, up to 0.4 bar apart here: 4e-3 of a gas
+        // whose density follows its pressure at some 100 bar.
+        expect_on_one_line(layer_cell(k - 1), layer_cell(k), p, "layer " + std::to_string(k),
+                           p == 2 ? 5e-3 : 1e-5);
+      }
+    }
+    for (int p = 1; p <= 3; ++p) {
+      if (capillary || p != 2) {
+        EXPECT_GT(pairs[p - 1], 0) << "phase " << p;
+      }
+    }
+    // The water zone below holds the water-oil table's last row (Sw 1: no
+    // oil); a block on the gas-oil contact no free gas.
+    EXPECT_EQ(sha.lsw(2, 2, 21), 1.0);
+    EXPECT_EQ(sha.lsg(2, 2, 6), 0.0);
+    if (capillary) {
+      // The gas-oil transition reaches the top: the gas saturation grows
+      // with height below the table's end.
+      EXPECT_GT(sha.lsg(2, 2, 5), 0.0);
+      EXPECT_GT(sha.lsg(2, 2, 2), sha.lsg(2, 2, 5));
+      EXPECT_LT(sha.lsg(2, 2, 2), 0.8);
+    } else {
+      // Sharp contacts: the gas-oil table's last row above dgoc, the
+      // connate water down to dwoc, the water zone below it.
+      EXPECT_DOUBLE_EQ(sha.lsg(2, 2, 5), 0.8);
+      EXPECT_EQ(sha.lsw(2, 2, 5), 0.2);
+      EXPECT_EQ(sha.lsw(2, 2, 16), 0.2);
+      EXPECT_EQ(sha.lsw(2, 2, 17), 1.0);
+    }
+  }
+}
+
+TEST(PcmpEquilibrium, ZonesWithoutOil) {
   PcmpColumn col;
   col.gzso = "NOT";
   col.wzso = "NOT";
+  RockTable t = standard_table();
+  // Tables that stop at the residual oil: 0.75 of water, 0.6 of gas.
+  t.sw = {0.2, 0.4, 0.6, 0.75};
+  t.krw = {0.0, 0.1, 0.3, 0.5};
+  t.krow = {1.0, 0.5, 0.1, 0.0};
+  t.pcow = {0.1, 0.05, 0.02, 0.0};
+  t.sg = {0.0, 0.1, 0.3, 0.6};
+  t.krg = {0.0, 0.05, 0.2, 0.6};
+  t.krog = {1.0, 0.7, 0.3, 0.0};
+  t.pcgo = {0.0, 0.01, 0.03, 0.06};
+  col.tables = {t};
   make_pcmp_column(col);
   pcmp_initial_conditions();
   const auto& sha = sha_variables;
-  EXPECT_DOUBLE_EQ(sha.lsw(2, 2, 21), 1.0 - 1e-10);
-  EXPECT_DOUBLE_EQ(sha.lsg(2, 2, 2), 1.0 - 1e-10 - 0.2);
+  EXPECT_EQ(sha.lsw(2, 2, 21), 1.0);
+  EXPECT_DOUBLE_EQ(sha.lsg(2, 2, 2), 1.0 - 0.2);
+  const auto& cmp = cmp_variables;
+  EXPECT_EQ(cmp.mol_i_n(1, layer_cell(21)), 0.0);  // no OIL in the water zone
 }
 
 // The reference depth decides through which phase the contacts are reached.
@@ -446,22 +433,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PcmpEquilibrium, EndPointsBelongToTheirOwnUnit) {
-  // Unit 2's tables have no row where the oil stops flowing: it has no
-  // residual oil, whatever unit 1 has.
+  // Unit 2's water-oil table stops at 0.9 of water: its water zone holds
+  // that, unit 1's the whole of its table, 1.
   PcmpColumn col;
   col.units = {{2, 11}, {12, 21}};
-  RockTable mobile = standard_table();
-  mobile.krog = {1.0, 0.7, 0.3, 0.1, 0.05};
-  mobile.krow = {1.0, 0.5, 0.1, 0.05, 0.01};
-  col.tables = {standard_table(), mobile};
+  RockTable short_table = standard_table();
+  short_table.sw.back() = 0.9;
+  col.tables = {standard_table(), short_table};
   col.dgoc = 1000.0;  // every cell below the gas-oil contact ...
   col.dwoc = 1000.1;  // ... and the water-oil contact: water zone everywhere
   col.refd = 1010.0;
   make_pcmp_column(col);
   pcmp_initial_conditions();
   const auto& sha = sha_variables;
-  EXPECT_DOUBLE_EQ(sha.lsw(2, 2, 5), 0.75);  // unit 1: Sorw 0.25
-  EXPECT_EQ(sha.lsw(2, 2, 15), 1.0);         // unit 2: no residual oil
+  EXPECT_EQ(sha.lsw(2, 2, 5), 1.0);   // unit 1
+  EXPECT_EQ(sha.lsw(2, 2, 15), 0.9);  // unit 2
 }
 
 // ---- The block state -----------------------------------------------------

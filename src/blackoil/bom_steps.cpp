@@ -417,11 +417,15 @@ void bom_material_balance() {
 // dt (in > 0, out < 0), the net of the flux correction's tangential fluxes
 // (which cancel between the blocks of a face, so they add to the net flow
 // but not to the throughput), the change in place summed block by block.
+// The reservoir's whole content, the floor of every phase's bound, is the
+// mass of the three in place, in each phase's surface m3 at its largest
+// surface density over the flow units (the strictest of them).
 // reads: as bom_material_balance
 BalanceVerdict bom_balance_test() {
   const auto& sha = sha_variables;
   std::array<StepBalance, 3> phase{};
   std::array<double, 3> tangential{};
+  double mass = 0.0;  // kg in place
   for_each_delivery([&](int, const std::array<double, 3>& q) {
     for (int p = 0; p < 3; ++p) {
       const double moved = q[p] * sha.dt;
@@ -437,14 +441,17 @@ BalanceVerdict bom_balance_test() {
     const int c = sha.idv(b);
     const auto now = surface_volumes(c, true);
     const auto before = surface_volumes(c, false);
+    const int u = sha.funit(c);
+    const double surface_density[3] = {sha.dosc(u), sha.dgsc(u), sha.dwsc(u)};
     for (int p = 0; p < 3; ++p) {
       phase[p].change += (now[p] - before[p]) * sha.vb(c);
       phase[p].in_place += now[p] * sha.vb(c);
       tangential[p] += block_tangential_flux(c, p + 1) * sha.dt;
+      mass += std::fabs(now[p]) * sha.vb(c) * surface_density[p];
     }
   }
   // Every process's sums, added in rank order.
-  std::array<double, 15> sums{};
+  std::array<double, 16> sums{};
   for (int p = 0; p < 3; ++p) {
     sums[5 * p] = phase[p].in;
     sums[5 * p + 1] = phase[p].out;
@@ -452,7 +459,15 @@ BalanceVerdict bom_balance_test() {
     sums[5 * p + 3] = phase[p].in_place;
     sums[5 * p + 4] = tangential[p];
   }
+  sums[15] = mass;
   partition::sum_over_processes(sums);
+  mass = sums[15];
+  std::array<double, 3> densest{};
+  for (int u = 1; u <= sha.nfunit; ++u) {
+    densest[0] = std::fmax(densest[0], sha.dosc(u));
+    densest[1] = std::fmax(densest[1], sha.dgsc(u));
+    densest[2] = std::fmax(densest[2], sha.dwsc(u));
+  }
   for (int p = 0; p < 3; ++p) {
     phase[p].in = sums[5 * p];
     phase[p].out = sums[5 * p + 1];
@@ -469,6 +484,7 @@ BalanceVerdict bom_balance_test() {
       phase[p].out += tangential[p];
     }
     phase[p].floor = no_volume;
+    if (densest[p] > 0.0) phase[p].content = mass / densest[p];
     judge_balance(verdict, names[p], phase[p]);
   }
   return verdict;

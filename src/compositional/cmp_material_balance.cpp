@@ -52,6 +52,8 @@ std::vector<StepBalance> cmp_component_balances() {
   for (const StepBalance& s : balances)
     sums.insert(sums.end(), {s.in, s.out, s.in_place, s.change});
   partition::sum_over_processes(sums);
+  // The reservoir's whole content, in moles of every component.
+  double moles = 0.0;
   for (std::size_t k = 0; k < balances.size(); ++k) {
     StepBalance& s = balances[k];
     s.in = sums[4 * k];
@@ -59,7 +61,9 @@ std::vector<StepBalance> cmp_component_balances() {
     s.in_place = sums[4 * k + 2];
     s.change = sums[4 * k + 3];
     s.floor = no_moles;
+    moles += std::abs(s.in_place);
   }
+  for (StepBalance& s : balances) s.content = moles;
   return balances;
 }
 

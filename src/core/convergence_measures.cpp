@@ -135,13 +135,15 @@ std::string balance_text(const BalanceVerdict& verdict) {
   const StepBalance& b = verdict.balance;
   auto number = [](double v) { return std::string(trim(ff::edit_es(v, 12, 2))); };
   const bool by_throughput = !b.judged_in_place();
-  if (b.throughput() == 0.0 && b.in_place == 0.0) {
+  if (b.throughput() == 0.0 && b.whole_content() == 0.0) {
     return "the balance of " + verdict.quantity + " misses by " + number(b.miss()) +
            " with nothing in place and nothing moved";
   }
-  const std::string share = by_throughput
-                                ? number(b.miss() / b.throughput()) + " of the step's throughput"
-                                : number(b.miss() / std::abs(b.in_place)) + " of the amount in place";
+  const bool whole = b.content > std::abs(b.in_place);
+  const std::string share =
+      by_throughput ? number(b.miss() / b.throughput()) + " of the step's throughput"
+      : whole       ? number(b.miss() / b.whole_content()) + " of the reservoir's whole content"
+                    : number(b.miss() / std::abs(b.in_place)) + " of the amount in place";
   return "the balance of " + verdict.quantity + " misses by " + share + " (" + number(b.miss()) +
          " against " + number(b.allowed()) + " allowed)";
 }

@@ -133,27 +133,33 @@ struct Tolvariable {
 // units (mol, J, surface m3): what the wells and sources brought in and took
 // out, and the change of the amount in place. A step is accepted only when
 // the change equals the net inflow within a small share of what moved: the
-// miss |change - (in + out)| may be at most 1e-3 of the throughput in + |out|;
-// a step whose throughput is below 1e-9 of the amount in place (one that
-// moves almost nothing) may miss by 1e-9 of the amount in place instead; and
-// a miss below `floor` (the model's "none", rounding) always closes. A miss
-// that is not a number never closes.
+// miss |change - (in + out)| may be at most 1e-3 of the throughput in + |out|,
+// and never less than a floor no trace can set, 1e-9 of the reservoir's
+// whole content (every quantity's amount in place, in a common measure,
+// expressed in this quantity's unit; at least its own amount in place), so
+// that a quantity present only in traces never fails a step the others
+// pass (DECISIONS 65); a miss below `floor` (the model's "none", rounding)
+// always closes. A miss that is not a number never closes.
 struct StepBalance {
   double in = 0.0;        // entered during the step, >= 0
   double out = 0.0;       // left during the step, <= 0
   double change = 0.0;    // in place at the end of the step minus at its start
   double in_place = 0.0;  // in place at the end of the step
   double floor = 0.0;     // an amount below this is rounding
+  double content = 0.0;   // the reservoir's whole content in this quantity's unit
 
   static constexpr double throughput_share = 1e-3;
   static constexpr double in_place_share = 1e-9;
 
   double miss() const { return std::abs(change - (in + out)); }
   double throughput() const { return in - out; }
-  // True when the amount in place, not the throughput, sets the bound.
-  bool judged_in_place() const { return throughput() < in_place_share * std::abs(in_place); }
+  double whole_content() const { return std::fmax(std::abs(in_place), content); }
+  // True when the reservoir's content, not the throughput, sets the bound.
+  bool judged_in_place() const {
+    return throughput_share * throughput() < in_place_share * whole_content();
+  }
   double allowed() const {
-    const double bound = judged_in_place() ? in_place_share * std::abs(in_place)
+    const double bound = judged_in_place() ? in_place_share * whole_content()
                                            : throughput_share * throughput();
     return std::fmax(bound, floor);
   }

@@ -291,12 +291,13 @@ TEST(ConvergenceMeasures, PaddedRecordKindBindsItsMeasure) {
 }
 
 // The balance a converged step must close: the miss |change - (in + out)|
-// within 1e-3 of the throughput; within 1e-9 of the amount in place for a
-// step whose throughput is below that; or below the model's rounding floor.
+// within 1e-3 of the throughput, and never less than 1e-9 of the
+// reservoir's whole content (at least the quantity's own amount in place),
+// a floor no trace sets; or below the model's rounding floor.
 TEST(StepBalance, ClosesWithinItsShareOfWhatMoved) {
   struct Case {
     const char* name;
-    StepBalance balance;  // in, out, change, in_place, floor
+    StepBalance balance;  // in, out, change, in_place, floor, content
     bool closes;
   };
   const double nan = std::nan("");
@@ -311,10 +312,16 @@ TEST(StepBalance, ClosesWithinItsShareOfWhatMoved) {
       // Nothing moved: 1e-9 of 1e12 in place, 1000.
       {"closed_reservoir_rounding", {0.0, 0.0, 900.0, 1e12, 1e-10}, true},
       {"closed_reservoir_losing_fluid", {0.0, 0.0, -1100.0, 1e12, 1e-10}, false},
-      // A trickle of 500 (below 1e-9 of 1e12) is judged by the amount in
-      // place; a flow of 2000 by itself: 2 allowed, not 1000.
+      // A trickle of 500 is judged by the amount in place (1000 allowed); a
+      // flow of 2e6 by itself: 2000 allowed.
       {"trickle_judged_by_the_amount_in_place", {0.0, -500.0, 400.0, 1e12, 1e-10}, true},
-      {"small_flow_judged_by_itself", {0.0, -2000.0, -1990.0, 1e12, 1e-10}, false},
+      {"small_flow_within_the_floor", {0.0, -2000.0, -1990.0, 1e12, 1e-10}, true},
+      {"flow_judged_by_itself", {0.0, -2e6, -1.99e6, 1e12, 1e-10}, false},
+      // A trace: 1.3 in place, 1e-6 moved, a miss of 3.5e-8 (2.6e-8 of its
+      // own amount), in a reservoir holding 1e9 in this quantity's measure:
+      // 1 allowed. Judged by its own amount it would fail.
+      {"trace_in_a_large_reservoir", {0.0, -1e-6, -1e-6 + 3.5e-8, 1.3, 1e-10, 1e9}, true},
+      {"trace_judged_by_itself", {0.0, -1e-6, -1e-6 + 3.5e-8, 1.3, 1e-10}, false},
       {"nothing_anywhere", {0.0, 0.0, 0.0, 0.0, 1e-10}, true},
       {"rounding_below_the_floor", {0.0, 0.0, 5e-11, 0.0, 1e-10}, true},
       {"change_not_a_number", {1000.0, -400.0, nan, 1e6, 1e-10}, false},
@@ -348,6 +355,11 @@ TEST(StepBalance, VerdictNamesTheWorstQuantity) {
   EXPECT_EQ(balance_text(closed),
             "the balance of oil misses by 1.10E-09 of the amount in place "
             "(1.10E+03 against 1.00E+03 allowed)");
+  BalanceVerdict trace;
+  judge_balance(trace, "gas", {0.0, 0.0, 3.0, 1.3, 1e-10, 1e9});
+  EXPECT_EQ(balance_text(trace),
+            "the balance of gas misses by 3.00E-09 of the reservoir's whole content "
+            "(3.00E+00 against 1.00E+00 allowed)");
 }
 
 // Saturations within 1e-6 of [0, 1] pass; of those outside, the verdict

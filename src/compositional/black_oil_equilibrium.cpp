@@ -95,6 +95,7 @@ void unit_equilibrium(int u, const BlackOilRoute& route) {
   d.gas_oil.s_low = sha.vsg1(u, 1);
   d.gas_oil.s_high = sha.vsg1(u, sha.nkrgo1(u));
   depth_range(u, d.top, d.bottom);
+  d.highest_pressure = 2.0 * fluid_pressure_limit(u);
   const EquilibriumColumn column(d);
 
   for (int k = sha.funit_krange(u, 1); k <= sha.funit_krange(u, 2); ++k) {

@@ -290,6 +290,7 @@ void cmp_initial_conditions_gravcapequ_wog() {
     d.water = density(3);
     unit_curves(h, d.water_oil, d.gas_oil);
     unit_depth_range(h, d.top, d.bottom);
+    d.highest_pressure = 2.0 * fluid_pressure_limit(h);
     const EquilibriumColumn column(d);
 
     for (int k = sha.funit_krange(h, 1); k <= sha.funit_krange(h, 2); ++k) {
@@ -381,6 +382,7 @@ void cmp_initial_conditions_compdepth() {
     d.water = density(3);
     unit_curves(h, d.water_oil, d.gas_oil);
     unit_depth_range(h, d.top, d.bottom);
+    d.highest_pressure = 2.0 * fluid_pressure_limit(h);
     const EquilibriumColumn column(d);
 
     for (int k = sha.funit_krange(h, 1); k <= sha.funit_krange(h, 2); ++k) {

@@ -79,15 +79,27 @@ double EquilibriumColumn::Line::at(double z) const {
 
 // The line through (anchor_depth, anchor_p) over the column's depths, by
 // fourth-order Runge-Kutta steps away from the anchor in both directions.
-// Where the pressure has left the positive numbers (far above a reference,
-// a case the block check refuses) the line goes on with the last density it
-// had, so that no density is asked for a pressure no fluid has.
+// Where the pressure has fallen below 1 atm or risen above the
+// description's highest pressure (far above or below a reference, a case
+// the block check refuses) the line goes on with the last density it had:
+// no density is asked for a pressure no fluid description covers (a flash
+// there may be slow or fail), and a gas
+// line, whose density would vanish with its pressure, does not creep towards
+// zero without reaching it, which would hand the blocks a vacuum the check
+// takes for a pressure.
 EquilibriumColumn::Line EquilibriumColumn::integrate(const PhaseDensity& rho, double anchor_depth,
                                                      double anchor_p) const {
+  constexpr double one_atmosphere = 1.01325;  // bar
   const double g = d_.gravity;
   double last = 0.0;
+  bool have_density = false;
   auto slope = [&](double z, double p) {
-    if (p > 0.0 && std::isfinite(p)) last = rho(p, z);
+    const bool covered =
+        p >= one_atmosphere && (!(d_.highest_pressure > 0.0) || p <= d_.highest_pressure);
+    if (std::isfinite(p) && (covered || (!have_density && p > 0.0))) {
+      last = rho(p, z);
+      have_density = true;
+    }
     return g * last;
   };
 
@@ -115,6 +127,7 @@ EquilibriumColumn::Line EquilibriumColumn::integrate(const PhaseDensity& rho, do
   // Each walk starts from the anchor's own density.
   auto from_anchor = [&] {
     last = 0.0;
+    have_density = false;
     return slope(anchor_depth, anchor_p);
   };
   Line line;

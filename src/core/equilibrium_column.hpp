@@ -70,6 +70,10 @@ struct ColumnDescription {
   CapillaryCurve gas_oil;    // Pcgo(Sg)
   double top = 0.0;          // m, the shallowest depth asked for
   double bottom = 0.0;       // m, the deepest
+  // bar: above it (a start the block check refuses) the lines go on with
+  // the last density they had, asking the fluid description nothing beyond
+  // what it covers; 0 for no bound.
+  double highest_pressure = 0.0;
 };
 
 // The start of a block whose centre lies at a given depth.

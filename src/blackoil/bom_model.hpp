@@ -44,6 +44,11 @@ inline double bom_stock_tank_oil_b(int c) {
 // Water b factor (surface per reservoir volume) of flow unit u at water
 // pressure pw.
 double bom_water_b(int u, double pw);
+// The oil relative permeability of block c by Stone's second model (kro_int)
+// from its two-phase values, the gas-oil value read against the oil-water
+// curve's end point krocw (krog_on_oil_water_scale), as the
+// pseudo-compositional route takes it.
+double bom_stone_kro(int c, double krocw, double krg, double krog, double krw, double krow);
 // Current block id at the loaded state po, sg, sw: saturations, pressures,
 // rock, PVT, densities, relative permeabilities and mobilities.
 // reads: sha.id, sha.funit, bom.po/sg/sw   writes: the current-block scalars of bom

@@ -23,6 +23,7 @@
 #include "common/text.hpp"
 #include "compositional/blackoil_tables.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/rock_fluid.hpp"
 #include "core/sha_variables.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "grid/cpmesh/nomesh.hpp"
@@ -256,6 +257,15 @@ double bom_water_b(int u, double pw) {
   return bw;
 }
 
+double bom_stone_kro(int c, double krocw, double krg, double krog, double krw, double krow) {
+  double krg_no_gas = 0.0;
+  double krog_no_gas = 0.0;
+  kgo_int(c, 0.0, krg_no_gas, krog_no_gas, linear);
+  double kro = 0.0;
+  kro_int(krocw, krg, krog_on_oil_water_scale(krog, krog_no_gas, krocw), krw, krow, kro);
+  return kro;
+}
+
 // ---- Level n ---------------------------------------------------------------
 
 // reads: sha.nb, sha.idv, sha.funit, bom.pon/sgn/swn
@@ -336,7 +346,8 @@ void bom_time_k() {
 
     kgo_int(c, bom_free_gas(bom.sgk(c)), bom.krgk(c), bom.krogk(c), linear);
     kow_int(c, bom.swk(c), bom.krwk(c), bom.krowk(c), bom.krowc, linear);
-    kro_int(bom.krowc, bom.krgk(c), bom.krogk(c), bom.krwk(c), bom.krowk(c), bom.krok(c));
+    bom.krok(c) =
+        bom_stone_kro(c, bom.krowc, bom.krgk(c), bom.krogk(c), bom.krwk(c), bom.krowk(c));
   }
   partition::exchange(bom_iterate_fields());
 
@@ -437,7 +448,7 @@ void bom_properties_block() {
   bom.dnw = sha.dwsc(u) * bom.bw;
   kgo_int(c, bom_free_gas(bom.sg), bom.krg, bom.krog, linear);
   kow_int(c, bom.sw, bom.krw, bom.krow, bom.krowc, linear);
-  kro_int(bom.krowc, bom.krg, bom.krog, bom.krw, bom.krow, bom.kro);
+  bom.kro = bom_stone_kro(c, bom.krowc, bom.krg, bom.krog, bom.krw, bom.krow);
   bom.mo = mobility(bom.kro, bom.uo);
   bom.mg = mobility(bom.krg, bom.ug);
   bom.mw = mobility(bom.krw, bom.uw);

@@ -44,6 +44,11 @@ inline double bom_stock_tank_oil_b(int c) {
 // Water b factor (surface per reservoir volume) of flow unit u at water
 // pressure pw.
 double bom_water_b(int u, double pw);
+// The oil relative permeability of block c by Stone's second model (kro_int)
+// from its two-phase values, the gas-oil value read against the oil-water
+// curve's end point krocw (krog_on_oil_water_scale), as the
+// pseudo-compositional route takes it.
+double bom_stone_kro(int c, double krocw, double krg, double krog, double krw, double krow);
 // Current block id at the loaded state po, sg, sw: saturations, pressures,
 // rock, PVT, densities, relative permeabilities and mobilities.
 // reads: sha.id, sha.funit, bom.po/sg/sw   writes: the current-block scalars of bom
@@ -52,8 +57,9 @@ void bom_properties_block();
 // reads: sha.meshtype, sha.id, sha.ide .. sha.idb, the sizes and radii, bom.kx/ky/kz,
 // bom.kxk/kyk/kzk writes: bom.g_e .. bom.g_b, sha.g_face
 void bom_geometric_factors();
-// Face values of block id: pore-volume-weighted PVT values and gravity
-// gradients, upstream relative permeabilities and mobilities.
+// Face values of block id: pore-volume-weighted PVT values (the dissolved
+// gas ratio of oil from an undersaturated block at most that block's) and
+// gravity gradients, upstream relative permeabilities and mobilities.
 // reads: sha.id, sha.ide .. sha.idb, sha.idface, sha.vb, sha.z, the current-block scalars, level k
 // writes: the named-face scalars and the _face arrays of bom
 void bom_properties_faces();

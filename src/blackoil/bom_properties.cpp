@@ -9,6 +9,7 @@
 // without free gas (bom_oil.cpp): the capillary pressure and relative
 // permeabilities are those of no free gas, the oil that of its own dissolved
 // gas.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -23,6 +24,7 @@
 #include "common/text.hpp"
 #include "compositional/blackoil_tables.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/rock_fluid.hpp"
 #include "core/sha_variables.hpp"
 #include "fluxcorr/flux_correction.hpp"
 #include "grid/cpmesh/nomesh.hpp"
@@ -43,6 +45,7 @@ struct Side {
   double po, pg, pw;     // bar
   double z;              // m
   double kro, krg, krw;
+  double sg;  // the gas unknown: below 0 the oil is undersaturated
 };
 
 // Cell c at the current iterate (level-k arrays).
@@ -67,7 +70,8 @@ Side level_k_side(int c) {
               sha.z(c),
               bom.krok(c),
               bom.krgk(c),
-              bom.krwk(c)};
+              bom.krwk(c),
+              bom.sgk(c)};
 }
 
 // The block under evaluation at its loaded state (current-block scalars).
@@ -92,7 +96,8 @@ Side evaluated_side(int c) {
               sha.z(c),
               bom.kro,
               bom.krg,
-              bom.krw};
+              bom.krw,
+              bom.sg};
 }
 
 struct FaceValues {
@@ -129,7 +134,9 @@ double mobility(double kr, double viscosity) {
 // Face values between `own` and the neighbour `nb`. The upstream side of a
 // phase is the neighbour when the potential rises towards it (a tie stays
 // with the block itself), or, on a corrected face, when the whole flux
-// enters the block; PVT values are never upwinded.
+// enters the block. The PVT values are weighted by the two sides' pore
+// volumes, the dissolved gas ratio of oil from undersaturated oil no higher
+// than that oil's.
 FaceValues face_values(const Side& own, const Side& nb, const WholeFlux& whole = {}) {
   const auto& sha = sha_variables;
   const double gg = sha.gama * sha.g;
@@ -160,6 +167,15 @@ FaceValues face_values(const Side& own, const Side& nb, const WholeFlux& whole =
   f.kro = up[0] ? nb.kro : own.kro;
   f.krg = up[1] ? nb.krg : own.krg;
   f.krw = up[2] ? nb.krw : own.krw;
+  // Oil that leaves an undersaturated block (a negative gas unknown) carries
+  // no more dissolved gas than that block's oil holds. Dead oil injected
+  // into saturated oil (DECISIONS 37) leaves a block whose oil holds less gas
+  // than its neighbours': the weighted ratio would carry their gas out with
+  // the block's own oil, and drain the block of its gas faster than its oil
+  // leaves it, towards dead oil. Oil from saturated oil keeps the weighted
+  // ratio of the pressures on the two sides.
+  const Side& oil_from = up[0] ? nb : own;
+  if (oil_from.sg < 0.0) f.rs = std::min(f.rs, oil_from.rs);
   f.mo = mobility(f.kro, f.uo);
   f.mg = mobility(f.krg, f.ug);
   f.mw = mobility(f.krw, f.uw);
@@ -256,6 +272,15 @@ double bom_water_b(int u, double pw) {
   return bw;
 }
 
+double bom_stone_kro(int c, double krocw, double krg, double krog, double krw, double krow) {
+  double krg_no_gas = 0.0;
+  double krog_no_gas = 0.0;
+  kgo_int(c, 0.0, krg_no_gas, krog_no_gas, linear);
+  double kro = 0.0;
+  kro_int(krocw, krg, krog_on_oil_water_scale(krog, krog_no_gas, krocw), krw, krow, kro);
+  return kro;
+}
+
 // ---- Level n ---------------------------------------------------------------
 
 // reads: sha.nb, sha.idv, sha.funit, bom.pon/sgn/swn
@@ -336,7 +361,8 @@ void bom_time_k() {
 
     kgo_int(c, bom_free_gas(bom.sgk(c)), bom.krgk(c), bom.krogk(c), linear);
     kow_int(c, bom.swk(c), bom.krwk(c), bom.krowk(c), bom.krowc, linear);
-    kro_int(bom.krowc, bom.krgk(c), bom.krogk(c), bom.krwk(c), bom.krowk(c), bom.krok(c));
+    bom.krok(c) =
+        bom_stone_kro(c, bom.krowc, bom.krgk(c), bom.krogk(c), bom.krwk(c), bom.krowk(c));
   }
   partition::exchange(bom_iterate_fields());
 
@@ -437,7 +463,7 @@ void bom_properties_block() {
   bom.dnw = sha.dwsc(u) * bom.bw;
   kgo_int(c, bom_free_gas(bom.sg), bom.krg, bom.krog, linear);
   kow_int(c, bom.sw, bom.krw, bom.krow, bom.krowc, linear);
-  kro_int(bom.krowc, bom.krg, bom.krog, bom.krw, bom.krow, bom.kro);
+  bom.kro = bom_stone_kro(c, bom.krowc, bom.krg, bom.krog, bom.krw, bom.krow);
   bom.mo = mobility(bom.kro, bom.uo);
   bom.mg = mobility(bom.krg, bom.ug);
   bom.mw = mobility(bom.krw, bom.uw);

@@ -50,7 +50,7 @@ void evaluate_perforated_block(int w, int c) {
   if (com_variables.active_com != 0) bom_add_on_steps.properties(c);
   kgo_int(c, bom_free_gas(bom.sgk(c)), bom.krgk(c), bom.krogk(c), linear);
   kow_int(c, bom.swk(c), bom.krwk(c), bom.krowk(c), bom.krowc, linear);
-  kro_int(bom.krowc, bom.krgk(c), bom.krogk(c), bom.krwk(c), bom.krowk(c), bom.krok(c));
+  bom.krok(c) = bom_stone_kro(c, bom.krowc, bom.krgk(c), bom.krogk(c), bom.krwk(c), bom.krowk(c));
   bg_int(c, bom.pgk(c), bom.bgk(c), linear);
   ug_int(c, bom.pgk(c), bom.ugk(c), linear);
   rv_int(c, bom.pgk(c), bom.rvk(c), linear);

@@ -99,6 +99,16 @@ CoreyGasOil gas_oil_curves(int u, int k) {
           c.corey_exppc_go(u, k)};
 }
 
+// The gas-oil curve's oil relative permeability at no gas of system k of
+// unit u (0 for a system of neither kind).
+double krog_at_no_gas(int u, int k) {
+  const auto& c = cmp_variables;
+  if (is_corey(k)) return corey_krog(gas_oil_curves(u, k), 0.0);
+  if (!is_table(k)) return 0.0;
+  int idx = 0;
+  return table_lookup(0.0, c.rf_points_og(u, k), c.rf_satg_go, c.rf_kro_og, u, k, 0, idx);
+}
+
 }  // namespace
 
 // ---- Corey curves ---------------------------------------------------------
@@ -218,6 +228,11 @@ void cmp_pcgo(int unit, int system, double /*P*/, double /*T*/, std::span<const 
   }
 }
 
+double krog_on_oil_water_scale(double krog, double krog_no_gas, double krocw) {
+  if (!(krog_no_gas > 0.0) || krog_no_gas == krocw) return krog;
+  return krog * (krocw / krog_no_gas);
+}
+
 void cmp_ko_stone(double krocw, double krg, double krog, double krw, double krow, double& kro) {
   kro = stone_second_model(krocw, krg, krog, krw, krow);
   if (kro < 0.0) kro = 0.0;
@@ -241,7 +256,8 @@ void cmp_relative_permeability(int unit, double P, double T, const Array<double,
     }
     kr[gas] = krg;
     kr[water] = krw;
-    cmp_ko_stone(krocw, krg, krog, krw, krow, kr[oil]);
+    const double krog_scaled = krog_on_oil_water_scale(krog, krog_at_no_gas(u, 1), krocw);
+    cmp_ko_stone(krocw, krg, krog_scaled, krw, krow, kr[oil]);
     return;
   }
 
@@ -285,10 +301,12 @@ void cmp_relative_permeability(int unit, double P, double T, const Array<double,
   const double krow_b = w1_ow * krow[0] + w2_ow * krow[1];
   const double krocw_b = w1_ow * krocw[0] + w2_ow * krocw[1];
   pc[1] = w1_ow * pcow[0] + w2_ow * pcow[1];
+  const double krog_no_gas_b = w1_go * krog_at_no_gas(u, 1) + w2_go * krog_at_no_gas(u, 2);
 
   kr[gas] = krg_b;
   kr[water] = krw_b;
-  cmp_ko_stone(krocw_b, krg_b, krog_b, krw_b, krow_b, kr[oil]);
+  cmp_ko_stone(krocw_b, krg_b, krog_on_oil_water_scale(krog_b, krog_no_gas_b, krocw_b), krw_b,
+               krow_b, kr[oil]);
 }
 
 void cmp_ift_og(int unit, const Array<double, 2>& x, std::span<const double> rho, double& sigma) {

@@ -62,6 +62,22 @@ double corey_pcgo(const CoreyGasOil& c, double sg);
 // Stone's second model clipped below at 0 only (0 when krocw = 0).
 void cmp_ko_stone(double krocw, double krg, double krog, double krw, double krow, double& kro);
 
+// The gas-oil curve's oil relative permeability `krog` put on the scale of
+// the oil-water curve's end point: krog * krocw / krog_no_gas, where krocw is
+// the oil relative permeability at connate water (the oil-water curve's end
+// point) and krog_no_gas the gas-oil curve's value at no gas. Stone's second
+// model divides both two-phase oil curves by krocw and so reduces to each of
+// them on its own edge (no gas: krow; connate water: krog) only where the
+// gas-oil curve starts at krocw. Curves whose end points differ (a gas-oil
+// curve measured to 1.0 beside an oil-water curve to 0.8) would otherwise give
+// oil at no gas krow / krocw * krog_no_gas plus a share of krw that stays
+// above 0 below the residual oil saturation, so that the water front drives
+// the oil saturation negative. Normalised so, each curve is read against its
+// own end point: the model gives krow at no gas and the gas-oil curve scaled
+// to krocw at connate water, and equal end points leave krog as it is. A
+// gas-oil curve without oil at no gas (krog_no_gas 0) is left as it is.
+double krog_on_oil_water_scale(double krog, double krog_no_gas, double krocw);
+
 // Gas-oil interfacial tension by the parachor rule, in the case's unit
 // (iftconv): s = sum_i parachor(u, i) (x(i, 1) rho(1) - x(i, 2) rho(2)) 1e-6
 // over the hydrocarbons; sigma = iftconv * s^4 when s > 0, else 0.

@@ -39,6 +39,10 @@ struct driver_variables_t {
   // The first such excursion of the run in words, empty while there was
   // none: a run that then cannot go on names it as the likely cause.
   std::string pressure_range_cause;
+  // Per well number (entry number − 1): 1 once the "BHFP" injector's stop
+  // (a converged step injecting nothing) has been reported, 0 again once it
+  // injects (injector_stops.cpp).
+  std::vector<char> stopped_injectors;
 };
 
 extern driver_variables_t driver_variables;

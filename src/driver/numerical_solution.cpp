@@ -15,6 +15,7 @@
 #include "driver/dispatchers.hpp"
 #include "driver/driver_variables.hpp"
 #include "driver/every_process.hpp"
+#include "driver/injector_stops.hpp"
 #include "driver/model_steps.hpp"
 #include "driver/residual_callbacks.hpp"
 #include "driver/timestep_control.hpp"
@@ -480,6 +481,7 @@ void numerical_solution(Measure measure) {
   on_every_process([] {
     material_balance();
     total_well_rate();
+    report_stopped_injectors();
   });
 }
 

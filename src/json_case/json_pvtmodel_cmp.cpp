@@ -27,6 +27,7 @@
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
 #include "json_case/case_words.hpp"
+#include "json_case/initialset_shared.hpp"
 #include "json_case/json_generic_error.hpp"
 #include "json_case/sections.hpp"
 #include "thermal/htm_variables.hpp"
@@ -39,6 +40,7 @@ constexpr std::size_t version_width = 20;    // eosversion
 constexpr std::size_t kept_name_width = 10;  // characters of a component name that are kept
 constexpr std::size_t name_width = 14;       // cm_name
 constexpr std::size_t model_width = 3;       // viscosity model keywords
+constexpr std::string_view water_component_name = "Water";
 
 constexpr int default_kvalue_sets = 6;  // numberofkvalues when the case does not give it
 
@@ -308,6 +310,8 @@ void read_components(JsonDocument& json, const std::string& prefix, int i, UnitD
   // Cut by characters, never inside one (the JSON results hold the names).
   for (const auto& name : names) unit.names.push_back(fixed_characters(name, kept_name_width));
   unit.kept = true;
+  check_component_names(
+      unit.names, [&](int c) { return group + "comp(" + std::to_string(c) + ")"; }, err);
 }
 
 // Key "interaction_coef" of a unit: one row of nnoc coefficients per component.
@@ -481,23 +485,40 @@ void store_water_tables() {
   }
 }
 
-namespace {
-
-// Component names become parts of result file names: they may not name a
-// folder or climb out of the results folder.
-void check_names(int& err) {
-  const auto& cmp = cmp_variables;
-  for (int c = 1; c <= cmp.nnoc; ++c) {
-    const std::string_view name = cmp.cm_name(c);
-    if (name.find('/') != std::string_view::npos || name.find("..") != std::string_view::npos) {
-      report_fault("Component name " + in_quotes(name) +
-                       " of pvtmodel.flowunits may not contain \"/\" or \"..\"",
+void check_component_names(const std::vector<std::string>& names,
+                           const std::function<std::string(int)>& where, int& err) {
+  const int n = static_cast<int>(names.size());
+  for (int c = 1; c <= n; ++c) {
+    const std::string& name = names[static_cast<std::size_t>(c - 1)];
+    const std::string shown = "Component name " + in_quotes(excerpt(name)) + " of " + where(c);
+    if (is_blank(name)) {
+      report_fault(shown + " is blank: a component needs a name", err);
+      continue;
+    }
+    int unusable = 0;
+    check_file_name_part("Component name", where(c), name, unusable);
+    if (unusable != 0) {
+      err = 1;
+      continue;
+    }
+    const std::string_view kept = trim_right(name);
+    if (kept == water_component_name) {
+      report_fault(shown + " is the name of the water component, component " +
+                       std::to_string(n + 1) + ": their results would share one name",
                    err);
+      continue;
+    }
+    for (int other = 1; other < c; ++other) {
+      if (trim_right(names[static_cast<std::size_t>(other - 1)]) != kept) continue;
+      report_fault(shown + " names component " + std::to_string(other) + " too (" + where(other) +
+                       "): component names must differ in their first " +
+                       std::to_string(kept_name_width) +
+                       " characters, which name the components' results",
+                   err);
+      break;
     }
   }
 }
-
-}  // namespace
 
 // The component arrays of the compositional model, sized with the final
 // nnoc, in internal units.
@@ -589,8 +610,7 @@ void store_components(const std::vector<CmpUnitData>& units, int& err) {
                                           : std::string(),
                                       name_width);
   }
-  cmp.cm_name(w) = fixed_text("Water", name_width);
-  check_names(err);
+  cmp.cm_name(w) = fixed_text(water_component_name, name_width);
 }
 
 namespace {

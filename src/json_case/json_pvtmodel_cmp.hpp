@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,10 +41,21 @@ inline constexpr int largest_water_table_points = 100000;
 // on it; maxpress and dwsc to internal units.
 void store_water_tables();
 
+// A component's name, as kept (its first 10 characters), names its result
+// files, VTK arrays and table columns, as a phase name does (DECISIONS 49,
+// 53): it is not blank, holds no zero or control character, no "/" or "\\"
+// and no "..", and differs from the other components' kept names (trailing
+// blanks not counting) and from "Water", the water component's. Each fault
+// of the unit's `names` (kept, in component order) prints one line naming the
+// component by `where`(c) (c from 1: "pvtmodel.flowunits.1.gasoilcomp.comp(2)")
+// and sets `err`.
+void check_component_names(const std::vector<std::string>& names,
+                           const std::function<std::string(int)>& where, int& err);
+
 // The component arrays of the compositional model (nnoc hydrocarbons of the
 // kept units, water at nnoc + 1, the rock's molecular weight at nnoc + 2 of
 // mww), in internal units; cm_name from the first kept unit. Units whose
-// component counts differ, and names holding "/" or "..", are faults.
+// component counts differ are faults.
 void store_components(const std::vector<CmpUnitData>& units, int& err);
 
 // The viscosity models a case takes when it names none: Lohrenz-Bray-Clark

@@ -142,9 +142,12 @@ class WellsReader {
   bool read_number(const Entry& entry, std::string_view key, double& field);
   void check_name(const Entry& entry, std::string_view key, const std::string& value, bool valid,
                   std::string_view expected);
-  void check_operating_value(const Entry& entry, const WellState& well);
+  void check_operating_value(const Entry& entry, const WellState& well, bool value_given);
   void check_injector_mode(const Entry& entry, const WellState& well, const std::string& key);
-  void read_composition(const Entry& entry, WellState& well);
+  // What the entry gave of the composition.
+  enum class Composition { kept, given, faulty };
+  Composition read_composition(const Entry& entry, WellState& well);
+  void check_composition_phase(const Entry& entry, const WellState& well, bool given);
   void read_perforations(const Entry& entry, WellState& well);
   bool check_block(const Entry& entry, const std::string& element, const Block& block);
 
@@ -483,13 +486,18 @@ void WellsReader::read_well_keys(const Entry& entry, WellState& well) {
   // The last of the keys that make the injector's mode fit its phase that
   // the entry gives: the fault of a misfit names it.
   std::string mode_key;
+  // Whether the entry gave the type or the phase: the composition must then
+  // hold the phase the well injects.
+  bool phase_changed = entry.at_time0;
   if (read_text(entry, "type", type_width, well.type, given)) {
     check_name(entry, "type", given, is_one_of(well.type, well_types), name_list(well_types));
     mode_key = "type";
+    phase_changed = true;
   }
   if (read_text(entry, "injf", injf_width, well.injf, given)) {
     check_name(entry, "injf", given, is_one_of(well.injf, phases), name_list(phases));
     mode_key = "injf";
+    phase_changed = true;
   }
   static constexpr ValueRange wellbore_radius{0.0, true, value_range::inf, false,
                                                "the wellbore radius must be positive"};
@@ -504,10 +512,12 @@ void WellsReader::read_well_keys(const Entry& entry, WellState& well) {
   if (read_number(entry, "skin", well.skin)) {
     check_range(entry.path + ".skin", well.skin, value_range::finite, err_);
   }
+  bool mode_given = false;
   if (read_text(entry, "wsop", wsop_width, well.wsop, given)) {
     check_name(entry, "wsop", given, is_one_of(well.wsop, operating_modes),
                name_list(operating_modes));
     mode_key = "wsop";
+    mode_given = true;
   }
   const bool injector = well.type == "INJECTOR";
   if (injector && (entry.at_time0 || !mode_key.empty())) check_injector_mode(entry, well, mode_key);
@@ -527,8 +537,19 @@ void WellsReader::read_well_keys(const Entry& entry, WellState& well) {
     check_name(entry, "sche", given, is_one_of(well.sche, schedule_kinds),
                name_list(schedule_kinds));
   }
-  if (read_number(entry, "vlsp", well.vlsp)) check_operating_value(entry, well);
-  if (compositional_ && injector) read_composition(entry, well);
+  // The value, or for a change entry the value kept, in the mode the entry
+  // gives (a time-0 entry without it is reported missing).
+  const bool value_given = read_number(entry, "vlsp", well.vlsp);
+  if (value_given || (mode_given && !entry.at_time0)) {
+    check_operating_value(entry, well, value_given);
+  }
+  if (compositional_ && injector) {
+    const Composition composition = read_composition(entry, well);
+    // A faulty composition is reported as such.
+    if (composition == Composition::given || (phase_changed && composition == Composition::kept)) {
+      check_composition_phase(entry, well, composition == Composition::given);
+    }
+  }
   read_perforations(entry, well);
 }
 
@@ -591,13 +612,46 @@ void WellsReader::check_injector_mode(const Entry& entry, const WellState& well,
       err_);
 }
 
-void WellsReader::check_operating_value(const Entry& entry, const WellState& well) {
-  check_range(entry.path + ".vlsp", well.vlsp, wellcons::operating_value_range(well.wsop), err_);
+// A value read in the entry's mode; a change entry that gives the mode
+// alone keeps the well's value and reads it in the new mode.
+void WellsReader::check_operating_value(const Entry& entry, const WellState& well,
+                                        bool value_given) {
+  if (!is_one_of(well.wsop, operating_modes)) return;  // the mode's fault is reported
+  const ValueRange& range = wellcons::operating_value_range(well.wsop);
+  if (value_given) {
+    check_range(entry.path + ".vlsp", well.vlsp, range, err_);
+    return;
+  }
+  const std::string_view broken = range.broken_rule(well.vlsp);
+  if (broken.empty()) return;
+  report_fault(entry.path + ".wsop \"" + std::string(trim_right(well.wsop)) +
+                   "\" reads the well's kept vlsp " + number_text(well.vlsp) + " in its unit: " +
+                   std::string(broken) + " (give vlsp with the mode)",
+               err_);
+}
+
+// An injector's composition holds a component that forms the phase it
+// injects. `given`: the entry gave the composition (a composition of zeros
+// given there is reported as such); a composition never given (a missing
+// indexcomp at time 0) is reported where it is missing.
+void WellsReader::check_composition_phase(const Entry& entry, const WellState& well, bool given) {
+  if (!is_one_of(well.injf, phases)) return;  // the phase's fault is reported
+  if (wellcons::composition_holds_phase(well.injf, well.composition)) return;
+  const bool zero = std::all_of(well.composition.begin(), well.composition.end(),
+                                [](double x) { return !(x > 0.0); });
+  if (zero && (given || entry.at_time0)) return;
+  const std::string key = given ? ".indexcomp" : ".injf";
+  report_fault(entry.head() + " " + entry.when() + " injects " +
+                   std::string(trim_right(well.injf)) +
+                   " with a composition that holds none of it: " +
+                   wellcons::composition_phase_rule(well.injf, cmp_variables.nnoc) + " (" +
+                   entry.path + key + ")",
+               err_);
 }
 
 // The injected composition: zeros except the listed components (1..nnoc+1,
-// water last).
-void WellsReader::read_composition(const Entry& entry, WellState& well) {
+// water last), each listed once.
+WellsReader::Composition WellsReader::read_composition(const Entry& entry, WellState& well) {
   Array<int, 1> index;
   if (!json_.get(entry.path + ".indexcomp", index)) {
     if (!json_.absent(entry.path + ".indexcomp")) {
@@ -606,7 +660,7 @@ void WellsReader::read_composition(const Entry& entry, WellState& well) {
       report_fault(
           entry.head() + " indexcomp at time 0 was not found (" + entry.path + ".indexcomp)", err_);
     }
-    return;
+    return Composition::kept;
   }
   Array<double, 1> values;
   if (!json_.get(entry.path + ".vifc", values)) {
@@ -620,7 +674,7 @@ void WellsReader::read_composition(const Entry& entry, WellState& well) {
           {"Expecting vifc for well", entry.well, "at time", entry.time, "was not found"});
       err_ = 1;
     }
-    return;
+    return Composition::kept;
   }
 
   // Mole fractions.
@@ -634,6 +688,9 @@ void WellsReader::read_composition(const Entry& entry, WellState& well) {
                  err_);
   }
   std::fill(well.composition.begin(), well.composition.end(), 0.0);
+  // A component listed twice would have its second fraction replace its
+  // first, and the sum of the list would not be the composition's.
+  std::vector<int> listed_at(static_cast<std::size_t>(ncomp_), 0);
   for (int m = 1; m <= std::min(nindex, nvalues); ++m) {
     const int c = index(m);
     if (c < 1 || c > ncomp_) {
@@ -643,9 +700,20 @@ void WellsReader::read_composition(const Entry& entry, WellState& well) {
       faulty = true;
       continue;
     }
+    int& first = listed_at[static_cast<std::size_t>(c - 1)];
+    if (first != 0) {
+      report_fault(entry.head() + " indexcomp " + entry.when() + " lists component " +
+                       std::to_string(c) + " twice (" + entry.path + ".indexcomp(" +
+                       std::to_string(first) + ") and " + entry.path + ".indexcomp(" +
+                       std::to_string(m) + ")): each component is listed once, with its fraction",
+                   err_);
+      faulty = true;
+      continue;
+    }
+    first = m;
     well.composition[static_cast<std::size_t>(c - 1)] = values(m);
   }
-  if (faulty) return;
+  if (faulty) return Composition::faulty;
   // The injected moles follow the rate through the composition's fractions:
   // a composition that does not sum to one is normalised (once, here, where
   // it is given), and one of zeros injects nothing.
@@ -661,6 +729,7 @@ void WellsReader::read_composition(const Entry& entry, WellState& well) {
         {"Warning: " + wellcons::normalised_composition_text(entry.head() + " " + entry.when(),
                                                              sum.sum, entry.path + ".vifc")});
   }
+  return sum.zero ? Composition::faulty : Composition::given;
 }
 
 // The perforation list: numperf elements of "perf" with keys "i", "j", "k"

@@ -118,9 +118,13 @@ BlockPlace place_of(const Block& block);
 // "3 x 3 x 2"
 std::string grid_text();
 
-// The range of an operating value: a bottom-hole pressure is positive, a
-// rate a magnitude (0 or above; the type says whether the well produces or
-// injects), and a shut well's value is not used (finite).
+// The range of an operating value in the work unit of its mode: a
+// bottom-hole pressure lies between 1 atm and 690 bar (min_pwf and max_pwf,
+// DECISIONS 58, the pressures a rate well is held at; the work unit system
+// must be known), a rate is a magnitude (0 or above; the type says whether
+// the well produces or injects), and a shut well's value is not used
+// (finite). The range of "BHFP" names its bounds in the work pressure unit;
+// it holds until the next call.
 const ValueRange& operating_value_range(std::string_view wsop);
 
 // The rate modes that count an injected phase ("OIL", "GAS", "WAT"): a
@@ -133,6 +137,17 @@ bool injector_mode_fits(std::string_view injf, std::string_view wsop);
 // "an oil injector's rate mode counts its oil: QOSC, QORC, ..." for the
 // fault line of a mode that does not fit.
 std::string injector_mode_rule(std::string_view injf);
+
+// True when an injector of phase `injf` ("OIL", "GAS", "WAT") injects a
+// composition (mole fractions of the nnoc hydrocarbons, then water) that
+// holds a component that forms that phase: water for a water injector (hot
+// water and steam alike), a hydrocarbon for an oil or a gas injector (which
+// hydrocarbons form which phase is the flash's to say at the wellbore's
+// pressure; water alone forms neither). True for any other phase.
+bool composition_holds_phase(std::string_view injf, std::span<const double> composition);
+// "a gas injector's composition holds a hydrocarbon (components 1 to 3); water
+// alone forms no gas" for the fault line of a composition that does not.
+std::string composition_phase_rule(std::string_view injf, int nnoc);
 
 // An injected composition (mole fractions, water last) that does not sum to
 // one within 1e-6 is normalised so that the moles injected are those of the

@@ -105,9 +105,54 @@ std::string grid_text() {
   return std::to_string(sha.nx) + " x " + std::to_string(sha.ny) + " x " + std::to_string(sha.nz);
 }
 
+namespace {
+
+// The pressure unit of the work unit system, as the case reference names it.
+std::string_view pressure_unit(std::string_view workunits) {
+  if (keyword_is(workunits, "SI")) return "kPa";
+  if (keyword_is(workunits, "LAB")) return "atm";
+  return "psia";  // "FIELD", "LABUN"
+}
+
+// A target written to the digits a user reads (14.6959, 10007.6).
+std::string pressure_text(double value) {
+  std::ostringstream text;
+  text << std::setprecision(6) << value;
+  return text.str();
+}
+
+// A bound that is the conversion of 1 atm or 690 bar into the work unit
+// holds a target written as that conversion to the digits shown.
+constexpr double bound_rounding = 1e-6;
+
+// The range of a "BHFP" target in the work pressure unit: the bottom-hole
+// pressures a well can have, 1 atm to 690 bar. Rebuilt at each call from the
+// case's unit system; its rule text lives until the next call.
+const ValueRange& bottom_hole_pressure_range() {
+  static std::string rule;
+  static ValueRange range;
+  const auto& sha = sha_variables;
+  // Without a known unit system (refused where it was read) nothing is
+  // compared with bounds in it.
+  if (!(sha.presconv > 0.0) || !(sha.min_pwf > 0.0) || !(sha.max_pwf > sha.min_pwf)) {
+    return value_range::positive;
+  }
+  const double low = sha.min_pwf * sha.presconv;
+  const double high = sha.max_pwf * sha.presconv;
+  const std::string unit(pressure_unit(sha.workunits));
+  rule = "a \"BHFP\" bottom-hole pressure must lie between 1 atm and 690 bar (" +
+         pressure_text(low) + " and " + pressure_text(high) + " " + unit +
+         "), the pressures a well can be held at";
+  range = ValueRange{low * (1.0 - bound_rounding), false, high * (1.0 + bound_rounding), false,
+                     rule};
+  return range;
+}
+
+}  // namespace
+
 const ValueRange& operating_value_range(std::string_view wsop) {
   if (keyword_is(wsop, "SHUT")) return value_range::finite;
-  if (keyword_is(wsop, "BHFP")) return value_range::positive;
+  if (keyword_is(wsop, "BHFP")) return bottom_hole_pressure_range();
   return value_range::non_negative;
 }
 
@@ -146,6 +191,31 @@ std::string injector_mode_rule(std::string_view injf) {
   const std::string article = phase == "oil" ? "an " : "a ";
   return article + std::string(phase) + " injector's rate mode counts its " + std::string(phase) +
          ": " + name_list(injector_rate_modes(injf)) + " (or \"BHFP\", \"SHUT\")";
+}
+
+bool composition_holds_phase(std::string_view injf, std::span<const double> composition) {
+  if (composition.empty()) return true;
+  const std::size_t water = composition.size() - 1;
+  if (keyword_is(injf, "WAT")) return composition[water] > 0.0;
+  if (!keyword_is(injf, "OIL") && !keyword_is(injf, "GAS")) return true;
+  for (std::size_t c = 0; c < water; ++c) {
+    if (composition[c] > 0.0) return true;
+  }
+  return false;
+}
+
+std::string composition_phase_rule(std::string_view injf, int nnoc) {
+  const std::string water = std::to_string(nnoc + 1);
+  if (keyword_is(injf, "WAT")) {
+    return "a water injector's composition holds water (component " + water +
+           "), which forms its water or steam";
+  }
+  const std::string phase = keyword_is(injf, "OIL") ? "oil" : "gas";
+  const std::string article = phase == "oil" ? "an " : "a ";
+  const std::string hydrocarbons =
+      nnoc == 1 ? "component 1" : "components 1 to " + std::to_string(nnoc);
+  return article + phase + " injector's composition holds a hydrocarbon (" + hydrocarbons +
+         "); water alone forms no " + phase;
 }
 
 CompositionSum normalise_composition(std::vector<double>& composition) {

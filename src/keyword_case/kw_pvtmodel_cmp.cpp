@@ -105,6 +105,15 @@ void read_components(Reading& reading, int u, CmpUnitData& unit) {
           row.v[k], range);
     }
   }
+  int err = 0;
+  check_component_names(
+      unit.names,
+      [&](int c) {
+        return "PVTMODEL unit " + std::to_string(u) + " component " + std::to_string(c) + " (" +
+               at_line(reading, rows[static_cast<std::size_t>(c - 1)].line) + ")";
+      },
+      err);
+  if (err != 0) reading.err = 1;
   unit.kept = true;
 }
 

@@ -249,7 +249,8 @@ void WellsSection::read_well_block(double number, int line) {
 
 // A label record, then rows of a component number and a mole fraction, up
 // to the first record that is no such row (consumed). Components run from 1
-// to nnoc + 1, water last; a later row of a component replaces an earlier.
+// to nnoc + 1, water last, each given once; the composition holds a
+// component that forms the injected phase.
 void WellsSection::read_composition(const std::string& of_well, WellRecord& record) {
   int label_line = 0;
   {
@@ -259,6 +260,9 @@ void WellsSection::read_composition(const std::string& of_well, WellRecord& reco
     check_label(reading_, r.last_line, label, "COMPOSITION", "the injected composition" + of_well);
     label_line = r.last_line;
   }
+  // Per component, the line that gave it (0: none yet).
+  std::vector<int> given_on(static_cast<std::size_t>(ncomp_), 0);
+  bool faulty = false;
   while (true) {
     int component = 0;
     double fraction = 0.0;
@@ -271,12 +275,25 @@ void WellsSection::read_composition(const std::string& of_well, WellRecord& reco
     if (component < 1 || component > ncomp_) {
       fault_at(line, "component " + std::to_string(component) + " of the injected composition" +
                          of_well + ": components run from 1 to " + std::to_string(ncomp_));
+      faulty = true;
       continue;
     }
+    // A second row of a component would replace its first fraction, and the
+    // rows' sum would not be the composition's.
+    int& first = given_on[static_cast<std::size_t>(component - 1)];
+    if (first != 0) {
+      fault_at(line, "component " + std::to_string(component) + " of the injected composition" +
+                         of_well + " is given twice (first on line " + std::to_string(first) +
+                         "): each component is given once, with its fraction");
+      faulty = true;
+      continue;
+    }
+    first = line;
     check_value(line, "the mole fraction of component " + std::to_string(component) + of_well,
                 fraction, value_range::fraction);
     record.composition[static_cast<std::size_t>(component - 1)] = fraction;
   }
+  if (faulty) return;
   // The injected moles follow the rate through the fractions: a composition
   // that does not sum to one is normalised, and one of zeros injects nothing.
   const wellcons::CompositionSum sum = wellcons::normalise_composition(record.composition);
@@ -284,7 +301,15 @@ void WellsSection::read_composition(const std::string& of_well, WellRecord& reco
     fault_at(label_line, "the injected composition" + of_well +
                              " gives no component a fraction above 0: an injector injects a "
                              "composition");
-  } else if (sum.normalised) {
+    return;
+  }
+  if (wellcons::is_one_of(record.injf, wellcons::phases) &&
+      !wellcons::composition_holds_phase(record.injf, record.composition)) {
+    fault_at(label_line, "the injected composition" + of_well + " (PHASE " +
+                             std::string(trim_right(record.injf)) + ") holds none of its phase: " +
+                             wellcons::composition_phase_rule(record.injf, ncomp_ - 1));
+  }
+  if (sum.normalised) {
     warn(reading_, label_line,
          wellcons::normalised_composition_text("well " + std::to_string(record.well), sum.sum,
                                                "COMPOSITION"));

@@ -31,6 +31,12 @@ double stone(double krocw, double krg, double krog, double krw, double krow) {
   return std::max(0.0, krocw * ((krow / krocw + krw) * (krog / krocw + krg) - (krw + krg)));
 }
 
+// The same with the gas-oil curve read against its own end point krog0 (its
+// value at no gas): krog krocw / krog0 in place of krog.
+double stone(double krocw, double krg, double krog, double krw, double krow, double krog0) {
+  return stone(krocw, krg, krog * krocw / krog0, krw, krow);
+}
+
 // One flow unit, two systems: system 1 Corey, system 2 tables. numkrsystems
 // is left to each test.
 void set_rock_fluid() {
@@ -269,14 +275,18 @@ TEST(RockFluid, StoneClippedBelowOnly) {
 // ---------------------------------------------------------------------------
 // cmp_relative_permeability
 
-// The values of each system at Sg = 0.2, Sw = 0.3 (worked by hand).
+// The values of each system at Sg = 0.2, Sw = 0.3 (worked by hand), and the
+// gas-oil curve's oil value at no gas: system 1's Corey end point 0.85
+// (0.85 (0.7/0.65)^2 capped), system 2's first table row 0.7. Both differ
+// from the system's krocw (0.9, 0.8).
 struct SystemValues {
-  double krocw, krow, krw, krog, krg, pcgo, pcow;
+  double krocw, krow, krw, krog, krg, pcgo, pcow, krog0;
 };
 
 SystemValues system_values(int k) {
   const auto s = sat(0.2, 0.3);
   SystemValues v{};
+  v.krog0 = k == 1 ? 0.85 : 0.7;
   cmp_kow(1, k, s, v.krocw, v.krow, v.krw);
   cmp_kgo(1, k, s, v.krog, v.krg);
   cmp_pcgo(1, k, 0.0, 0.0, s, v.pcgo);
@@ -411,9 +421,10 @@ TEST_P(BlendTest, TwoSystems) {
   const double krw = blend(b.w1_ow, v1.krw, v2.krw);
   const double krow = blend(b.w1_ow, v1.krow, v2.krow);
   const double krocw = blend(b.w1_ow, v1.krocw, v2.krocw);
+  const double krog0 = blend(b.w1_go, v1.krog0, v2.krog0);
   EXPECT_NEAR(kr[1], krg, tol);
   EXPECT_NEAR(kr[2], krw, tol);
-  EXPECT_NEAR(kr[0], stone(krocw, krg, krog, krw, krow), tol);
+  EXPECT_NEAR(kr[0], stone(krocw, krg, krog, krw, krow, krog0), tol);
   EXPECT_NEAR(pc[0], blend(b.w1_go, v1.pcgo, v2.pcgo), tol);
   EXPECT_NEAR(pc[1], blend(b.w1_ow, v1.pcow, v2.pcow), tol);
   for (const double value : {kr[0], kr[1], kr[2], pc[0], pc[1]}) EXPECT_TRUE(std::isfinite(value));
@@ -444,7 +455,7 @@ TEST(RockFluid, NoneGivesSystemTwoExactly) {
   EXPECT_EQ(kr[2], v2.krw);
   EXPECT_EQ(pc[0], v2.pcgo);
   EXPECT_EQ(pc[1], v2.pcow);
-  EXPECT_EQ(kr[0], stone(v2.krocw, v2.krg, v2.krog, v2.krw, v2.krow));
+  EXPECT_NEAR(kr[0], stone(v2.krocw, v2.krg, v2.krog, v2.krw, v2.krow, v2.krog0), tol);
 }
 
 TEST(RockFluid, OneSystem) {
@@ -458,9 +469,56 @@ TEST(RockFluid, OneSystem) {
   cmp_relative_permeability(1, 100.0, 350.0, ift.x, s, ift.rho, kr, pc);
   EXPECT_EQ(kr[1], v1.krg);
   EXPECT_EQ(kr[2], v1.krw);
-  EXPECT_EQ(kr[0], stone(v1.krocw, v1.krg, v1.krog, v1.krw, v1.krow));
+  EXPECT_NEAR(kr[0], stone(v1.krocw, v1.krg, v1.krog, v1.krw, v1.krow, v1.krog0), tol);
   EXPECT_EQ(pc[0], v1.pcgo);
   EXPECT_EQ(pc[1], v1.pcow);
+}
+
+// Stone's model reduces to each two-phase oil curve on its own edge when the
+// curves' oil end points differ (gas-oil 1.0, water-oil 0.8): with no gas it
+// is the water-oil curve, 0 from the residual oil saturation on, whatever
+// water flows; at connate water it is the gas-oil curve scaled to 0.8. Read
+// as Stone's form alone, it would give 1.25 krow + 0.2 krw with no gas: oil
+// that flows below its residual saturation wherever water flows. Corey
+// (system 1) and tables (system 2) alike.
+TEST(RockFluid, StoneKeepsEachCurveOnItsEdgeWhenEndPointsDiffer) {
+  set_rock_fluid();
+  auto& c = cmp_variables;
+  c.numkrsystems = 1;
+  c.corey_kromax_wo(1, 1) = 0.8;
+  c.corey_kromax_go(1, 1) = 1.0;
+  c.rf_kro_ow(1, 2, 1) = 0.8;
+  c.rf_kro_og(1, 2, 1) = 1.0;
+  const IftData ift;
+  for (const int system : {1, 2}) {
+    SCOPED_TRACE(system == 1 ? "Corey" : "tables");
+    if (system == 2) {
+      c.kr_type(1) = fixed_text("TAB", 5);
+      c.rf_points_ow(1, 1) = 3;
+      c.rf_points_og(1, 1) = 3;
+      for (auto* a : {&c.rf_satw_ow, &c.rf_krw_ow, &c.rf_kro_ow, &c.rf_pc_ow, &c.rf_satg_go,
+                      &c.rf_krg_og, &c.rf_kro_og, &c.rf_pc_og}) {
+        for (int r = 1; r <= 4; ++r) (*a)(1, 1, r) = (*a)(1, 2, r);
+      }
+    }
+    for (const double sw : {0.15, 0.3, 0.5, 0.75, 0.9}) {
+      std::array<double, 3> kr{};
+      std::array<double, 2> pc{};
+      cmp_relative_permeability(1, 100.0, 350.0, ift.x, sat(0.0, sw), ift.rho, kr, pc);
+      double krocw = 0.0, krow = 0.0, krw = 0.0;
+      cmp_kow(1, 1, sat(0.0, sw), krocw, krow, krw);
+      EXPECT_NEAR(kr[0], krow, tol) << "Sw " << sw;
+    }
+    const double connate = system == 1 ? 0.15 : 0.1;
+    for (const double sg : {0.0, 0.1, 0.3, 0.6}) {
+      std::array<double, 3> kr{};
+      std::array<double, 2> pc{};
+      cmp_relative_permeability(1, 100.0, 350.0, ift.x, sat(sg, connate), ift.rho, kr, pc);
+      double krog = 0.0, krg = 0.0;
+      cmp_kgo(1, 1, sat(sg, connate), krog, krg);
+      EXPECT_NEAR(kr[0], 0.8 * krog, tol) << "Sg " << sg;
+    }
+  }
 }
 
 // A Corey system whose oil end point krocw is 0 gives kro = 0, not a NaN.

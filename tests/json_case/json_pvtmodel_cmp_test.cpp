@@ -625,33 +625,78 @@ TEST_F(JsonPvtCmp, WaterInTheFlashNeedsACoefficientForEveryComponent) {
                                  "(one per component of pvtmodel.flowunits.1.gasoilcomp.comp)"});
 }
 
-// ---- Component names in result file names -------------------------------------------
+// ---- Component names ---------------------------------------------------------------
 
+// A component's name, as kept (10 characters), names its result files, VTK
+// arrays and table columns: the rules of phase names hold for it.
 struct NameCase {
-  const char* name;
-  bool accepted;
+  const char* test;
+  std::string first;
+  std::string second;
+  std::string line;  // the fault line, empty for an accepted pair
 };
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.test;
+}
 
 class JsonPvtCmpName : public JsonPvtCmp, public testing::WithParamInterface<NameCase> {};
 
-TEST_P(JsonPvtCmpName, MayNotLeaveTheResultsFolder) {
+TEST_P(JsonPvtCmpName, FollowTheRulesOfPhaseNames) {
   const NameCase& c = GetParam();
   auto unit = unit_of(2);
-  unit["gasoilcomp"]["comp"] = {"C1", c.name};
+  unit["gasoilcomp"]["comp"] = {c.first, c.second};
 
   const Outcome outcome = read_section(document_of({unit}));
 
-  EXPECT_EQ(outcome.err, c.accepted ? 0 : 1);
-  if (!c.accepted) {
-    EXPECT_EQ(outcome.lines, Lines{std::string(" Component name \"") + c.name +
-                                   "\" of pvtmodel.flowunits may not contain \"/\" or \"..\""});
-  }
+  EXPECT_EQ(outcome.err, c.line.empty() ? 0 : 1);
+  EXPECT_EQ(outcome.lines, c.line.empty() ? Lines{} : Lines{" " + c.line});
 }
 
-INSTANTIATE_TEST_SUITE_P(JsonPvtNames, JsonPvtCmpName,
-                         testing::Values(NameCase{"C1/C2", false}, NameCase{"..", false},
-                                         NameCase{"../x", false}, NameCase{"C.C", true},
-                                         NameCase{"n-C4", true}, NameCase{"C7+", true}));
+const std::string second_name = "Component name \"";
+const std::string of_second = " of pvtmodel.flowunits.1.gasoilcomp.comp(2)";
+const std::string file_rule =
+    ": a name that names result files may hold no zero or control character and no \"/\" or "
+    "\"\\\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    JsonPvtNames, JsonPvtCmpName,
+    testing::Values(
+        NameCase{"Slash", "C1", "C1/C2",
+                 second_name + "C1/C2\"" + of_second +
+                     " holds the path separator \"/\" at character 3" + file_rule},
+        NameCase{"Parent", "C1", "..", second_name + "..\"" + of_second +
+                                           " may not contain \"/\" or \"..\""},
+        NameCase{"ParentPath", "C1", "../x",
+                 second_name + "../x\"" + of_second +
+                     " holds the path separator \"/\" at character 3" + file_rule},
+        NameCase{"LineFeed", "C1", "C\n1",
+                 second_name + "C\\x0A1\"" + of_second +
+                     " holds a control character at character 2" + file_rule},
+        NameCase{"ZeroCharacter", "C1", std::string("C\0" "1", 3),
+                 second_name + "C\\x001\"" + of_second +
+                     " holds a zero character at character 2" + file_rule},
+        NameCase{"Empty", "C1", "",
+                 second_name + "\"" + of_second + " is blank: a component needs a name"},
+        NameCase{"Blank", "C1", "   ",
+                 second_name + "\"" + of_second + " is blank: a component needs a name"},
+        NameCase{"Twice", "C1", "C1",
+                 second_name + "C1\"" + of_second +
+                     " names component 1 too (pvtmodel.flowunits.1.gasoilcomp.comp(1)): "
+                     "component names must differ in their first 10 characters, which name "
+                     "the components' results"},
+        NameCase{"AlikeAfterTheCut", "HEXADECANE-1", "HEXADECANE-2",
+                 second_name + "HEXADECANE\"" + of_second +
+                     " names component 1 too (pvtmodel.flowunits.1.gasoilcomp.comp(1)): "
+                     "component names must differ in their first 10 characters, which name "
+                     "the components' results"},
+        NameCase{"TheWaterComponentsName", "C1", "Water",
+                 second_name + "Water\"" + of_second +
+                     " is the name of the water component, component 3: their results would "
+                     "share one name"},
+        NameCase{"Dot", "C1", "C.C", ""}, NameCase{"Dash", "C1", "n-C4", ""},
+        NameCase{"Plus", "C1", "C7+", ""}, NameCase{"LowerCaseWater", "C1", "water", ""},
+        NameCase{"Accented", "C1", "M\u00e9thane", ""}),
+    [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.test); });
 
 // ---- Water table pressure grid ------------------------------------------------------
 

@@ -59,6 +59,11 @@ std::string line(const std::string& text) {
   return " " + text;
 }
 
+// The rule of a "BHFP" target in SI units.
+const std::string bhfp_rule =
+    "a \"BHFP\" bottom-hole pressure must lie between 1 atm and 690 bar (101.325 and 69000 "
+    "kPa), the pressures a well can be held at";
+
 struct CaseSetUp {
   std::string flowmodel = "BOM";
   std::string workunits = "SI";
@@ -131,11 +136,12 @@ Json well_entry(int n, const std::string& type, const std::string& injf, const s
 }
 
 // Two wells over one interval: an injector at 100 m3/d of water in (1,1,2)
-// and a producer at 20000 kPa in (3,3,1); reports at 0, 10 and 30 days.
+// and a producer at 5000 kPa (psia in "FIELD") in (3,3,1); reports at 0, 10
+// and 30 days.
 Json two_wells() {
   Json schedule = Json::array();
   schedule.push_back(well_entry(1, "INJECTOR", "WAT", "QWSC", 100.0, {perf(1, 1, 2)}));
-  schedule.push_back(well_entry(2, "PRODUCER", "OIL", "BHFP", 20000.0, {perf(3, 3, 1)}));
+  schedule.push_back(well_entry(2, "PRODUCER", "OIL", "BHFP", 5000.0, {perf(3, 3, 1)}));
   return Json{{"wellcons",
                {{"timeimp", {0.0, 10.0, 30.0}},
                 {"wellindex", {1, 2}},
@@ -275,16 +281,16 @@ TEST(JsonWellcons, CompositionalGasInjectionReference) {
 // then well 1 at day 40. Well 2 is interpolated ("INT") throughout.
 Json placement_case() {
   Json schedule = Json::array();
-  schedule.push_back(well_entry(1, "PRODUCER", "OIL", "BHFP", 100.0, {perf(1, 1, 1)}));
+  schedule.push_back(well_entry(1, "PRODUCER", "OIL", "BHFP", 1000.0, {perf(1, 1, 1)}));
   schedule.push_back(well_entry(2, "INJECTOR", "WAT", "QWSC", 50.0, {perf(3, 3, 2)}, "INT"));
-  schedule.push_back(well_entry(3, "PRODUCER", "OIL", "BHFP", 300.0, {perf(2, 2, 1)}));
+  schedule.push_back(well_entry(3, "PRODUCER", "OIL", "BHFP", 3000.0, {perf(2, 2, 1)}));
   schedule.push_back({{"well", 2}, {"time", 10.0}, {"vlsp", 60.0}});
-  schedule.push_back({{"well", 1}, {"time", 10.0}, {"vlsp", 110.0}});
+  schedule.push_back({{"well", 1}, {"time", 10.0}, {"vlsp", 1100.0}});
   schedule.push_back(
       {{"well", 3}, {"time", 25.0}, {"numperf", 2}, {"perf", {perf(2, 2, 1), perf(2, 3, 1)}}});
   schedule.push_back(
-      {{"well", 1}, {"time", 25.0}, {"vlsp", 120.0}, {"numperf", 1}, {"perf", {perf(1, 2, 1)}}});
-  schedule.push_back({{"well", 1}, {"time", 40.0}, {"vlsp", 130.0}});
+      {{"well", 1}, {"time", 25.0}, {"vlsp", 1200.0}, {"numperf", 1}, {"perf", {perf(1, 2, 1)}}});
+  schedule.push_back({{"well", 1}, {"time", 40.0}, {"vlsp", 1300.0}});
   schedule.push_back({{"well", 2}, {"time", 40.0}, {"vlsp", 70.0}});
   return Json{{"wellcons",
                {{"timeimp", {0.0, 50.0}},
@@ -312,11 +318,11 @@ TEST(JsonWellcons, PlacementBuildsTheRecordTable) {
   // Operating values in the work units, record by record (interval by row).
   const double day = s_per_day;
   const double bar = 100.0;                         // kPa per bar
-  const std::vector<double> work = {100, 50, 300,   // interval 1, day 0
-                                    110, 60, 300,   // interval 2, day 10
-                                    110, 60, 300,   // interval 3, day 20: repeats
-                                    120, 60, 300,   // interval 4, day 30
-                                    130, 70, 300};  // interval 5, day 40
+  const std::vector<double> work = {1000, 50, 3000,   // interval 1, day 0
+                                    1100, 60, 3000,   // interval 2, day 10
+                                    1100, 60, 3000,   // interval 3, day 20: repeats
+                                    1200, 60, 3000,   // interval 4, day 30
+                                    1300, 70, 3000};  // interval 5, day 40
   for (int r = 1; r <= 15; ++r) {
     const double expected = sha.vwell(r) == 2 ? work[r - 1] / day : work[r - 1] / bar;
     EXPECT_DOUBLE_EQ(sha.vvsop(r), expected) << "record " << r;
@@ -384,7 +390,7 @@ TEST(JsonWellcons, OperatingValuesConvertByMode) {
       {"QWRC", 7 * m3_per_bbl / s_per_day},
       {"QLRC", 7 * m3_per_bbl / s_per_day},
       {"QTRC", 7 * m3_per_bbl / s_per_day},
-      {"BHFP", 7 / psi_per_bar},
+      {"BHFP", 700 / psi_per_bar},  // from 700: a pressure lies above 1 atm
       {"SHUT", 7.0},
   };
   for (const auto& c : cases) {
@@ -392,7 +398,7 @@ TEST(JsonWellcons, OperatingValuesConvertByMode) {
     set_up_case({.workunits = "FIELD"});
     Json doc = two_wells();
     schedule_entry(doc, 2)["wsop"] = c.wsop;
-    schedule_entry(doc, 2)["vlsp"] = 7.0;
+    schedule_entry(doc, 2)["vlsp"] = std::string(c.wsop) == "BHFP" ? 700.0 : 7.0;
     ASSERT_EQ(read_section(doc).err, 0);
     EXPECT_DOUBLE_EQ(sha_variables.vvsop(2), c.expected);
   }
@@ -415,6 +421,7 @@ TEST(JsonWellcons, BlackOilPhaseIndicators) {
     schedule_entry(doc, 1)["type"] = c.type;
     schedule_entry(doc, 1)["injf"] = c.injf;
     schedule_entry(doc, 1)["wsop"] = "BHFP";
+    schedule_entry(doc, 1)["vlsp"] = 30000.0;  // kPa
     ASSERT_EQ(read_section(doc).err, 0);
     const std::vector<double> first(sha_variables.vvifc.begin(), sha_variables.vvifc.begin() + 3);
     EXPECT_EQ(first, c.indicators);
@@ -506,10 +513,10 @@ TEST(JsonWellcons, CompositionChangesWithItsEntry) {
   schedule_entry(doc, 1)["vifc"] = {0.25, 0.75};
   doc["wellcons"]["timechange"] = {0.0, 10.0};
   doc["wellcons"]["schedule"].push_back(
-      {{"well", 1}, {"time", 10.0}, {"indexcomp", {2}}, {"vifc", {1.0}}});
+      {{"well", 1}, {"time", 10.0}, {"indexcomp", {2, 4}}, {"vifc", {0.5, 0.5}}});
   ASSERT_EQ(read_section(doc).err, 0);
   EXPECT_EQ(real_values(sha_variables.vvifc),
-            (std::vector<double>{0.75, 0, 0, 0.25, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}));
+            (std::vector<double>{0.75, 0, 0, 0.25, 0, 0, 0, 0, 0, 0.5, 0, 0.5, 0, 0, 0, 0}));
 }
 
 TEST(JsonWellcons, VtkWellGeometryInWorkUnits) {
@@ -624,7 +631,7 @@ TEST(JsonWellcons, MissingChangeKeysEndTheSchedule) {
 TEST(JsonWellcons, CompositionChangeWithoutValues) {
   set_up_case({.flowmodel = "CMP", .nnoc = 2});
   Json doc = two_wells();
-  schedule_entry(doc, 1)["indexcomp"] = {1};
+  schedule_entry(doc, 1)["indexcomp"] = {3};
   schedule_entry(doc, 1)["vifc"] = {1.0};
   doc["wellcons"]["timechange"] = {0.0, 12.0};
   doc["wellcons"]["schedule"].push_back({{"well", 1}, {"time", 10.5}, {"indexcomp", {2}}});
@@ -634,7 +641,7 @@ TEST(JsonWellcons, CompositionChangeWithoutValues) {
       outcome.lines,
       (Lines{ff::list_directed({"Expecting vifc for well", 1, "at time", 10.5, "was not found"})}));
   // The composition is kept.
-  EXPECT_EQ(sha_variables.vvifc(7), 1.0);
+  EXPECT_EQ(sha_variables.vvifc(9), 1.0);
 }
 
 // "INT" from a rate toward "SHUT": the rate runs to 0 over the interval (a
@@ -939,7 +946,11 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {line("Well 1 at time 10 injects GAS in mode \"QWSC\", a rate of a phase it "
                         "does not inject: a gas injector's rate mode counts its gas: QGSC, QGRC, "
-                        "QTSC, QTRC (or \"BHFP\", \"SHUT\")")}},
+                        "QTSC, QTRC (or \"BHFP\", \"SHUT\")"),
+                   // and its composition, water alone, holds no gas.
+                   line("Well 1 at time 10 injects GAS with a composition that holds none of "
+                        "it: a gas injector's composition holds a hydrocarbon (components 1 to "
+                        "2); water alone forms no gas")}},
         // "INT" runs between two values of one mode: a pressure read as a rate
         // (or the reverse) is no ramp.
         WellFault{"RampTowardAnotherMode",
@@ -952,6 +963,68 @@ INSTANTIATE_TEST_SUITE_P(
                         "10 (wellcons.timechange(2)): \"INT\" runs between two values of one "
                         "mode (a rate may run to 0 toward \"SHUT\"); make the interval \"CON\" "
                         "or keep the mode")}},
+        // A pressure target at every interval: a change to "BHFP" that keeps
+        // the well's rate reads it as a pressure.
+        WellFault{"PressureAboveTheBoundInAChange",
+                  [](Json& d) {
+                    add_change(d, {{"well", 2}, {"time", 10.0}, {"vlsp", 70000.0}});
+                  },
+                  {line("wellcons.schedule(3).vlsp is 70000: " + bhfp_rule)}},
+        WellFault{"ChangeToPressureKeepsARate",
+                  [](Json& d) {
+                    add_change(d, {{"well", 1}, {"time", 10.0}, {"wsop", "BHFP"}});
+                  },
+                  {line("wellcons.schedule(3).wsop \"BHFP\" reads the well's kept vlsp 100 in its "
+                        "unit: " +
+                        bhfp_rule + " (give vlsp with the mode)")}},
+        // A component listed twice would replace its first fraction.
+        WellFault{"ComponentListedTwice",
+                  [](Json& d) {
+                    schedule_entry(d, 1)["indexcomp"] = {1, 1, 2};
+                    schedule_entry(d, 1)["vifc"] = {0.77, 0.2, 0.03};
+                  },
+                  {line("Well 1 indexcomp at time 0 lists component 1 twice "
+                        "(wellcons.schedule(1).indexcomp(1) and "
+                        "wellcons.schedule(1).indexcomp(2)): each component is listed once, with "
+                        "its fraction")}},
+        // The composition holds the injected phase: water for a water
+        // injector, a hydrocarbon for an oil or a gas injector.
+        WellFault{"GasInjectorOfWaterAlone",
+                  [](Json& d) {
+                    schedule_entry(d, 1)["injf"] = "GAS";
+                    schedule_entry(d, 1)["wsop"] = "QGSC";
+                  },
+                  {line("Well 1 at time 0 injects GAS with a composition that holds none of it: a "
+                        "gas injector's composition holds a hydrocarbon (components 1 to 2); "
+                        "water alone forms no gas")}},
+        WellFault{"WaterInjectorOfHydrocarbons",
+                  [](Json& d) {
+                    schedule_entry(d, 1)["indexcomp"] = {1, 2};
+                    schedule_entry(d, 1)["vifc"] = {0.5, 0.5};
+                  },
+                  {line("Well 1 at time 0 injects WAT with a composition that holds none of it: a "
+                        "water injector's composition holds water (component 3), which forms its "
+                        "water or steam")}},
+        WellFault{"PhaseChangedUnderItsComposition",
+                  [](Json& d) {
+                    add_change(d,
+                               {{"well", 1}, {"time", 10.0}, {"injf", "OIL"}, {"wsop", "QOSC"}});
+                  },
+                  {line("Well 1 at time 10 injects OIL with a composition that holds none of it: "
+                        "an oil injector's composition holds a hydrocarbon (components 1 to 2); "
+                        "water alone forms no oil")}},
+        WellFault{"ProducerTurnedInjectorWithoutComposition",
+                  [](Json& d) {
+                    add_change(d, {{"well", 2},
+                                   {"time", 10.0},
+                                   {"type", "INJECTOR"},
+                                   {"injf", "GAS"},
+                                   {"wsop", "QGSC"},
+                                   {"vlsp", 1.0}});
+                  },
+                  {line("Well 2 at time 10 injects GAS with a composition that holds none of it: a "
+                        "gas injector's composition holds a hydrocarbon (components 1 to 2); "
+                        "water alone forms no gas")}},
         WellFault{"CompositionOfZeros",
                   [](Json& d) { schedule_entry(d, 1)["vifc"] = {0.0}; },
                   {line("Well 1 vifc at time 0 gives no component a fraction above 0: an "
@@ -970,8 +1043,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JsonWellcons, OutOfRangeValuesAreRefusedNamingTheKey) {
   using section_harness::BadValue;
   const std::vector<BadValue> table = {
+      // A bottom-hole pressure lies between 1 atm and 690 bar (101.325 and
+      // 69000 kPa in SI), the pressures a rate well is held at.
       {"wellcons.schedule.1.vlsp", -20000.0,
-       "wellcons.schedule(2).vlsp is -20000: must be positive"},
+       "wellcons.schedule(2).vlsp is -20000: " + bhfp_rule},
+      {"wellcons.schedule.1.vlsp", 100.0, "wellcons.schedule(2).vlsp is 100: " + bhfp_rule},
+      {"wellcons.schedule.1.vlsp", 69001.0, "wellcons.schedule(2).vlsp is 69001: " + bhfp_rule},
+      {"wellcons.schedule.0.wsop", "BHFP", "wellcons.schedule(1).vlsp is 100: " + bhfp_rule},
       {"wellcons.schedule.0.vlsp", -100.0,
        "wellcons.schedule(1).vlsp is -100: must not be negative"},
       {"wellcons.schedule.0.perf.0.k", 1000,
@@ -1000,7 +1078,7 @@ TEST(JsonWellcons, OutOfRangeValuesAreRefusedNamingTheKey) {
        "Wells 1 and 2 are both perforated in block (1, 1, 2) from time 0 "
        "(wellcons.schedule(1).perf, wellcons.schedule(2).perf)"},
       {"wellcons.schedule.1",
-       well_entry(2, "PRODUCER", "OIL", "BHFP", 20000.0, {perf(3, 3, 1), perf(3, 3, 1)}),
+       well_entry(2, "PRODUCER", "OIL", "BHFP", 5000.0, {perf(3, 3, 1), perf(3, 3, 1)}),
        "Well 2 lists block (3, 3, 1) twice at time 0 (wellcons.schedule(2).perf(2))"},
   };
   section_harness::expect_faults(json_wellcons, two_wells(), table, [] { set_up_case(); });

@@ -410,13 +410,39 @@ TEST(KeywordCmpPvt, Faults) {
       {"critical pressure",
        "PVTMODEL\nPR\n" + cmp_unit("C1 0.1 -600 600 16 3 0.07 400 1 0.01 0 0 0\nEND ROWS\n", "0\n"),
        1, "line 41: PVTMODEL unit 1 component 1 critical pressure is -600: must be positive"},
+      // Component names follow the rules of phase names; the line names the
+      // component and its row.
+      {"name twice",
+       "PVTMODEL\nPR\n" +
+           cmp_unit(component("C1", 16) + component("C1", 44) + "END ROWS\n", "4*0\n"),
+       1,
+       "Component name \"C1\" of PVTMODEL unit 1 component 2 (Data/Input/Solver.dat, line 42) "
+       "names component 1 too (PVTMODEL unit 1 component 1 (Data/Input/Solver.dat, line 41)): "
+       "component names must differ in their first 10 characters"},
+      {"water's name",
+       "PVTMODEL\nPR\n" + cmp_unit(component("Water", 16) + "END ROWS\n", "0\n"), 1,
+       "Component name \"Water\" of PVTMODEL unit 1 component 1 (Data/Input/Solver.dat, line "
+       "41) is the name of the water component, component 2"},
+      {"blank name", "PVTMODEL\nPR\n" + cmp_unit(component("''", 16) + "END ROWS\n", "0\n"), 1,
+       "Component name \"\" of PVTMODEL unit 1 component 1 (Data/Input/Solver.dat, line 41) is "
+       "blank: a component needs a name"},
+      {"separator in a name",
+       "PVTMODEL\nPR\n" + cmp_unit(component("'C1/C2'", 16) + "END ROWS\n", "0\n"), 1,
+       "Component name \"C1/C2\" of PVTMODEL unit 1 component 1 (Data/Input/Solver.dat, line 41) "
+       "holds the path separator \"/\" at character 3"},
+      {"control character in a name",
+       "PVTMODEL\nPR\n" + cmp_unit(component("'C\x07" "1'", 16) + "END ROWS\n", "0\n"), 1,
+       "Component name \"C\\x071\" of PVTMODEL unit 1 component 1 (Data/Input/Solver.dat, line "
+       "41) holds a control character at character 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const KeywordRun run = read_cmp(c.section, c.units);
     EXPECT_TRUE(run.stopped);
     EXPECT_EQ(run.code, exit_case_error);
-    EXPECT_TRUE(run.printed("Data/Input/Solver.dat, " + c.message)) << run.output;
+    const bool at_line = c.message.rfind("line", 0) == 0;
+    EXPECT_TRUE(run.printed(at_line ? "Data/Input/Solver.dat, " + c.message : c.message))
+        << run.output;
   }
 }
 

@@ -49,7 +49,7 @@ struct Well {
   std::string radius = "0.1";
   std::string mode = "BHFP";
   std::string schedule = "CON";
-  std::string value = "100";
+  std::string value = "1000";
   std::string thermal;      // quality and temperature records
   std::string composition;  // label record, rows and closing record
   std::vector<std::string> perforations = {"1 1 1"};
@@ -243,7 +243,7 @@ TEST(KeywordWellcons, IntervalsRecordsAndPerforations) {
   EXPECT_EQ(sha.vkw(1), 2);
   EXPECT_EQ(sha.viw(4), 2);  // well 1's 1 1 1
   EXPECT_EQ(sha.vkw(7), 4);  // well 2's 3 3 3
-  EXPECT_DOUBLE_EQ(sha.vvsop(1), 100 / sha.presconv);
+  EXPECT_DOUBLE_EQ(sha.vvsop(1), 1000 / sha.presconv);
   EXPECT_DOUBLE_EQ(sha.vrwell(1), 0.1 * sha.lengconv);
   // Every well number has its VTK writer.
   EXPECT_EQ(vtk_writer_state.vtkwellsarr.size(), 2);
@@ -315,7 +315,7 @@ TEST(KeywordWellcons, CompositionsOfACompositionalCase) {
   injector.type = "INJECTOR";
   injector.phase = "GAS";
   injector.mode = "QGSC";
-  injector.composition = "COMPOSITION\n1 0.9\n3 0.1\n1, 0.9\nEND\n";
+  injector.composition = "COMPOSITION\n1, 0.9\n3 0.1\nEND\n";
   const std::string body = "TIME 0\n" + block(injector) + block(well("2", {"5 5 3"})) + "TIME 5\n";
   const KeywordRun run = read_case("CMP", "FIELD", wellcons(body));
   ASSERT_FALSE(run.stopped) << run.output;
@@ -407,6 +407,14 @@ TEST(KeywordWellcons, Faults) {
   const Well oil_on_gas = injector_well("1", "OIL", "QGSC");
   Well zeros = gas;
   zeros.composition = "COMPOSITION\n1 0\nEND\n";
+  Well twice = gas;
+  twice.composition = "COMPOSITION\n1 0.5\n1 0.5\nEND\n";
+  Well water_gas = gas;
+  water_gas.composition = "COMPOSITION\n3 1\nEND\n";
+  Well too_high = well("1");
+  too_high.value = "10008";
+  Well too_low = well("1");
+  too_low.value = "14.6";
   Well ramp = well("1");
   ramp.schedule = "INT";
   Well rate = well("1");
@@ -418,6 +426,20 @@ TEST(KeywordWellcons, Faults) {
        "QTRC (or \"BHFP\", \"SHUT\")"},
       {"zero composition", "CMP", wellcons("TIME 0\n" + block(zeros) + "TIME 5\n"),
        "line 70: the injected composition of well 1 gives no component a fraction above 0"},
+      {"component twice", "CMP", wellcons("TIME 0\n" + block(twice) + "TIME 5\n"),
+       "line 72: component 1 of the injected composition of well 1 is given twice (first on "
+       "line 71): each component is given once, with its fraction"},
+      {"gas of water alone", "CMP", wellcons("TIME 0\n" + block(water_gas) + "TIME 5\n"),
+       "line 70: the injected composition of well 1 (PHASE GAS) holds none of its phase: a gas "
+       "injector's composition holds a hydrocarbon (components 1 to 2); water alone forms no "
+       "gas"},
+      {"pressure above 690 bar", "BOM", wellcons("TIME 0\n" + block(too_high) + "TIME 5\n"),
+       "line 46: the operating value of well 1 is 10008: a \"BHFP\" bottom-hole pressure must "
+       "lie between 1 atm and 690 bar (14.6959 and 10007.6 psia), the pressures a well can be "
+       "held at"},
+      {"pressure below 1 atm", "BOM", wellcons("TIME 0\n" + block(too_low) + "TIME 5\n"),
+       "line 46: the operating value of well 1 is 14.6: a \"BHFP\" bottom-hole pressure must "
+       "lie between 1 atm"},
       {"ramp toward another mode", "BOM",
        wellcons("TIME 0\n" + block(ramp) + "TIME 5\n" + block(rate) + "TIME 10\n"),
        "line 39: well 1 is \"INT\" in mode \"BHFP\" in the control interval that starts at TIME 0 "

@@ -8,6 +8,8 @@
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "compositional/cmp_variables.hpp"
+#include "compositional/initial_state_check.hpp"
 #include "core/message.hpp"
 #include "core/sha_variables.hpp"
 #include "driver/dispatchers.hpp"
@@ -15,6 +17,7 @@
 #include "driver/model_steps.hpp"
 #include "driver/well_schedule.hpp"
 #include "species/spc_variables.hpp"
+#include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -143,10 +146,34 @@ std::string pressure_range_cause_text() {
   return "Likely cause: " + driver_variables.pressure_range_cause + ".";
 }
 
-// The line above at the cut limit, after the last cut's reason.
+// A thermal run names its formulation, and where the accepted state holds
+// water at its boiling point under "ISTH" with the second package, that
+// block as the likely cause and the formulations that hold wet steam. Empty
+// for a run without the energy balance.
+std::string thermal_cause_text() {
+  const std::string& form = sha_variables.model_form;
+  if (htm_variables.active_thermal == 0 || !(keyword_is(form, "ISTH") || keyword_is(form, "ISH"))) {
+    return "";
+  }
+  std::string text = "Thermal formulation \"" + std::string(trim_right(form)) +
+                     "\" (model_form) with equation-of-state version \"" +
+                     std::string(trim_right(cmp_variables.eosversion)) + "\" (eosversion).";
+  const BoilingBlock boiling = htm_boiling_block();
+  if (boiling.block == 0) return text;
+  return text + " Likely cause: " + block_text(boiling.block) +
+         " holds water at its boiling point (" + number_text(boiling.temperature) + " K at " +
+         pressure_text(boiling.pressure) +
+         "): with the temperature as the energy unknown a block of water is liquid or steam at "
+         "one temperature, never wet steam; model_form \"ISH\", or eosversion \"1\", holds it.";
+}
+
+// The lines above at the cut limit, after the last cut's reason.
 void print_likely_cause() {
-  if (driver_variables.pressure_range_cause.empty()) return;
-  ff::print("(A)", {"   " + pressure_range_cause_text()});
+  if (!driver_variables.pressure_range_cause.empty()) {
+    ff::print("(A)", {"   " + pressure_range_cause_text()});
+  }
+  const std::string thermal = thermal_cause_text();
+  if (!thermal.empty()) ff::print("(A)", {"   " + thermal});
 }
 
 std::string days_text(double seconds) {
@@ -221,6 +248,9 @@ void stop_at_step_length(const std::string& problem) {
                                    : "        Last cut because: " + last_cut});
   if (!driver_variables.pressure_range_cause.empty()) {
     ff::print_list({"        " + pressure_range_cause_text()});
+  }
+  if (const std::string thermal = thermal_cause_text(); !thermal.empty()) {
+    ff::print_list({"        " + thermal});
   }
   ff::print_list({""});
   ff::print_list({"    ======================================================================"});

@@ -247,7 +247,7 @@ void initializemixture(Fluid& self) {
 
   fv.numberofkvalues = kvalue_set_count(fv.numberofkvalues, nc);
   if (fv.includewater != 0) {
-    fv.numberofkvalues = 5;
+    fv.numberofkvalues = 6;  // the four Wilson sets, heaviest hydrocarbon, water
     fv.maximumnumberofphases = 3;
   } else {
     fv.maximumnumberofphases = 2;

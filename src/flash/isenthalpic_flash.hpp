@@ -5,12 +5,17 @@
 //               temperature in range whose one-phase state is stable is the
 //               answer (branch 0);
 //   multiphase  a secant (branch 1) or Muller (branch 2) search over full
-//               flashes, with fallbacks between the two;
+//               flashes, with fallbacks between the two; a search that does
+//               not place the target (the enthalpy of water with traces of
+//               oil leaps by its latent heat within a band narrower than T
+//               resolves) ends in a bracketing search and the lever rule
+//               between the two splits that bracket the target;
 //   pure water  a feed of pure water that the one-phase search cannot place
 //               lies on its saturation line (branch 3): liquid and vapour at
-//               Tsat(P) in the proportion the enthalpy asks for, or, when the
-//               enthalpy lies outside the saturated pair, liquid or vapour
-//               alone at the temperature where that root has it.
+//               the equation of state's own boiling point in the proportion
+//               the enthalpy asks for, or, when the enthalpy lies outside the
+//               saturated pair, liquid or vapour alone at the temperature
+//               where that root has it.
 // Units: K, bar, J/mol. Package state throughout: one flash at a time.
 #pragma once
 
@@ -38,6 +43,9 @@ inline constexpr int branch_one_phase = 0;
 inline constexpr int branch_secant = 1;
 inline constexpr int branch_muller = 2;
 inline constexpr int branch_pure_water = 3;
+// Not a branch of the one-phase search: the multiphase search ended on the
+// lever rule between two splits at most 1e-10 T apart (see solvemultiphasicish).
+inline constexpr int branch_band = 4;
 
 // The driver: sets the fluid to p and the normalised feed z, finds the
 // temperature (left in the fluid) and fills `result` (identified phases,
@@ -52,8 +60,10 @@ int isenthalpicflash(double h, double p, const Array<double, 1>& z, flash_variab
 int solveisenthalpiconephase(flash_variables::Fluid& fluid, bool& converged);
 
 // The multiphase search from the fluid temperature: result = the final
-// split, fluid temperature its temperature. branch may change from 1 to 2.
-// Returns whether the search that gave the answer converged.
+// split, fluid temperature its temperature. branch may change from 1 to 2,
+// or to branch_band when the lever rule gave the answer (result's slots then
+// filled as the entries read them, each phase with its enthalpy). Returns
+// whether the search that gave the answer converged.
 bool solvemultiphasicish(flash_variables::Fluid& fluid, int& branch,
                          flash_variables::Flashresults& result);
 

@@ -17,8 +17,8 @@ using flash_variables::Flashresults;
 using flash_variables::Fluid;
 using iteration::Singlesolver;
 
-constexpr double t_low = 100.0;    // K, lower end of the searched range
-constexpr double t_high = 1000.0;  // K, upper end
+constexpr double t_low = isenthalpic_lowest_temperature;    // K, lower end of the searched range
+constexpr double t_high = isenthalpic_highest_temperature;  // K, upper end
 constexpr double t_fallback = 450.0;
 constexpr double first_tolerance = 1e-8;  // |R(t0)| that needs no search, J/mol
 constexpr double tolerance = 1e-10;       // J/mol, and K between two iterates
@@ -110,6 +110,14 @@ Singlesolver solveisenthalpicof(double t0, flash_variables::Isenthalpicof object
   int i = 2;
   for (;;) {
     double f1 = objective(t1);
+    if (bandbracketed) {
+      s.x = t1;
+      s.xold = t0;
+      s.fx = f1;
+      s.fxold = f0;
+      s.error = std::abs(f1);
+      break;
+    }
     if (std::isnan(f1)) i = 2 * secant_limit;
     s.error = std::abs(f1);
     s.fx = f1;
@@ -177,7 +185,7 @@ Singlesolver solveisenthalpicofmullermethod() {
       t3 = t1 - inverseslope * f1;
     }
     f3 = f(t3);
-    if (std::abs(f3) < tolerance) break;
+    if (std::abs(f3) < tolerance || bandbracketed) break;
     ++i;
   }
   if (std::abs(f2) > std::abs(f1)) {
@@ -209,7 +217,7 @@ Singlesolver solveisenthalpicofmullermethod() {
     f3 = f(t_new);
     if (std::abs(f3) < tolerance) break;
     ++i;
-    if (i == muller_limit) break;
+    if (i == muller_limit || bandbracketed) break;
   }
 
   Singlesolver s;
@@ -221,7 +229,7 @@ Singlesolver solveisenthalpicofmullermethod() {
   s.fxold = f2;
   s.x = t3;
   s.xold = t2;
-  s.converged = i <= muller_limit - 1;
+  s.converged = i <= muller_limit - 1 && !bandbracketed;
   return s;
 }
 

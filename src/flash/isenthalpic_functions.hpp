@@ -20,6 +20,11 @@
 
 namespace fimres::flash {
 
+// The temperatures the searches span, K: a block's enthalpy is placed at a
+// temperature between them.
+inline constexpr double isenthalpic_lowest_temperature = 100.0;
+inline constexpr double isenthalpic_highest_temperature = 1000.0;
+
 // Target molar enthalpy H* of the current isenthalpic flash, J/mol.
 inline double globalenthalpy = 0.0;
 // The fluid being flashed (the package fluid in every call).
@@ -32,6 +37,11 @@ extern flash_variables::Flashresults phasesplit;
 // Stability test of the one-phase answer; the free-water objective also sets
 // up its K-value sets here.
 extern flash_variables::Stabilityresults onephasestability;
+// Set by the multiphase search of the isenthalpic flash when its
+// evaluations have closed on the target across a leap of the enthalpy (a
+// band narrower than the searches resolve); the secant and Muller searches
+// then stop, not converged, and leave it to the bracketing stage.
+inline bool bandbracketed = false;
 // H - H* of full flashes at 100 K and at 1000 K.
 inline std::array<double, 2> endpointresiduals{0.0, 0.0};
 

@@ -16,7 +16,12 @@ void setnumericalfunctions() {
 
   fv.solvetwophaseflash = two_phase_flash::solvetwophaseflashbfgs;
 
-  if (nkv <= 2) {
+  // With water in the flash: the four Wilson sets, the heaviest hydrocarbon
+  // (an oil phase forming in or leaving a water-rich feed, which no Wilson
+  // trial reaches) and water, the last trial as the three-phase rule expects.
+  if (fv.includewater != 0) {
+    fv.calculateinitialkvalues = stability::llgoilwaterkvalues;
+  } else if (nkv <= 2) {
     fv.calculateinitialkvalues = stability::liquidgaskvalues;
   } else if (nkv <= 4) {
     fv.calculateinitialkvalues = stability::liquidliquidgaskvalues;

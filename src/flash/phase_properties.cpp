@@ -76,6 +76,43 @@ bool iswaterlike(double mw) {
   return std::abs(mw - water_mw) / water_mw < water_mw_band;
 }
 
+// Pi = V [(d2P/dT dV)/(dP/dT)_V - (d2P/dV2)/(dP/dV)_T] of the cubic
+// P = RT/(V - b) - a/((V + d1 b)(V + d2 b)) on the phase's own root. It
+// follows the root the equation of state chose, so a water-rich phase is
+// steam exactly where the flash found it steam.
+double identificationparameter(const Fluid& fluid, const Array<double, 1>& x, const Eosresults& e) {
+  const int nc = x.size(1);
+  const double r = fluid.parameters.r;
+  const double t = fluid.state.temperature;
+  const double p = fluid.state.pressure;
+  const double rt = r * t;
+  const double a = e.amix * rt * rt / p;
+  const double b = e.bmix * rt / p;
+  const double v = e.z * rt / p;
+  const auto& prop = fluid.properties;
+  const auto& factor = fluid.parameters.dalphafactor;
+  // da/dT of the mixture: d(a_ij)/dT = a_ij (alpha_i'/alpha_i + alpha_j'/alpha_j) / 2.
+  double da = 0.0;
+  for (int i = 1; i <= nc; ++i) {
+    const double ri = factor(i) / std::sqrt(prop.alpha(i) * t);
+    for (int j = 1; j <= nc; ++j) {
+      const double rj = factor(j) / std::sqrt(prop.alpha(j) * t);
+      da += 0.5 * x(i) * x(j) * prop.aij(j, i) * (ri + rj);
+    }
+  }
+  const double d1 = fluid.eos.delta1;
+  const double d2 = fluid.eos.delta2;
+  const double d = (v + d1 * b) * (v + d2 * b);
+  const double dd = 2.0 * v + (d1 + d2) * b;
+  const double free = v - b;
+  const double dp_dv = -rt / (free * free) + a * dd / (d * d);
+  const double d2p_dv2 =
+      2.0 * rt / (free * free * free) + a * (2.0 * d - 2.0 * dd * dd) / (d * d * d);
+  const double dp_dt = r / free - da / d;
+  const double d2p_dtdv = -r / (free * free) + da * dd / (d * d);
+  return v * (d2p_dtdv / dp_dt - d2p_dv2 / dp_dv);
+}
+
 bool determinephasestate(const Array<double, 1>& z, const Array<double, 1>& t) {
   double sum = 0.0;
   for (int i = 1; i <= z.size(1); ++i) sum += z(i) * t(i) / (1.0 + 0.5 * t(i));
@@ -140,6 +177,16 @@ void setflashresults(const Fluid& fluid, Flashresults& result) {
     for (int i = 1; i <= nc; ++i) work.t(i) = fluid.properties.kwilson(i) - 1.0;
     if (water[p - 1]) work.t(nc) = t_water;
     liquid[p - 1] = determinephasestate(work.column, work.t);
+    // A phase mostly of water is liquid or steam as its root of the cubic
+    // says. The Wilson K-values call steam carrying a little oil a liquid,
+    // and the vapour-pressure correlation lies a kelvin off the equation of
+    // state's own boiling point; either put the steam in a liquid slot,
+    // with a liquid's relative permeability, while the flash priced it as
+    // steam.
+    if (flash_variables::state.includewater != 0 && result.x(nc, p) > 0.5) {
+      const double pi = identificationparameter(fluid, work.column, e);
+      if (std::isfinite(pi)) liquid[p - 1] = pi > 1.0;
+    }
   }
 
   auto assign = [&](int slot, int p, bool shifted) {

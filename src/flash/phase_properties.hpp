@@ -12,7 +12,11 @@
 // 18.015 g/mol) takes water's vapour pressure instead of its Wilson K-value.
 // Only a fluid with water in the flash (includewater 1) has a water-rich
 // phase: without it the last component is a hydrocarbon, and a light gas of
-// about 18 g/mol is just a gas.
+// about 18 g/mol is just a gas. A phase more than half water is liquid or
+// steam as its own root of the cubic says (the identification parameter
+// below): the Wilson K-values call steam that carries a little oil a liquid,
+// and the vapour-pressure correlation lies a kelvin off the equation of
+// state's own boiling point.
 #pragma once
 
 #include "common/array.hpp"
@@ -50,5 +54,11 @@ bool determinephasestate(const Array<double, 1>& z, const Array<double, 1>& t);
 // A phase of molar mass mw (g/mol) is water-rich: water in the flash and mw
 // within 10 % of 18.015.
 bool iswaterlike(double mw);
+
+// The phase identification parameter of Venkatarathnam and Oellrich (2011)
+// of composition x on the root of its cubic that `eos` holds, at the fluid's
+// state (its properties current there): above 1 a liquid, below 1 a vapour.
+double identificationparameter(const flash_variables::Fluid& fluid, const Array<double, 1>& x,
+                               const flash_variables::Eosresults& eos);
 
 }  // namespace fimres::phase_properties

@@ -131,11 +131,36 @@ bool trivial_ratio(double b, double tm) {
   return std::abs(2.0 * tm / b - 1.0) < 0.2;
 }
 
+// A trial whose phase is the feed itself (DECISIONS 33): the sum of
+// (ln y_i/z_i)^2 over the components present below 1e-8, or no mole
+// fraction of y = Y / sum Y differing from the feed's by 1e-6. At the
+// trivial solution g vanishes with Y - z, so the ratio test above divides
+// zero by zero and passes a trial that came back to the feed as a phase of
+// its own, whose TPD of a few 1e-16 then competes with the real ones.
+bool same_as_feed(const Array<double, 1>& y) {
+  const Array<double, 1>& z = feed();
+  const int nc = y.size(1);
+  double total = 0.0;
+  for (int i = 1; i <= nc; ++i) total += y(i);
+  if (!(total > 0.0) || !std::isfinite(total)) return false;
+  double lnk2 = 0.0;
+  bool same_fractions = true;
+  for (int i = 1; i <= nc; ++i) {
+    const double yi = y(i) / total;
+    if (!(std::abs(yi - z(i)) < flash_iteration::same_phase_fraction)) same_fractions = false;
+    if (z(i) > present) {
+      const double l = yi > tiny ? std::log(yi / z(i)) : ln_absent;
+      lnk2 += l * l;
+    }
+  }
+  return same_fractions || lnk2 < flash_iteration::same_phase_lnk2;
+}
+
 bool issolutiontrivialy(const Array<double, 1>& y, const Array<double, 1>& g, double tm) {
   const Array<double, 1>& z = feed();
   double b = 0.0;
   for (int i = 1; i <= y.size(1); ++i) b += (y(i) - z(i)) * g(i);
-  return trivial_ratio(b, tm);
+  return trivial_ratio(b, tm) || same_as_feed(y);
 }
 
 bool issolutiontrivialalpha(const Array<double, 1>& alpha, const Array<double, 1>& g_alpha,
@@ -260,6 +285,18 @@ void llgwaterkvalues(Array<double, 2>& k, const Array<double, 1>& kwilson, int /
   nearly_pure(k, 5, kwilson.size(1));
 }
 
+void llgoilwaterkvalues(Array<double, 2>& k, const Array<double, 1>& kwilson, int /*nk*/) {
+  wilson_sets(k, kwilson, 4);
+  const int nc = kwilson.size(1);
+  const auto& mw = state.mixture->parameters.mw;
+  int heaviest = 1;
+  for (int i = 2; i < nc; ++i) {
+    if (mw(i) > mw(heaviest)) heaviest = i;
+  }
+  nearly_pure(k, 5, heaviest);
+  nearly_pure(k, 6, nc);
+}
+
 void calculatesixkvalues(Array<double, 2>& k, const Array<double, 1>& kwilson, int /*nk*/) {
   wilson_sets(k, kwilson, 4);
   nearly_pure(k, 5, flash_variables::state.idxheaviest);
@@ -373,6 +410,12 @@ void findlocalminimatpd(const Array<double, 1>& y0, Array<double, 1>& y, double&
     return;
   }
   for (int i = 1; i <= nc; ++i) y(i) = 0.25 * s.alpha_new(i) * s.alpha_new(i);
+  if (same_as_feed(y)) {
+    y = feed();
+    tm = 0.0;
+    nontrivial = false;
+    return;
+  }
   // A stage that ran out of passes: the quasi-Newton one, or the
   // substitution one, after which the quasi-Newton stage cannot move.
   converged = !(stop == BfgsStop::limit || (stop == BfgsStop::step && at_limit));

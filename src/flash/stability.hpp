@@ -42,11 +42,12 @@ void checkstability(flash_variables::Fluid& fluid, Array<double, 1>& z,
 
 // K-value sets, one column per trial (the count is not read; the columns of k
 // are): Wilson K and 1/Kw; then Kw^(1/3) and its reciprocal; then nearly pure
-// water (the last component); nearly pure heaviest and lightest; nearly pure
-// each component.
+// water (the last component); nearly pure heaviest hydrocarbon and then
+// water; nearly pure heaviest and lightest; nearly pure each component.
 void liquidgaskvalues(Array<double, 2>& k, const Array<double, 1>& kwilson, int nk);
 void liquidliquidgaskvalues(Array<double, 2>& k, const Array<double, 1>& kwilson, int nk);
 void llgwaterkvalues(Array<double, 2>& k, const Array<double, 1>& kwilson, int nk);
+void llgoilwaterkvalues(Array<double, 2>& k, const Array<double, 1>& kwilson, int nk);
 void calculatesixkvalues(Array<double, 2>& k, const Array<double, 1>& kwilson, int nk);
 void calculateallkvalues(Array<double, 2>& k, const Array<double, 1>& kwilson, int nk);
 

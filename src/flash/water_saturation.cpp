@@ -21,6 +21,9 @@ constexpr double water_molar_mass = 18.015;  // g/mol
 constexpr double absent = 1e-50;             // mole fraction of a component left out
 constexpr double newton_tolerance = 1e-8;
 constexpr int newton_evaluations = 99;
+constexpr int eos_saturation_steps = 30;
+constexpr double eos_saturation_tolerance = 1e-13;  // relative step of T that ends it
+constexpr double joule_per_bar_litre = 100.0;
 
 // The fluid whose last component is water, and the result record that goes
 // with it.
@@ -117,6 +120,37 @@ void singlecomponentisoplethflash(double p, double t, Fluid& fluid, Flashresults
     result.phase(k).enthalpy =
         phase_properties::calculatephaseenthalpy(fluid, result.phase(k).eos, fluid.z);
   }
+}
+
+bool eossaturationtemperature(double p, Fluid& fluid, Flashresults& roots, double& t) {
+  const double d1 = fluid.eos.delta1;
+  const double d2 = fluid.eos.delta2;
+  const double r = fluid.parameters.r * joule_per_bar_litre;  // J/(mol K)
+  // ln phi of pure water on one root of its cubic.
+  auto ln_phi = [&](const Phaseresults& root) {
+    const double z = root.eos.z;
+    const double a = root.eos.amix;
+    const double b = root.eos.bmix;
+    return z - 1.0 - std::log(z - b) - a / (b * (d1 - d2)) * std::log((z + d1 * b) / (z + d2 * b));
+  };
+  t = calculatesaturationtemperature(p, flash_variables::waterantoinecoefficients);
+  for (int k = 0; k < eos_saturation_steps; ++k) {
+    singlecomponentisoplethflash(p, t, fluid, roots);
+    const Phaseresults& vapour = roots.phase(1);
+    const Phaseresults& liquid = roots.phase(2);
+    if (!(vapour.eos.z > liquid.eos.z)) return false;  // one real root: near the critical point
+    // d(ln phi_L - ln phi_V)/dT = (h_V - h_L)/(R T^2).
+    const double f = ln_phi(liquid) - ln_phi(vapour);
+    const double slope = (vapour.enthalpy - liquid.enthalpy) / (r * t * t);
+    const double step = f / slope;
+    if (!std::isfinite(step)) return false;
+    t -= step;
+    if (std::abs(step) < eos_saturation_tolerance * t) {
+      singlecomponentisoplethflash(p, t, fluid, roots);
+      return roots.phase(1).eos.z > roots.phase(2).eos.z;
+    }
+  }
+  return false;
 }
 
 void cmp_waterenthalpy(double p, double t, int mode, double& h_l, double& h_v) {

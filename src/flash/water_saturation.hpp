@@ -40,6 +40,15 @@ double calculatesaturationtemperature(double p, const Watercoefficients& c);
 void singlecomponentisoplethflash(double p, double t, flash_variables::Fluid& fluid,
                                   flash_variables::Flashresults& result);
 
+// The equation of state's own boiling point of pure water at p: t where the
+// liquid and vapour roots of its cubic have equal fugacity (Newton's method
+// from the correlation's Tsat(p), which lies up to a kelvin off it), with the
+// two roots at (p, t) in `roots` as singlecomponentisoplethflash leaves them.
+// The fluid's composition must be pure water. Returns false when the cubic
+// has a single real root there (near the critical point) or Newton fails.
+bool eossaturationtemperature(double p, flash_variables::Fluid& fluid,
+                              flash_variables::Flashresults& roots, double& t);
+
 // Saturated-liquid and saturated-vapour enthalpies (J/mol): mode 1 at
 // temperature t (p not read), any other mode at pressure p (t not read).
 void cmp_waterenthalpy(double p, double t, int mode, double& h_l, double& h_v);

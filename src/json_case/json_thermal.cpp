@@ -16,6 +16,8 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "flash/flash_variables.hpp"
+#include "flash/isenthalpic_functions.hpp"
 #include "json_case/case_words.hpp"
 #include "json_case/injection_temperature.hpp"
 #include "json_case/json_generic_error.hpp"
@@ -180,19 +182,31 @@ void json_heat_transport(JsonDocument& json, int& err) {
 
 ValueRange injection_temperature_range() {
   const auto& cmp = cmp_variables;
-  if (keyword_is(cmp.eosversion, "2")) return absolute_temperature;
+  // With the first package the water enthalpies come from the steam table;
+  // with the second from its cubic equation of state, whose water boils by
+  // the vapour-pressure correlation from its triple point up and whose
+  // isenthalpic flash places a block's enthalpy between 100 and 1000 K.
+  const bool second = keyword_is(cmp.eosversion, "2");
+  const double low_k =
+      second ? flash_variables::waterantoinecoefficients[7] : steam_table_lowest_temperature;
+  const double high_k =
+      second ? flash::isenthalpic_highest_temperature : steam_table_highest_temperature;
   // Hundredths of the work unit, rounded outwards (a bound that is a whole
   // number of them in K stays that number whatever the rounding of the
   // division).
-  const double low_100 = steam_table_lowest_temperature / cmp.temperconv * 100.0;
-  const double high_100 = steam_table_highest_temperature / cmp.temperconv * 100.0;
+  const double low_100 = low_k / cmp.temperconv * 100.0;
+  const double high_100 = high_k / cmp.temperconv * 100.0;
   const double low = std::floor(low_100 + 1e-6) / 100.0;
   const double high = std::ceil(high_100 - 1e-6) / 100.0;
   static std::string rule;
-  rule = "must lie in [" + case_number_text(low) + ", " + case_number_text(high) + "] " +
-         (cmp.temperconv != 1.0 ? "\xC2\xB0R (280.13 K to 647.29 K)" : "K");
-  rule += ", the temperatures of the steam table that gives the water enthalpies with "
-          "eosversion \"1\"";
+  rule = "must lie in [" + case_number_text(low) + ", " + case_number_text(high) + "] ";
+  rule += cmp.temperconv != 1.0 ? "\xC2\xB0R (" + case_number_text(low_k) + " K to " +
+                                      case_number_text(high_k) + " K)"
+                                : std::string("K");
+  rule += second ? ", the temperatures of the water and the isenthalpic flash of eosversion "
+                   "\"2\" (water from its triple point, blocks up to 1000 K)"
+                 : ", the temperatures of the steam table that gives the water enthalpies with "
+                   "eosversion \"1\"";
   return {low, false, high, false, rule};
 }
 

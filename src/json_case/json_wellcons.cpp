@@ -148,6 +148,7 @@ class WellsReader {
   enum class Composition { kept, given, faulty };
   Composition read_composition(const Entry& entry, WellState& well);
   void check_composition_phase(const Entry& entry, const WellState& well, bool given);
+  void check_steam_formulation(const Entry& entry, const WellState& well);
   void read_perforations(const Entry& entry, WellState& well);
   bool check_block(const Entry& entry, const std::string& element, const Block& block);
 
@@ -550,6 +551,7 @@ void WellsReader::read_well_keys(const Entry& entry, WellState& well) {
       check_composition_phase(entry, well, composition == Composition::given);
     }
   }
+  if (thermal_ && injector && compositional_) check_steam_formulation(entry, well);
   read_perforations(entry, well);
 }
 
@@ -646,6 +648,33 @@ void WellsReader::check_composition_phase(const Entry& entry, const WellState& w
                    " with a composition that holds none of it: " +
                    wellcons::composition_phase_rule(well.injf, cmp_variables.nnoc) + " (" +
                    entry.path + key + ")",
+               err_);
+}
+
+// Steam (pure water at a quality above 0, up to 1) enters a block as wet
+// steam, which only the enthalpy formulation holds with the second
+// equation-of-state package: with the temperature as the energy unknown a
+// block of water is liquid or steam at one temperature, and the run would
+// cut its steps down to nothing where the steam arrives. A quality of 0
+// (saturated water) and hot water at injt stay allowed. Every entry that
+// leaves the well injecting such steam is refused, naming its quality.
+void WellsReader::check_steam_formulation(const Entry& entry, const WellState& well) {
+  if (!keyword_is(sha_variables.model_form, "ISTH") || !keyword_is(cmp_variables.eosversion, "2")) {
+    return;
+  }
+  if (!(well.qlty > 0.0 && well.qlty <= 1.0)) return;
+  const auto& c = well.composition;
+  if (c.empty() || !(c.back() > 0.0)) return;
+  for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+    if (c[i] != 0.0) return;  // not pure water: the stream is flashed at injt
+  }
+  report_fault(entry.head() + " " + entry.when() + " injects steam of quality " +
+                   number_text(well.qlty) + " (" + entry.path +
+                   ".qlty) with thermal.model_form \"ISTH\" and pvtmodel.eosversion \"2\": "
+                   "with the temperature as the energy unknown a block of water is liquid or "
+                   "steam at one temperature, never the wet steam a quality above 0 brings; "
+                   "inject it with model_form \"ISH\" (the enthalpy as the energy unknown) or "
+                   "with eosversion \"1\" (water from the steam table)",
                err_);
 }
 

@@ -46,6 +46,22 @@ void htm_timestep_control();
 // The accepted step becomes the old level: temperatures, total enthalpies
 // and the heat-loss state.
 void htm_update_solution();
+// A block of water at its boiling point under "ISTH" with the second
+// equation-of-state package: the likely cause of a thermal run that cuts its
+// steps down to nothing, since with the temperature as the energy unknown a
+// block of water is liquid or steam at one temperature, never wet steam. Of
+// the accepted state's blocks holding water, the one whose temperature lies
+// highest against the correlation's boiling point of its pressure, when that
+// is within 2 K of it or above (the equation of state boils up to a kelvin
+// below the correlation); block 0 when there is none or the run is of
+// another formulation.
+// reads: sha.model_form, cmp.eosversion, cmp level n
+struct BoilingBlock {
+  int block = 0;             // active block number, 0 for none
+  double temperature = 0.0;  // K
+  double pressure = 0.0;     // bar, oil pressure
+};
+BoilingBlock htm_boiling_block();
 // Energy balance of the converged step into ieb (htm_energy_balance.hpp).
 void htm_energy_balance();
 void htm_variable_selection(std::span<const double> x, int iw, int id, char mode);

@@ -13,6 +13,8 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/sha_variables.hpp"
+#include "flash/flash_variables.hpp"
+#include "flash/water_saturation.hpp"
 #include "linear/fdjr_type.hpp"
 #include "thermal/htm_properties.hpp"
 #include "thermal/htm_steam_table.hpp"
@@ -24,6 +26,9 @@ namespace fimres {
 namespace {
 
 constexpr std::size_t report_width = 2000;
+// K below the correlation's boiling point of its pressure within which a
+// block's water boils (the equation of state's own lies up to a kelvin lower).
+constexpr double boiling_margin = 2.0;
 
 enum class Formulation { temperature, enthalpy, none };
 
@@ -202,6 +207,35 @@ void htm_update_solution() {
   htm.ob_lossing_n = htm.ob_lossing_k;
   htm.ob_p_n = htm.ob_p_k;
   htm.ob_q_n = htm.ob_q_k;
+}
+
+}  // namespace fimres
+
+namespace fimres {
+
+BoilingBlock htm_boiling_block() {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  BoilingBlock found;
+  if (htm_variables.active_thermal == 0 || formulation() != Formulation::temperature ||
+      !keyword_is(cmp.eosversion, "2") || !cmp.temperature_n.allocated() ||
+      !cmp.saturation_n.allocated() || cmp.numfluidphases < 3) {
+    return found;
+  }
+  double closest = -boiling_margin;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int c = sha.idv(b);
+    const double p = cmp.press_phase_n(1, c);
+    const double t = cmp.temperature_n(c);
+    if (!(cmp.saturation_n(3, c) > 0.0) || !(p > 0.0) || !std::isfinite(t)) continue;
+    const double above =
+        t - flash::calculatesaturationtemperature(p, flash_variables::waterantoinecoefficients);
+    if (above > closest) {
+      closest = above;
+      found = {b, t, p};
+    }
+  }
+  return found;
 }
 
 }  // namespace fimres

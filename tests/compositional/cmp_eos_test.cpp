@@ -402,11 +402,15 @@ TEST(CmpEosReferenceFluid, IsenthalpicRoundTrips) {
 }
 
 // Pure water on its saturation line, through "ISH" with water in the flash
-// and the hydrocarbons absent. At 10 bar, 30 % of the way from the saturated
-// liquid to the vapour: the saturation temperature of the package's
-// correlation (IAPWS-IF97: 453.0356 K), 30 % vapour. At 1 atm and 20 J/mol
-// above the saturated vapour: the vapour alone, a little above Tsat
-// (373.17 K by the correlation), with exactly the asked enthalpy.
+// and the hydrocarbons absent. Water boils at the equation of state's own
+// boiling point (equal fugacity of its two roots), where water carrying
+// traces of oil boils too, not at the vapour-pressure correlation's Tsat.
+// At 10 bar, 30 % of the way from the correlation's saturated liquid to its
+// vapour: within 0.1 K of IAPWS-IF97's 453.0356 K, about 30 % vapour, the
+// two phases' enthalpies adding up to the asked one by the lever rule. At 1
+// atm and 100 J/mol above the correlation's saturated vapour (373.17 K):
+// the vapour alone, just above the cubic's boiling point there (374.51 K),
+// with exactly the asked enthalpy.
 TEST(CmpEosReferenceFluid, PureWaterOnItsSaturationLine) {
   ASSERT_NO_FATAL_FAILURE(load_reference_fluid());
   put_water_in_the_flash();
@@ -418,25 +422,27 @@ TEST(CmpEosReferenceFluid, PureWaterOnItsSaturationLine) {
   wet.enthalpy = 0.7 * h_l + 0.3 * h_v;
   wet.run(10.0, water, "ISH");
   EXPECT_TRUE(wet.converged);
-  EXPECT_NEAR(wet.t, 453.1254, 1e-4);
+  EXPECT_NEAR(wet.t, 453.0356, 0.1);
   EXPECT_EQ(wet.frac(1), 0.0);
-  EXPECT_NEAR(wet.frac(2), 0.3, 1e-12);
-  EXPECT_NEAR(wet.frac(3), 0.7, 1e-12);
+  EXPECT_NEAR(wet.frac(2), 0.3, 1e-3);
+  EXPECT_NEAR(wet.frac(2) + wet.frac(3), 1.0, 1e-14);
   EXPECT_EQ(wet.h(1), 0.0);
-  EXPECT_DOUBLE_EQ(wet.h(2), h_v);
-  EXPECT_DOUBLE_EQ(wet.h(3), h_l);
+  EXPECT_GT(wet.h(2) - wet.h(3), 0.9 * (h_v - h_l)) << "the latent heat between the phases";
+  EXPECT_NEAR(wet.frac(2) * wet.h(2) + wet.frac(3) * wet.h(3), wet.enthalpy,
+              1e-9 * std::abs(wet.enthalpy));
   for (int ph = 2; ph <= 3; ++ph) EXPECT_EQ(wet.mol_frac(5, ph), 1.0);
 
   flash::cmp_waterenthalpy(1.01325, 0.0, 2, h_l, h_v);
   Flash steam;
-  steam.enthalpy = h_v + 20.0;
+  steam.enthalpy = h_v + 100.0;
   steam.run(1.01325, water, "ISH");
   EXPECT_TRUE(steam.converged);
   EXPECT_EQ(steam.frac(1), 0.0);
   EXPECT_EQ(steam.frac(2), 1.0);
   EXPECT_EQ(steam.frac(3), 0.0);
   EXPECT_NEAR(steam.h(2), steam.enthalpy, 1e-6);
-  EXPECT_NEAR(steam.t, 373.75, 0.05);
+  EXPECT_GT(steam.t, 374.5);
+  EXPECT_LT(steam.t, 378.0);
   EXPECT_GT(steam.z(2), 0.9) << "the vapour root";
 }
 

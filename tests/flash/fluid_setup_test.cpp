@@ -86,14 +86,15 @@ TEST_P(FlashFluidSetupKValues, SetCountAndMaximumPhases) {
 }
 
 // Without water nc = 3, so more than six sets give nc + 4 = 7; with water
-// every count gives 5 and up to three phases.
+// every count gives 6 (the Wilson sets, the heaviest hydrocarbon, water) and
+// up to three phases.
 INSTANTIATE_TEST_SUITE_P(Cases, FlashFluidSetupKValues,
                          testing::Values(KValueCase{0, 0, 2, 2}, KValueCase{2, 0, 2, 2},
                                          KValueCase{3, 0, 4, 2}, KValueCase{4, 0, 4, 2},
                                          KValueCase{5, 0, 5, 2}, KValueCase{6, 0, 6, 2},
                                          KValueCase{7, 0, 7, 2}, KValueCase{12, 0, 7, 2},
-                                         KValueCase{0, 1, 5, 3}, KValueCase{6, 1, 5, 3},
-                                         KValueCase{12, 1, 5, 3}));
+                                         KValueCase{0, 1, 6, 3}, KValueCase{6, 1, 6, 3},
+                                         KValueCase{12, 1, 6, 3}));
 
 TEST(FlashFluidSetup, CopiesUnitOneWithoutWater) {
   set_components(3, 0, 1, /*nfunit=*/2);

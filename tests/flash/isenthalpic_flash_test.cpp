@@ -206,9 +206,13 @@ struct Answer {
 
 // Propane alone between its saturated liquid and vapour at 10 bar: its
 // critical-temperature interval is empty, so the one-phase search has no
-// second start (no 0/0). No split of one hydrocarbon holds that enthalpy
-// (each isothermal flash gives one phase), so the searches end on their
-// limits: the answer is finite and reported as not converged.
+// second start (no 0/0). No isothermal flash of one hydrocarbon holds that
+// enthalpy (each gives one phase, liquid below its boiling point, vapour
+// above), so the temperature searches end without placing it. The last
+// stage brackets its boiling point, where the enthalpy leaps by the latent
+// heat, and mixes the liquid and the vapour there by the lever rule: a
+// converged answer of both phases holding the target enthalpy (before, a
+// finite answer reported as not converged, whose enthalpy missed it).
 TEST(FlashIsenthalpic, OneComponentBetweenItsSaturatedStates) {
   package_fluid::Setup s = package_fluid::spe5_oil();
   s.hydrocarbons = {s.hydrocarbons[1]};
@@ -227,10 +231,18 @@ TEST(FlashIsenthalpic, OneComponentBetweenItsSaturatedStates) {
                                               *h);
   }
   ASSERT_GT(h_v - h_l, 10000.0);
-  middle.flash(10.0, 0.5 * (h_l + h_v), {1.0});
-  EXPECT_FALSE(middle.converged);
-  EXPECT_TRUE(std::isfinite(middle.t));
-  for (int p = 1; p <= 3; ++p) EXPECT_TRUE(std::isfinite(middle.beta(p))) << p;
+  const double target = 0.5 * (h_l + h_v);
+  middle.flash(10.0, target, {1.0});
+  EXPECT_TRUE(middle.converged);
+  EXPECT_GT(middle.t, 290.0);
+  EXPECT_LT(middle.t, 310.0);
+  EXPECT_GT(middle.beta(1), 0.3) << "liquid propane in the oil slot";
+  EXPECT_GT(middle.beta(2), 0.3) << "vapour";
+  EXPECT_EQ(middle.beta(3), 0.0);
+  EXPECT_GT(middle.z(2), 3.0 * middle.z(1)) << "each on its own root";
+  double h = 0.0;
+  for (int p = 1; p <= 3; ++p) h += middle.beta(p) * middle.h(p);
+  EXPECT_NEAR(h, target, 1e-7 * std::abs(target));
 }
 
 // Invalid input ends the run as in the isothermal entry; the temperature is

@@ -85,14 +85,16 @@ TEST(FlashStability, EveryTrialTrivial) {
 
 // Methane, n-decane and water at 344 K and 100 bar form gas, oil and water:
 // the feed is unstable and the third column holds the water trial, nearly
-// pure water with a negative TPD.
+// pure water with a negative TPD. With water in the flash the test runs six
+// trials: the four Wilson sets, the heaviest hydrocarbon (the oil that no
+// Wilson trial reaches from a water-rich feed) and water, last.
 TEST(FlashStability, WaterTrialOfTheThreePhaseRule) {
   package_fluid::Setup setup = package_fluid::fluid_of(
       {{190.564, 45.992, 0.01142, 16.043}, {617.7, 21.10, 0.490, 142.285}});
   setup.includewater = 1;
   setup.waterbip = 0.5;
   package_fluid::set_up(setup);
-  ASSERT_EQ(flash_variables::state.numberofkvalues, 5);
+  ASSERT_EQ(flash_variables::state.numberofkvalues, 6);
   Array<double, 1> z = package_fluid::values({0.3, 0.2, 0.5});
   auto& fluid = flash_variables::state.oilmixture;
   flash_variables::updatefluidstate(fluid, Thermodynamicstate{344.0, 100.0});
@@ -134,15 +136,17 @@ TEST(FlashStability, AbsentComponentBecomesTraceInTheFeed) {
   for (int k = 1; k <= fv.numberofkvalues; ++k) EXPECT_LT(fv.molenumbers(2, k), 1e-40);
 }
 
-// Tolerances no iteration can meet: the substitution stage runs out of
-// passes and the quasi-Newton stage cannot move, so the test says a trial
-// ended on its limit.
+// Tolerances no iteration can meet, near the bubble point where substitution
+// is slow: the substitution stage runs out of passes and the quasi-Newton
+// stage cannot meet its tolerance, so the test says a trial ended on its
+// limit. (Far below the bubble point the trials reach their stationary
+// points exactly or come back to the feed, which is trivial however it ends.)
 TEST(FlashStability, TrialOnItsPassLimitIsReported) {
   package_fluid::set_up(package_fluid::spe5_oil());
   flash_variables::state.tolstability(1) = 1e-300;
   flash_variables::state.tolstability(2) = 1e-300;
   Array<double, 1> z = package_fluid::values(package_fluid::spe5_feed);
-  EXPECT_FALSE(test_feed(z, package_fluid::spe5_temperature, 1500.0).converged);
+  EXPECT_FALSE(test_feed(z, package_fluid::spe5_temperature, 2250.0).converged);
 }
 
 }  // namespace

@@ -448,8 +448,10 @@ TEST(JsonWellcons, ThermalColumnsOfInjectorsOnly) {
 // enthalpies, or the case is refused naming the key and the range: with the
 // first equation-of-state package the steam table's 280.13 K to 647.29 K
 // (in the work unit, rounded outwards to hundredths), in a time-0 entry as in
-// a change entry; with the second package any temperature above absolute
-// zero.
+// a change entry; with the second package water's triple point (273.16 K,
+// where its vapour-pressure correlation starts) to 1000 K (the hottest a
+// block's enthalpy is placed at). A 2000 K stream on version "2" used to be
+// taken and stop the run days later on a 17,668 kPa pressure change.
 TEST(JsonWellcons, InjectionTemperatureWithinTheFluidDescription) {
   const std::string table_k =
       "must lie in [280.13, 647.29] K, the temperatures of the steam table that gives the "
@@ -464,6 +466,13 @@ TEST(JsonWellcons, InjectionTemperatureWithinTheFluidDescription) {
     double injt;  // work unit
     std::string fault;  // "" when read
   };
+  const std::string eos_k =
+      "must lie in [273.16, 1000] K, the temperatures of the water and the isenthalpic flash "
+      "of eosversion \"2\" (water from its triple point, blocks up to 1000 K)";
+  const std::string eos_r =
+      "must lie in [491.68, 1800] \xC2\xB0R (273.16 K to 1000 K), the temperatures of the "
+      "water and the isenthalpic flash of eosversion \"2\" (water from its triple point, "
+      "blocks up to 1000 K)";
   const Case cases[] = {
       {"SI", "1", 1, 10000.0, "wellcons.schedule(1).injt is 10000: " + table_k},
       {"SI", "1", 1, 280.0, "wellcons.schedule(1).injt is 280: " + table_k},
@@ -472,8 +481,13 @@ TEST(JsonWellcons, InjectionTemperatureWithinTheFluidDescription) {
       {"SI", "1", 3, 280.13, ""},
       {"FIELD", "1", 1, 1200.0, "wellcons.schedule(1).injt is 1200: " + table_r},
       {"FIELD", "1", 1, 1165.13, ""},
-      {"SI", "2", 1, 10000.0, ""},
-      {"SI", "2", 3, 0.0, "wellcons.schedule(3).injt is 0: must lie above absolute zero"},
+      {"SI", "2", 1, 2000.0, "wellcons.schedule(1).injt is 2000: " + eos_k},
+      {"SI", "2", 1, 1000.0, ""},
+      {"SI", "2", 1, 273.16, ""},
+      {"SI", "2", 3, 273.0, "wellcons.schedule(3).injt is 273: " + eos_k},
+      {"SI", "2", 3, 0.0, "wellcons.schedule(3).injt is 0: " + eos_k},
+      {"FIELD", "2", 1, 1800.0, ""},
+      {"FIELD", "2", 1, 1800.5, "wellcons.schedule(1).injt is 1800.5: " + eos_r},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.workunits) + ", eosversion " + c.eosversion + ", entry " +
@@ -486,6 +500,68 @@ TEST(JsonWellcons, InjectionTemperatureWithinTheFluidDescription) {
     if (c.entry == 3) {
       doc["wellcons"]["timechange"] = {0.0, 10.0};
       doc["wellcons"]["schedule"].push_back(Json{{"well", 1}, {"time", 10.0}, {"injt", c.injt}});
+    }
+    const Outcome outcome = read_section(doc);
+    if (c.fault.empty()) {
+      EXPECT_EQ(outcome.err, 0) << testing::PrintToString(outcome.lines);
+    } else {
+      EXPECT_EQ(outcome.err, 1);
+      EXPECT_EQ(outcome.lines, (Lines{line(c.fault)}));
+    }
+  }
+}
+
+// Steam (pure water at a quality above 0) enters a block as wet steam, which
+// with the second equation-of-state package only the enthalpy formulation
+// holds: with "ISTH" the entry that leaves an injector injecting steam is
+// refused, naming qlty, model_form and the ways out. Saturated water
+// (quality 0), a stream at injt (quality outside [0, 1]), a stream that is
+// not pure water, "ISH" and the first package's steam table are read.
+TEST(JsonWellcons, SteamNeedsTheEnthalpyFormulationOnTheSecondPackage) {
+  // The fault of the entry `n` at `when` that sets the quality `qlty`.
+  auto refused = [](int n, const std::string& when, const std::string& qlty) {
+    return "Well 1 at " + when + " injects steam of quality " + qlty + " (wellcons.schedule(" +
+           std::to_string(n) +
+           ").qlty) with thermal.model_form \"ISTH\" and pvtmodel.eosversion \"2\": with the "
+           "temperature as the energy unknown a block of water is liquid or steam at one "
+           "temperature, never the wet steam a quality above 0 brings; inject it with "
+           "model_form \"ISH\" (the enthalpy as the energy unknown) or with eosversion \"1\" "
+           "(water from the steam table)";
+  };
+  struct Case {
+    const char* form;
+    const char* eosversion;
+    double qlty;
+    double water;  // the injected water fraction, the rest the first hydrocarbon
+    bool change;   // the quality set by a change entry at day 10 (time 0: -1)
+    std::string fault;
+  };
+  const Case cases[] = {
+      {"ISTH", "2", 0.5, 1.0, false, refused(1, "time 0", "0.5")},
+      {"ISTH", "2", 1.0, 1.0, false, refused(1, "time 0", "1")},
+      {"ISTH", "2", 0.5, 1.0, true, refused(3, "time 10", "0.5")},
+      {"ISTH", "2", 0.0, 1.0, false, ""},   // saturated water
+      {"ISTH", "2", -1.0, 1.0, false, ""},  // water at injt
+      {"ISTH", "2", 0.5, 0.9, false, ""},   // not pure water: flashed at injt
+      {"ISH", "2", 0.5, 1.0, false, ""},
+      {"ISTH", "1", 0.5, 1.0, false, ""},  // the steam table
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + ", eosversion " + c.eosversion + ", qlty " +
+                 std::to_string(c.qlty) + ", water " + std::to_string(c.water) +
+                 (c.change ? ", change entry" : ""));
+    set_up_case({.flowmodel = "CMP", .thermal = 1});
+    sha_variables.model_form = fixed_text(c.form, 20);
+    cmp_variables.eosversion = fixed_text(c.eosversion, 20);
+    Json doc = two_wells();
+    Json& injector = schedule_entry(doc, 1);
+    injector["qlty"] = c.change ? -1.0 : c.qlty;
+    injector["injt"] = 400.0;
+    injector["indexcomp"] = c.water < 1.0 ? Json::array({3, 1}) : Json::array({3});
+    injector["vifc"] = c.water < 1.0 ? Json::array({c.water, 1.0 - c.water}) : Json::array({1.0});
+    if (c.change) {
+      doc["wellcons"]["timechange"] = {0.0, 10.0};
+      doc["wellcons"]["schedule"].push_back(Json{{"well", 1}, {"time", 10.0}, {"qlty", c.qlty}});
     }
     const Outcome outcome = read_section(doc);
     if (c.fault.empty()) {

@@ -99,6 +99,31 @@
 // rounding while staying a hundred times below the 0.01 K a reservoir
 // engineer would notice.
 //
+// Steam into oil on the second equation-of-state package: ten cells of the
+// flood with oil in place (So 0.7, n-decane), "ISH", saturated steam at 10
+// m3/day of water for a day and a half. Steam condenses in the first blocks
+// and drives the oil on; the injector block loses its last oil after about
+// a day and then holds wet steam. The run goes on past that (it used to
+// stop there, the flash losing the vanishing oil phase and the temperature
+// searches failing on water with traces of oil, whose enthalpy leaps by its
+// latent heat within a fraction of a millikelvin). No block lies more than
+// 0.5 K above the saturation temperature of its pressure (IAPWS-IF97; the
+// equation of state boils water up to a kelvin below it). The energy balance
+// is computed from the result files: the energy in place, sum over blocks of
+// V [N h - phi p + (1 - phi_0) C_r T] (N the moles per bulk volume of the
+// JSON results, h the block fluid's molar enthalpy TENTH), changes by the
+// enthalpy of the injected steam less that of the produced fluid. The
+// package prices water by Peng-Robinson with the case's watprop.CP (zero:
+// only the cubic's departure), which IAPWS-IF97 does not reproduce, so the
+// steam's molar enthalpy is computed here apart from the program by that
+// equation of state: saturated vapour of pure water at the correlation's
+// Tsat of the bottom-hole pressure (the saturation state the injector is
+// documented to use). The producer's block stays at its initial state (the
+// heat reaches the fourth block), so the produced moles of each component
+// leave at its phase's enthalpy there. The miss is a few 1e-6 of the heat
+// injected (the stream's enthalpy above the initial water's); 1e-3 is the
+// bound. Steps of up to a quarter day (maxenth 20 kJ/mol) keep the run short.
+//
 // Restart: the flood stopped at day 100, the start of a control interval,
 // and resumed from its Restart.rst, whose layout tag says heatloss=1 and
 // which carries the heat-loss state of every block, ends at day 365 with the
@@ -589,6 +614,140 @@ TEST(ThermalRuns, TemperatureAndEnthalpyFormulationsAgree) {
   for (const std::string& f : folders) fs::remove_all(f);
 }
 
+// Saturated liquid or vapour enthalpy (J/mol) of pure water by Peng-Robinson
+// as the second package prices it, from the case's water data: Tc 647.1 K,
+// Pc 220.64 bar, omega 0.344, ideal-gas heat capacity `cp` (J/(mol K), a
+// polynomial in T), at the package's correlation Tsat(p) (its Part 6.105
+// coefficients), on the liquid (smallest) or vapour (largest) root.
+double peng_robinson_water(double p_bar, bool vapour, const std::vector<double>& cp) {
+  constexpr double r = 0.08314334310096;  // bar L/(mol K)
+  constexpr double tc = 647.1, pc = 220.64, omega = 0.344;
+  // Tsat(p): Newton on ln p = 62.1361 - 7258.2/T - 7.3037 ln T + 4.1653e-6 T^2.
+  double t = 460.13;
+  for (int k = 0; k < 100; ++k) {
+    const double f =
+        std::log(p_bar) - (62.1361 - 7258.2 / t - 7.3037 * std::log(t) + 4.1653e-6 * t * t);
+    const double d = -(7258.2 / (t * t) - 7.3037 / t + 2.0 * 4.1653e-6 * t);
+    t -= f / d;
+    if (std::abs(f / d) < 1e-12) break;
+  }
+  const double m = 0.37464 + 1.54226 * omega - 0.26992 * omega * omega;
+  const double ac = 0.457235 * r * r * tc * tc / pc, b = 0.077796 * r * tc / pc;
+  const double sq = 1.0 + m * (1.0 - std::sqrt(t / tc));
+  const double a = ac * sq * sq, da_dt = -ac * m * sq / std::sqrt(t * tc);
+  const double big_a = a * p_bar / (r * r * t * t), big_b = b * p_bar / (r * t);
+  // Z^3 - (1 - B) Z^2 + (A - 3B^2 - 2B) Z - (AB - B^2 - B^3) = 0, three real roots.
+  const double c2 = -(1.0 - big_b), c1 = big_a - 3.0 * big_b * big_b - 2.0 * big_b;
+  const double c0 = -(big_a * big_b - big_b * big_b - big_b * big_b * big_b);
+  const double q = (3.0 * c1 - c2 * c2) / 9.0,
+               rr = (9.0 * c2 * c1 - 27.0 * c0 - 2.0 * c2 * c2 * c2) / 54.0;
+  const double theta = std::acos(rr / std::sqrt(-q * q * q));
+  std::vector<double> roots;
+  for (int k = 0; k < 3; ++k) {
+    roots.push_back(2.0 * std::sqrt(-q) * std::cos((theta + 2.0 * std::numbers::pi * k) / 3.0) -
+                    c2 / 3.0);
+  }
+  std::sort(roots.begin(), roots.end());
+  const double z = vapour ? roots.back() : roots.front();
+  const double s2 = std::sqrt(2.0);
+  const double departure =
+      r * t * (z - 1.0) + (t * da_dt - a) / (2.0 * s2 * b) *
+                              std::log((z + (1.0 + s2) * big_b) / (z + (1.0 - s2) * big_b));
+  double ideal = 0.0;
+  for (std::size_t k = 0; k < cp.size(); ++k) ideal += cp[k] * std::pow(t, k + 1.0) / (k + 1.0);
+  return ideal + 100.0 * departure;  // 1 bar L = 100 J
+}
+
+TEST(ThermalRuns, SteamIntoOilRunsPastTheLastOilOfTheInjectorBlock) {
+  nlohmann::ordered_json doc = load_flood();
+  doc["reservoir"]["mesh"]["i"] = 10;
+  doc["pvtmodel"]["eosversion"] = "2";
+  doc["pvtmodel"]["includewater"] = true;
+  doc["initcond"]["sw"]["value"] = {0.3};
+  doc["thermal"]["model_form"] = "ISH";
+  doc["thermal"].erase("overburden_heat_loss");
+  doc["numcont"]["maxenth"] = 20000.0;                             // J/mol
+  doc["numcont"]["htmtol"] = {{"type", "DXTOL"}, {"value", 1.0}};  // J/m3
+  std::vector<double> days;
+  for (int k = 0; k <= 6; ++k) days.push_back(0.25 * k);
+  auto& wells = doc["wellcons"];
+  wells["timeimp"] = days;
+  wells["schedule"][0]["qlty"] = 1.0;
+  wells["schedule"][1]["perf"][0]["i"] = 10;
+  doc["initialset"]["outres"] = {"PRES", "TEMP", "SAT", "TENTH", "PHENTH", "POR", "MOLES"};
+  doc["initialset"]["outwell"] = {"BHFP", "CMAC"};
+  const std::string work = write_case(doc, "thermal_steam_oil");
+  ASSERT_NO_FATAL_FAILURE(run_ok(work));
+  const std::string results = work + "/Data/Results/";
+
+  // The injector block loses its oil and holds wet steam.
+  const auto so = rows(results + "SATOIL.txt"), sg = rows(results + "SATGAS.txt");
+  ASSERT_EQ(so.size(), days.size());
+  EXPECT_NEAR(so.front()[1], 0.7, 1e-3);
+  double gone = -1.0;
+  for (const auto& row : so) {
+    if (gone < 0.0 && row[1] < 1e-6) gone = row[0];
+  }
+  ASSERT_GT(gone, 0.0) << "the injector block keeps its oil";
+  EXPECT_LT(gone, days.back()) << "the run ends when the oil leaves";
+  EXPECT_GT(sg.back()[1], 0.05) << "steam in the injector block";
+
+  // No block above the saturation temperature of its pressure.
+  const auto t = rows(results + "TEMP.txt"), p = rows(results + "PRES.txt");
+  std::vector<double> kpa;
+  for (const auto& row : p) kpa.insert(kpa.end(), row.begin() + 1, row.end());
+  const std::vector<Saturation> sat = saturation_states(kpa);
+  if (sat.empty()) GTEST_SKIP() << "python3-iapws is not installed";
+  std::size_t k = 0;
+  for (std::size_t r = 0; r < t.size(); ++r) {
+    for (std::size_t b = 1; b < t[r].size(); ++b, ++k) {
+      EXPECT_LE(t[r][b], sat[k].t + 0.5) << "block " << b << ", day " << t[r][0];
+    }
+  }
+
+  // Energy in place from the field tables and the JSON results' moles.
+  std::ifstream json_in(results + "output.json");
+  const nlohmann::json reports = nlohmann::json::parse(json_in);
+  ASSERT_EQ(reports.size(), days.size());
+  const auto h = rows(results + "TENTH.txt"), phi = rows(results + "POR.txt");
+  auto energy = [&](std::size_t r) {
+    double e = 0.0;
+    for (std::size_t b = 1; b < t[r].size(); ++b) {
+      double moles = 0.0;  // per bulk volume
+      for (const auto& [name, values] : reports[r]["moles"].items())
+        moles += values[b - 1].get<double>();
+      e += 25.0 * (moles * h[r][b] - phi[r][b] * 1000.0 * p[r][b] +
+                   (1.0 - phi[0][b]) * heat_cap_r * t[r][b]);
+    }
+    return e;
+  };
+  const ResultTable injector = read_result_table(results + "Well_1.txt");
+  const auto pwf = injector.column("BHFP");                             // kPa
+  const auto steam = injector.column("CUM_Water");                      // mol
+  const std::vector<double> no_heat_capacity{0.0, 0.0, 0.0, 0.0, 0.0};  // the case's watprop.CP
+  // The scale: the heat the steam brought, above the water in place at 300 K.
+  const double h_water_initial = rows(results + "PHENTHWAT.txt").front().back();
+  double enthalpy_in = 0.0, heat_in = 0.0, before = 0.0;
+  for (std::size_t r = 0; r < pwf.size(); ++r) {
+    const double h_steam = peng_robinson_water(pwf[r] / 100.0, true, no_heat_capacity);
+    enthalpy_in += (steam[r] - before) * h_steam;
+    heat_in += (steam[r] - before) * (h_steam - h_water_initial);
+    before = steam[r];
+  }
+  const ResultTable producer = read_result_table(results + "Well_2.txt");
+  // The producer's block at its initial state: n-decane in the oil, water
+  // in the water, each at its phase's molar enthalpy there.
+  const double h_oil = rows(results + "PHENTHOIL.txt").back().back();
+  const double h_water = rows(results + "PHENTHWAT.txt").back().back();
+  EXPECT_NEAR(t.back().back(), 300.0, 0.01) << "the heat has not reached the producer";
+  const double enthalpy_out =
+      producer.column("CUM_C10").back() * h_oil + producer.column("CUM_Water").back() * h_water;
+  const double change = energy(t.size() - 1) - energy(0);
+  EXPECT_GT(heat_in, 0.0);
+  EXPECT_NEAR(change, enthalpy_in - enthalpy_out, 1e-3 * heat_in);
+  fs::remove_all(work);
+}
+
 // A case the reader refuses: exit 1 on `processes` processes, a line
 // holding `message`, no step taken (no Solver.log). Returns the console.
 std::string expect_refused_when_read(const nlohmann::ordered_json& doc, const std::string& tag,
@@ -619,6 +778,63 @@ TEST(ThermalRuns, EnthalpyFormulationOnVersionOneIsACaseError) {
   const std::string output = expect_refused_when_read(
       doc, "thermal_ish_v1", 1, "thermal.model_form \"ISH\" with pvtmodel.eosversion \"1\"");
   EXPECT_EQ(output.find("Invalid Input to flash routine"), std::string::npos) << output;
+}
+
+// Steam with the temperature formulation on the second package: a block of
+// water is liquid or steam at one temperature under "ISTH", so the steam
+// flood that used to cut its steps to nothing within two days (each attempt
+// moving the injector block by -50 K) is refused when read, on every
+// process, the line naming qlty, model_form and the ways out.
+TEST(ThermalRuns, SteamWithTheTemperatureFormulationOnVersionTwoIsACaseError) {
+  nlohmann::ordered_json doc = load_flood();
+  doc["pvtmodel"]["eosversion"] = "2";
+  doc["pvtmodel"]["includewater"] = true;
+  doc["wellcons"]["schedule"][0]["qlty"] = 0.5;
+  ASSERT_EQ(doc["thermal"]["model_form"], "ISTH");
+  expect_refused_when_read(doc, "thermal_isth_steam", 2,
+                           "Well 1 at time 0 injects steam of quality 0.5 "
+                           "(wellcons.schedule(1).qlty) with thermal.model_form \"ISTH\" and "
+                           "pvtmodel.eosversion \"2\"");
+}
+
+// A thermal run that stops for cuts names its formulation, and under "ISTH"
+// on the second package a block of water at its boiling point as the likely
+// cause: hot water just below its boiling point (583 K at 100 bar, ten cells)
+// produced at 50 bar boils by the producer, which the temperature unknown
+// cannot follow. The same case with "ISH" runs.
+TEST(ThermalRuns, ThermalStopForCutsNamesTheFormulationAndTheBoilingBlock) {
+  nlohmann::ordered_json doc = load_flood();
+  doc["reservoir"]["mesh"]["i"] = 10;
+  doc["pvtmodel"]["eosversion"] = "2";
+  doc["pvtmodel"]["includewater"] = true;
+  doc["initcond"]["temp"]["value"] = {583.0};
+  doc["thermal"].erase("overburden_heat_loss");
+  doc["numcont"]["maxenth"] = 5000.0;  // J/mol
+  auto& wells = doc["wellcons"];
+  wells["timeimp"] = {0.0, 5.0};
+  wells["schedule"][0]["vlsp"] = 0.0;     // the injector idle
+  wells["schedule"][1]["vlsp"] = 5000.0;  // kPa
+  wells["schedule"][1]["perf"][0]["i"] = 10;
+  const std::string work = write_case(doc, "thermal_boiling_isth");
+  const RunResult run = run_fimres(work, 1, 300, solver_options);
+  ASSERT_FALSE(run.timed_out) << run.output;
+  EXPECT_EQ(run.status, 2) << run.output;
+  EXPECT_NE(run.output.find("Thermal formulation \"ISTH\" (model_form) with equation-of-state "
+                            "version \"2\" (eosversion). Likely cause: block "),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("holds water at its boiling point"), std::string::npos);
+  EXPECT_NE(run.output.find("model_form \"ISH\", or eosversion \"1\", holds it."),
+            std::string::npos);
+  fs::remove_all(work);
+
+  doc["thermal"]["model_form"] = "ISH";
+  doc["numcont"]["htmtol"] = {{"type", "DXTOL"}, {"value", 1.0}};  // J/m3
+  const std::string enthalpy = write_case(doc, "thermal_boiling_ish");
+  ASSERT_NO_FATAL_FAILURE(run_ok(enthalpy));
+  const auto sg = rows(enthalpy + "/Data/Results/SATGAS.txt");
+  EXPECT_GT(sg.back().back(), 0.0) << "steam by the producer";
+  fs::remove_all(enthalpy);
 }
 
 // An injection temperature beyond the steam table, which gives the water

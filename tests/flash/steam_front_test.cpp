@@ -1,0 +1,243 @@
+// The package where steam meets oil: the thermal example's n-decane (Tc
+// 617.7 K, Pc 20.96 bar, omega 0.4885) and water (interaction 0.5) at about
+// 100 bar, the states a steam flood of oil passes through in the block it
+// is injected into. Each case below once broke the isenthalpic flash there:
+//
+// - The oil phase leaving a water-rich feed (5e-4 of n-decane near 529 K):
+//   none of the four Wilson trials nor the water trial reaches an oil of
+//   80 % n-decane, so the stability test called the feed stable at 529 K
+//   and unstable at 528 K, and the enthalpy of the flashed feed leapt
+//   between them.
+// - A trial that comes back to the feed: the ratio test of the stability
+//   test divides zero by zero there and kept it as a phase of its own.
+// - Steam carrying a little oil (3.5 % n-decane, below the boiling point of
+//   pure water, as steam distils the last oil): the Wilson K-values call it
+//   a liquid, so the entry put it in the oil or water slot.
+// - Water with traces of oil, between its saturated liquid and vapour: its
+//   enthalpy rises by the whole latent heat within a band of temperature of
+//   a few 1e-4 K (1e-6 of n-decane) down to nothing (pure water), which the
+//   temperature searches cannot resolve; pure water (within 1e-8) was placed
+//   at the vapour-pressure correlation's Tsat, a kelvin above the equation
+//   of state's own boiling point where water with 1e-7 of oil boils.
+//
+// The references are the equation of state's own equilibrium conditions,
+// evaluated here apart from the package: equal fugacities of the liquid and
+// vapour roots of pure water (Peng-Robinson's ln phi of one component), the
+// material balance of every split and its enthalpy against the target.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "flash/cubic_eos.hpp"
+#include "flash/flash_entry.hpp"
+#include "flash/fluid_setup.hpp"
+#include "flash/isenthalpic_flash.hpp"
+#include "flash/stability.hpp"
+#include "flash/system_enthalpy.hpp"
+#include "flash/water_saturation.hpp"
+#include "package_fluid.hpp"
+
+namespace fimres {
+namespace {
+
+using flash_variables::Fluid;
+using package_fluid::values;
+
+// The thermal example's n-decane, with a constant ideal-gas heat capacity
+// near its value at 500 K, and the reference water (33.6 J/(mol K)).
+Fluid& decane_and_water() {
+  package_fluid::Setup s;
+  s.hydrocarbons = {package_fluid::Component{617.7, 20.96, 0.4885, 142.29, 300.0}};
+  s.includewater = 1;
+  s.waterbip = 0.5;
+  package_fluid::set_up(s);
+  return flash_variables::state.oilmixture;
+}
+
+// One isenthalpic flash through the entry, slots oil, gas, water.
+struct Answer {
+  Array<double, 2> x = Array<double, 2>(2, 3);
+  Array<double, 1> beta = Array<double, 1>(3), z = Array<double, 1>(3), h = Array<double, 1>(3);
+  double t = 400.0;
+  bool converged = false;
+
+  Answer(double p, double target, double decane) {
+    converged =
+        flash::cmp_isenthalpic(0, p, t, target, values({decane, 1.0 - decane}), x, beta, z, h);
+  }
+  double enthalpy() const { return beta(1) * h(1) + beta(2) * h(2) + beta(3) * h(3); }
+  // The largest miss of the material balance sum_p beta_p x_ip = z_i.
+  double balance_miss(double decane) const {
+    double miss = 0.0;
+    const double feed[2] = {decane, 1.0 - decane};
+    for (int i = 1; i <= 2; ++i) {
+      double sum = 0.0;
+      for (int s = 1; s <= 3; ++s) sum += beta(s) * x(i, s);
+      miss = std::max(miss, std::abs(sum - feed[i - 1]));
+    }
+    return miss;
+  }
+};
+
+// ln phi of pure water on one root (Z, A, B) of Peng-Robinson's cubic.
+double ln_phi(double z, double a, double b) {
+  const double s2 = std::sqrt(2.0);
+  return z - 1.0 - std::log(z - b) -
+         a / (2.0 * s2 * b) * std::log((z + (1.0 + s2) * b) / (z + (1.0 - s2) * b));
+}
+
+// The liquid and vapour enthalpies of pure water at the equation of state's
+// own boiling point of p (J/mol), and that temperature.
+struct Saturated {
+  double t = 0.0, h_l = 0.0, h_v = 0.0;
+};
+Saturated saturated_water(double p) {
+  Fluid& fluid = flash_variables::state.oilmixture;
+  fluid.z = values({1e-50, 1.0});
+  flash_variables::Flashresults roots;
+  flash_variables::initializeflashresults(roots, 2);
+  Saturated s;
+  EXPECT_TRUE(flash::eossaturationtemperature(p, fluid, roots, s.t));
+  s.h_v = roots.phase(1).enthalpy;
+  s.h_l = roots.phase(2).enthalpy;
+  return s;
+}
+
+TEST(FlashSteamFront, PureWaterBoilsWhereItsRootsHaveEqualFugacity) {
+  decane_and_water();
+  Fluid& fluid = flash_variables::state.oilmixture;
+  for (const double p : {10.0, 50.0, 100.0, 150.0}) {  // bar
+    const Saturated s = saturated_water(p);
+    flash_variables::Flashresults roots;
+    flash_variables::initializeflashresults(roots, 2);
+    fluid.z = values({1e-50, 1.0});
+    flash::singlecomponentisoplethflash(p, s.t, fluid, roots);
+    const auto& v = roots.phase(1).eos;
+    const auto& l = roots.phase(2).eos;
+    ASSERT_GT(v.z, l.z) << p << " bar";
+    EXPECT_NEAR(ln_phi(l.z, l.amix, l.bmix), ln_phi(v.z, v.amix, v.bmix), 1e-10) << p << " bar";
+    // Within a kelvin or two of the correlation's (and IAPWS-IF97's) Tsat.
+    const double correlation =
+        flash::calculatesaturationtemperature(p, flash_variables::waterantoinecoefficients);
+    EXPECT_NEAR(s.t, correlation, 2.0) << p << " bar";
+  }
+}
+
+// Between its saturated liquid and vapour, water with traces of oil, from
+// pure (within the flash's 1e-8) to 1.4e-6 of n-decane, holds the target
+// enthalpy as liquid and steam at the boiling point of pure water (to the
+// trace's own shift of it, below 0.01 K), with the vapour fraction the
+// lever rule of pure water gives (to 1e-4), a closed material balance and
+// the answer reported converged. Before, 4.7e-8 and 1.4e-6 ended on
+// unconverged searches whose splits missed the target by up to the latent
+// heat, and the pure feeds boiled a kelvin hotter.
+TEST(FlashSteamFront, WaterWithTracesOfOilBoilsAtTheBoilingPointOfWater) {
+  decane_and_water();
+  const double p = 100.68;  // bar
+  const Saturated s = saturated_water(p);
+  for (const double share : {0.37, 0.04}) {
+    const double target = s.h_l + share * (s.h_v - s.h_l);
+    for (const double decane : {0.0, 1e-12, 1e-9, 4.67e-8, 1e-6, 1.4e-6}) {
+      SCOPED_TRACE("n-decane " + std::to_string(decane) + ", steam share " + std::to_string(share));
+      const Answer a(p, target, decane);
+      EXPECT_TRUE(a.converged);
+      EXPECT_NEAR(a.t, s.t, 0.01);
+      EXPECT_NEAR(a.enthalpy(), target, 1e-7 * std::abs(target));
+      EXPECT_NEAR(a.beta(2), share, 1e-4) << "steam";
+      EXPECT_NEAR(a.beta(3), 1.0 - share, 1e-4) << "liquid water";
+      EXPECT_EQ(a.beta(1), 0.0) << "no oil phase";
+      EXPECT_LT(a.balance_miss(decane), 1e-12);
+    }
+  }
+}
+
+// The last oil leaving a water-rich block (5e-4 of n-decane at 100.69 bar):
+// the stability test finds the oil phase at every temperature of 526-532 K
+// (its heaviest-hydrocarbon trial), so the enthalpy of the flashed feed
+// rises smoothly, about 101 J/mol per kelvin (water's 33.6 of ideal gas and
+// the cubic's departure), without the leap a missed oil phase made between
+// 528 and 529 K; the isenthalpic flash of each of those enthalpies returns
+// its temperature and an oil phase.
+TEST(FlashSteamFront, TheLastOilOfAWaterRichBlockIsKept) {
+  Fluid& fluid = decane_and_water();
+  const double p = 100.69;
+  const double decane = 4.96e-4;
+  Array<double, 2> x(2, 3);
+  Array<double, 1> beta(3), z(3), hphase(3);
+  std::vector<double> enthalpies;
+  for (double t = 526.0; t <= 532.0; t += 1.0) {
+    flash::cmp_isothermal(0, p, t, values({decane, 1.0 - decane}), x, beta, z);
+    EXPECT_GT(beta(1), 0.9 * decane) << "an oil phase at " << t << " K";
+    EXPECT_GT(x(1, 1), 0.5) << "of mostly n-decane at " << t << " K";
+    double h = 0.0;
+    phase_properties::calculatesystementhalpy(fluid, t, x, beta, hphase, h);
+    enthalpies.push_back(h);
+
+    Array<double, 1> feed = values({decane, 1.0 - decane});
+    flash_variables::updatefluidstate(fluid, {t, p});
+    flash_variables::Stabilityresults test;
+    stability::checkstability(fluid, feed, test);
+    EXPECT_FALSE(test.stable) << t << " K";
+  }
+  for (std::size_t k = 1; k < enthalpies.size(); ++k) {
+    const double rise = enthalpies[k] - enthalpies[k - 1];
+    EXPECT_GT(rise, 95.0) << "J/mol per kelvin, from " << 525 + k << " K";
+    EXPECT_LT(rise, 110.0) << "J/mol per kelvin, from " << 525 + k << " K";
+  }
+  for (std::size_t k = 0; k < enthalpies.size(); ++k) {
+    const Answer a(p, enthalpies[k], decane);
+    EXPECT_TRUE(a.converged);
+    EXPECT_NEAR(a.t, 526.0 + static_cast<double>(k), 1e-6);
+    EXPECT_GT(a.beta(1), 0.9 * decane) << "oil";
+  }
+}
+
+// Trials that come back to the feed are trivial: water with 4.67e-8 of
+// n-decane just below its boiling point, whose Wilson and water trials end
+// on the feed (the ratio test divided zero by zero there and kept them with
+// TPDs of a few 1e-16); the trial of steam distilling the oil is the one
+// selected, and the feed is unstable.
+TEST(FlashSteamFront, TrialsBackAtTheFeedAreTrivial) {
+  Fluid& fluid = decane_and_water();
+  Array<double, 1> feed = values({4.67e-8, 1.0 - 4.67e-8});
+  flash_variables::updatefluidstate(fluid, {583.5523, 100.68});
+  flash_variables::Stabilityresults test;
+  stability::checkstability(fluid, feed, test);
+  const auto& fv = flash_variables::state;
+  ASSERT_EQ(fv.numberofkvalues, 6);
+  int at_feed = 0;
+  for (int k = 1; k <= fv.numberofkvalues; ++k) {
+    const double total = fv.molenumbers(1, k) + fv.molenumbers(2, k);
+    if (std::abs(fv.molenumbers(1, k) / total - feed(1)) > 1e-6) continue;
+    ++at_feed;
+    EXPECT_EQ(fv.nontrivialtpd(k), 0) << "trial " << k;
+    EXPECT_EQ(fv.tpdy(k), 0.0) << "trial " << k;
+  }
+  EXPECT_GE(at_feed, 3);
+  EXPECT_FALSE(test.stable);
+  EXPECT_LT(test.tpd1, -1e-3);
+  EXPECT_GT(test.kvalue1(1), 1e3) << "the steam trial carries the n-decane";
+}
+
+// Steam carrying 3.5 % of n-decane below the boiling point of pure water
+// (steam distilling the last oil, 1.5e-6 of the feed) is the gas, and the
+// rest liquid water: no oil slot. The Wilson K-values called it a liquid,
+// and the entry put the liquid water in the oil slot and the steam in the
+// water slot.
+TEST(FlashSteamFront, SteamCarryingOilIsTheGas) {
+  decane_and_water();
+  Array<double, 2> x(2, 3);
+  Array<double, 1> beta(3), z(3);
+  flash::cmp_isothermal(0, 100.58, 579.73, values({1.474e-6, 1.0 - 1.474e-6}), x, beta, z);
+  EXPECT_EQ(beta(1), 0.0) << "oil";
+  EXPECT_GT(beta(2), 1e-5) << "steam";
+  EXPECT_NEAR(x(1, 2), 0.035, 0.005) << "n-decane in the steam";
+  EXPECT_GT(beta(3), 0.999) << "liquid water";
+  EXPECT_GT(x(2, 3), 0.999999);
+  EXPECT_GT(z(2), 5.0 * z(3)) << "the gas on the vapour root";
+}
+
+}  // namespace
+}  // namespace fimres

@@ -120,11 +120,15 @@ StepVerdict not_finite_in_main_system(int position, const char* vector) {
 // same work on its own copy of the state (of the assembly, its own rows), so
 // the loop decisions come out alike everywhere; the broadcasts keep them so.
 
-// Step start: no cut yet, the properties of the old time level.
-// writes: sha.cuts, the models' level-n properties, bom.hold_columns
+// Step start: no cut, Newton or Krylov iteration yet, the properties of the
+// old time level.
+// writes: sha.cuts, sha.iterstep, sha.itersol, the models' level-n properties,
+//         bom.hold_columns
 void start_step(std::string& report) {
+  sha_variables.itersol = 0;
   on_every_process([&] {
     sha_variables.cuts = 0;
+    sha_variables.iterstep = 0;
     time_n();
     // The first evaluation of the step builds the wellbore columns from the
     // state the step starts at; their heads hold over every iteration and
@@ -135,8 +139,8 @@ void start_step(std::string& report) {
 }
 
 // (Re-)entry of the step: the unknowns of every system from the current
-// state, no iteration and no Krylov iteration yet.
-// writes: mymain.yk, the sequential systems' yk, sha.iter, sha.itersol
+// state, no iteration of this attempt yet.
+// writes: mymain.yk, the sequential systems' yk, sha.iter
 void load_unknowns() {
   on_every_process([] {
     define_variables(0);
@@ -147,7 +151,6 @@ void load_unknowns() {
     driver_variables.saturation_miss.clear();
     driver_variables.wells_released = 0;
   });
-  sha_variables.itersol = 0;
 }
 
 // After an assembly: a well held at a limit whose own rate equation asks for
@@ -194,12 +197,14 @@ void hold_wells_beyond_their_limits() {
 
 // The next iteration's properties, flux corrections, residual and Jacobian
 // of the main system (each process assembles its own rows).
-// reads: the models' level k, sha.matprint   writes: sha.iter, mymain (rk and the entries)
+// reads: the models' level k, sha.matprint
+// writes: sha.iter, sha.iterstep, mymain (rk and the entries)
 void assemble_main_system() {
   on_every_process([] {
     auto& sha = sha_variables;
     auto& main = fdjr_type::state.mymain;
     sha.iter += 1;
+    sha.iterstep += 1;
     time_k(0);
     corrected_fluxes();
     hold_wells_beyond_their_limits();

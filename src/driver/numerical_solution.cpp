@@ -248,6 +248,17 @@ StepVerdict judge_main_update(const LinearSolveOutcome& solve, std::string& repo
   return verdict;
 }
 
+// Length of the failure text that "ERROR_NCUTS" prints.
+constexpr std::size_t failure_text_width = 2000;
+
+// An iterate that is no solution says why in the failure text of
+// the iteration limit.
+void add_to_failure_text(std::string& report, const std::string& why) {
+  std::string text(trim_right(report));
+  text += ", " + why;
+  report = fixed_text(text, failure_text_width);
+}
+
 // yk += dk, the seven measures, the residual history and the main system's
 // tests.
 // reads: mymain.dk, mymain.rk, sha.iter, sha.itmin, sha.itmax
@@ -277,6 +288,16 @@ void accept_main_update(Measure measure, bool& converged, std::string& report) {
   errorbyvariable(converged, 0, report);
   // This update was solved with a well pinned at a limit that can do better.
   if (driver_variables.wells_released > 0) converged = false;
+  // An update the limits scaled back is no Newton step: the iterate is not a
+  // solution whatever the measures make of the shortened update.
+  if (const int limited = driver_variables.limited_blocks; limited > 0) {
+    converged = false;
+    if (sha.iter >= sha.itmax) {
+      add_to_failure_text(report, "Newton update scaled back by the limits of one update in " +
+                                      std::to_string(limited) +
+                                      (limited == 1 ? " block" : " blocks"));
+    }
+  }
 }
 
 // Applies the accepted main update and runs its tests; every process learns
@@ -363,17 +384,6 @@ StepVerdict sequential_systems(bool& converged, std::string& report) {
   verdict.repeat = bom_variables.repeat_dt;
   if (!verdict.repeat) comm::broadcast(converged);
   return verdict;
-}
-
-// Length of the failure text that "ERROR_NCUTS" prints.
-constexpr std::size_t failure_text_width = 2000;
-
-// A converged iterate that is no solution says why in the failure text of
-// the iteration limit.
-void add_to_failure_text(std::string& report, const std::string& why) {
-  std::string text(trim_right(report));
-  text += ", " + why;
-  report = fixed_text(text, failure_text_width);
 }
 
 // "the water saturation of block 266 (i=2, j=2, k=5) is 1.198192, outside

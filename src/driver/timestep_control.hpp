@@ -16,9 +16,6 @@ enum class CutReason {
   none,                // the step goes on
   linear_solve,        // a Krylov solve did not converge
   iteration_limit,     // more Newton iterations than itmax
-  pressure_change,     // a block pressure update above maxpre
-  composition_change,  // a block's mole fractions changing by more than maxmol
-  saturation_change,   // a block saturation update above maxsat (black oil)
   negative_pressure,   // a block pressure driven below zero
   well_switched,       // a converged step held a rate well at the lowest bottom-hole pressure
   not_finite,          // a Newton step, residual or unknown that is not finite

@@ -397,6 +397,61 @@ TEST(ThermalRuns, HotWaterFloodWithoutHeatLossMovesItsHeatFrontAtTheBalanceSpeed
   fs::remove_all(work);
 }
 
+// Wells far from their blocks' pressure (DECISIONS 67). The flood's water is
+// nearly incompressible, so the change a well's pressure asks of the line
+// (an injector at 690 bar: some 59,000 kPa over the 10,000 kPa start) does
+// not shrink with the step, and updates of at most maxpre (5000 kPa, itmax
+// 12) cannot make it however short the step: such runs stopped at t = 0
+// after ten cuts. One update may change a block by 0.3 of its pressure as
+// well, so the runs go on at the shipped maxpre: an injector at "BHFP" 690
+// bar with the producer at "BHFP" 1 atm, and a water injector at 20,000
+// m3/d with the same producer (beyond what 690 bar injects once the line has
+// pressured up: the injector is held at 690 bar and switches to it). One day
+// each, the first step being the one that failed. The same cases at maxpre
+// 1e5 kPa, where the limit never bites, give the same rates to 1e-4; once
+// the line has pressured up, the water injected and produced agree to 1 %.
+TEST(ThermalRuns, WellsFarFromTheirBlocksPressureRunAtTheShippedMaxpre) {
+  const struct {
+    const char* name;
+    const char* mode;
+    double target;  // kPa or m3/d
+  } injectors[] = {
+      {"injector at BHFP 690 bar", "BHFP", 69000.0},
+      {"water injector at 20000 m3/d", "QWSC", 20000.0},
+  };
+  for (const auto& c : injectors) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::pair<double, double>> rates;  // injected, produced (m3/d) on day 1
+    for (const double maxpre : {5000.0, 1e5}) {    // kPa: the shipped, and one never reached
+      SCOPED_TRACE(maxpre);
+      nlohmann::ordered_json doc = load_flood();
+      doc["wellcons"]["timeimp"] = {0.0, 1.0};
+      doc["numcont"]["maxpre"] = maxpre;
+      auto& schedule = doc["wellcons"]["schedule"];
+      schedule[0]["wsop"] = c.mode;
+      schedule[0]["vlsp"] = c.target;
+      schedule[1]["vlsp"] = 101.325;  // kPa
+      const std::string work = write_case(doc, "thermal_far_wells");
+      ASSERT_NO_FATAL_FAILURE(run_ok(work));
+      const ResultTable injector = read_result_table(work + "/Data/Results/Well_1.txt");
+      const ResultTable producer = read_result_table(work + "/Data/Results/Well_2.txt");
+      EXPECT_EQ(injector.column("TIME").back(), 1.0);
+      EXPECT_NEAR(injector.column("BHFP").back(), 69000.0, 1e-9);
+      EXPECT_NEAR(producer.column("BHFP").back(), 101.325, 1e-9);
+      const double in = injector.column("RATE_Sc_WAT").back();
+      const double out = producer.column("RATE_Sc_WAT").back();
+      EXPECT_GT(in, 1000.0);
+      EXPECT_LT(in, 20000.0);
+      EXPECT_NEAR(out, in, 0.01 * in);
+      rates.emplace_back(in, out);
+      fs::remove_all(work);
+    }
+    ASSERT_EQ(rates.size(), 2u);
+    EXPECT_NEAR(rates[0].first, rates[1].first, 1e-4 * rates[1].first);
+    EXPECT_NEAR(rates[0].second, rates[1].second, 1e-4 * rates[1].second);
+  }
+}
+
 nlohmann::ordered_json flood_with(const std::vector<double>& report_days,
                                   const std::vector<double>& change_days) {
   nlohmann::ordered_json doc = load_flood();

@@ -139,7 +139,8 @@ void start_step(std::string& report) {
 }
 
 // (Re-)entry of the step: the unknowns of every system from the current
-// state, no iteration of this attempt yet.
+// state (the step's start after a cut, the converged iterate after a well
+// switch), no iteration of this attempt yet.
 // writes: mymain.yk, the sequential systems' yk, sha.iter
 void load_unknowns() {
   on_every_process([] {
@@ -398,19 +399,25 @@ std::string saturation_text(const SaturationVerdict& verdict) {
 enum class ConvergedEnd : int {
   goes_on = 0,   // not yet a solution: the iteration goes on
   accepted = 1,  // the step is done
-  repeated = 2,  // wells changed mode: the step is repeated at its length
+  repeated = 2,  // wells changed mode: the step is taken again at its length,
+                 // from this iterate under the new controls
 };
 
 // For an iterate that passed every tolerance: the properties of the
 // state itself (a flash of it that does not converge sends the iteration on);
 // then the wells still held at a bottom-hole pressure limit: they switch mode
-// and the step is repeated, before any balance is judged (the state holds
-// them at a pressure their rate equations did not ask for); then the balance
+// and the step is taken again at its length, before any balance is judged
+// (the state holds them at a pressure their rate equations did not ask for).
+// The new attempt starts from this converged iterate, not from the step's
+// start: a switched well's new equation holds it at the limit it already
+// sits at, so the iterate is close to the step's answer under the new
+// controls and Newton reaches the same state in an iteration or two, where
+// a start from the step's start would redo the whole step. Then the balance
 // of every conserved quantity over the step and the bounds of every
 // saturation (a miss sends it on, and from itmax on names itself in the
 // failure text).
 // writes: driver.balance_miss, driver.saturation_miss, the report; on a
-//         switch the wells' modes, level k
+//         switch the wells' modes
 ConvergedEnd judge_converged_iterate(std::string& report, StepVerdict& verdict) {
   const auto& sha = sha_variables;
   if (!refresh_converged_state()) return ConvergedEnd::goes_on;
@@ -419,7 +426,6 @@ ConvergedEnd judge_converged_iterate(std::string& report, StepVerdict& verdict) 
                           std::to_string(switched) + (switched == 1 ? " well" : " wells") +
                               " held at a bottom-hole pressure limit by the converged step "
                               "changed operating mode"};
-    repeat_step();
     return ConvergedEnd::repeated;
   }
   const BalanceVerdict balance = balance_test();

@@ -410,6 +410,14 @@ TEST(ThermalRuns, HotWaterFloodWithoutHeatLossMovesItsHeatFrontAtTheBalanceSpeed
 // each, the first step being the one that failed. The same cases at maxpre
 // 1e5 kPa, where the limit never bites, give the same rates to 1e-4; once
 // the line has pressured up, the water injected and produced agree to 1 %.
+//
+// The rate injector's switch: its first step converges with the well held
+// at 690 bar, switches it to "BHFP" there and takes the step again from
+// that converged iterate, which already is the answer under the new
+// control. It ends in the state of the injector at "BHFP" 690 bar from the
+// start (rates to 1e-6), and its first step takes at most two Newton
+// iterations more than that run's: a repeat from the step's start would take
+// the whole step again.
 TEST(ThermalRuns, WellsFarFromTheirBlocksPressureRunAtTheShippedMaxpre) {
   const struct {
     const char* name;
@@ -419,10 +427,15 @@ TEST(ThermalRuns, WellsFarFromTheirBlocksPressureRunAtTheShippedMaxpre) {
       {"injector at BHFP 690 bar", "BHFP", 69000.0},
       {"water injector at 20000 m3/d", "QWSC", 20000.0},
   };
+  struct Day1 {
+    double in, out;    // injected, produced (m3/d) on day 1
+    double first_its;  // Newton iterations of the first step
+  };
+  std::vector<std::vector<Day1>> runs;  // by injector, then by maxpre
   for (const auto& c : injectors) {
     SCOPED_TRACE(c.name);
-    std::vector<std::pair<double, double>> rates;  // injected, produced (m3/d) on day 1
-    for (const double maxpre : {5000.0, 1e5}) {    // kPa: the shipped, and one never reached
+    runs.emplace_back();
+    for (const double maxpre : {5000.0, 1e5}) {  // kPa: the shipped, and one never reached
       SCOPED_TRACE(maxpre);
       nlohmann::ordered_json doc = load_flood();
       doc["wellcons"]["timeimp"] = {0.0, 1.0};
@@ -435,6 +448,8 @@ TEST(ThermalRuns, WellsFarFromTheirBlocksPressureRunAtTheShippedMaxpre) {
       ASSERT_NO_FATAL_FAILURE(run_ok(work));
       const ResultTable injector = read_result_table(work + "/Data/Results/Well_1.txt");
       const ResultTable producer = read_result_table(work + "/Data/Results/Well_2.txt");
+      const ResultTable log = read_solver_log(work + "/Data/Results/Solver.log");
+      ASSERT_FALSE(log.rows.empty());
       EXPECT_EQ(injector.column("TIME").back(), 1.0);
       EXPECT_NEAR(injector.column("BHFP").back(), 69000.0, 1e-9);
       EXPECT_NEAR(producer.column("BHFP").back(), 101.325, 1e-9);
@@ -443,12 +458,21 @@ TEST(ThermalRuns, WellsFarFromTheirBlocksPressureRunAtTheShippedMaxpre) {
       EXPECT_GT(in, 1000.0);
       EXPECT_LT(in, 20000.0);
       EXPECT_NEAR(out, in, 0.01 * in);
-      rates.emplace_back(in, out);
+      runs.back().push_back({in, out, log.column("Newt It").front()});
       fs::remove_all(work);
     }
-    ASSERT_EQ(rates.size(), 2u);
-    EXPECT_NEAR(rates[0].first, rates[1].first, 1e-4 * rates[1].first);
-    EXPECT_NEAR(rates[0].second, rates[1].second, 1e-4 * rates[1].second);
+    ASSERT_EQ(runs.back().size(), 2u);
+    EXPECT_NEAR(runs.back()[0].in, runs.back()[1].in, 1e-4 * runs.back()[1].in);
+    EXPECT_NEAR(runs.back()[0].out, runs.back()[1].out, 1e-4 * runs.back()[1].out);
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  for (std::size_t m = 0; m < 2; ++m) {
+    SCOPED_TRACE(m == 0 ? "shipped maxpre" : "maxpre 1e5 kPa");
+    const Day1& held = runs[0][m];
+    const Day1& switched = runs[1][m];
+    EXPECT_NEAR(switched.in, held.in, 1e-6 * held.in);
+    EXPECT_NEAR(switched.out, held.out, 1e-6 * held.out);
+    EXPECT_LE(switched.first_its, held.first_its + 2.0);
   }
 }
 

@@ -415,9 +415,12 @@ TEST(ThermalRuns, HotWaterFloodWithoutHeatLossMovesItsHeatFrontAtTheBalanceSpeed
 // at 690 bar, switches it to "BHFP" there and takes the step again from
 // that converged iterate, which already is the answer under the new
 // control. It ends in the state of the injector at "BHFP" 690 bar from the
-// start (rates to 1e-6), and its first step takes at most two Newton
-// iterations more than that run's: a repeat from the step's start would take
-// the whole step again.
+// start (rates to 1e-6). With the producer at its shipped 10,000 kPa, where
+// the rate injector's first step reaches 690 bar along the same updates as
+// the injector at "BHFP" 690 bar (the producer at 1 atm makes it flip
+// between its rate and the bound, and cut), that step takes at most two
+// Newton iterations more than the "BHFP" injector's: a repeat from the
+// step's start would take the whole step again (about twice as many).
 TEST(ThermalRuns, WellsFarFromTheirBlocksPressureRunAtTheShippedMaxpre) {
   const struct {
     const char* name;
@@ -472,8 +475,30 @@ TEST(ThermalRuns, WellsFarFromTheirBlocksPressureRunAtTheShippedMaxpre) {
     const Day1& switched = runs[1][m];
     EXPECT_NEAR(switched.in, held.in, 1e-6 * held.in);
     EXPECT_NEAR(switched.out, held.out, 1e-6 * held.out);
-    EXPECT_LE(switched.first_its, held.first_its + 2.0);
   }
+
+  std::vector<Day1> shipped_producer;  // by injector
+  for (const auto& c : injectors) {
+    SCOPED_TRACE(std::string(c.name) + ", producer at 10000 kPa");
+    nlohmann::ordered_json doc = load_flood();
+    doc["wellcons"]["timeimp"] = {0.0, 1.0};
+    doc["wellcons"]["schedule"][0]["wsop"] = c.mode;
+    doc["wellcons"]["schedule"][0]["vlsp"] = c.target;
+    const std::string work = write_case(doc, "thermal_far_injector");
+    ASSERT_NO_FATAL_FAILURE(run_ok(work));
+    const ResultTable injector = read_result_table(work + "/Data/Results/Well_1.txt");
+    const ResultTable log = read_solver_log(work + "/Data/Results/Solver.log");
+    ASSERT_FALSE(log.rows.empty());
+    EXPECT_NEAR(injector.column("BHFP").back(), 69000.0, 1e-9);
+    shipped_producer.push_back(
+        {injector.column("RATE_Sc_WAT").back(), 0.0, log.column("Newt It").front()});
+    fs::remove_all(work);
+  }
+  ASSERT_EQ(shipped_producer.size(), 2u);
+  const Day1& held = shipped_producer[0];
+  const Day1& switched = shipped_producer[1];
+  EXPECT_NEAR(switched.in, held.in, 1e-6 * held.in);
+  EXPECT_LE(switched.first_its, held.first_its + 2.0);
 }
 
 nlohmann::ordered_json flood_with(const std::vector<double>& report_days,

@@ -8,6 +8,7 @@
 // unknowns follow all blocks.
 #include "blackoil/bom_steps.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -32,11 +33,6 @@
 namespace fimres {
 
 namespace {
-
-// |change| within its limit; a change that is not a number never is.
-bool within(double change, double limit) {
-  return std::fabs(change) <= limit;
-}
 
 // An error at or below its tolerance; an error that is not a number never is.
 bool passes(double error, const Tolvariable& tolerance) {
@@ -177,28 +173,77 @@ void limit_bottom_hole_pressures() {
   });
 }
 
-// The test block b fails, in the order of the step control: its oil-pressure
-// change, its gas-saturation change, at block 1 the iteration count, its
-// water-saturation change. A change that is not a number fails as such.
-// reads: mymain.dk, sha.neq, sha.maxpre, sha.maxsat, sha.iter, sha.itmax
-BomStepCheck block_check(int b) {
-  const auto& sha = sha_variables;
+// A rejection by `fault` at `block` (or of `well`), with its value and limit.
+BomStepCheck rejection(BomStepFault fault, int block, int well, double value,
+                       double limit = 0.0) {
+  BomStepCheck check;
+  check.fault = fault;
+  check.block = block;
+  check.well = well;
+  check.value = value;
+  check.limit = limit;
+  return check;
+}
+
+// The first change of block b that is not a number (oil pressure, gas
+// saturation, water saturation), fault none when every one is a number.
+// reads: mymain.dk, sha.neq
+BomStepCheck block_not_finite(int b) {
   const auto& dk = fdjr_type::state.mymain.dk;
-  const int base = (b - 1) * sha.neq;
-  auto change = [&](int n, double limit, BomStepFault fault) -> BomStepCheck {
+  const int base = (b - 1) * sha_variables.neq;
+  for (int n = 1; n <= 3; ++n) {
     const double d = dk(base + n);
-    if (!std::isfinite(d)) return {.fault = BomStepFault::not_finite, .block = b, .value = d};
-    if (!within(d, limit))
-      return {.fault = fault, .block = b, .value = std::fabs(d), .limit = limit};
-    return {};
-  };
-  if (auto c = change(1, sha.maxpre, BomStepFault::pressure_change); c.rejected()) return c;
-  if (auto c = change(2, sha.maxsat, BomStepFault::gas_saturation_change); c.rejected()) return c;
-  if (b == 1 && sha.iter > sha.itmax)
-    return {.fault = BomStepFault::iteration_limit,
-            .value = static_cast<double>(sha.iter),
-            .limit = static_cast<double>(sha.itmax)};
-  return change(3, sha.maxsat, BomStepFault::water_saturation_change);
+    if (!std::isfinite(d)) return rejection(BomStepFault::not_finite, b, 0, d);
+  }
+  return {};
+}
+
+// Each block's update within the limits of one update (DECISIONS 67): its
+// oil-pressure change scaled to maxpre or to the share of its pressure that
+// is larger, its gas- and water-saturation changes scaled together so that
+// neither exceeds maxsat. Every process scales every block alike (the step
+// and the unknowns are whole on each).
+// reads: mymain.yk, sha.nb, sha.neq, sha.maxpre, sha.maxsat   writes: mymain.dk
+UpdateLimits limit_block_updates() {
+  const auto& sha = sha_variables;
+  auto& main = fdjr_type::state.mymain;
+  UpdateLimits limits;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int base = (b - 1) * sha.neq;
+    const double dp = main.dk(base + 1);
+    const double limit = pressure_update_limit(sha.maxpre, main.yk(base + 1));
+    const double pressure_factor = update_factor(dp, limit);
+    if (pressure_factor < 1.0) {
+      limits.add_pressure(b, dp, limit);
+      main.dk(base + 1) *= pressure_factor;
+    }
+    const double dsg = main.dk(base + 2);
+    const double dsw = main.dk(base + 3);
+    const double saturation_factor =
+        std::min(update_factor(dsg, sha.maxsat), update_factor(dsw, sha.maxsat));
+    if (saturation_factor < 1.0) {
+      limits.add_fraction(b, std::max(std::fabs(dsg), std::fabs(dsw)));
+      main.dk(base + 2) *= saturation_factor;
+      main.dk(base + 3) *= saturation_factor;
+    }
+  }
+  return limits;
+}
+
+// The first block whose limited update drives its oil pressure below zero,
+// fault none when there is none.
+// reads: mymain.yk, mymain.dk, sha.nb, sha.neq
+BomStepCheck first_pressure_below_zero() {
+  const auto& sha = sha_variables;
+  const auto& main = fdjr_type::state.mymain;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int base = (b - 1) * sha.neq;
+    const double updated = main.yk(base + 1) + main.dk(base + 1);
+    if (updated < 0.0) {
+      return rejection(BomStepFault::negative_pressure, b, 0, updated);
+    }
+  }
+  return {};
 }
 
 // The first well unknown of the Newton step that is not a number, with its
@@ -212,7 +257,7 @@ BomStepCheck well_check() {
     const int count = well_unknown_count(w);
     for (int i = t + 1; i <= t + count; ++i) {
       if (!std::isfinite(dk(i))) {
-        return {.fault = BomStepFault::not_finite, .well = sha.well(w), .value = dk(i)};
+        return rejection(BomStepFault::not_finite, 0, sha.well(w), dk(i));
       }
     }
     t += count;
@@ -222,34 +267,47 @@ BomStepCheck well_check() {
 
 }  // namespace
 
-// An accepted step has the bottom-hole pressures of its rate wells held
-// within their limits (limit_bottom_hole_pressures).
-// reads: mymain.dk, sha.nb/neq/iter/itmax/maxpre/maxsat/dt/dtmin/cuts/ncuts
+// An accepted step has its blocks' updates within the limits of one update
+// and the bottom-hole pressures of its rate wells held within their limits
+// (limit_bottom_hole_pressures).
+// reads: mymain.dk, mymain.yk, sha.nb/neq/iter/itmax/maxpre/maxsat/dt/dtmin/cuts/ncuts
 // writes: sha.t, and on a rejection sha.dt, sha.cuts, bom.pok/sgk/swk, bom.repeat_dt;
-//         otherwise the well entries of mymain.dk, sha.pwf_held
+//         otherwise mymain.dk (the limited update), sha.pwf_held
 BomStepCheck bom_timestep_control(const BomCutLimitNotice& at_cut_limit) {
   auto& sha = sha_variables;
   auto& bom = bom_variables;
   const int nb = sha.nb;
   if (nb == 0) return {};
 
-  // The first active block that fails, 0 when none does: each process
-  // looks at its own blocks. The Newton step is whole on every process, so
-  // every process then finds the same test failing at that block.
-  FirstAt first_failed;
-  for (int b = 1; b <= nb && !first_failed.found(); ++b) {
-    if (partition::evaluates(b) && block_check(b).rejected()) first_failed.at = b;
+  BomStepCheck check;
+  if (sha.iter > sha.itmax) {
+    check = rejection(BomStepFault::iteration_limit, 0, 0, sha.iter, sha.itmax);
   }
-  const int failed = partition::merge_over_processes(first_failed).at;
-  // A well unknown that is not a number would be applied untested: it cuts
-  // the step too, recorded at block 1.
-  const BomStepCheck check = failed != 0 ? block_check(failed) : well_check();
+  // The first active block whose change is not a number: each process
+  // looks at its own blocks. The Newton step is whole on every process, so
+  // every process then finds the same block.
+  if (!check.rejected()) {
+    FirstAt first_failed;
+    for (int b = 1; b <= nb && !first_failed.found(); ++b) {
+      if (partition::evaluates(b) && block_not_finite(b).rejected()) first_failed.at = b;
+    }
+    const int failed = partition::merge_over_processes(first_failed).at;
+    // A well unknown that is not a number would be applied untested: it
+    // cuts the step too, recorded at block 1.
+    check = failed != 0 ? block_not_finite(failed) : well_check();
+  }
+  UpdateLimits limits;
+  if (!check.rejected()) {
+    limits = limit_block_updates();
+    check = first_pressure_below_zero();
+  }
   if (!check.rejected()) {
     limit_bottom_hole_pressures();
+    check.limited = limits;
     return check;
   }
 
-  sha.t = failed != 0 ? (failed - 1) * sha.neq : 0;
+  sha.t = check.block != 0 ? (check.block - 1) * sha.neq : 0;
   sha.dt = sha.dt / 3.0;
   if (sha.dt < sha.dtmin) sha.dt = sha.dtmin;
   bom.pok = bom.pon;

@@ -14,6 +14,7 @@
 #include "common/array.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/restart_record.hpp"
+#include "core/update_limits.hpp"
 #include "linear/block_partition.hpp"
 
 namespace fimres {
@@ -46,11 +47,9 @@ void bom_errorbyvariable(bool& converged);
 // and by how much.
 enum class BomStepFault {
   none,
-  iteration_limit,          // value: iter; limit: itmax
-  pressure_change,          // value: |dPo| (bar) of `block`; limit: maxpre (bar)
-  gas_saturation_change,    // value: |dSg| of `block`; limit: maxsat
-  water_saturation_change,  // value: |dSw| of `block`; limit: maxsat
-  not_finite,               // a change of `block`, or an unknown of `well`, that is not a number
+  iteration_limit,    // value: iter; limit: itmax
+  negative_pressure,  // value: the updated oil pressure (bar) of `block`
+  not_finite,         // a change of `block`, or an unknown of `well`, that is not a number
 };
 
 struct BomStepCheck {
@@ -59,6 +58,7 @@ struct BomStepCheck {
   int well = 0;   // well number in the schedule, 0 when the test is not about a well
   double value = 0.0;
   double limit = 0.0;
+  UpdateLimits limited;  // what the limits scaled back (fraction: saturations)
   bool rejected() const { return fault != BomStepFault::none; }
 };
 
@@ -66,13 +66,19 @@ struct BomStepCheck {
 // "ERROR_NCUTS" report ends the run (the driver prints why the step was cut).
 using BomCutLimitNotice = std::function<void(const BomStepCheck&)>;
 
-// Judges the Newton step; on a rejection cuts dt, restores level k, sets
-// repeat_dt, counts the cut and raises "ERROR_NCUTS" at the limit (after
-// `at_cut_limit`, when given). Returns the test that rejected the step: the
-// first failing block in block order with its first failing change (oil
-// pressure, gas saturation, then water saturation; the iteration count is
-// tested at block 1 between the gas and the water change), else a well
-// unknown that is not a number; fault none when the step goes on.
+// Judges the Newton step and keeps it within the limits of one update
+// (DECISIONS 67); on a rejection cuts dt, restores level k, sets repeat_dt,
+// counts the cut and raises "ERROR_NCUTS" at the limit (after
+// `at_cut_limit`, when given). The step is rejected when iter > itmax
+// (recorded at block 1), when a block's change is not a number (the first
+// such block), when a well unknown is not a number, or when the limited
+// update drives a block's oil pressure below zero (the first such block).
+// Otherwise each block's update is scaled back where it exceeds a limit
+// (core/update_limits.hpp): its oil-pressure change to maxpre or 0.3 of its
+// oil pressure, whichever is larger; its gas- and water-saturation changes
+// together so that neither exceeds maxsat; what was scaled back is returned
+// in `limited`, and the rate wells' bottom-hole pressures are held within
+// their limits. Fault none when the step goes on.
 BomStepCheck bom_timestep_control(const BomCutLimitNotice& at_cut_limit = {});
 void bom_update_solution();
 void bom_material_balance();

@@ -20,6 +20,7 @@
 #include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
 #include "core/step_changes.hpp"
+#include "core/update_limits.hpp"
 #include "linear/block_partition.hpp"
 #include "linear/fdjr_type.hpp"
 #include "thermal/htm_variables.hpp"
@@ -31,6 +32,10 @@ namespace {
 // Amount an updated component takes in the composition check when the step
 // drives it to zero or below (as the unpacking of the update clips it).
 constexpr double clipped_amount = 1e-20;
+
+// A scaled update may move a mole fraction past maxmol by this much of it:
+// the rounding of the share that meets it.
+constexpr double share_rounding = 1e-12;
 
 // Length of the failure text of the Newton iteration.
 constexpr std::size_t report_width = 2000;
@@ -46,9 +51,10 @@ CmpStepCheck rejection(CmpStepFault fault, int block, double value, double limit
   return check;
 }
 
-// The largest change of an overall mole fraction of block b in the step;
-// not a number when an amount, its step or the change is not finite.
-double composition_change(int b) {
+// The largest change of an overall mole fraction of block b when its
+// amounts move by `share` of their Newton step; not a number when an amount,
+// its step or the change is not finite.
+double composition_change(int b, double share = 1.0) {
   const auto& cmp = cmp_variables;
   const auto& jac = fdjr_type::state.mymain;
   const int ncomp = cmp.nnoc + 1;
@@ -59,13 +65,13 @@ double composition_change(int b) {
     const double dn = jac.dk(first + k);
     if (!std::isfinite(n) || !std::isfinite(dn)) return std::nan("");
     total += n;
-    const double updated = n + dn;
+    const double updated = n + share * dn;
     updated_total += updated > 0.0 ? updated : clipped_amount;
   }
   double largest = 0.0;
   for (int k = 1; k <= ncomp; ++k) {
     const double n = jac.yk(first + k);
-    double updated = n + jac.dk(first + k);
+    double updated = n + share * jac.dk(first + k);
     if (!(updated > 0.0)) updated = clipped_amount;
     const double change = std::abs(updated / updated_total - n / total);
     if (std::isnan(change)) return change;
@@ -74,90 +80,109 @@ double composition_change(int b) {
   return largest;
 }
 
-// What the block checks of an update find over the blocks of one process,
-// merged with the other processes' (the same as over every block in block
-// order): for the pressure change and the composition change, the first
-// block whose change is not a number and the largest change with its
-// block; the first block whose updated pressure is negative or not a number.
-struct UpdateScan {
-  FirstAt pressure_not_finite;
-  LargestAt pressure_change;
-  FirstAt composition_not_finite;
-  LargestAt composition_change;
-  FirstAt pressure_below_zero;
-
-  void merge(const UpdateScan& later) {
-    pressure_not_finite.merge(later.pressure_not_finite);
-    pressure_change.merge(later.pressure_change);
-    composition_not_finite.merge(later.composition_not_finite);
-    composition_change.merge(later.composition_change);
-    pressure_below_zero.merge(later.pressure_below_zero);
-  }
-};
-
-// Each process scans its own blocks (every block without a spread).
-UpdateScan scan_update() {
-  const auto& sha = sha_variables;
+// The share of block b's amount step that moves its mole fractions by at
+// most maxmol, for a block whose whole step moves them by `change` > maxmol.
+// Without amounts clipped at zero a fraction moves by s*M/(S + s*dS) for the
+// share s (S the block's total amount, dS its step, M the largest
+// |dN_k*S - N_k*dS|/S), which gives the share at once; the check that
+// follows shrinks it further where clipped amounts bend that curve.
+double composition_share(int b, double change) {
+  const auto& cmp = cmp_variables;
   const auto& jac = fdjr_type::state.mymain;
-  UpdateScan scan;
-  for (int b = 1; b <= sha.nb; ++b) {
-    if (!partition::evaluates(b)) continue;
-    const int first = (b - 1) * jac.neq + 1;
-    const double dp = jac.dk(first);
-    if (!scan.pressure_not_finite.found()) {
-      if (!std::isfinite(dp)) {
-        scan.pressure_not_finite = FirstAt{b, dp};
-      } else {
-        scan.pressure_change.add(b, std::abs(dp));
-      }
-    }
-    if (!scan.composition_not_finite.found()) {
-      const double change = composition_change(b);
-      if (!std::isfinite(change)) {
-        scan.composition_not_finite = FirstAt{b, change};
-      } else {
-        scan.composition_change.add(b, change);
-      }
-    }
-    const double updated = jac.yk(first) + dp;
-    if (!scan.pressure_below_zero.found() && !(updated >= 0.0))
-      scan.pressure_below_zero = FirstAt{b, updated};
+  const double maxmol = cmp.maxmol;
+  const int ncomp = cmp.nnoc + 1;
+  const int first = (b - 1) * jac.neq + 1;
+  double total = 0.0, step = 0.0;
+  for (int k = 1; k <= ncomp; ++k) {
+    total += jac.yk(first + k);
+    step += jac.dk(first + k);
   }
-  return partition::merge_over_processes(scan);
+  double largest = 0.0;
+  for (int k = 1; k <= ncomp; ++k) {
+    largest = std::max(largest,
+                       std::abs(jac.dk(first + k) * total - jac.yk(first + k) * step) / total);
+  }
+  double share = maxmol * total / (largest - maxmol * step);
+  if (!(share > 0.0 && share < 1.0)) share = maxmol / change;
+  for (int tries = 0; tries < 60; ++tries) {
+    const double moved = composition_change(b, share);
+    if (!(moved > maxmol * (1.0 + share_rounding))) break;
+    share *= maxmol / moved;
+  }
+  return share;
 }
 
-// The block checks in their order, the first that fails deciding: some
-// block's pressure change exceeds maxpre (or is not a number), naming the
-// block of the largest change; any block whose mole fractions change by
-// more than maxmol (or not by a number), naming the first block that is not
-// finite, else the block of the largest change; some block's updated
-// pressure is negative (or not a number).
-CmpStepCheck block_checks() {
+// Each block's update within the limits of one update (DECISIONS 67): its
+// pressure step scaled to maxpre or to the share of its pressure that is
+// larger (core/update_limits.hpp), its amount steps together to the share
+// that moves its mole fractions by maxmol. Every process scales every block
+// alike (the step and the unknowns are whole on each), so the update stays
+// the same everywhere. A step that is not finite is left to the checks that
+// reject it.
+// reads: sha.nb, sha.maxpre, cmp.maxmol, mymain.yk   writes: mymain.dk
+UpdateLimits limit_block_updates() {
   const auto& sha = sha_variables;
-  const UpdateScan scan = scan_update();
-  if (scan.pressure_not_finite.found()) {
-    return rejection(CmpStepFault::not_finite, scan.pressure_not_finite.at,
-                     scan.pressure_not_finite.value);
+  auto& jac = fdjr_type::state.mymain;
+  const int ncomp = cmp_variables.nnoc + 1;
+  UpdateLimits limits;
+  for (int b = 1; b <= sha.nb; ++b) {
+    const int first = (b - 1) * jac.neq + 1;
+    const double dp = jac.dk(first);
+    if (!std::isfinite(dp)) continue;
+    const double limit = pressure_update_limit(sha.maxpre, jac.yk(first));
+    const double pressure_factor = update_factor(dp, limit);
+    if (pressure_factor < 1.0) limits.add_pressure(b, dp, limit);
+    const double change = composition_change(b);
+    double amount_factor = 1.0;
+    if (std::isfinite(change) && change > cmp_variables.maxmol) {
+      amount_factor = composition_share(b, change);
+      limits.add_fraction(b, change);
+    }
+    jac.dk(first) *= pressure_factor;
+    for (int k = 1; k <= ncomp; ++k) jac.dk(first + k) *= amount_factor;
   }
-  const LargestAt& dp = scan.pressure_change;
-  if (dp.at != 0 && !(dp.value <= sha.maxpre)) {
-    return rejection(CmpStepFault::pressure_change, dp.at, dp.value, sha.maxpre);
+  return limits;
+}
+
+// The checks that reject an update, over the blocks of one process merged
+// with the other processes' (the same as over every block in block order):
+// the first block whose pressure or amount step is not a number, and after
+// the limits the first block whose updated pressure is negative or not a
+// number.
+CmpStepCheck first_block_not_finite() {
+  const auto& sha = sha_variables;
+  const auto& jac = fdjr_type::state.mymain;
+  FirstAt first;
+  for (int b = 1; b <= sha.nb && !first.found(); ++b) {
+    if (!partition::evaluates(b)) continue;
+    const double dp = jac.dk((b - 1) * jac.neq + 1);
+    if (!std::isfinite(dp)) {
+      first = FirstAt{b, dp};
+      continue;
+    }
+    const double change = composition_change(b);
+    if (!std::isfinite(change)) first = FirstAt{b, change};
   }
-  if (scan.composition_not_finite.found()) {
-    return rejection(CmpStepFault::not_finite, scan.composition_not_finite.at,
-                     scan.composition_not_finite.value);
+  first = partition::merge_over_processes(first);
+  if (!first.found()) return {};
+  return rejection(CmpStepFault::not_finite, first.at, first.value);
+}
+
+CmpStepCheck first_pressure_below_zero() {
+  const auto& sha = sha_variables;
+  const auto& jac = fdjr_type::state.mymain;
+  FirstAt below;
+  for (int b = 1; b <= sha.nb && !below.found(); ++b) {
+    if (!partition::evaluates(b)) continue;
+    const int first = (b - 1) * jac.neq + 1;
+    const double updated = jac.yk(first) + jac.dk(first);
+    if (!(updated >= 0.0)) below = FirstAt{b, updated};
   }
-  const LargestAt& dz = scan.composition_change;
-  if (dz.at != 0 && !(dz.value <= cmp_variables.maxmol)) {
-    return rejection(CmpStepFault::composition_change, dz.at, dz.value, cmp_variables.maxmol);
-  }
-  const FirstAt& below = scan.pressure_below_zero;
-  if (below.found()) {
-    return rejection(
-        std::isnan(below.value) ? CmpStepFault::not_finite : CmpStepFault::negative_pressure,
-        below.at, below.value);
-  }
-  return {};
+  below = partition::merge_over_processes(below);
+  if (!below.found()) return {};
+  return rejection(
+      std::isnan(below.value) ? CmpStepFault::not_finite : CmpStepFault::negative_pressure,
+      below.at, below.value);
 }
 
 // Rate wells whose bottom-hole pressure the step drives to min_pwf or below
@@ -249,13 +274,20 @@ CmpStepCheck cmp_timestep_control(std::string& /*report*/) {
   const auto& sha = sha_variables;
   auto& repeat = bom_variables.repeat_dt;
   if (repeat) return {};
-  // The checks in their order; the first that fails decides.
+  // The checks in their order; the first that fails decides. An update
+  // beyond the limits of one update is scaled back, not rejected.
   CmpStepCheck check;
   if (sha.iter > sha.itmax) {
     check = rejection(CmpStepFault::iteration_limit, 0, sha.iter, sha.itmax);
   }
-  if (!check.rejected()) check = block_checks();
+  if (!check.rejected()) check = first_block_not_finite();
+  UpdateLimits limits;
+  if (!check.rejected()) {
+    limits = limit_block_updates();
+    check = first_pressure_below_zero();
+  }
   if (!check.rejected()) check = limit_bottom_hole_pressures();
+  check.limited = limits;
   repeat = check.rejected();
   return check;
 }

@@ -13,18 +13,18 @@
 #include <string>
 
 #include "core/convergence_measures.hpp"
+#include "core/update_limits.hpp"
 
 namespace fimres {
 
 // Which check rejected a Newton step, where, and by how much.
 enum class CmpStepFault {
   none,
-  iteration_limit,     // value: iter; limit: itmax
-  pressure_change,     // value: the largest |dP| (bar) at `block`; limit: maxpre (bar)
-  composition_change,  // value: the largest mole-fraction change at `block`; limit: maxmol
-  negative_pressure,   // value: the updated pressure (bar) at `block`
-  not_finite,          // a step or unknown at `block` (or of `well`) that is not finite
+  iteration_limit,    // value: iter; limit: itmax
+  negative_pressure,  // value: the updated pressure (bar) at `block`
+  not_finite,         // a step or unknown at `block` (or of `well`) that is not finite
 };
+
 
 struct CmpStepCheck {
   CmpStepFault fault = CmpStepFault::none;
@@ -32,30 +32,35 @@ struct CmpStepCheck {
   int well = 0;   // well number in the schedule, 0 when the check is not about a well
   double value = 0.0;
   double limit = 0.0;
+  UpdateLimits limited;  // what the limits scaled back (fraction: mole fractions)
   bool rejected() const { return fault != CmpStepFault::none; }
 };
 
-// Judges the Newton step dk of mymain before it is added to yk. Sets
+// Judges the Newton step dk of mymain before it is added to yk, and keeps
+// it within the limits of one update (DECISIONS 67). Sets
 // bom_variables.repeat_dt when the time step must be repeated shorter, the
 // first failing check deciding:
 //   iter > itmax;
-//   a block pressure change |dP| above maxpre;
-//   an overall mole fraction of some block changing by more than maxmol
-//     (amounts that the step drives to zero or below count as 1e-20);
-//   a block pressure that the step drives below zero;
+//   a block's pressure or amount step that is not finite;
+//   a block pressure that the (limited) step drives below zero;
 //   a bottom-hole pressure step that is not finite.
+// Before the pressure check, each block's update is scaled back where it
+// exceeds a limit, and the iteration goes on (core/update_limits.hpp): its
+// pressure step to maxpre or 0.3 of the block's pressure, whichever is
+// larger; its amount steps together to the share that moves its overall mole
+// fractions by maxmol (amounts that the step drives to zero or below count as
+// 1e-20). What was scaled back is returned in `limited`.
 // When the step passes, a rate well whose bottom-hole pressure the step would
 // take to min_pwf or below (an injector's to max_pwf or above) has its step
 // cut back to hold it at that limit (core/pwf_limit.hpp); no well changes
 // mode here.
-// A step or unknown that is not finite fails its check. A repeat_dt already
-// set on entry is left as it is, with no check made. `report` is not read:
-// the step checks write no failure text. Returns the first failing check
-// (fault none when the step is accepted or repeat_dt was set on entry), with
-// the block of the largest violation.
+// A repeat_dt already set on entry is left as it is, with no check made.
+// `report` is not read: the step checks write no failure text. Returns the
+// first failing check (fault none when the step is kept or repeat_dt was set
+// on entry).
 // reads: sha.iter, sha.itmax, sha.maxpre, sha.nb, sha.nw, sha.min_pwf, sha.max_pwf,
 //        cmp.maxmol, cmp.nnoc, mymain.yk, mymain.dk
-// writes: bom.repeat_dt, sha.pwf_held, the well entries of mymain.dk
+// writes: bom.repeat_dt, sha.pwf_held, mymain.dk (the limited update)
 CmpStepCheck cmp_timestep_control(std::string& report);
 
 // Tests the compositional variable groups after the update: the block

@@ -109,7 +109,12 @@ struct sha_variables_t {
   double errors = 0.0;    // STOL, from the fourth iteration on
   double erroriu = 0.0;   // IUTOL, from the second iteration on
   double errorrx = 0.0;   // RXTOL: update norm relative to the norm of the unknowns
-  int itersol = 0;        // Krylov iterations of the current step (the step log's Solv It)
+  // The step's Newton iterations (linearizations: assemblies and solves of
+  // the main system) and Krylov iterations over every attempt of the step,
+  // the ones a cut or a well switch threw away included (the step log's Newt
+  // It and Solv It).
+  int iterstep = 0;
+  int itersol = 0;
 
   // ---- Equation count and current-evaluation indices ----------------------
   int neq = 0;  // equations (unknowns) per active block of the main system

@@ -30,6 +30,10 @@ struct driver_variables_t {
   // follow their rate equation again, and the iterate solved with them pinned
   // is no solution.
   int wells_released = 0;
+  // Blocks whose update of the last Newton iteration the limits of one
+  // update scaled back (DECISIONS 67): the iterate they lead to is not a
+  // Newton solution, whatever the measures make of the shortened update.
+  int limited_blocks = 0;
   // Why the run's last cut was made (the console line's reason), empty while
   // no step was cut: the stop of a step that cannot be shortened names it.
   std::string last_cut;

@@ -121,11 +121,15 @@ StepVerdict not_finite_in_main_system(int position, const char* vector) {
 // same work on its own copy of the state (of the assembly, its own rows), so
 // the loop decisions come out alike everywhere; the broadcasts keep them so.
 
-// Step start: no cut yet, the properties of the old time level.
-// writes: sha.cuts, the models' level-n properties, bom.hold_columns
+// Step start: no cut, Newton or Krylov iteration yet, the properties of the
+// old time level.
+// writes: sha.cuts, sha.iterstep, sha.itersol, the models' level-n properties,
+//         bom.hold_columns
 void start_step(std::string& report) {
+  sha_variables.itersol = 0;
   on_every_process([&] {
     sha_variables.cuts = 0;
+    sha_variables.iterstep = 0;
     time_n();
     // The first evaluation of the step builds the wellbore columns from the
     // state the step starts at; their heads hold over every iteration and
@@ -136,8 +140,9 @@ void start_step(std::string& report) {
 }
 
 // (Re-)entry of the step: the unknowns of every system from the current
-// state, no iteration and no Krylov iteration yet.
-// writes: mymain.yk, the sequential systems' yk, sha.iter, sha.itersol
+// state (the step's start after a cut, the converged iterate after a well
+// switch), no iteration of this attempt yet.
+// writes: mymain.yk, the sequential systems' yk, sha.iter
 void load_unknowns() {
   on_every_process([] {
     define_variables(0);
@@ -148,7 +153,6 @@ void load_unknowns() {
     driver_variables.saturation_miss.clear();
     driver_variables.wells_released = 0;
   });
-  sha_variables.itersol = 0;
 }
 
 // After an assembly: a well held at a limit whose own rate equation asks for
@@ -195,12 +199,14 @@ void hold_wells_beyond_their_limits() {
 
 // The next iteration's properties, flux corrections, residual and Jacobian
 // of the main system (each process assembles its own rows).
-// reads: the models' level k, sha.matprint   writes: sha.iter, mymain (rk and the entries)
+// reads: the models' level k, sha.matprint
+// writes: sha.iter, sha.iterstep, mymain (rk and the entries)
 void assemble_main_system() {
   on_every_process([] {
     auto& sha = sha_variables;
     auto& main = fdjr_type::state.mymain;
     sha.iter += 1;
+    sha.iterstep += 1;
     time_k(0);
     corrected_fluxes();
     hold_wells_beyond_their_limits();
@@ -244,6 +250,17 @@ StepVerdict judge_main_update(const LinearSolveOutcome& solve, std::string& repo
   return verdict;
 }
 
+// Length of the failure text that "ERROR_NCUTS" prints.
+constexpr std::size_t failure_text_width = 2000;
+
+// An iterate that is no solution says why in the failure text of
+// the iteration limit.
+void add_to_failure_text(std::string& report, const std::string& why) {
+  std::string text(trim_right(report));
+  text += ", " + why;
+  report = fixed_text(text, failure_text_width);
+}
+
 // yk += dk, the seven measures, the residual history and the main system's
 // tests.
 // reads: mymain.dk, mymain.rk, sha.iter, sha.itmin, sha.itmax
@@ -273,6 +290,16 @@ void accept_main_update(Measure measure, bool& converged, std::string& report) {
   errorbyvariable(converged, 0, report);
   // This update was solved with a well pinned at a limit that can do better.
   if (driver_variables.wells_released > 0) converged = false;
+  // An update the limits scaled back is no Newton step: the iterate is not a
+  // solution whatever the measures make of the shortened update.
+  if (const int limited = driver_variables.limited_blocks; limited > 0) {
+    converged = false;
+    if (sha.iter >= sha.itmax) {
+      add_to_failure_text(report, "Newton update scaled back by the limits of one update in " +
+                                      std::to_string(limited) +
+                                      (limited == 1 ? " block" : " blocks"));
+    }
+  }
 }
 
 // Applies the accepted main update and runs its tests; every process learns
@@ -361,17 +388,6 @@ StepVerdict sequential_systems(bool& converged, std::string& report) {
   return verdict;
 }
 
-// Length of the failure text that "ERROR_NCUTS" prints.
-constexpr std::size_t failure_text_width = 2000;
-
-// A converged iterate that is no solution says why in the failure text of
-// the iteration limit.
-void add_to_failure_text(std::string& report, const std::string& why) {
-  std::string text(trim_right(report));
-  text += ", " + why;
-  report = fixed_text(text, failure_text_width);
-}
-
 // "the water saturation of block 266 (i=2, j=2, k=5) is 1.198192, outside
 // [0, 1]".
 std::string saturation_text(const SaturationVerdict& verdict) {
@@ -384,19 +400,25 @@ std::string saturation_text(const SaturationVerdict& verdict) {
 enum class ConvergedEnd : int {
   goes_on = 0,   // not yet a solution: the iteration goes on
   accepted = 1,  // the step is done
-  repeated = 2,  // wells changed mode: the step is repeated at its length
+  repeated = 2,  // wells changed mode: the step is taken again at its length,
+                 // from this iterate under the new controls
 };
 
 // For an iterate that passed every tolerance: the properties of the
 // state itself (a flash of it that does not converge sends the iteration on);
 // then the wells still held at a bottom-hole pressure limit: they switch mode
-// and the step is repeated, before any balance is judged (the state holds
-// them at a pressure their rate equations did not ask for); then the balance
+// and the step is taken again at its length, before any balance is judged
+// (the state holds them at a pressure their rate equations did not ask for).
+// The new attempt starts from this converged iterate, not from the step's
+// start: a switched well's new equation holds it at the limit it already
+// sits at, so the iterate is close to the step's answer under the new
+// controls and Newton reaches the same state in an iteration or two, where
+// a start from the step's start would redo the whole step. Then the balance
 // of every conserved quantity over the step and the bounds of every
 // saturation (a miss sends it on, and from itmax on names itself in the
 // failure text).
 // writes: driver.balance_miss, driver.saturation_miss, the report; on a
-//         switch the wells' modes, level k
+//         switch the wells' modes
 ConvergedEnd judge_converged_iterate(std::string& report, StepVerdict& verdict) {
   const auto& sha = sha_variables;
   if (!refresh_converged_state()) return ConvergedEnd::goes_on;
@@ -405,7 +427,6 @@ ConvergedEnd judge_converged_iterate(std::string& report, StepVerdict& verdict) 
                           std::to_string(switched) + (switched == 1 ? " well" : " wells") +
                               " held at a bottom-hole pressure limit by the converged step "
                               "changed operating mode"};
-    repeat_step();
     return ConvergedEnd::repeated;
   }
   const BalanceVerdict balance = balance_test();

@@ -20,7 +20,12 @@ namespace fimres {
 // reject the update too; a failed solve prints one warning line naming
 // PETSc's reason and the iteration count. Every repeated step prints, after
 // the repeat lines, the test that failed with its block or well and value.
-// sha_variables.itersol holds the Krylov iterations of the step. `measure`
+// sha_variables.iterstep and itersol hold the Newton and Krylov iterations of
+// the step over all its attempts. A Newton update beyond the limits of one
+// update (maxpre, maxmol; the black-oil equations' maxsat, the thermal
+// model's maxtem and maxenth) is scaled back and the iteration goes on, as
+// the models' step controls do it (DECISIONS 67): such an iterate is never
+// taken as converged. `measure`
 // is the one reported as `error` (chosen by typetol).
 //
 // Collective: every process calls it once per step. Rank 0 evaluates,

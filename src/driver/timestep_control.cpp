@@ -64,10 +64,9 @@ StepVerdict iteration_limit_cut(double iter, double itmax) {
                  " is above itmax = " + std::to_string(static_cast<int>(itmax)));
 }
 
-StepVerdict pressure_change_cut(double bar, double maxpre, const std::string& where) {
-  return cut(CutReason::pressure_change, "pressure change of " + pressure_text(bar) +
-                                             " above maxpre = " + pressure_text(maxpre) + " in " +
-                                             where);
+StepVerdict negative_pressure_cut(double bar, const std::string& where) {
+  return cut(CutReason::negative_pressure,
+             "pressure driven below zero (" + pressure_text(bar) + ") in " + where);
 }
 
 StepVerdict not_finite_cut(double value, const std::string& where) {
@@ -83,15 +82,8 @@ StepVerdict verdict_of(const CmpStepCheck& check) {
       break;
     case CmpStepFault::iteration_limit:
       return iteration_limit_cut(check.value, check.limit);
-    case CmpStepFault::pressure_change:
-      return pressure_change_cut(check.value, check.limit, where);
-    case CmpStepFault::composition_change:
-      return cut(CutReason::composition_change,
-                 "mole-fraction change of " + number_text(check.value) + " above maxmol = " +
-                     number_text(check.limit) + " in " + where);
     case CmpStepFault::negative_pressure:
-      return cut(CutReason::negative_pressure,
-                 "pressure driven below zero (" + pressure_text(check.value) + ") in " + where);
+      return negative_pressure_cut(check.value, where);
     case CmpStepFault::not_finite:
       return not_finite_cut(check.value, where);
   }
@@ -101,22 +93,13 @@ StepVerdict verdict_of(const CmpStepCheck& check) {
 // The verdict of the black-oil step check, in words.
 StepVerdict verdict_of(const BomStepCheck& check) {
   const std::string where = place_text(check.block, check.well);
-  auto saturation_change = [&](const char* phase) {
-    return cut(CutReason::saturation_change,
-               std::string(phase) + "-saturation change of " + number_text(check.value) +
-                   " above maxsat = " + number_text(check.limit) + " in " + where);
-  };
   switch (check.fault) {
     case BomStepFault::none:
       break;
     case BomStepFault::iteration_limit:
       return iteration_limit_cut(check.value, check.limit);
-    case BomStepFault::pressure_change:
-      return pressure_change_cut(check.value, check.limit, where);
-    case BomStepFault::gas_saturation_change:
-      return saturation_change("gas");
-    case BomStepFault::water_saturation_change:
-      return saturation_change("water");
+    case BomStepFault::negative_pressure:
+      return negative_pressure_cut(check.value, where);
     case BomStepFault::not_finite:
       return not_finite_cut(check.value, where);
   }
@@ -213,6 +196,38 @@ void cut_dt(std::string& report, const StepVerdict& verdict) {
   check_cut_length(before);
 }
 
+// "pressure change of 9000.000 psi above 1200.000 psi in block 1 (i=1, j=1,
+// k=1) and 3 more blocks".
+std::string limited_text(const std::string& what, const std::string& change,
+                         const std::string& limit, int block, int blocks) {
+  std::string text = what + " change of " + change + " above " + limit + " in " + block_text(block);
+  if (blocks > 1) {
+    text += " and " + std::to_string(blocks - 1) + (blocks == 2 ? " more block" : " more blocks");
+  }
+  return text;
+}
+
+// When consoleprint is "YES": one line saying which blocks' update the
+// limits of one update scaled back, the iteration going on. `fraction` names
+// the second kind ("mole-fraction" and maxmol, or "saturation" and maxsat).
+void announce_limits(const UpdateLimits& limits, const std::string& fraction,
+                     const std::string& key, double fraction_limit) {
+  if (!limits.any() || !keyword_is(sha_variables.consoleprint, "YES")) return;
+  std::string text;
+  if (limits.pressure_blocks > 0) {
+    text = limited_text("pressure", pressure_text(limits.pressure.value),
+                        pressure_text(limits.pressure_limit), limits.pressure.at,
+                        limits.pressure_blocks);
+  }
+  if (limits.fraction_blocks > 0) {
+    if (!text.empty()) text += "; ";
+    text += limited_text(fraction, number_text(limits.fraction.value),
+                         key + " = " + number_text(fraction_limit), limits.fraction.at,
+                         limits.fraction_blocks);
+  }
+  ff::print("(A)", {"   Update scaled back: " + text});
+}
+
 // The compositional iterate starts again from level n: its properties and
 // the wells' starting values again.
 void restart_compositional_step() {
@@ -272,6 +287,7 @@ StepVerdict timestep_control(std::string& report) {
   auto& m = models();
   auto& repeat = bom_variables.repeat_dt;
   repeat = false;
+  driver_variables.limited_blocks = 0;
   StepVerdict verdict;
   switch (flow_model()) {
     case FlowModel::black_oil: {
@@ -284,6 +300,11 @@ StepVerdict timestep_control(std::string& report) {
             print_likely_cause();
           });
       if (com_variables.active_com != 0) m.com.timestep_control();
+      if (!repeat) {
+        announce_limits(check.limited, "saturation", "maxsat", sha_variables.maxsat);
+        driver_variables.limited_blocks =
+            check.limited.pressure_blocks + check.limited.fraction_blocks;
+      }
       if (repeat) {
         verdict = black_oil_verdict(check);
         driver_variables.last_cut = verdict.why;
@@ -306,6 +327,11 @@ StepVerdict timestep_control(std::string& report) {
       if (repeat) {
         cut_dt(report, verdict);
         restart_compositional_step();
+      } else {
+        announce_limits(check.limited, "mole-fraction", "maxmol", cmp_variables.maxmol);
+        driver_variables.limited_blocks = check.limited.pressure_blocks +
+                                          check.limited.fraction_blocks +
+                                          (thermal ? htm_limited_updates_k : 0);
       }
       if (spc_variables.active_spc != 0) m.spc.timestep_control();
       break;
@@ -348,10 +374,6 @@ void restore_step_start() {
 void reject_step(std::string& report, const StepVerdict& verdict) {
   if (flow_model() == FlowModel::none) return;
   cut_dt(report, verdict);
-  restore_step_start();
-}
-
-void repeat_step() {
   restore_step_start();
 }
 

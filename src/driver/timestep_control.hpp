@@ -16,9 +16,6 @@ enum class CutReason {
   none,                // the step goes on
   linear_solve,        // a Krylov solve did not converge
   iteration_limit,     // more Newton iterations than itmax
-  pressure_change,     // a block pressure update above maxpre
-  composition_change,  // a block's mole fractions changing by more than maxmol
-  saturation_change,   // a block saturation update above maxsat (black oil)
   negative_pressure,   // a block pressure driven below zero
   well_switched,       // a converged step held a rate well at the lowest bottom-hole pressure
   not_finite,          // a Newton step, residual or unknown that is not finite
@@ -50,13 +47,6 @@ StepVerdict timestep_control(std::string& report);
 // "ERROR_NCUTS" report when this cut reaches the limit.
 // writes: bom.repeat_dt, sha.dt, sha.cuts, the models' level k
 void reject_step(std::string& report, const StepVerdict& verdict);
-
-// Repeats the step at the same length: the current level is restored from
-// the old one and re-evaluated, as for a cut, but dt and the cut count stay.
-// For a converged step whose wells changed mode (a well held at a
-// bottom-hole pressure limit).
-// writes: bom.repeat_dt, the models' level k
-void repeat_step();
 
 // A run always advances or ends (DECISIONS 42). Before a step is taken:
 // ends the run when `dt`, the length the step control asks for it, is not

@@ -150,7 +150,7 @@ std::vector<ff::Item> step_columns() {
 
 std::vector<ff::Item> count_columns() {
   const auto& sha = sha_variables;
-  return {count_column(sha.cuts, 4, 3), count_column(sha.iter, 4, 3),
+  return {count_column(sha.cuts, 4, 3), count_column(sha.iterstep, 4, 3),
           count_column(sha.itersol, 4, 3)};
 }
 

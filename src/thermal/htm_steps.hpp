@@ -38,11 +38,15 @@ void htm_errorbyvariable(bool& converged, std::string& report);
 // "ISTH" with the steam table's water (eosversion "1"): first stops every
 // temperature step that crosses an edge of its block's boiling band just
 // past that edge (htm_boiling_band at the updated pressure), counting the
-// blocks in boiling_steps_held. Then rejects the Newton update (sets
-// repeat_dt) when a block's temperature changes by more than maxtem
-// ("ISTH") or its molar enthalpy by more than maxenth ("ISH"), or an updated
-// temperature is negative; prints the block.
+// blocks in boiling_steps_held. Then scales back, block by block, an energy
+// update that changes a block's temperature by more than maxtem ("ISTH") or
+// its molar enthalpy by more than maxenth ("ISH") to that limit, counting
+// the blocks in htm_limited_updates_k, and the iteration goes on (DECISIONS
+// 67). Rejects the update (sets repeat_dt) when an updated temperature is
+// negative, printing it.
 void htm_timestep_control();
+// Blocks whose energy update the last htm_timestep_control scaled back.
+inline int htm_limited_updates_k = 0;
 // The accepted step becomes the old level: temperatures, total enthalpies
 // and the heat-loss state.
 void htm_update_solution();

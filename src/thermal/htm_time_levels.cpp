@@ -1,7 +1,7 @@
 // The thermal steps of the time-step and Newton loops: the old level's
 // internal energies at the start of a step, the convergence test of the
-// energy unknowns, the rejection of a Newton update that changes them too
-// much, and the roll-over of the accepted state.
+// energy unknowns, the limits of a Newton update of them, and the roll-over
+// of the accepted state.
 #include <cmath>
 #include <span>
 #include <string>
@@ -15,6 +15,7 @@
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
 #include "flash/water_saturation.hpp"
+#include "core/update_limits.hpp"
 #include "linear/fdjr_type.hpp"
 #include "thermal/htm_properties.hpp"
 #include "thermal/htm_steam_table.hpp"
@@ -155,35 +156,36 @@ void htm_timestep_control() {
   auto& repeat = bom_variables.repeat_dt;
   auto& htm = htm_variables;
   htm.boiling_steps_held = 0;
+  htm_limited_updates_k = 0;
   if (repeat) return;
   const Formulation form = formulation();
   if (form == Formulation::none) return;
-  const auto& jac = fdjr_type::state.mymain;
+  auto& jac = fdjr_type::state.mymain;
   if (form == Formulation::temperature && keyword_is(cmp.eosversion, "1")) {
     htm.boiling_steps_held = hold_steps_at_boiling_edges();
   }
 
+  // An energy update beyond the limits of one update is scaled back, block
+  // by block, and the iteration goes on (DECISIONS 67): a temperature change
+  // to maxtem, a molar-enthalpy change to maxenth.
   for (int b = 1; b <= sha.nb; ++b) {
     const int s = energy_position(b);
     const double change = jac.dk(s);
+    if (!std::isfinite(change)) continue;  // the driver refuses the update
+    double factor = 1.0;
     if (form == Formulation::temperature) {
-      if (std::abs(change) > htm.maxtem) {
-        ff::print_list({"Change in temperature in block ", b, " : ", change / cmp.temperconv});
-        repeat = true;
-        return;
-      }
+      factor = update_factor(change, htm.maxtem);
     } else {
       // The block's updated component moles per unit bulk volume.
       const int first = (b - 1) * jac.neq;
       double moles = 0.0;
       for (int j = 2; j <= cmp.neqcmp; ++j) moles += jac.yk(first + j) + jac.dk(first + j);
       const double molar_change = change / moles;
-      if (std::abs(molar_change) > htm.maxenth) {
-        ff::print_list(
-            {"Change in molar enthalpy in block ", b, " : ", molar_change / htm.enthconv});
-        repeat = true;
-        return;
-      }
+      if (std::isfinite(molar_change)) factor = update_factor(molar_change, htm.maxenth);
+    }
+    if (factor < 1.0) {
+      jac.dk(s) = change * factor;
+      ++htm_limited_updates_k;
     }
   }
   if (form != Formulation::temperature) return;

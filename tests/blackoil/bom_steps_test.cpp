@@ -428,8 +428,14 @@ class BomStepControl : public BomSteps {
   }
 };
 
-TEST_F(BomStepControl, LimitsAreInclusive) {
+// A change up to its limit is kept as it is; a larger one is scaled back to
+// the limit and the iteration goes on (no cut): the oil pressure on its own
+// (here to maxpre, the blocks being at 20 bar), the gas and water saturations
+// of a block together by one factor.
+TEST_F(BomStepControl, ChangesAboveTheirLimitsAreScaledBack) {
   auto& dk = fdjr_type::state.mymain.dk;
+  auto& yk = fdjr_type::state.mymain.yk;
+  yk(1) = yk(4) = 20.0;  // bar: 0.3 of it is below maxpre
   const struct {
     int position;
     double at_limit;
@@ -438,10 +444,29 @@ TEST_F(BomStepControl, LimitsAreInclusive) {
     dk.fill(0.0);
     dk(e.position) = e.at_limit;
     EXPECT_FALSE(rejected()) << "position " << e.position;
-    dk(e.position) = std::nextafter(e.at_limit, 2 * e.at_limit);
-    EXPECT_TRUE(rejected()) << "position " << e.position;
-    EXPECT_EQ(sha_variables.t, (e.position - 1) / 3 * 3);
+    EXPECT_EQ(dk(e.position), e.at_limit) << "position " << e.position;
+    dk(e.position) = 3.0 * e.at_limit;
+    EXPECT_FALSE(rejected()) << "position " << e.position;
+    EXPECT_DOUBLE_EQ(dk(e.position), e.at_limit) << "position " << e.position;
   }
+  dk.fill(0.0);
+  dk(4) = 40.0;   // block 2's pressure: on its own
+  dk(5) = 0.2;    // its gas saturation: 4 times maxsat
+  dk(6) = -0.1;   // its water saturation, scaled by the same factor
+  dk(2) = 0.04;   // block 1 within its limits
+  sha_variables.iter = 2;
+  bom_variables.repeat_dt = false;
+  const BomStepCheck check = bom_timestep_control();
+  EXPECT_FALSE(check.rejected());
+  EXPECT_DOUBLE_EQ(dk(4), 10.0);
+  EXPECT_DOUBLE_EQ(dk(5), 0.05);
+  EXPECT_DOUBLE_EQ(dk(6), -0.025);
+  EXPECT_EQ(dk(2), 0.04);
+  EXPECT_EQ(check.limited.pressure_blocks, 1);
+  EXPECT_EQ(check.limited.pressure.at, 2);
+  EXPECT_EQ(check.limited.pressure.value, 40.0);
+  EXPECT_EQ(check.limited.fraction_blocks, 1);
+  EXPECT_EQ(check.limited.fraction.value, 0.2);
 }
 
 TEST_F(BomStepControl, IterationLimitRecordsBlockOne) {
@@ -457,15 +482,14 @@ TEST_F(BomStepControl, IterationLimitRecordsBlockOne) {
   EXPECT_EQ(sha.cuts, 1);
 }
 
-// What a rejection returns: the first failing block in block order and its
-// first failing test (oil pressure, gas saturation, at block 1 the iteration
-// count, water saturation), the size of the change and its limit; a well
-// unknown that is not a number names its well. Block 2 is cell (3, 2, 2);
-// the well holds the last entry (7).
+// What a rejection returns: the iteration count (recorded at block 1), the
+// first block in block order whose change is not a number, a well unknown
+// that is not a number (naming its well), the first block whose limited
+// oil-pressure update is below zero; the value and its limit. Block 2 is cell
+// (3, 2, 2); the well holds the last entry (7).
 TEST_F(BomStepControl, RejectionNamesItsTestBlockAndValue) {
   auto& sha = sha_variables;
   auto& dk = fdjr_type::state.mymain.dk;
-  const double huge = 1e3;
   const struct {
     const char* what;
     std::vector<std::pair<int, double>> steps;  // (position, Newton step)
@@ -474,19 +498,14 @@ TEST_F(BomStepControl, RejectionNamesItsTestBlockAndValue) {
     int block, well;
     double value, limit;
   } cases[] = {
-      {"pressure", {{4, -12.0}}, 2, BomStepFault::pressure_change, 2, 0, 12.0, 10.0},
-      {"gas saturation", {{5, 0.07}}, 2, BomStepFault::gas_saturation_change, 2, 0, 0.07, 0.05},
-      {"water saturation", {{6, -0.08}}, 2, BomStepFault::water_saturation_change, 2, 0, 0.08,
-       0.05},
-      {"first block first", {{3, 0.06}, {4, huge}}, 2, BomStepFault::water_saturation_change, 1, 0,
-       0.06, 0.05},
-      {"pressure before gas", {{1, 11.0}, {2, 0.5}}, 2, BomStepFault::pressure_change, 1, 0, 11.0,
-       10.0},
-      {"iterations before water", {{3, 0.06}}, 9, BomStepFault::iteration_limit, 0, 0, 9.0, 8.0},
-      {"gas before iterations", {{2, 0.06}}, 9, BomStepFault::gas_saturation_change, 1, 0, 0.06,
-       0.05},
+      {"iterations first", {{3, nan}}, 9, BomStepFault::iteration_limit, 0, 0, 9.0, 8.0},
       {"block not a number", {{5, nan}}, 2, BomStepFault::not_finite, 2, 0, nan, 0.0},
+      {"first block first", {{6, nan}, {3, nan}}, 2, BomStepFault::not_finite, 1, 0, nan, 0.0},
       {"well not a number", {{7, nan}}, 2, BomStepFault::not_finite, 0, 1, nan, 0.0},
+      {"pressure below zero", {{4, -5.0}}, 2, BomStepFault::negative_pressure, 2, 0, -5.0, 0.0},
+      // Scaled back to maxpre, the update still takes the pressure below zero.
+      {"scaled pressure below zero", {{1, -12.0}, {4, -11.0}}, 2, BomStepFault::negative_pressure,
+       1, 0, -10.0, 0.0},
   };
   for (const auto& c : cases) {
     dk.fill(0.0);
@@ -515,8 +534,7 @@ TEST_F(BomStepControl, RejectionNamesItsTestBlockAndValue) {
 
 TEST_F(BomStepControl, CutsToAThirdNoShorterThanDtmin) {
   auto& sha = sha_variables;
-  auto& dk = fdjr_type::state.mymain.dk;
-  dk(1) = 50.0;
+  sha.iter = sha.itmax + 1;
   for (const double dt : {30.0, 10.0}) {
     sha.dt = dt;
     EXPECT_TRUE(rejected());
@@ -557,7 +575,7 @@ TEST_F(BomStepControl, BottomHolePressureHeldAtMinPwf) {
 TEST_F(BomStepControl, CutLimitEndsTheRun) {
   auto& sha = sha_variables;
   sha.ncuts = 1;
-  fdjr_type::state.mymain.dk(2) = 0.5;
+  fdjr_type::state.mymain.dk(2) = nan;
   BomStepCheck noticed;
   testing::internal::CaptureStdout();
   try {
@@ -573,9 +591,9 @@ TEST_F(BomStepControl, CutLimitEndsTheRun) {
   const auto report = out.find("The allowed number of cut has been exceeded");
   EXPECT_NE(report, std::string::npos) << out;
   EXPECT_LT(out.find("notice"), report) << out;
-  EXPECT_EQ(noticed.fault, BomStepFault::gas_saturation_change);
+  EXPECT_EQ(noticed.fault, BomStepFault::not_finite);
   EXPECT_EQ(noticed.block, 1);
-  EXPECT_EQ(noticed.value, 0.5);
+  EXPECT_TRUE(std::isnan(noticed.value));
 }
 
 TEST_F(BomStepControl, ConvergenceTestsByGroup) {

@@ -1,5 +1,6 @@
 // The compositional Newton step checks and convergence test: which steps are
-// repeated shorter, how rate wells are held at their bottom-hole pressure
+// repeated shorter, which updates are scaled back to the limits of one
+// update and kept, how rate wells are held at their bottom-hole pressure
 // limits during the iteration and switched only from a converged state
 // (each well judged on its own values, the Jacobian's well set rebuilt once),
 // which variable groups fail their tolerances, and the exact failure text
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -116,34 +118,41 @@ struct BlockStepCase {
   int block, entry;    // the changed unknown
   double value, step;  // its value in yk and its step in dk (value < 0: keep yk)
   bool repeat;
+  double kept = nan;  // its step after the check when the step goes on (nan: the step itself)
 };
 
 void PrintTo(const BlockStepCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// Every block holds 100 bar: one update may change its pressure by maxpre
+// (10 bar) or 0.3 of its pressure (30 bar), whichever is larger.
 const BlockStepCase block_step_cases[] = {
     {"zero_step_accepted", 3, 1, 0, -1.0, 0.0, false},
     {"last_allowed_iteration_accepted", 8, 1, 0, -1.0, 0.0, false},
     {"iteration_past_itmax_repeats", 9, 1, 0, -1.0, 0.0, true},
     {"pressure_change_at_maxpre_accepted", 3, 4, 0, -1.0, -10.0, false},
-    {"pressure_change_above_maxpre_repeats", 3, 4, 0, -1.0, 10.5, true},
+    {"pressure_change_within_the_share_of_the_pressure_kept", 3, 4, 0, -1.0, 25.0, false},
+    {"pressure_change_above_the_share_scaled_back", 3, 4, 0, -1.0, 45.0, false, 30.0},
+    {"pressure_drop_above_the_share_scaled_back", 3, 1, 0, -1.0, -60.0, false, -30.0},
+    // At 20 bar the share (6 bar) is below maxpre: maxpre limits.
+    {"low_pressure_step_scaled_to_maxpre", 3, 2, 0, 20.0, -15.0, false, -10.0},
     {"pressure_step_not_a_number_repeats", 3, 6, 0, -1.0, nan, true},
     // 100 -> 103 of 350 mol/m3: the fraction moves by about 0.0061.
     {"composition_change_within_maxmol", 3, 5, 1, -1.0, 3.0, false},
-    // 100 -> 110: the fraction moves by about 0.0198.
-    {"composition_change_above_maxmol_repeats", 3, 5, 1, -1.0, 10.0, true},
     {"amount_step_not_a_number_repeats", 3, 2, 3, -1.0, nan, true},
     // 1e-3 driven to -100 counts as 1e-20: a fraction change of about 4e-6
     // (as -100 it would be about 0.67).
     {"amount_driven_negative_counts_as_tiny", 3, 3, 1, 1e-3, -100.001, false},
     {"pressure_driven_below_zero_repeats", 3, 2, 0, 0.5, -1.0, true},
     {"pressure_driven_to_zero_accepted", 3, 2, 0, 0.5, -0.5, false},
+    // Scaled back to maxpre, the step still drives the pressure below zero.
+    {"scaled_step_still_below_zero_repeats", 3, 2, 0, 5.0, -16.0, true},
 };
 
 class CmpStepControlBlocks : public testing::TestWithParam<BlockStepCase> {};
 
-TEST_P(CmpStepControlBlocks, RepeatsOnlyFailingSteps) {
+TEST_P(CmpStepControlBlocks, RepeatsOnlyFailingStepsAndLimitsTheOthers) {
   const BlockStepCase& c = GetParam();
   set_up({{"PRODUCER", "QOSC", 1}});
   auto& jac = fdjr_type::state.mymain;
@@ -152,15 +161,75 @@ TEST_P(CmpStepControlBlocks, RepeatsOnlyFailingSteps) {
   jac.dk(row(c.block, c.entry)) = c.step;
   std::string report = header;
 
-  cmp_timestep_control(report);
+  const CmpStepCheck check = cmp_timestep_control(report);
 
   EXPECT_EQ(bom_variables.repeat_dt, c.repeat);
+  EXPECT_EQ(check.rejected(), c.repeat);
   EXPECT_EQ(report, header);
   EXPECT_EQ(sha_variables.wsop(1), "QOSC");
+  if (c.repeat) return;
+  const double kept = std::isnan(c.kept) ? c.step : c.kept;
+  EXPECT_DOUBLE_EQ(jac.dk(row(c.block, c.entry)), kept);
+  EXPECT_EQ(check.limited.pressure_blocks, std::isnan(c.kept) ? 0 : 1);
+  if (!std::isnan(c.kept)) {
+    EXPECT_EQ(check.limited.pressure.at, c.block);
+    EXPECT_EQ(check.limited.pressure.value, std::abs(c.step));
+    EXPECT_DOUBLE_EQ(check.limited.pressure_limit, std::abs(c.kept));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CmpStepControlBlocks, testing::ValuesIn(block_step_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The largest change of block b's overall mole fractions from yk to yk + dk.
+double fraction_change(int b) {
+  const auto& jac = fdjr_type::state.mymain;
+  double total = 0.0, updated = 0.0;
+  for (int k = 1; k <= nnoc + 1; ++k) {
+    total += jac.yk(row(b, k));
+    updated += jac.yk(row(b, k)) + jac.dk(row(b, k));
+  }
+  double largest = 0.0;
+  for (int k = 1; k <= nnoc + 1; ++k) {
+    largest = std::max(largest, std::abs((jac.yk(row(b, k)) + jac.dk(row(b, k))) / updated -
+                                         jac.yk(row(b, k)) / total));
+  }
+  return largest;
+}
+
+// An update that moves a block's mole fractions by more than maxmol is not
+// thrown away: the block's amount steps are scaled back together, keeping
+// their direction, until the fractions move by maxmol; its pressure step and
+// the other blocks' steps stay as they are, and the iteration goes on.
+TEST(CmpStepControl, CompositionChangeAboveMaxmolIsScaledBackBlockByBlock) {
+  set_up({{"PRODUCER", "QOSC", 1}});
+  auto& jac = fdjr_type::state.mymain;
+  const std::vector<double> steps = {10.0, -20.0, 15.0};  // mol/m3 of block 5's components
+  for (int k = 1; k <= nnoc + 1; ++k) jac.dk(row(5, k)) = steps[static_cast<std::size_t>(k - 1)];
+  jac.dk(row(5, 0)) = 4.0;  // bar, within the limit
+  jac.dk(row(2, 1)) = 3.0;  // block 2 moves by about 0.0061, within maxmol
+  const double asked = fraction_change(5);
+  ASSERT_GT(asked, 0.01);
+  std::string report;
+
+  const CmpStepCheck check = cmp_timestep_control(report);
+
+  EXPECT_FALSE(check.rejected());
+  EXPECT_FALSE(bom_variables.repeat_dt);
+  EXPECT_NEAR(fraction_change(5), 0.01, 1e-12);
+  const double share = jac.dk(row(5, 1)) / steps[0];
+  EXPECT_GT(share, 0.0);
+  EXPECT_LT(share, 1.0);
+  for (int k = 2; k <= nnoc + 1; ++k) {
+    EXPECT_DOUBLE_EQ(jac.dk(row(5, k)), share * steps[static_cast<std::size_t>(k - 1)]);
+  }
+  EXPECT_EQ(jac.dk(row(5, 0)), 4.0);
+  EXPECT_EQ(jac.dk(row(2, 1)), 3.0);
+  EXPECT_EQ(check.limited.fraction_blocks, 1);
+  EXPECT_EQ(check.limited.fraction.at, 5);
+  EXPECT_EQ(check.limited.fraction.value, asked);
+  EXPECT_EQ(check.limited.pressure_blocks, 0);
+}
 
 // A repeat already asked for stays, and nothing else is judged: a well that
 // would switch keeps its mode.

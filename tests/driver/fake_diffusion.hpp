@@ -226,10 +226,9 @@ class FakeDiffusion {
       if (reject_always || (sha_variables.it == reject_step && pending_rejections_ > 0)) {
         --pending_rejections_;
         bom_variables.repeat_dt = true;
-        check.fault = CmpStepFault::pressure_change;
+        check.fault = CmpStepFault::negative_pressure;
         check.block = 1;
-        check.value = 2.0 * maxpre;
-        check.limit = maxpre;
+        check.value = -maxpre;
       }
       return check;
     };

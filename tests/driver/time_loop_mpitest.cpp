@@ -466,7 +466,7 @@ TEST_F(TimeLoop, NoStepShorterThanDtminIsTakenOrRepeated) {
                 .size(),
             1u)
       << output_;
-  EXPECT_EQ(lines_starting("         Last cut because: pressure change of").size(), 1u) << output_;
+  EXPECT_EQ(lines_starting("         Last cut because: pressure driven below zero").size(), 1u) << output_;
   EXPECT_EQ(output_.find("The allowed number of cut has been exceeded!"), std::string::npos);
 }
 

@@ -160,16 +160,11 @@ TEST(TimestepControl, RejectionVerdictNamesTheFailedCheck) {
     const char* why;
   };
   const Case cases[] = {
-      {CmpStepCheck{CmpStepFault::iteration_limit, 0, 0, 21, 20}, CutReason::iteration_limit,
+      {CmpStepCheck{CmpStepFault::iteration_limit, 0, 0, 21, 20, {}}, CutReason::iteration_limit,
        "Newton iteration limit: iteration 21 is above itmax = 20"},
-      {CmpStepCheck{CmpStepFault::pressure_change, 2, 0, 40.0, 20.0}, CutReason::pressure_change,
-       "pressure change of 580.000 psi above maxpre = 290.000 psi in block 2 (i=2, j=1, k=1)"},
-      {CmpStepCheck{CmpStepFault::composition_change, 1, 0, 0.25, 0.2},
-       CutReason::composition_change,
-       "mole-fraction change of 0.250000 above maxmol = 0.200000 in block 1 (i=1, j=1, k=1)"},
-      {CmpStepCheck{CmpStepFault::negative_pressure, 1, 0, -2.0, 0.0}, CutReason::negative_pressure,
+      {CmpStepCheck{CmpStepFault::negative_pressure, 1, 0, -2.0, 0.0, {}}, CutReason::negative_pressure,
        "pressure driven below zero (-29.000 psi) in block 1 (i=1, j=1, k=1)"},
-      {CmpStepCheck{CmpStepFault::not_finite, 2, 0, std::nan(""), 0.0}, CutReason::not_finite,
+      {CmpStepCheck{CmpStepFault::not_finite, 2, 0, std::nan(""), 0.0, {}}, CutReason::not_finite,
        "a Newton step or unknown that is not a number (NaN) in block 2 (i=2, j=1, k=1)"},
   };
   for (const auto& c : cases) {
@@ -210,20 +205,14 @@ TEST(TimestepControl, BlackOilVerdictNamesTheFailedTest) {
     CutReason reason;
     const char* why;
   } cases[] = {
-      {BomStepCheck{BomStepFault::iteration_limit, 0, 0, 9, 8}, CutReason::iteration_limit,
+      {BomStepCheck{BomStepFault::iteration_limit, 0, 0, 9, 8, {}}, CutReason::iteration_limit,
        "Newton iteration limit: iteration 9 is above itmax = 8; at the last iterate that passed "
        "the tolerances the water saturation of block 1 is -0.000010, outside [0, 1]"},
-      {BomStepCheck{BomStepFault::pressure_change, 2, 0, 40.0, 20.0}, CutReason::pressure_change,
-       "pressure change of 580.000 psi above maxpre = 290.000 psi in block 2 (i=2, j=1, k=1)"},
-      {BomStepCheck{BomStepFault::gas_saturation_change, 1, 0, 0.0625, 0.05},
-       CutReason::saturation_change,
-       "gas-saturation change of 0.062500 above maxsat = 0.050000 in block 1 (i=1, j=1, k=1)"},
-      {BomStepCheck{BomStepFault::water_saturation_change, 2, 0, 0.5, 0.2},
-       CutReason::saturation_change,
-       "water-saturation change of 0.500000 above maxsat = 0.200000 in block 2 (i=2, j=1, k=1)"},
-      {BomStepCheck{BomStepFault::not_finite, 2, 0, std::nan(""), 0.0}, CutReason::not_finite,
+      {BomStepCheck{BomStepFault::negative_pressure, 2, 0, -2.0, 0.0, {}}, CutReason::negative_pressure,
+       "pressure driven below zero (-29.000 psi) in block 2 (i=2, j=1, k=1)"},
+      {BomStepCheck{BomStepFault::not_finite, 2, 0, std::nan(""), 0.0, {}}, CutReason::not_finite,
        "a Newton step or unknown that is not a number (NaN) in block 2 (i=2, j=1, k=1)"},
-      {BomStepCheck{BomStepFault::not_finite, 0, 7, std::nan(""), 0.0}, CutReason::not_finite,
+      {BomStepCheck{BomStepFault::not_finite, 0, 7, std::nan(""), 0.0, {}}, CutReason::not_finite,
        "a Newton step or unknown that is not a number (NaN) in well 7"},
   };
   for (const auto& c : cases) {
@@ -279,6 +268,47 @@ TEST(TimestepControl, AcceptedStepKeepsDtAndTheLevel) {
   EXPECT_EQ(sha_variables.cuts, 0);
   EXPECT_EQ(cmp_variables.press_phase_k(1, 1), 80.0);
   EXPECT_EQ(fakes.take(), "cmp_timestep_control spc_timestep_control");
+}
+
+// An update that the model's limits of one update scaled back is kept: no
+// cut, dt stays, the driver counts the blocks (an iterate reached by it is
+// not taken as converged) and, with consoleprint "YES", one line names the
+// largest change of each kind, pressures in the case's work units.
+TEST(TimestepControl, LimitedUpdateIsKeptAndNamed) {
+  RecordingModels fakes;
+  reset_state();
+  set_compositional_levels();
+  auto& sha = sha_variables;
+  // Two interior blocks of a 2x1x1 grid with its ghost layer (ni = 4, nj = nk = 3).
+  sha.ni = 4;
+  sha.nj = 3;
+  sha.idv(1) = 1 + 1 + 4 * (1 + 3 * 1);
+  sha.idv(2) = sha.idv(1) + 1;
+  sha.workunits = "FIELD";
+  sha.presconv = 14.5;
+  sha.consoleprint = "YES";
+  sha.dt = 4.0 * day;
+  cmp_variables.maxmol = 0.05;
+  models().cmp.timestep_control = [](std::string&) {
+    CmpStepCheck check;
+    check.limited.add_pressure(1, -30.0, 20.0);  // bar
+    check.limited.add_pressure(2, 40.0, 20.0);
+    check.limited.add_fraction(1, 0.25);
+    return check;
+  };
+  std::string report;
+  testing::internal::CaptureStdout();
+  const StepVerdict verdict = timestep_control(report);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(verdict.repeat);
+  EXPECT_FALSE(bom_variables.repeat_dt);
+  EXPECT_EQ(sha.dt, 4.0 * day);
+  EXPECT_EQ(sha.cuts, 0);
+  EXPECT_EQ(driver_variables.limited_blocks, 3);
+  EXPECT_EQ(out,
+            "   Update scaled back: pressure change of 580.000 psi above 290.000 psi in block 2 "
+            "(i=2, j=1, k=1) and 1 more block; mole-fraction change of 0.250000 above maxmol = "
+            "0.050000 in block 1 (i=1, j=1, k=1)\n");
 }
 
 TEST(TimestepControl, BlackOilCutsByItself) {

@@ -417,7 +417,8 @@ TEST_P(DistributedExampleAssembly, EachBlockFlashesFromItsOwnOldPhaseState) {
 // that holds it bit for bit, a sum or a norm to its rounding. On several
 // processes two blocks tie for the largest pressure change and for the
 // saturation furthest outside, the later process holding the lower block:
-// the cut and the verdict must name that block, as one process does.
+// the limits and the verdict must name that block, as one process does, and
+// scale the step alike.
 TEST_P(DistributedExampleAssembly, SpreadStepChecksAndMeasuresEqualTheWholeOnes) {
   if (GetParam().save_flash) GTEST_SKIP() << "one run per example";
   test_support::first_iteration();
@@ -460,8 +461,9 @@ TEST_P(DistributedExampleAssembly, SpreadStepChecksAndMeasuresEqualTheWholeOnes)
   const std::vector<double> varied(jac.dk.data(), jac.dk.data() + jac.n);
   const std::vector<double> tied = [&] {
     std::vector<double> step = varied;
-    step[static_cast<std::size_t>((lower - 1) * neq)] = 2.0 * sha.maxpre;
-    step[static_cast<std::size_t>((higher - 1) * neq)] = -2.0 * sha.maxpre;
+    // bar: far beyond the limits of one update, which scale both back.
+    step[static_cast<std::size_t>((lower - 1) * neq)] = 1e4;
+    step[static_cast<std::size_t>((higher - 1) * neq)] = -1e4;
     return step;
   }();
   cmp.saturation_k(1, sha.idv(lower)) = -0.5;
@@ -469,6 +471,7 @@ TEST_P(DistributedExampleAssembly, SpreadStepChecksAndMeasuresEqualTheWholeOnes)
 
   struct Outcome {
     CmpStepCheck varied, tied;
+    std::vector<double> limited_step;  // the tied step as the step check leaves it
     std::vector<double> measures;
     SaturationVerdict saturations;
     std::vector<StepBalance> balances;
@@ -484,6 +487,7 @@ TEST_P(DistributedExampleAssembly, SpreadStepChecksAndMeasuresEqualTheWholeOnes)
       bom_variables.repeat_dt = false;
       *check = cmp_timestep_control(report);
     }
+    o.limited_step.assign(jac.dk.data(), jac.dk.data() + jac.n);
     const auto view = [&](const Array<double, 1>& v) {
       return partition::main_rows_view(v, 1, jac.n, 1);
     };
@@ -506,9 +510,19 @@ TEST_P(DistributedExampleAssembly, SpreadStepChecksAndMeasuresEqualTheWholeOnes)
     EXPECT_EQ(static_cast<int>(s->fault), static_cast<int>(w->fault));
     EXPECT_EQ(s->block, w->block);
     EXPECT_TRUE(same_bits(s->value, w->value)) << s->value << " against " << w->value;
+    EXPECT_EQ(s->limited.pressure_blocks, w->limited.pressure_blocks);
+    EXPECT_EQ(s->limited.pressure.at, w->limited.pressure.at);
+    EXPECT_TRUE(same_bits(s->limited.pressure.value, w->limited.pressure.value));
+    EXPECT_EQ(s->limited.fraction_blocks, w->limited.fraction_blocks);
   }
-  EXPECT_EQ(static_cast<int>(whole.tied.fault), static_cast<int>(CmpStepFault::pressure_change));
-  EXPECT_EQ(shared.tied.block, lower) << "of two equal pressure changes the lower block is named";
+  EXPECT_EQ(static_cast<int>(whole.tied.fault), static_cast<int>(CmpStepFault::none));
+  EXPECT_GE(whole.tied.limited.pressure_blocks, 2);
+  EXPECT_EQ(shared.tied.limited.pressure.at, lower)
+      << "of two equal pressure changes the lower block is named";
+  ASSERT_EQ(shared.limited_step.size(), whole.limited_step.size());
+  for (std::size_t i = 0; i < whole.limited_step.size(); ++i) {
+    EXPECT_TRUE(same_bits(shared.limited_step[i], whole.limited_step[i])) << "entry " << i + 1;
+  }
   for (std::size_t m = 0; m < whole.measures.size(); ++m) {
     if (m == 0 || m == 2 || m == 3) {  // the largest entries: exact
       EXPECT_TRUE(same_bits(shared.measures[m], whole.measures[m])) << "measure " << m;

@@ -26,7 +26,7 @@ void set_step(int it, double time_days, double dt_days) {
   sha.time = time_days * timeconv;
   sha.dt = dt_days * timeconv;
   sha.cuts = 1;
-  sha.iter = 4;
+  sha.iterstep = 4;  // Newton iterations of the step, every attempt
   sha.error = 1.5e-4;
   sha.errordx = 2.0e-3;
   sha.errorabs = 3.0e-5;
@@ -199,7 +199,7 @@ TEST_F(BlackOilLogs, CountsTooWideForTheirFieldKeepTheirValue) {
     set_step(7, 3.5, 0.5);
     auto& sha = sha_variables;
     sha.cuts = c.cuts;
-    sha.iter = c.iter;
+    sha.iterstep = c.iter;
     sha.itersol = c.itersol;
     bom_variables.maxsg = 0.0;
     bom_variables.maxsw = 0.0;

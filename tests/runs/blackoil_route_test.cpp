@@ -495,12 +495,13 @@ namespace fimres::testing_runs {
 namespace {
 
 // With one cut allowed, the first step the black-oil step check rejects ends
-// the run: the cut's reason (the pressure change, the limit, the block) and
-// then the cut report are printed, and both ranks stop with status 2.
+// the run: the cut's reason (here the Newton limit: one iteration allowed,
+// and the first update from the restart is not small) and then the cut
+// report are printed, and both ranks stop with status 2.
 TEST(BlackOilRoute, CutLimitEndsARunOnTwoRanks) {
   Json doc = waterflood_case();
   doc["numcont"]["ncuts"] = 1;
-  doc["numcont"]["maxpre"] = 1e-6;  // psi: the first Newton step is larger
+  doc["numcont"]["itmax"] = 1;
   const std::string folder = folder_with_case(doc, "bo_ncuts");
   write_equilibrium_restart(folder);
   ASSERT_FALSE(HasFailure());
@@ -509,18 +510,12 @@ TEST(BlackOilRoute, CutLimitEndsARunOnTwoRanks) {
   EXPECT_EQ(run.status, 2) << run.output;
   const auto report = run.output.find("The allowed number of cut has been exceeded");
   EXPECT_NE(report, std::string::npos) << run.output;
-  std::smatch cut;
-  const std::regex named(
-      R"(   Cut because: pressure change of ([0-9.E+-]+) psi above maxpre = 1\.000000E-06 psi in )"
-      R"(block ([0-9]+) \(i=([0-9]+), j=([0-9]+), k=([0-9]+)\)\n)");
-  ASSERT_TRUE(std::regex_search(run.output, cut, named)) << run.output;
-  EXPECT_LT(static_cast<std::size_t>(cut.position(0)), report) << run.output;
-  EXPECT_EQ(run.output.find("Cut because", cut.position(0) + cut.length(0)), std::string::npos)
+  const std::string named = "   Cut because: Newton iteration limit: iteration 2 is above itmax = 1";
+  const auto cut = run.output.find(named);
+  ASSERT_NE(cut, std::string::npos) << run.output;
+  EXPECT_LT(cut, report) << run.output;
+  EXPECT_EQ(run.output.find("Cut because", cut + named.size()), std::string::npos)
       << "one cut, printed once\n" << run.output;
-  EXPECT_GT(std::stod(cut[1].str()), 1e-6);
-  // Block numbers run i fastest over the 10 x 10 x 3 grid.
-  EXPECT_EQ(std::stoi(cut[2].str()),
-            block_of(std::stoi(cut[3].str()), std::stoi(cut[4].str()), std::stoi(cut[5].str())));
   fs::remove_all(folder);
 }
 

@@ -138,8 +138,11 @@ TEST(BlackOilUndersaturated, TheExampleOnItsTwoRoutesAgrees) {
 // the program before undersaturated oil was carried (commit 19bd39c, which
 // this run reproduced bit for bit), taken again when the wells' bottom-hole
 // pressures moved to the centres of their blocks (the producer's 3000 psia
-// had stood at the top of its block's column, 75 ft higher); 1e-8 leaves
-// room for rounding only.
+// had stood at the top of its block's column, 75 ft higher); the 60-day
+// values taken again when a Newton update beyond maxsat was scaled back
+// instead of cutting the step (DECISIONS 67), which changed the steps
+// between 30 and 60 days (the oil rate by 0.16 %, the rest by less); 1e-8
+// leaves room for rounding only.
 TEST(BlackOilUndersaturated, SaturatedGasInjectionIsUnchanged) {
   Json doc = blackoil_waterflood();
   tighten_newton(doc);
@@ -194,17 +197,17 @@ TEST(BlackOilUndersaturated, SaturatedGasInjectionIsUnchanged) {
     double at_10, at_30, at_60;  // days
   } wells[] = {
       {"Well_1.txt", "BHFP", 4.868160592527134E+003, 4.876508988977050E+003,
-       4.880823651875079E+003},
+       4.880255881703116E+003},
       {"Well_2.txt", "QOSC", 1.480279615408488E+004, 1.330209148002015E+004,
-       1.273688495738767E+004},
+       1.275790943514477E+004},
       {"Well_2.txt", "QGSC", 2.427024310595439E+001, 2.101509945401106E+001,
-       1.876285670878232E+001},
+       1.885614982576804E+001},
       {"Well_2.txt", "QWSC", 8.701471403947354E-001, 1.122828500386740E+000,
-       1.266801097429001E+000},
+       1.263785050669729E+000},
       {"Well_2.txt", "QOAC", 1.610451286748412E+005, 4.317102353754102E+005,
-       8.183506164230239E+005},
+       8.174329727807494E+005},
       {"Well_2.txt", "QGAC", 2.585492567873583E+002, 6.911455027308012E+002,
-       1.274598207841947E+003},
+       1.270099864859887E+003},
   };
   for (const auto& w : wells) {
     const ResultTable table = read_result_table(results + w.file);
@@ -224,11 +227,11 @@ TEST(BlackOilUndersaturated, SaturatedGasInjectionIsUnchanged) {
       {"PRES.txt",
        {{4.800760030444620E+003, 4.434855142331803E+003, 4.445695608173501E+003},
         {4.809952021102094E+003, 4.294566409108492E+003, 4.304939610137114E+003},
-        {4.815286621296281E+003, 4.214908632748282E+003, 4.224540745899860E+003}}},
+        {4.814704437450412E+003, 4.218186575212145E+003, 4.227802763852275E+003}}},
       {"SG.txt",
        {{5.045795365204304E-002, 9.401832671647192E-002, 7.624502970508476E-002},
         {7.377420093270821E-002, 1.608937279343838E-001, 7.514422476242841E-002},
-        {1.083286593031754E-001, 2.624596885721771E-001, 6.609526147588793E-002}}},
+        {1.082068415051468E-001, 2.621862464051256E-001, 6.653767687134353E-002}}},
   };
   for (const auto& b : blocks) {
     const auto records = field_records(results + b.file, 300);

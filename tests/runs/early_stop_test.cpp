@@ -1,6 +1,7 @@
 // A run that stops early keeps its JSON history: the black-oil example with a
-// step-cut limit of 0 stops at its first cut (after the day-91 report with
-// the example's controls) with exit status 2, and leaves output.json and
+// step-cut limit of 0, three Newton iterations allowed and a first step of
+// 0.01 day stops at its first cut (a step after the day-91 report that needs
+// a fourth iteration) with exit status 2, and leaves output.json and
 // wells.json that a strict parser reads, holding the reports reached, the
 // same ones the text well tables hold.
 //
@@ -26,9 +27,17 @@ Json parse_strictly(const std::string& path) {
   return Json::parse(in);
 }
 
+// The example's controls changed so that its first cut comes after some
+// reports and ends the run.
+void stop_at_the_first_cut(Json& doc) {
+  doc["numcont"]["ncuts"] = 0;  // the first cut ends the run
+  doc["numcont"]["itmax"] = 3;
+  doc["numcont"]["dtstart"] = 0.01;  // days: the first step takes 3 iterations
+}
+
 TEST(EarlyStop, JsonDocumentsHoldTheReportsReached) {
   Json doc = blackoil_waterflood();
-  doc["numcont"]["ncuts"] = 0;  // the first cut ends the run
+  stop_at_the_first_cut(doc);
   FinishedRun run{make_work_folder("early_stop")};
   std::filesystem::create_directories(run.folder + "/Data/Input");
   std::ofstream(run.folder + "/Data/Input/Solver.json") << doc.dump(1);
@@ -74,7 +83,7 @@ TEST(EarlyStop, EveryProcessEndsTogetherWithOneMessage) {
       {"a negative permeability in the case",
        [](Json& d) { d["reservoir"]["mesh"]["permi"]["value"][1] = -50.0; }, 1,
        "must not be negative"},
-      {"the cut limit", [](Json& d) { d["numcont"]["ncuts"] = 0; }, 2,
+      {"the cut limit", stop_at_the_first_cut, 2,
        "The allowed number of cut has been exceeded!"},
       // A Krylov solve that never converges: every step is cut down to
       // dtmin, and the last cut names the solve's reason.
@@ -105,11 +114,10 @@ TEST(EarlyStop, EveryProcessEndsTogetherWithOneMessage) {
 }
 
 // A run always advances or ends (DECISIONS 42): the black-oil example with a
-// pressure-change limit no step meets (maxpre 1e-3 psi) has its steps cut
+// pressure tolerance no update meets has its steps cut at the Newton limit
 // down to dtmin and ends with status 2 at the first step that cannot be cut
-// any shorter, long before the cut limit; so does one whose steps can never
-// converge (one Newton iteration allowed, a pressure tolerance no update
-// meets) with dtmin at dtstart, at its first cut. Each report names the step
+// any shorter, long before the cut limit; so does the same with one Newton
+// iteration allowed and dtmin at dtstart, at its first cut. Each report names the step
 // length and dtmin, and the reason of the last cut. (A step control asking
 // for a step below dtmin, as fdt below 1 would, is refused when read; the
 // time loop's own guard against it is tested with the loop's models.)
@@ -121,10 +129,14 @@ TEST(EarlyStop, AStepBelowDtminIsNeverTakenOrRepeated) {
     const char* last_cut;
   };
   const Case cases[] = {
-      {"maxpre 1e-3 psi", [](Json& d) { d["numcont"]["maxpre"] = 1e-3; },
+      {"a tolerance no update meets",
+       [](Json& d) {
+         d["numcont"]["itmax"] = 3;
+         d["numcont"]["potol"]["value"] = 1e-300;  // [psi]
+       },
        "The time step of 1.000000E-04 days failed and cannot be cut any shorter (dtmin = "
        "1.000000E-04 days).",
-       "Last cut because: pressure change of "},
+       "Last cut because: Newton iteration limit: iteration 4 is above itmax = 3"},
       {"a step that never converges",
        [](Json& d) {
          d["numcont"]["itmax"] = 1;

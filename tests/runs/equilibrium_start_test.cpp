@@ -344,7 +344,8 @@ TEST(EquilibriumStart, AboveThePvtTablesLastRowIsRefusedFreshAndNamedAsTheCauseO
   {
     SCOPED_TRACE("a stop that follows");
     Json doc = above_the_table();
-    doc["numcont"]["maxpre"] = 0.001;  // psi
+    doc["numcont"]["itmax"] = 1;
+    doc["numcont"]["potol"]["value"] = 1e-300;  // psi: no update meets it
     doc["numcont"]["ncuts"] = 2;
     const std::string folder = make_work_folder("above_table_stop");
     const RunResult run = run_in_folder(doc, folder, true);

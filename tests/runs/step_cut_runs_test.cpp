@@ -7,12 +7,15 @@
 // and status 2 on every process -- never a completed run built on steps the
 // solver never found. Two processes, so that the failure must end both.
 //
-// Cuts that say why: at the example's own settings its steps are cut by the
-// mole-fraction target (maxmol 0.05) now and then. Each "Time step will be
-// repeated!" is followed by the interval line and one line naming the failed
-// test with its block and value, and the step log's Cut column counts the
-// same cuts. The step log's "Solv It" column holds the Krylov iterations of
-// each step, at least one per Newton iteration.
+// Updates limited, not steps cut (DECISIONS 67): at the example's own
+// settings a Newton update now and then moves a block's mole fractions by
+// more than maxmol 0.05. It is scaled back and the iteration goes on: the
+// console names the change, the limit and the block, and no step is cut for
+// it. Any step that is repeated still names why after its interval line, and
+// the step log's Cut column counts the cuts. The step log counts every
+// linearization of a step, the attempts a cut threw away included: its
+// "Newt It" column sums to the run's linear solves and its "Solv It" column
+// to their Krylov iterations, as PETSc reports them.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -64,43 +67,63 @@ TEST(StepCutRuns, FailedLinearSolvesCutTheStepAndEndTwoProcessesAtTheLimit) {
   EXPECT_EQ(run.output.find("EXECUTION COMPLETED SUCCESSFULLY"), std::string::npos) << run.output;
 }
 
-TEST(StepCutRuns, EveryCutNamesItsTestAndTheStepLogCountsItsKrylovIterations) {
+TEST(StepCutRuns, UpdatesAreScaledBackAndTheStepLogCountsEveryLinearization) {
   const std::string folder = make_work_folder("cut_reasons");
   std::filesystem::create_directories(folder + "/Data/Input");
   std::ofstream(folder + "/Data/Input/Solver.json") << blackoil_waterflood().dump(1);
 
-  const RunResult run = run_fimres(folder, 1, 300, tight_linear_solver);
+  const RunResult run = run_fimres(folder, 1, 300, tight_linear_solver + " -ksp_converged_reason");
 
   ASSERT_FALSE(run.timed_out) << run.output;
   ASSERT_EQ(run.status, 0) << run.output;
   const auto lines = lines_of(run.output);
-  const std::regex reason(
-      R"(   Cut because: mole-fraction change of ([0-9.]+) above maxmol = 0\.050000 in block ([0-9]+) \(i=([0-9]+), j=([0-9]+), k=([0-9]+)\))");
-  int repeats = 0;
+  const std::regex limited(
+      R"(mole-fraction change of ([0-9.]+) above maxmol = 0\.050000 in block ([0-9]+) \(i=([0-9]+), j=([0-9]+), k=([0-9]+)\))");
+  const std::regex solve(R"(\s*Linear solve converged due to \w+ iterations ([0-9]+))");
+  int limited_updates = 0, repeats = 0, cuts = 0, solves = 0;
+  double krylov_iterations = 0.0;
   for (std::size_t l = 0; l < lines.size(); ++l) {
+    std::smatch m;
+    if (std::regex_match(lines[l], m, solve)) {
+      ++solves;
+      krylov_iterations += std::stod(m[1]);
+    }
+    if (lines[l].rfind("   Update scaled back: ", 0) == 0 &&
+        std::regex_search(lines[l], m, limited)) {
+      ++limited_updates;
+      EXPECT_GT(std::stod(m[1]), 0.05) << lines[l];
+      // Block numbers count i fastest over the 10x10x3 grid.
+      EXPECT_EQ(std::stoi(m[2]), block_of(std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])))
+          << lines[l];
+    }
+    if (lines[l].rfind("   Cut because: ", 0) == 0) {
+      EXPECT_EQ(lines[l].find("maxmol"), std::string::npos) << "a limit cut the step: " << lines[l];
+    }
     if (lines[l] != "   Time step will be repeated!") continue;
     ++repeats;
     ASSERT_LT(l + 2, lines.size());
-    EXPECT_EQ(lines[l + 1].rfind("New sim. interval [", 0), 0u) << lines[l + 1];
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[l + 2], m, reason)) << lines[l + 2];
-    EXPECT_GT(std::stod(m[1]), 0.05) << lines[l + 2];
-    // Block numbers count i fastest over the 10x10x3 grid.
-    EXPECT_EQ(std::stoi(m[2]), block_of(std::stoi(m[3]), std::stoi(m[4]), std::stoi(m[5])))
+    const bool cut = lines[l + 1].rfind("New sim. interval [", 0) == 0;
+    cuts += cut ? 1 : 0;
+    EXPECT_TRUE(cut || lines[l + 1].rfind("Same sim. interval [", 0) == 0) << lines[l + 1];
+    EXPECT_EQ(lines[l + 2].rfind(cut ? "   Cut because: " : "   Repeated because: ", 0), 0u)
         << lines[l + 2];
   }
-  EXPECT_GT(repeats, 0) << "the example no longer cuts a step; this test needs another case";
+  EXPECT_GT(limited_updates, 0) << "no update of the example is limited; this test needs another case";
 
   const ResultTable log = read_solver_log(folder + "/Data/Results/Solver.log");
-  const auto cuts = log.column("Cut [-]");
+  const auto cut_column = log.column("Cut [-]");
   const auto newton = log.column("Newt It");
   const auto krylov = log.column("Solv It");
-  double logged_cuts = 0.0;
+  double logged_cuts = 0.0, logged_newton = 0.0, logged_krylov = 0.0;
   for (std::size_t s = 0; s < log.rows.size(); ++s) {
-    logged_cuts += cuts[s];
+    logged_cuts += cut_column[s];
+    logged_newton += newton[s];
+    logged_krylov += krylov[s];
     EXPECT_GE(krylov[s], newton[s]) << "step " << s + 1;
   }
-  EXPECT_EQ(logged_cuts, repeats);
+  EXPECT_EQ(logged_cuts, cuts);
+  EXPECT_EQ(logged_newton, solves);
+  EXPECT_EQ(logged_krylov, krylov_iterations);
 }
 
 }  // namespace

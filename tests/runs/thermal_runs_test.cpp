@@ -422,6 +422,110 @@ TEST(ThermalRuns, HotWaterFloodWithoutHeatLossMovesItsHeatFrontAtTheBalanceSpeed
   fs::remove_all(work);
 }
 
+// Wells far from their blocks' pressure (DECISIONS 67). The flood's water is
+// nearly incompressible, so the change a well's pressure asks of the line
+// (an injector at 690 bar: some 59,000 kPa over the 10,000 kPa start) does
+// not shrink with the step, and updates of at most maxpre (5000 kPa, itmax
+// 12) cannot make it however short the step: such runs stopped at t = 0
+// after ten cuts. One update may change a block by 0.3 of its pressure as
+// well, so the runs go on at the shipped maxpre: an injector at "BHFP" 690
+// bar with the producer at "BHFP" 1 atm, and a water injector at 20,000
+// m3/d with the same producer (beyond what 690 bar injects once the line has
+// pressured up: the injector is held at 690 bar and switches to it). One day
+// each, the first step being the one that failed. The same cases at maxpre
+// 1e5 kPa, where the limit never bites, give the same rates to 1e-4; once
+// the line has pressured up, the water injected and produced agree to 1 %.
+//
+// The rate injector's switch: its first step converges with the well held
+// at 690 bar, switches it to "BHFP" there and takes the step again from
+// that converged iterate, which already is the answer under the new
+// control. It ends in the state of the injector at "BHFP" 690 bar from the
+// start (rates to 1e-6). With the producer at its shipped 10,000 kPa, where
+// the rate injector's first step reaches 690 bar along the same updates as
+// the injector at "BHFP" 690 bar (the producer at 1 atm makes it flip
+// between its rate and the bound, and cut), that step takes at most two
+// Newton iterations more than the "BHFP" injector's: a repeat from the
+// step's start would take the whole step again (about twice as many).
+TEST(ThermalRuns, WellsFarFromTheirBlocksPressureRunAtTheShippedMaxpre) {
+  const struct {
+    const char* name;
+    const char* mode;
+    double target;  // kPa or m3/d
+  } injectors[] = {
+      {"injector at BHFP 690 bar", "BHFP", 69000.0},
+      {"water injector at 20000 m3/d", "QWSC", 20000.0},
+  };
+  struct Day1 {
+    double in, out;    // injected, produced (m3/d) on day 1
+    double first_its;  // Newton iterations of the first step
+  };
+  std::vector<std::vector<Day1>> runs;  // by injector, then by maxpre
+  for (const auto& c : injectors) {
+    SCOPED_TRACE(c.name);
+    runs.emplace_back();
+    for (const double maxpre : {5000.0, 1e5}) {  // kPa: the shipped, and one never reached
+      SCOPED_TRACE(maxpre);
+      nlohmann::ordered_json doc = load_flood();
+      doc["wellcons"]["timeimp"] = {0.0, 1.0};
+      doc["numcont"]["maxpre"] = maxpre;
+      auto& schedule = doc["wellcons"]["schedule"];
+      schedule[0]["wsop"] = c.mode;
+      schedule[0]["vlsp"] = c.target;
+      schedule[1]["vlsp"] = 101.325;  // kPa
+      const std::string work = write_case(doc, "thermal_far_wells");
+      ASSERT_NO_FATAL_FAILURE(run_ok(work));
+      const ResultTable injector = read_result_table(work + "/Data/Results/Well_1.txt");
+      const ResultTable producer = read_result_table(work + "/Data/Results/Well_2.txt");
+      const ResultTable log = read_solver_log(work + "/Data/Results/Solver.log");
+      ASSERT_FALSE(log.rows.empty());
+      EXPECT_EQ(injector.column("TIME").back(), 1.0);
+      EXPECT_NEAR(injector.column("BHFP").back(), 69000.0, 1e-9);
+      EXPECT_NEAR(producer.column("BHFP").back(), 101.325, 1e-9);
+      const double in = injector.column("RATE_Sc_WAT").back();
+      const double out = producer.column("RATE_Sc_WAT").back();
+      EXPECT_GT(in, 1000.0);
+      EXPECT_LT(in, 20000.0);
+      EXPECT_NEAR(out, in, 0.01 * in);
+      runs.back().push_back({in, out, log.column("Newt It").front()});
+      fs::remove_all(work);
+    }
+    ASSERT_EQ(runs.back().size(), 2u);
+    EXPECT_NEAR(runs.back()[0].in, runs.back()[1].in, 1e-4 * runs.back()[1].in);
+    EXPECT_NEAR(runs.back()[0].out, runs.back()[1].out, 1e-4 * runs.back()[1].out);
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  for (std::size_t m = 0; m < 2; ++m) {
+    SCOPED_TRACE(m == 0 ? "shipped maxpre" : "maxpre 1e5 kPa");
+    const Day1& held = runs[0][m];
+    const Day1& switched = runs[1][m];
+    EXPECT_NEAR(switched.in, held.in, 1e-6 * held.in);
+    EXPECT_NEAR(switched.out, held.out, 1e-6 * held.out);
+  }
+
+  std::vector<Day1> shipped_producer;  // by injector
+  for (const auto& c : injectors) {
+    SCOPED_TRACE(std::string(c.name) + ", producer at 10000 kPa");
+    nlohmann::ordered_json doc = load_flood();
+    doc["wellcons"]["timeimp"] = {0.0, 1.0};
+    doc["wellcons"]["schedule"][0]["wsop"] = c.mode;
+    doc["wellcons"]["schedule"][0]["vlsp"] = c.target;
+    const std::string work = write_case(doc, "thermal_far_injector");
+    ASSERT_NO_FATAL_FAILURE(run_ok(work));
+    const ResultTable injector = read_result_table(work + "/Data/Results/Well_1.txt");
+    const ResultTable log = read_solver_log(work + "/Data/Results/Solver.log");
+    ASSERT_FALSE(log.rows.empty());
+    EXPECT_NEAR(injector.column("BHFP").back(), 69000.0, 1e-9);
+    shipped_producer.push_back(
+        {injector.column("RATE_Sc_WAT").back(), 0.0, log.column("Newt It").front()});
+    fs::remove_all(work);
+  }
+  ASSERT_EQ(shipped_producer.size(), 2u);
+  const Day1& held = shipped_producer[0];
+  const Day1& switched = shipped_producer[1];
+  EXPECT_NEAR(switched.in, held.in, 1e-6 * held.in);
+  EXPECT_LE(switched.first_its, held.first_its + 2.0);
+}
+
 nlohmann::ordered_json flood_with(const std::vector<double>& report_days,
                                   const std::vector<double>& change_days) {
   nlohmann::ordered_json doc = load_flood();

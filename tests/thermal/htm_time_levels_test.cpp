@@ -79,36 +79,37 @@ std::string control() {
   return testing::internal::GetCapturedStdout();
 }
 
-TEST(HtmStepControl, ChangeLimits) {
+// An energy update beyond the limits of one update is scaled back block by
+// block to maxtem ("ISTH", 50 K) or maxenth ("ISH", 5000 J/mol), and the
+// iteration goes on: no repeat, no line printed; the blocks are counted.
+TEST(HtmStepControl, ChangesAboveTheLimitsAreScaledBack) {
   struct Case {
     const char* form;
     double change2, change3;  // energy-unknown change of blocks 2 and 3
-    bool repeat;
-    const char* message;  // start of the printed line, "" for none
-    int block;            // the block it names
+    double kept2, kept3;      // the changes after the step control
+    int limited;              // blocks scaled back
   };
   const Case cases[] = {
-      {"ISTH", 50.0, -50.0, false, "", 0},                                // exactly maxtem passes
-      {"ISTH", 50.5, -80.0, true, " Change in temperature in block", 2},  // the first block
-      {"ISTH", 10.0, -360.0, true, " Change in temperature in block", 3},
+      {"ISTH", 50.0, -50.0, 50.0, -50.0, 0},  // exactly maxtem passes
+      {"ISTH", 50.5, -80.0, 50.0, -50.0, 2},
+      {"ISTH", 10.0, -360.0, 10.0, -50.0, 1},
       // 5000 J/mol of 1e4 mol/m3 is 5e7 J/m3.
-      {"ISH", 5.0e7, -5.0e7, false, "", 0},
-      {"ISH", 1.0, -5.0001e7, true, " Change in molar enthalpy in block", 3},
-      {"IST", 1e9, 1e9, false, "", 0},  // no thermal unknown to test
+      {"ISH", 5.0e7, -5.0e7, 5.0e7, -5.0e7, 0},
+      {"ISH", 1.0, -5.0001e7, 1.0, -5.0e7, 1},
+      {"IST", 1e9, 1e9, 1e9, 1e9, 0},  // no thermal unknown to limit
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.form) + " " + std::to_string(c.change2) + " " +
+                 std::to_string(c.change3));
     set_system(c.form);
     set_change(2, c.change2);
     set_change(3, c.change3);
-    const std::string out = control();
-    EXPECT_EQ(bom_variables.repeat_dt, c.repeat) << c.form << " " << c.change2 << " " << c.change3;
-    if (c.message[0] == '\0') {
-      EXPECT_EQ(out, "") << c.form;
-    } else {
-      EXPECT_EQ(out.rfind(c.message, 0), 0u) << out;
-      EXPECT_NE(out.find(" " + std::to_string(c.block) + "  :"), std::string::npos) << out;
-      EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    }
+    EXPECT_EQ(control(), "");
+    EXPECT_FALSE(bom_variables.repeat_dt);
+    const auto& dk = fdjr_type::state.mymain.dk;
+    EXPECT_DOUBLE_EQ(dk(2 * neq), c.kept2);
+    EXPECT_DOUBLE_EQ(dk(3 * neq), c.kept3);
+    EXPECT_EQ(htm_limited_updates_k, c.limited);
   }
 }
 

@@ -136,9 +136,13 @@ void start_step(std::string& report) {
 
 // (Re-)entry of the step: the unknowns of every system from the current
 // state, no iteration and no Krylov iteration yet.
-// writes: mymain.yk, the sequential systems' yk, sha.iter, sha.itersol
+// writes: the wells' operating values, mymain.yk, the sequential systems' yk, sha.iter,
+//         sha.itersol
 void load_unknowns() {
   on_every_process([] {
+    // The wells' operating values over the step's length, which a cut has
+    // shortened (a ramp's mean over the step).
+    int_well_constrains();
     define_variables(0);
     if (fdjr_type::state.definedjacobians > 1) define_variables(1);
     sha_variables.iter = 0;

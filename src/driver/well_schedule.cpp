@@ -12,6 +12,7 @@
 #include "core/message.hpp"
 #include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
+#include "core/step_ramp.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/model_steps.hpp"
 #include "driver/restart_reading.hpp"
@@ -22,14 +23,6 @@
 namespace fimres {
 
 namespace {
-
-// The value at `time` of a quantity going from `start` to `end` over the
-// running interval.
-double ramp(double start, double end) {
-  const auto& sha = sha_variables;
-  const double begin = sha.vtime(sha.cd);
-  return start + (end - start) * (sha.time - begin) / (sha.tend - begin);
-}
 
 // Per-well items of both flow models, from records a..a+nw-1.
 void copy_records(int a, int nw) {
@@ -198,15 +191,15 @@ void int_well_constrains() {
   auto& m = models();
   switch (flow_model()) {
     case FlowModel::black_oil:
-      for (int w = 1; w <= sha.nw; ++w) sha.vsop(w) = ramp(sha.vsop1(w), sha.vsop2(w));
+      for (int w = 1; w <= sha.nw; ++w) sha.vsop(w) = step_ramp_value(sha.vsop1(w), sha.vsop2(w));
       if (com_variables.active_com != 0) m.com.int_well_constrains();
       break;
     case FlowModel::compositional:
       m.cmp.int_well_constraints();
       if (htm_variables.active_thermal != 0) {
         for (int w = 1; w <= sha.nw; ++w) {
-          sha.qlty(w) = ramp(sha.qlty1(w), sha.qlty2(w));
-          sha.injt(w) = ramp(sha.injt1(w), sha.injt2(w));
+          sha.qlty(w) = step_ramp_value(sha.qlty1(w), sha.qlty2(w));
+          sha.injt(w) = step_ramp_value(sha.injt1(w), sha.injt2(w));
         }
       }
       if (spc_variables.active_spc != 0) m.spc.int_well_constrains();

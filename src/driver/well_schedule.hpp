@@ -1,6 +1,6 @@
 // The wells of a control interval: making the interval's schedule records
 // and perforations current, handing them to the Jacobian, the first
-// bottom-hole pressures, and the operating values at each step's start.
+// bottom-hole pressures, and the operating values over each step.
 //
 // The schedule (sha_variables) holds one record per well and control
 // interval, the records of interval cd being andt(cd)..bndt(cd), with the
@@ -22,9 +22,12 @@ void well_data();
 // after every step cut).
 void well_initialization();
 
-// Operating values (targets, injected composition, quality, temperature) at
-// `time`, the start of the step about to be taken: for a start value S and an
-// end value E of the interval, S + (E - S)·(time - vtime(cd))/(tend - vtime(cd)).
+// Operating values (targets, injected composition, quality, temperature,
+// species concentrations) over the step about to be taken, [time, time +
+// dt]: for a start value S and an end value E of the interval, the ramp's
+// mean over the step, S + (E - S)·(time + dt/2 - vtime(cd))/(tend - vtime(cd))
+// (core/step_ramp.hpp). Called before each step and again when the step is
+// repeated shorter.
 void int_well_constrains();
 
 // After a converged step: every current well still held at a bottom-hole

@@ -154,18 +154,16 @@ void load_unknowns() {
   sha_variables.itersol = 0;
 }
 
-// After an assembly: a well held at a limit whose own rate equation asks for
-// a bottom-hole pressure within the limits (it delivers its target above
-// min_pwf, or below max_pwf) is no longer held; its rate equation returns
-// with the next assembly.
-// reads: sha.pwf_held, the wells' rate equations   writes: sha.pwf_held, driver.wells_released
+// After an assembly: a well held at a limit that delivers more than its
+// target there (it meets it above min_pwf, or below max_pwf) is no longer
+// held; its rate equation returns with the next assembly.
+// reads: sha.pwf_held, the wells' rates   writes: sha.pwf_held, driver.wells_released
 void release_wells_within_limits() {
   auto& sha = sha_variables;
   driver_variables.wells_released = 0;
   for (int w = 1; w <= sha.nw; ++w) {
     if (!pwf_is_held(w)) continue;
-    const double residual = well_rate_residual(w, cmp_variables.pwfk(w));
-    if (pwf_is_held_at_upper_limit(w) ? residual > 0.0 : residual < 0.0) {
+    if (well_rate_excess(w, cmp_variables.pwfk(w)) > 0.0) {
       release_held_pwf(w);
       ++driver_variables.wells_released;
     }
@@ -180,19 +178,20 @@ bool well_has_rate_equation(int w) {
          !well_is_shut(sha.wsop(w), sha.vsop(w));
 }
 
-// Before an assembly: a free rate well whose own rate equation, at its limit
-// (min_pwf, or an injector's max_pwf) and the iterate's blocks, still falls
-// short of its target cannot meet it within the limits: it is held there,
-// so that the blocks are not solved with a rate no allowed pressure gives
-// (a step that would cut itself down to nothing trying).
-// reads: sha.pwf_held, the wells' rate equations   writes: sha.pwf_held
+// Before an assembly: a free rate well that, at its limit (min_pwf, or an
+// injector's max_pwf) and the iterate's blocks, still falls short of its
+// target cannot meet it within the limits: it is held there, so that the
+// blocks are not solved with a rate no allowed pressure gives (a step that
+// would cut itself down to nothing trying).
+// reads: sha.pwf_held, the wells' rates   writes: sha.pwf_held
 void hold_wells_beyond_their_limits() {
   const auto& sha = sha_variables;
   for (int w = 1; w <= sha.nw; ++w) {
     if (pwf_is_held(w) || !well_has_rate_equation(w)) continue;
     const bool injector = keyword_is(sha.typew(w), "INJECTOR");
-    const double residual = well_rate_residual(w, injector ? sha.max_pwf : sha.min_pwf);
-    if (injector ? residual <= 0.0 : residual >= 0.0) hold_well_that_cannot_flow(w);
+    if (well_rate_excess(w, injector ? sha.max_pwf : sha.min_pwf) <= 0.0) {
+      hold_well_that_cannot_flow(w);
+    }
   }
 }
 
@@ -394,7 +393,9 @@ enum class ConvergedEnd : int {
 // state itself (a flash of it that does not converge sends the iteration on);
 // then the wells still held at a bottom-hole pressure limit: they switch mode
 // and the step is repeated, before any balance is judged (the state holds
-// them at a pressure their rate equations did not ask for); then the balance
+// them at a pressure their rate equations did not ask for); then the wells
+// at a limit that the state makes deliver more than their scheduled rate:
+// they go back to it and the step is repeated; then the balance
 // of every conserved quantity over the step and the bounds of every
 // saturation (a miss sends it on, and from itmax on names itself in the
 // failure text).
@@ -408,6 +409,14 @@ ConvergedEnd judge_converged_iterate(std::string& report, StepVerdict& verdict) 
                           std::to_string(switched) + (switched == 1 ? " well" : " wells") +
                               " held at a bottom-hole pressure limit by the converged step "
                               "changed operating mode"};
+    repeat_step();
+    return ConvergedEnd::repeated;
+  }
+  if (const int returned = return_wells_to_their_rates(); returned != 0) {
+    verdict = StepVerdict{true, CutReason::well_switched,
+                          std::to_string(returned) + (returned == 1 ? " well" : " wells") +
+                              " at a bottom-hole pressure limit that the converged step made "
+                              "deliver more than the rate scheduled went back to that rate"};
     repeat_step();
     return ConvergedEnd::repeated;
   }

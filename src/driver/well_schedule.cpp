@@ -5,15 +5,18 @@
 #include <string>
 
 #include "addons/com_variables.hpp"
+#include "blackoil/bom_model.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_steps.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/cmp_wellbore.hpp"
 #include "compositional/initial_state_check.hpp"
 #include "core/message.hpp"
 #include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
 #include "core/step_ramp.hpp"
 #include "driver/dispatchers.hpp"
+#include "driver/driver_variables.hpp"
 #include "driver/model_steps.hpp"
 #include "driver/restart_reading.hpp"
 #include "linear/fdjr_type.hpp"
@@ -39,6 +42,7 @@ void copy_records(int a, int nw) {
   sha.vsop2.allocate(nw);
   sha.pwf_held.allocate(nw);
   sha.pwf_held.fill(0);
+  driver_variables.rate_return_step.assign(static_cast<std::size_t>(nw), 0);
   cmp_variables.pwfk.allocate(nw);
   for (int w = 1; w <= nw; ++w) {
     const int r = a + w - 1;
@@ -232,6 +236,44 @@ int switch_wells_held_at_pwf_limits() {
   }
   release_held_pwfs();
   // One rebuild of the Jacobian's well set for all the switches.
+  if (switched > 0) fdjr_type::fdjr_well(sha.nw, sha.typew, sha.wsop, sha.nbpw, sha.idbw);
+  return switched;
+}
+
+int return_wells_to_their_rates() {
+  auto& sha = sha_variables;
+  auto& returned = driver_variables.rate_return_step;
+  returned.resize(static_cast<std::size_t>(std::max(sha.nw, 0)), 0);
+  int switched = 0;
+  for (int w = 1; w <= sha.nw; ++w) {
+    const int r = sha.andt(sha.cd) + w - 1;
+    const std::string& mode = sha.vwsop(r);
+    const bool producer = keyword_is(sha.typew(w), "PRODUCER");
+    const double bound = producer ? sha.min_pwf : sha.max_pwf;
+    // Only a rate well of the schedule that the switch left at its bound.
+    if (!keyword_is(sha.wsop(w), "BHFP") || keyword_is(mode, "BHFP") || keyword_is(mode, "SHUT") ||
+        !keyword_is(sha.typew(w), sha.vtypew(r)) || sha.vsop1(w) != bound ||
+        sha.vsop2(w) != bound) {
+      continue;
+    }
+    auto& step = returned[static_cast<std::size_t>(w - 1)];
+    if (step == sha.it) continue;
+    const double target = step_ramp_value(sha.vvsop1(r), sha.vvsop2(r));
+    const double delivered = flow_model() == FlowModel::black_oil
+                                 ? bom_controlled_rate(w, mode, cmp_variables.pwfk(w))
+                                 : cmp_controlled_rate(w, mode);
+    if (!(delivered > target * (1.0 + rate_return_margin))) continue;
+    // The message names the well by its number in the schedule; a gas rate
+    // is shown in the gas unit.
+    const double gas = trim(mode).substr(0, 2) == "QG" ? 0.0 : 1.0;
+    message("RATE_RESTORED", {static_cast<double>(sha.well(w)), bound, target, gas}, "");
+    sha.wsop(w) = fixed_text(mode, 4);
+    sha.vsop1(w) = sha.vvsop1(r);
+    sha.vsop2(w) = sha.vvsop2(r);
+    sha.vsop(w) = target;
+    step = sha.it;
+    ++switched;
+  }
   if (switched > 0) fdjr_type::fdjr_well(sha.nw, sha.typew, sha.wsop, sha.nbpw, sha.idbw);
   return switched;
 }

@@ -82,7 +82,7 @@ void sur_update_solution();
 // The start and end values of the wells of a new control interval: records
 // first .. first + n - 1. `last` is not used.
 void sur_well_data(int first, int last, int n);
-// The injected value of each current well at the start of the time step.
+// The injected value of each current well over the time step (its mean over the step).
 void sur_int_well_constrains();
 // Well rates and cumulatives of the converged step.
 void sur_total_well_rate();

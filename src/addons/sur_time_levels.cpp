@@ -10,6 +10,7 @@
 #include "common/text.hpp"
 #include "core/restart_record.hpp"
 #include "core/sha_variables.hpp"
+#include "core/step_ramp.hpp"
 
 namespace fimres {
 
@@ -95,18 +96,14 @@ void sur_well_data(int first, int /*last*/, int n) {
   }
 }
 
-// reads: sha.nw, sha.time, sha.tend, sha.vtime, sha.cd, sur.vlxs1/vlxs2
+// Each concentration is its ramp's mean over the step (core/step_ramp.hpp);
+// an interval of no length holds its start values.
+// reads: sha.nw, sha.time, sha.dt, sha.tend, sha.vtime, sha.cd, sur.vlxs1/vlxs2
 // writes: sur.vlxs
 void sur_int_well_constrains() {
   const auto& sha = sha_variables;
   auto& sur = sur_variables;
-  const double start = sha.vtime(sha.cd);
-  const double length = sha.tend - start;
-  // An interval of no length holds its start values.
-  const double share = length > 0.0 ? (sha.time - start) / length : 0.0;
-  for (int w = 1; w <= sha.nw; ++w) {
-    sur.vlxs(w) = sur.vlxs1(w) + (sur.vlxs2(w) - sur.vlxs1(w)) * share;
-  }
+  for (int w = 1; w <= sha.nw; ++w) sur.vlxs(w) = step_ramp_value(sur.vlxs1(w), sur.vlxs2(w));
 }
 
 // reads: the current wells, sur.qsok/qsgk/qswk, sha.dt

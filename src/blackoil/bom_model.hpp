@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 namespace fimres {
 
@@ -80,6 +81,15 @@ void bom_hydrostatic_gradient();
 // perforation of current well w in cell c delivers at the evaluated state:
 // the block source of the residual, under the direction rule.
 std::array<double, 3> bom_delivered_rates(int w, int c);
+
+// What current well w delivers at bottom-hole pressure `pwf` (bar) and the
+// evaluated blocks, in the quantity that rate mode `mode` counts (m3/s at
+// standard or reservoir conditions, positive in the well's direction; an
+// injector's injected phase), each phase of each perforation flowing only
+// its well's way. 0 for a mode that is not a rate mode. The rate a "BHFP"
+// well at its bound would deliver against its scheduled rate, or a rate
+// well at a bottom-hole pressure limit against its target.
+double bom_controlled_rate(int w, std::string_view mode, double pwf);
 
 // ---- The direction of a perforation's flow (bom_wells.cpp) ----------------
 // The rule of core/well_direction.hpp, one for the block sources, the model

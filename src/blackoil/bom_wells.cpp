@@ -474,6 +474,43 @@ void bom_hydrostatic_gradient() {
   }
 }
 
+// reads: sha.typew, sha.injf, sha.nbpw, sha.idbp, level k, bom.gw, bom.hwk
+double bom_controlled_rate(int w, std::string_view mode, double pwf) {
+  const auto& sha = sha_variables;
+  const WellDirection direction = well_direction(sha.typew(w));
+  const bool injector = direction == WellDirection::into_block;
+  const int fluid = injected_phase(sha.injf(w));
+  if (direction == WellDirection::none || !is_rate_mode(mode) || (injector && fluid == 0)) {
+    return 0.0;
+  }
+  const bool surface = trim(mode).substr(2) == "SC";
+  double rate = 0.0;
+  for (int j = 1; j <= sha.nbpw(w); ++j) {
+    const int c = sha.idbp(w, j);
+    Perforation p = perforation(w, c);
+    // The drawdowns at `pwf` in place of pwfk, each phase flowing only its
+    // well's way.
+    const double shift = cmp_variables.pwfk(w) - pwf;
+    p.dpo = perforation_drawdown(direction, p.dpo + shift, false);
+    p.dpg = perforation_drawdown(direction, p.dpg + shift, false);
+    p.dpw = perforation_drawdown(direction, p.dpw + shift, false);
+    if (!injector) {
+      double q = 0.0;
+      controlled_quantity(mode, p, q);
+      rate += q;
+      continue;
+    }
+    // An injector's fluid enters with the block's total mobility; every
+    // rate mode counts its injected phase (stock-tank oil for oil).
+    const double b = !surface     ? 1.0
+                     : fluid == 1 ? bom_stock_tank_oil_b(c)
+                     : fluid == 2 ? p.bg
+                                  : p.bw;
+    rate -= (p.lo * p.dpo + p.lg * p.dpg + p.lw * p.dpw) * p.wi * b;
+  }
+  return rate;
+}
+
 std::array<double, 3> bom_delivered_rates(int w, int c) {
   const auto& sha = sha_variables;
   if (bom_well_shut(w)) return {0.0, 0.0, 0.0};

@@ -34,7 +34,7 @@ void cmp_restart_data(RestartUnit& unit);  // compositional restart record into 
 void cmp_print_summary();                  // one line of the step log
 void cmp_well_initialization();            // first pwfk of every current well (eosmodel not "PCMP")
 void pcmp_well_initialization();           // the same on the pseudo-compositional route
-void cmp_int_well_constraints();           // operating values at the step's start time
+void cmp_int_well_constraints();           // operating values over the step (their means)
 void pcmp_pvt();  // pseudo-compositional tables of a black-oil case (pseudo_compositional.cpp)
 
 }  // namespace fimres

@@ -32,6 +32,7 @@
 #include "compositional/cmp_well_index.hpp"
 #include "compositional/cmp_wellbore.hpp"
 #include "core/sha_variables.hpp"
+#include "core/step_ramp.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -276,26 +277,16 @@ void start_wells(bool equation_of_state) {
 void cmp_int_well_constraints() {
   auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
-  const double start = sha.vtime(sha.cd);
-  const double span = sha.tend - start;
-  const double fraction = span != 0.0 ? (sha.time - start) / span : 0.0;
-  // Weighted so that the interval's ends give the start and end values
-  // exactly; a value that does not change over the interval is that value
-  // exactly at every time, whatever the interval's length (so a run does not
-  // depend, by a rounding, on how far its last report time lies).
-  auto ramp = [fraction](double first, double last) {
-    if (first == last) return first;
-    return first * (1.0 - fraction) + last * fraction;
-  };
   const bool thermal = htm_variables.active_thermal != 0;
 
   for (int w = 1; w <= sha.nw; ++w) {
-    sha.vsop(w) = ramp(sha.vsop1(w), sha.vsop2(w));
-    for (int c = 1; c <= cmp.nnoc + 1; ++c) sha.vifc(w, c) = ramp(sha.vifc1(w, c), sha.vifc2(w, c));
+    sha.vsop(w) = step_ramp_value(sha.vsop1(w), sha.vsop2(w));
+    for (int c = 1; c <= cmp.nnoc + 1; ++c)
+      sha.vifc(w, c) = step_ramp_value(sha.vifc1(w, c), sha.vifc2(w, c));
     if (!is_injector(w)) continue;
     if (thermal) {
-      sha.qlty(w) = ramp(sha.qlty1(w), sha.qlty2(w));
-      sha.injt(w) = ramp(sha.injt1(w), sha.injt2(w));
+      sha.qlty(w) = step_ramp_value(sha.qlty1(w), sha.qlty2(w));
+      sha.injt(w) = step_ramp_value(sha.injt1(w), sha.injt2(w));
     } else {
       sha.injt(w) = cmp.temperature_k(sha.idbp(w, 1));
     }

@@ -1,5 +1,5 @@
 // The wells of a compositional control interval: the schedule ramp of their
-// operating values before each time step, and their first bottom-hole
+// operating values over each time step, and their first bottom-hole
 // pressures (the start values of the well unknowns) at each interval start
 // and after each rejected step.
 //
@@ -15,10 +15,11 @@
 namespace fimres {
 
 // Operating value, injected composition and, for injectors, injection
-// temperature and steam quality of every current well at `time`, moved
-// linearly from the interval's start values (at vtime(cd)) to its end
-// values (at tend). Without the thermal model an injector's temperature is
-// that of its first perforated cell.
+// temperature and steam quality of every current well over the step about
+// to be taken: each value's mean over the step as it moves linearly from the
+// interval's start value (at vtime(cd)) to its end value (at tend)
+// (core/step_ramp.hpp). Without the thermal model an injector's temperature
+// is that of its first perforated cell.
 void cmp_int_well_constraints();
 
 // First bottom-hole pressure of every current well (eosmodel not "PCMP"):

@@ -58,6 +58,20 @@ TargetSum target_sum(std::string_view mode) {
   return sum;
 }
 
+// The part of the perforation in cell c in the rate a target sums, from
+// its stored rates (signed as they are: negative for production).
+// reads: cmp.numfluidphases, cmp.phase_vol_rate_sc_k, cmp.phase_vol_rate_rc_k
+double target_part(const TargetSum& target, int c) {
+  const auto& cmp = cmp_variables;
+  double part = 0.0;
+  for (int p = 1; p <= cmp.numfluidphases && p <= 3; ++p) {
+    if (!target.phases[static_cast<std::size_t>(p - 1)]) continue;
+    if (target.standard) part += cmp.phase_vol_rate_sc_k(p, c);
+    if (target.reservoir) part += cmp.phase_vol_rate_rc_k(p, c);
+  }
+  return part;
+}
+
 // Phase of an injector's fluid: oil 1, gas 2, water 3; 0 for none.
 int injected_phase(std::string_view fluid) {
   if (keyword_is(fluid, "OIL")) return 1;
@@ -553,11 +567,7 @@ void cmp_operating_constrains() {
       }
 
       // The perforation's part of the rate the target is given for.
-      for (int p = 1; p <= nfp && p <= 3; ++p) {
-        if (!target.phases[static_cast<std::size_t>(p - 1)]) continue;
-        if (target.standard) bom.mp1 += cmp.phase_vol_rate_sc_k(p, c);
-        if (target.reservoir) bom.mp1 += cmp.phase_vol_rate_rc_k(p, c);
-      }
+      bom.mp1 += target_part(target, c);
       // The rates are linear in the drawdown: a stalled well's molar rates
       // (what its cells receive) follow its actual drawdown.
       if (stalled) scale_molar_rates(c, actual / unit_drawdown);
@@ -581,6 +591,15 @@ void cmp_operating_constrains() {
       }
     }
   }
+}
+
+// reads: sha.nbpw, sha.idbp, the stored perforation rates
+double cmp_controlled_rate(int w, std::string_view mode) {
+  const auto& sha = sha_variables;
+  const TargetSum target = target_sum(mode);
+  double rate = 0.0;
+  for (int j = 1; j <= sha.nbpw(w); ++j) rate += target_part(target, sha.idbp(w, j));
+  return std::abs(rate);
 }
 
 }  // namespace fimres

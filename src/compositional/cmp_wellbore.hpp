@@ -60,6 +60,15 @@ namespace fimres {
 // reads: sha.wsop, sha.nbpw, sha.idbp, cmp.phase_mobility_k, bom.gw
 std::array<bool, 3> cmp_counted_phases(int w);
 
+// What current well w delivers at the stored iterate in the quantity that
+// rate mode `mode` sums (m3/s at standard or reservoir conditions, the
+// mode's phases; positive), from its perforation rates as the last
+// evaluation stored them: the rate of a "BHFP" well (whose rates are its
+// own, not a target's shares) in the measure of the rate it was scheduled
+// at. 0 for a mode that is not a rate mode.
+// reads: sha.nbpw, sha.idbp, cmp.phase_vol_rate_sc_k, cmp.phase_vol_rate_rc_k
+double cmp_controlled_rate(int w, std::string_view mode);
+
 // True when current well w moves nothing: it is in "SHUT", or it is
 // rate-controlled with a target of 0 (core/well_direction.hpp).
 // reads: sha.wsop, sha.vsop

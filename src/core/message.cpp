@@ -190,6 +190,19 @@ void message(std::string_view key, const std::array<double, 4>& well, std::strin
     text_line("the operative condition of the well will be changed to constant");
     put(value_format, {"pressure with a value of: ", limit, labels.pressure});
     close_box(warning_header.size());
+  } else if (keyword_is(key, "RATE_RESTORED")) {
+    // A well at a bottom-hole pressure limit that can deliver its rate again
+    // within it goes back to that rate.
+    if (!warnings) return;
+    const bool upper = std::abs(well[1] - sha.max_pwf) < std::abs(well[1] - sha.min_pwf);
+    open_box(warning_header);
+    put(well_text_format, {"The well ", number, " can deliver its rate again"});
+    put(value_format, {"of : ", rate, rate_label});
+    put(value_format,
+        {upper ? "with a pwf lower than " : "with a pwf higher than ", pressure, labels.pressure});
+    text_line("the operative condition of the well will be changed back");
+    text_line("to that rate");
+    close_box(warning_header.size());
   }
 }
 

@@ -34,6 +34,11 @@ struct driver_variables_t {
   // update scaled back (DECISIONS 67): the iterate they lead to is not a
   // Newton solution, whatever the measures make of the shortened update.
   int limited_blocks = 0;
+  // Per current well (entry w − 1): the step counter (sha.it) of the step
+  // in which the well last went back from its pressure bound to its rate,
+  // 0 for none. A well goes back at most once in one step, so a step whose
+  // repetitions would go round between the two modes ends.
+  std::vector<int> rate_return_step;
   // Why the run's last cut was made (the console line's reason), empty while
   // no step was cut: the stop of a step that cannot be shortened names it.
   std::string last_cut;

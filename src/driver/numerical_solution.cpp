@@ -142,9 +142,12 @@ void start_step(std::string& report) {
 // (Re-)entry of the step: the unknowns of every system from the current
 // state (the step's start after a cut, the converged iterate after a well
 // switch), no iteration of this attempt yet.
-// writes: mymain.yk, the sequential systems' yk, sha.iter
+// writes: the wells' operating values, mymain.yk, the sequential systems' yk, sha.iter
 void load_unknowns() {
   on_every_process([] {
+    // The wells' operating values over the step's length, which a cut has
+    // shortened (a ramp's mean over the step).
+    int_well_constrains();
     define_variables(0);
     if (fdjr_type::state.definedjacobians > 1) define_variables(1);
     sha_variables.iter = 0;
@@ -155,18 +158,16 @@ void load_unknowns() {
   });
 }
 
-// After an assembly: a well held at a limit whose own rate equation asks for
-// a bottom-hole pressure within the limits (it delivers its target above
-// min_pwf, or below max_pwf) is no longer held; its rate equation returns
-// with the next assembly.
-// reads: sha.pwf_held, the wells' rate equations   writes: sha.pwf_held, driver.wells_released
+// After an assembly: a well held at a limit that delivers more than its
+// target there (it meets it above min_pwf, or below max_pwf) is no longer
+// held; its rate equation returns with the next assembly.
+// reads: sha.pwf_held, the wells' rates   writes: sha.pwf_held, driver.wells_released
 void release_wells_within_limits() {
   auto& sha = sha_variables;
   driver_variables.wells_released = 0;
   for (int w = 1; w <= sha.nw; ++w) {
     if (!pwf_is_held(w)) continue;
-    const double residual = well_rate_residual(w, cmp_variables.pwfk(w));
-    if (pwf_is_held_at_upper_limit(w) ? residual > 0.0 : residual < 0.0) {
+    if (well_rate_excess(w, cmp_variables.pwfk(w)) > 0.0) {
       release_held_pwf(w);
       ++driver_variables.wells_released;
     }
@@ -181,19 +182,20 @@ bool well_has_rate_equation(int w) {
          !well_is_shut(sha.wsop(w), sha.vsop(w));
 }
 
-// Before an assembly: a free rate well whose own rate equation, at its limit
-// (min_pwf, or an injector's max_pwf) and the iterate's blocks, still falls
-// short of its target cannot meet it within the limits: it is held there,
-// so that the blocks are not solved with a rate no allowed pressure gives
-// (a step that would cut itself down to nothing trying).
-// reads: sha.pwf_held, the wells' rate equations   writes: sha.pwf_held
+// Before an assembly: a free rate well that, at its limit (min_pwf, or an
+// injector's max_pwf) and the iterate's blocks, still falls short of its
+// target cannot meet it within the limits: it is held there, so that the
+// blocks are not solved with a rate no allowed pressure gives (a step that
+// would cut itself down to nothing trying).
+// reads: sha.pwf_held, the wells' rates   writes: sha.pwf_held
 void hold_wells_beyond_their_limits() {
   const auto& sha = sha_variables;
   for (int w = 1; w <= sha.nw; ++w) {
     if (pwf_is_held(w) || !well_has_rate_equation(w)) continue;
     const bool injector = keyword_is(sha.typew(w), "INJECTOR");
-    const double residual = well_rate_residual(w, injector ? sha.max_pwf : sha.min_pwf);
-    if (injector ? residual <= 0.0 : residual >= 0.0) hold_well_that_cannot_flow(w);
+    if (well_rate_excess(w, injector ? sha.max_pwf : sha.min_pwf) <= 0.0) {
+      hold_well_that_cannot_flow(w);
+    }
   }
 }
 
@@ -413,7 +415,9 @@ enum class ConvergedEnd : int {
 // start: a switched well's new equation holds it at the limit it already
 // sits at, so the iterate is close to the step's answer under the new
 // controls and Newton reaches the same state in an iteration or two, where
-// a start from the step's start would redo the whole step. Then the balance
+// a start from the step's start would redo the whole step. Then the wells
+// at a limit that the state makes deliver more than their scheduled rate:
+// they go back to it and the step is repeated from its start. Then the balance
 // of every conserved quantity over the step and the bounds of every
 // saturation (a miss sends it on, and from itmax on names itself in the
 // failure text).
@@ -427,6 +431,14 @@ ConvergedEnd judge_converged_iterate(std::string& report, StepVerdict& verdict) 
                           std::to_string(switched) + (switched == 1 ? " well" : " wells") +
                               " held at a bottom-hole pressure limit by the converged step "
                               "changed operating mode"};
+    return ConvergedEnd::repeated;
+  }
+  if (const int returned = return_wells_to_their_rates(); returned != 0) {
+    verdict = StepVerdict{true, CutReason::well_switched,
+                          std::to_string(returned) + (returned == 1 ? " well" : " wells") +
+                              " at a bottom-hole pressure limit that the converged step made "
+                              "deliver more than the rate scheduled went back to that rate"};
+    repeat_step();
     return ConvergedEnd::repeated;
   }
   const BalanceVerdict balance = balance_test();

@@ -6,6 +6,7 @@
 
 #include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
+#include "blackoil/bom_model.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "common/array.hpp"
 #include "common/text.hpp"
@@ -260,8 +261,14 @@ void fcnw(char mode, int id, int iw, std::span<const double> x, std::span<double
   out2[0] = (bom_variables.pwf - pwf_held_value(iw)) / std::max(1, sha.nbpw(iw));
 }
 
-double well_rate_residual(int iw, double pwf_at) {
+double well_rate_excess(int iw, double pwf_at) {
   const auto& sha = sha_variables;
+  if (flow_model() == FlowModel::black_oil) {
+    return bom_controlled_rate(iw, sha.wsop(iw), pwf_at) - sha.vsop(iw);
+  }
+  // The residual is the model rate (negative for production) minus the
+  // target's share: the inflow beyond the target for an injector, short of
+  // it for a producer.
   std::array<double, 3> out1{}, out2{};
   const std::array<double, 1> pwf{pwf_at};
   double sum = 0.0;
@@ -271,7 +278,7 @@ double well_rate_residual(int iw, double pwf_at) {
     well_terms('W', sha.idbp(iw, j), iw, pwf, out1, out2);
     sum += out2[0] - out1[0];
   }
-  return sum;
+  return keyword_is(sha.typew(iw), "INJECTOR") ? sum : -sum;
 }
 
 }  // namespace fimres

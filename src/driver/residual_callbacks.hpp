@@ -26,11 +26,15 @@ void fcnr_seq(int ijac, int neq_j, char mode, int id, int iw, std::span<const do
 void fcnw(char mode, int id, int iw, std::span<const double> x, std::span<double> out1,
           std::span<double> out2);
 
-// The residual of rate well iw's own rate equation (model rate minus target,
-// summed over its perforations) at the current iterate's blocks and shares,
-// with bottom-hole pressure `pwf` (bar). Both models' rate terms grow with
-// the bottom-hole pressure, so at a limit a negative value means that the
-// well delivers its target at a pressure above it, a positive one below it.
-double well_rate_residual(int iw, double pwf);
+// How much more than its target rate well iw delivers at bottom-hole
+// pressure `pwf` (bar) and the current iterate's blocks, in the measure of
+// its rate equation: positive when it delivers more than the target there,
+// negative when it falls short. At a producer's lower limit (an injector's
+// upper one) a positive value means that the well meets its target within
+// the limits. In the black-oil equations the rate its mode counts against
+// the target itself (the perforation rates of a well held at a limit are
+// what it delivers, not the target's shares); on the compositional routes
+// the residual of its own rate equation, whose shares carry the target.
+double well_rate_excess(int iw, double pwf);
 
 }  // namespace fimres

@@ -127,45 +127,59 @@ void prepare_flux_correction() {
   }
 }
 
-// The length of the next step: what the step control asks, and the report
-// time it may be shortened to meet. A step shortened to end on the next
-// report time ends exactly on it, not on time + dt, which can fall a
-// rounding short of it.
-struct ReportClip {
-  bool active = false;     // the step ends on the report time
+// The length of the next step: what the step control asks, and the time it
+// may be shortened to meet, the next report time or the start of the next
+// control interval, whichever comes first (DECISIONS 64: a control change
+// takes effect at its own time, never at the end of a step that crosses
+// it). A step shortened to end on such a time ends exactly on it, not on
+// time + dt, which can fall a rounding short of it.
+struct StepClip {
+  bool active = false;     // the step ends on the clip time
   bool shortened = false;  // ... and is shorter than the step control asked
   double asked = 0.0;      // the length the step control asked
-  double dt = 0.0;         // the step that ends on the report time
-  double report = 0.0;     // the report time it ends on
+  double dt = 0.0;         // the step that ends on the clip time
+  double at = 0.0;         // the time it ends on
 };
 
+// The next time no step may pass: the next report time, or the end of the
+// running control interval (the start of the next one) when that comes
+// first. The last interval ends on the last report time.
+// reads: sha.timp, sha.cimp, sha.tend
+double next_clip_time() {
+  const auto& sha = sha_variables;
+  return std::min(sha.timp(sha.cimp), sha.tend);
+}
+
 // Shortens dt, the length the step control asks (checked by the caller,
-// DECISIONS 42), to the time left to the next report time when it would
-// pass it. A step that would leave less than dtmin to the report time (a
-// sliver no step may take) ends on it instead, as does one that would end a
-// rounding short of it. A step to the report time is shorter than dtmin
-// only when the whole time left to it is.
-// reads: sha.timp, sha.cimp, sha.time, sha.dtmin   writes: sha.dtf, sha.dt
-void clip_to_report(ReportClip& clip) {
+// DECISIONS 42), to the time left to the next clip time when it would pass
+// it. A step that would leave less than dtmin to that time (a sliver no step
+// may take) ends on it instead, as does one that would end a rounding short
+// of it. A step to the clip time is shorter than dtmin only when the whole
+// time left to it is.
+// reads: sha.timp, sha.cimp, sha.tend, sha.time, sha.dtmin   writes: sha.dtf, sha.dt
+void clip_step(StepClip& clip) {
   auto& sha = sha_variables;
+  const double at = next_clip_time();
   clip.asked = sha.dt;
-  sha.dtf = sha.timp(sha.cimp) - sha.time;
-  const double rounding = 1e-10 * std::abs(sha.timp(sha.cimp));
+  sha.dtf = at - sha.time;
+  const double rounding = 1e-10 * std::abs(at);
   const double left_over = sha.dtf - sha.dt;  // after a step of the asked length
   clip.active = left_over <= rounding || left_over < sha.dtmin;
   clip.shortened = clip.active && sha.dt > sha.dtf;
   if (clip.active) {
     sha.dt = sha.dtf;
     clip.dt = sha.dt;
-    clip.report = sha.timp(sha.cimp);
+    clip.at = at;
   }
 }
 
 // After a step shortened only to meet a report time, the next step takes at
 // least the length the step control asked for the shortened one, not a
-// growth of the sliver (DECISIONS 44): report times never cost steps.
+// growth of the sliver (DECISIONS 44): report times never cost steps. A step
+// shortened to the start of a control interval is followed by the
+// interval's first step, which start_interval sizes.
 // reads: sha.dtmax   writes: sha.dt
-void resume_asked_length(const ReportClip& clip) {
+void resume_asked_length(const StepClip& clip) {
   auto& sha = sha_variables;
   if (!clip.shortened) return;
   sha.dt = std::min(std::max(sha.dt, clip.asked), sha.dtmax);
@@ -174,7 +188,7 @@ void resume_asked_length(const ReportClip& clip) {
 // End of the interval, first step, the interval's wells.
 // reads: sha.cd, sha.ntime, sha.timp, sha.nimp, sha.cimp, sha.vtime, sha.dtstart, sha.dtmax
 // writes: sha.tend, sha.dt, the current wells (well_constrains)
-void start_interval(ReportClip& clip) {
+void start_interval(StepClip& clip) {
   auto& sha = sha_variables;
   sha.tend = sha.cd == sha.ntime ? sha.timp(sha.nimp) : sha.vtime(sha.cd + 1);
   // A resumed run takes the step its restart file carries (once), within
@@ -192,8 +206,9 @@ void start_interval(ReportClip& clip) {
   }
   well_constrains();
   continue_well_unknowns();
-  // The first step of an interval never passes the next report time either.
-  clip_to_report(clip);
+  // The first step of an interval never passes the next report time or the
+  // interval's end either.
+  clip_step(clip);
 }
 
 // The step line, the step counter and the wells' operating values.
@@ -255,12 +270,12 @@ namespace {
 // After the converged step: clock, progress, logs and growth, output,
 // and the accepted level becomes the old one.
 // reads: sha.dt, sha.timp, sha.nimp, sha.meshtype   writes: sha.time, sha.dt (growth)
-void end_step(const ReportClip& clip, int& last_percent) {
+void end_step(const StepClip& clip, int& last_percent) {
   auto& sha = sha_variables;
   auto& m = models();
-  // A step cut after its clip is no longer the step that ends on the report time.
-  const bool on_report = clip.active && sha.dt == clip.dt;
-  sha.time = on_report ? clip.report : sha.time + sha.dt;
+  // A step cut after its clip is no longer the step that ends on the clip time.
+  const bool on_clip = clip.active && sha.dt == clip.dt;
+  sha.time = on_clip ? clip.at : sha.time + sha.dt;
   const double end = sha.timp(sha.nimp);
   const int percent = static_cast<int>(sha.time * 100.0 / end);
   write_progress_file(percent);
@@ -270,7 +285,7 @@ void end_step(const ReportClip& clip, int& last_percent) {
   }
   time_step();
   note_pressures_above_range(true);
-  if (on_report) resume_asked_length(clip);
+  if (on_clip) resume_asked_length(clip);
   if (com_variables.active_sur != 0 && keyword_is(sha.meshtype, "RADIAL")) {
     m.com.sur_treatment_radius();
   }
@@ -307,7 +322,7 @@ void init_simulation(Measure measure) {
 
   const int intervals = sha.ntime;  // taken once for the whole pass
   int last_percent = 0;
-  ReportClip clip;
+  StepClip clip;
   sha.cd = 1;
   bool run_over = intervals < 1;
   while (!run_over) {
@@ -337,7 +352,7 @@ void init_simulation(Measure measure) {
       if (!interval_over) {
         on_every_process([&] {
           check_step_length(sha.dt);
-          clip_to_report(clip);
+          clip_step(clip);
         });
       }
     }

@@ -5,14 +5,18 @@
 #include <string>
 
 #include "addons/com_variables.hpp"
+#include "blackoil/bom_model.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_steps.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/cmp_wellbore.hpp"
 #include "compositional/initial_state_check.hpp"
 #include "core/message.hpp"
 #include "core/pwf_limit.hpp"
 #include "core/sha_variables.hpp"
+#include "core/step_ramp.hpp"
 #include "driver/dispatchers.hpp"
+#include "driver/driver_variables.hpp"
 #include "driver/model_steps.hpp"
 #include "driver/restart_reading.hpp"
 #include "linear/fdjr_type.hpp"
@@ -22,14 +26,6 @@
 namespace fimres {
 
 namespace {
-
-// The value at `time` of a quantity going from `start` to `end` over the
-// running interval.
-double ramp(double start, double end) {
-  const auto& sha = sha_variables;
-  const double begin = sha.vtime(sha.cd);
-  return start + (end - start) * (sha.time - begin) / (sha.tend - begin);
-}
 
 // Per-well items of both flow models, from records a..a+nw-1.
 void copy_records(int a, int nw) {
@@ -46,6 +42,7 @@ void copy_records(int a, int nw) {
   sha.vsop2.allocate(nw);
   sha.pwf_held.allocate(nw);
   sha.pwf_held.fill(0);
+  driver_variables.rate_return_step.assign(static_cast<std::size_t>(nw), 0);
   cmp_variables.pwfk.allocate(nw);
   for (int w = 1; w <= nw; ++w) {
     const int r = a + w - 1;
@@ -198,15 +195,15 @@ void int_well_constrains() {
   auto& m = models();
   switch (flow_model()) {
     case FlowModel::black_oil:
-      for (int w = 1; w <= sha.nw; ++w) sha.vsop(w) = ramp(sha.vsop1(w), sha.vsop2(w));
+      for (int w = 1; w <= sha.nw; ++w) sha.vsop(w) = step_ramp_value(sha.vsop1(w), sha.vsop2(w));
       if (com_variables.active_com != 0) m.com.int_well_constrains();
       break;
     case FlowModel::compositional:
       m.cmp.int_well_constraints();
       if (htm_variables.active_thermal != 0) {
         for (int w = 1; w <= sha.nw; ++w) {
-          sha.qlty(w) = ramp(sha.qlty1(w), sha.qlty2(w));
-          sha.injt(w) = ramp(sha.injt1(w), sha.injt2(w));
+          sha.qlty(w) = step_ramp_value(sha.qlty1(w), sha.qlty2(w));
+          sha.injt(w) = step_ramp_value(sha.injt1(w), sha.injt2(w));
         }
       }
       if (spc_variables.active_spc != 0) m.spc.int_well_constrains();
@@ -239,6 +236,44 @@ int switch_wells_held_at_pwf_limits() {
   }
   release_held_pwfs();
   // One rebuild of the Jacobian's well set for all the switches.
+  if (switched > 0) fdjr_type::fdjr_well(sha.nw, sha.typew, sha.wsop, sha.nbpw, sha.idbw);
+  return switched;
+}
+
+int return_wells_to_their_rates() {
+  auto& sha = sha_variables;
+  auto& returned = driver_variables.rate_return_step;
+  returned.resize(static_cast<std::size_t>(std::max(sha.nw, 0)), 0);
+  int switched = 0;
+  for (int w = 1; w <= sha.nw; ++w) {
+    const int r = sha.andt(sha.cd) + w - 1;
+    const std::string& mode = sha.vwsop(r);
+    const bool producer = keyword_is(sha.typew(w), "PRODUCER");
+    const double bound = producer ? sha.min_pwf : sha.max_pwf;
+    // Only a rate well of the schedule that the switch left at its bound.
+    if (!keyword_is(sha.wsop(w), "BHFP") || keyword_is(mode, "BHFP") || keyword_is(mode, "SHUT") ||
+        !keyword_is(sha.typew(w), sha.vtypew(r)) || sha.vsop1(w) != bound ||
+        sha.vsop2(w) != bound) {
+      continue;
+    }
+    auto& step = returned[static_cast<std::size_t>(w - 1)];
+    if (step == sha.it) continue;
+    const double target = step_ramp_value(sha.vvsop1(r), sha.vvsop2(r));
+    const double delivered = flow_model() == FlowModel::black_oil
+                                 ? bom_controlled_rate(w, mode, cmp_variables.pwfk(w))
+                                 : cmp_controlled_rate(w, mode);
+    if (!(delivered > target * (1.0 + rate_return_margin))) continue;
+    // The message names the well by its number in the schedule; a gas rate
+    // is shown in the gas unit.
+    const double gas = trim(mode).substr(0, 2) == "QG" ? 0.0 : 1.0;
+    message("RATE_RESTORED", {static_cast<double>(sha.well(w)), bound, target, gas}, "");
+    sha.wsop(w) = fixed_text(mode, 4);
+    sha.vsop1(w) = sha.vvsop1(r);
+    sha.vsop2(w) = sha.vvsop2(r);
+    sha.vsop(w) = target;
+    step = sha.it;
+    ++switched;
+  }
   if (switched > 0) fdjr_type::fdjr_well(sha.nw, sha.typew, sha.wsop, sha.nbpw, sha.idbw);
   return switched;
 }

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "common/array.hpp"
-#include "core/restart_record.hpp"  // RestartUnit
+#include "core/restart_record.hpp"    // RestartUnit
 #include "species/spc_setup.hpp"      // spc_fdjr_init_seq
 #include "species/spc_variables.hpp"  // numerical_control
 
@@ -42,7 +42,7 @@ void spc_restart_data(RestartUnit& unit);
 void spc_well_record_values(int w, WellRecordValues& values);
 // Species injection values of the current wells, records first..last.
 void spc_well_data(int first, int last, int nw);
-void spc_int_well_constrains();  // species injection values at the step's start time
+void spc_int_well_constrains();  // species injection values over the step (their means)
 // Species modifiers of one cell: mode 'I' the cell under evaluation, 'K' the
 // stored iterate. May change the porosity phi, the permeabilities, the
 // relative permeabilities kr (and krog, krow) and the viscosities mu; sets the

@@ -4,6 +4,7 @@
 
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "core/step_ramp.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
 
@@ -31,18 +32,17 @@ void spc_well_data(int first, int /*last*/, int nw) {
   }
 }
 
-// Linear in time over the control interval; an interval of no length holds
-// its start value.
-// reads: sha.time, sha.vtime, sha.cd, sha.tend, spc.vspc1, spc.vspc2   writes: spc.spc_wellcons
+// Linear in time over the control interval, each concentration its mean
+// over the step (core/step_ramp.hpp); an interval of no length holds its
+// start value.
+// reads: sha.time, sha.dt, sha.vtime, sha.cd, sha.tend, spc.vspc1, spc.vspc2
+// writes: spc.spc_wellcons
 void spc_int_well_constrains() {
   auto& spc = spc_variables;
   const auto& sha = sha_variables;
-  const double start = sha.vtime(sha.cd);
-  const double length = sha.tend - start;
-  const double f = length > 0.0 ? (sha.time - start) / length : 0.0;
   for (int w = 1; w <= sha.nw; ++w) {
     for (int i = 1; i <= numerical_control.n_spc; ++i) {
-      spc.spc_wellcons(i, w) = spc.vspc1(i, w) + (spc.vspc2(i, w) - spc.vspc1(i, w)) * f;
+      spc.spc_wellcons(i, w) = step_ramp_value(spc.vspc1(i, w), spc.vspc2(i, w));
     }
   }
 }

@@ -180,16 +180,23 @@ TEST(SurfactantTimeLevels, InjectedValueMovesAcrossTheInterval) {
   sha.tend = 300.0;
 
   // The interval's records 2 and 3: an "INT" record moving 20 -> 60 and a
-  // "CON" record at 30.
+  // "CON" record at 30. A step takes the mean over it: the value at its
+  // middle.
   sha.nw = 2;
   sur_well_data(/*first=*/2, /*last=*/3, /*n=*/2);
   struct {
-    double time;
+    double time;  // s, the step's start
+    double dt;    // s
     double well1;
     double well2;
-  } const moments[] = {{100.0, 20.0, 30.0}, {200.0, 40.0, 30.0}, {300.0, 60.0, 30.0}};
+  } const moments[] = {{100.0, 0.0, 20.0, 30.0},
+                       {100.0, 100.0, 30.0, 30.0},
+                       {200.0, 0.0, 40.0, 30.0},
+                       {250.0, 50.0, 55.0, 30.0},
+                       {300.0, 0.0, 60.0, 30.0}};
   for (const auto& m : moments) {
     sha.time = m.time;
+    sha.dt = m.dt;
     sur_int_well_constrains();
     EXPECT_EQ(sur.vlxs(1), m.well1) << "time " << m.time;
     EXPECT_EQ(sur.vlxs(2), m.well2) << "time " << m.time;

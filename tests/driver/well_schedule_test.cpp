@@ -309,17 +309,22 @@ void set_ramp_interval() {
   sha.injt2(2) = 500.0;
 }
 
-TEST(IntWellConstrains, BlackOilTargetsRampFromTheIntervalStart) {
+// A step takes the ramp's mean over the step, its value at the step's
+// middle: a cumulative is then the ramp's integral whatever the steps.
+TEST(IntWellConstrains, BlackOilTargetsAreTheRampsMeanOverTheStep) {
   struct Case {
-    double time;
-    double well2;  // "INT" target at the step's start time
+    double time;   // s, the step's start
+    double dt;     // s
+    double well2;  // "INT" target over the step
   };
-  for (const Case c : {Case{100.0, 40.0}, Case{150.0, 45.0}, Case{250.0, 55.0}}) {
+  for (const Case c : {Case{100.0, 0.0, 40.0}, Case{100.0, 100.0, 45.0}, Case{150.0, 0.0, 45.0},
+                       Case{250.0, 50.0, 57.5}, Case{200.0, 100.0, 55.0}}) {
     RecordingModels fakes;
     reset_state();
     sha_variables.flowmodel = "BOM";
     set_ramp_interval();
     sha_variables.time = c.time;
+    sha_variables.dt = c.dt;
     int_well_constrains();
     EXPECT_EQ(sha_variables.vsop(1), 25.0) << c.time;  // "CON"
     EXPECT_DOUBLE_EQ(sha_variables.vsop(2), c.well2) << c.time;

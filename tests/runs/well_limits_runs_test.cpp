@@ -26,6 +26,18 @@
 //   holds at every report, and at the liquid rate two processes take the
 //   same steps as one; at 2000 stb/d of oil both routes produce the
 //   peer's water at day 30 (5020 bbl/d, OPM Flow as above) within 3 %.
+// - A rate producer that its blocks cannot feed at first and can later
+//   goes back to its rate: the waterflood on 300 ft blocks started at 2000
+//   psia, its injector at 9000 psia, its producer asked for 20,000 stb/d
+//   (pseudo-compositional route and black-oil equations: the producer
+//   reaches 1 atm within a day and, as the injector brings the pressure
+//   back, delivers its rate again within about 11 days); the gas-injection
+//   case likewise with a water injector, its producer on an "INT" ramp from
+//   50,000 to 10,000 stb/d over 30 days, which starts beyond the 29,000 the
+//   well gives at 1 atm (equation of state). Each switch prints its warning,
+//   the producer never reports more than its target, it runs on its rate
+//   again within the interval, and two processes switch it at the steps
+//   one does.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -33,6 +45,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -339,6 +352,125 @@ TEST(TwoLayerProducer, WaterOfBothRoutesAtTheOilRate) {
     fs::remove_all(run.folder);
   }
 }
+
+// The console's well switches in order, each with the number of the step
+// ("Simulating interval" line) it came in: "bound 2 @ 5", "rate 2 @ 31".
+std::vector<std::string> well_switches(const std::string& output) {
+  std::vector<std::string> switches;
+  std::istringstream lines(output);
+  std::string line;
+  int step = 0;
+  auto number_after = [&line](const std::string& text) {
+    return std::to_string(std::atoi(line.c_str() + line.find(text) + text.size()));
+  };
+  while (std::getline(lines, line)) {
+    if (line.find("Simulating interval [") != std::string::npos) ++step;
+    if (line.find("has reached") != std::string::npos) {
+      switches.push_back("bound " + number_after("The pwf of the well ") + " @ " +
+                         std::to_string(step));
+    }
+    if (line.find("can deliver its rate again") != std::string::npos) {
+      switches.push_back("rate " + number_after("The well ") + " @ " + std::to_string(step));
+    }
+  }
+  return switches;
+}
+
+// The producer of route r beyond its blocks' reach at first (see the head
+// of this file), run for 30 days (31 with the ramp, whose next interval
+// starts at day 30) on `processes` ranks with the tight linear solver.
+FinishedRun back_to_rate_run(Route r, int processes, std::string& output) {
+  const bool eos = r == Route::equation_of_state;
+  Json doc = route_case(r, 30.0);
+  auto& mesh = doc["reservoir"]["mesh"];
+  mesh["di"]["value"] = {300.0};  // ft
+  mesh["dj"]["value"] = {300.0};
+  doc["initcond"]["flowunits"]["1"]["refp"] = 2000.0;  // psia
+  auto& wells = doc["wellcons"];
+  auto& injector = wells["schedule"][0];
+  injector["injf"] = "WAT";
+  injector["wsop"] = "BHFP";
+  injector["vlsp"] = 9000.0;  // psia
+  if (eos) set_composition(injector, "WAT");
+  auto& producer = wells["schedule"][1];
+  producer["wsop"] = "QOSC";
+  producer["vlsp"] = eos ? 50000.0 : 20000.0;  // stb/d
+  if (eos) {
+    producer["sche"] = "INT";
+    wells["timeimp"] = {0.0, 10.0, 25.0, 31.0};
+    wells["timechange"] = {0.0, 30.0};
+    wells["schedule"].push_back({{"well", 2}, {"time", 30.0}, {"vlsp", 10000.0}});
+  } else {
+    wells["timeimp"] = {0.0, 15.0, 30.0};
+  }
+  FinishedRun run{make_work_folder("back_to_rate_" + std::string(route_name(r)) + "_" +
+                                   std::to_string(processes))};
+  fs::create_directories(run.folder + "/Data/Input");
+  if (r == Route::black_oil_equations) {
+    Json start = doc;
+    start["initialset"]["restart"] = "NOT";
+    std::ofstream(run.folder + "/Data/Input/Solver.json") << start.dump(1);
+    write_equilibrium_start(run.folder);
+  }
+  std::ofstream(run.folder + "/Data/Input/Solver.json") << doc.dump(1);
+  const RunResult result = run_fimres(run.folder, processes, 600, tight_linear_solver);
+  EXPECT_FALSE(result.timed_out) << result.output;
+  EXPECT_EQ(result.status, 0) << result.output;
+  output = result.output;
+  return run;
+}
+
+class RateWellsAtTheirBound : public testing::TestWithParam<Route> {};
+
+TEST_P(RateWellsAtTheirBound, GoBackToTheirRateOnTwoProcessesAsOnOne) {
+  const Route r = GetParam();
+  const bool eos = r == Route::equation_of_state;
+  std::vector<FinishedRun> runs;
+  std::vector<std::string> outputs(2);
+  for (const int processes : {1, 2}) {
+    runs.push_back(back_to_rate_run(r, processes, outputs[processes - 1]));
+  }
+  if (HasFailure()) return;
+  const std::vector<std::string> switches = well_switches(outputs[0]);
+  ASSERT_EQ(switches.size(), 2u) << outputs[0];
+  EXPECT_EQ(switches[0].substr(0, 8), "bound 2 ");
+  EXPECT_EQ(switches[1].substr(0, 7), "rate 2 ");
+  EXPECT_EQ(well_switches(outputs[1]), switches);
+  const ResultTable log = read_solver_log(runs[0].results() + "Solver.log");
+  const ResultTable log_two = read_solver_log(runs[1].results() + "Solver.log");
+  for (const char* head : {"TIME [Days]", "Cut [-]", "Newt It"}) {
+    EXPECT_EQ(log_two.column(head), log.column(head)) << head;
+  }
+
+  const ResultTable well = read_result_table(runs[0].results() + "Well_2.txt");
+  const std::vector<double> oil =
+      well.column(r == Route::black_oil_equations ? "QOSC" : "RATE_Sc_OIL");
+  const std::vector<double> bhfp = well.column("BHFP");
+  ASSERT_EQ(oil.size(), eos ? 3u : 2u);
+  // On its rate again within the interval: above 1 atm, at the target (the
+  // ramp's mean over the step that ends on the report, between its values
+  // at days 10 and 25).
+  EXPECT_GT(bhfp[1], min_pwf_psia + 1.0);
+  if (eos) {
+    auto ramp = [](double day) { return 50000.0 - 40000.0 * day / 30.0; };
+    EXPECT_GT(oil[1], ramp(25.0));
+    EXPECT_LT(oil[1], ramp(10.0));
+  } else {
+    for (std::size_t k = 0; k < oil.size(); ++k) EXPECT_NEAR(oil[k], 20000.0, 1e-6 * 20000.0);
+  }
+  if (!HasFailure()) {
+    for (const FinishedRun& run : runs) fs::remove_all(run.folder);
+  }
+}
+
+std::string route_param_name(const testing::TestParamInfo<Route>& info) {
+  return route_name(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, RateWellsAtTheirBound,
+                         testing::Values(Route::pseudo_compositional, Route::black_oil_equations,
+                                         Route::equation_of_state),
+                         route_param_name);
 
 }  // namespace
 }  // namespace fimres::testing_runs

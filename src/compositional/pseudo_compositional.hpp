@@ -33,7 +33,8 @@ void pcmp_satpressure(int unit, double p, const Array<double, 1>& z, double& psa
 // The saturated oil and gas of flow unit `unit` at p (bar), from the unit's
 // black-oil table read as the black-oil equations read it: Rs, Rv, 1/Bo and
 // 1/Bg linear in pressure between two rows, held beyond the table's ends.
-// The flash splits a two-phase mixture into these phases.
+// The flash splits a two-phase mixture into these phases; the black-oil
+// start fills its blocks with them.
 struct PcmpSaturatedPhases {
   double x_oil = 0.0;        // OIL fraction of the oil phase
   double y_gas = 0.0;        // GAS fraction of the gas phase

@@ -2,23 +2,27 @@
 // equations read it (DECISIONS 63), in whole runs.
 //
 // One block of 1000 x 1000 x 20 ft holding the fluid of the reference
-// waterflood (cases/blackoil-waterflood), saturated at 4014.7 psia (a row of
-// its table) above connate water, produced at 300 stb/d for a year: its
-// pressure falls through five intervals of the table to about 1190 psia, gas
-// comes out of solution, and the gas rate grows eightfold once the free gas
-// moves. A single block has no faces, so the two routes' face terms (which
-// are their own) play no part: what the well takes is the block's fluid as
-// the table describes it. The cases: `mwoil` 100 and 300 (a number no
-// black-oil table holds) on the whole table, and 300 on the table thinned to
-// five rows, each on the pseudo-compositional route from its own start and
+// waterflood (cases/blackoil-waterflood), saturated at 4014.7 psia (a row
+// of the whole table) above connate water, produced at 300 stb/d for a
+// year: its pressure falls through five intervals of the table to about 1190
+// psia, gas comes out of solution, and the gas rate grows eightfold once the
+// free gas moves. A single block has no faces, so the two routes' face terms
+// (which are their own) play no part: what the well takes is the block's
+// fluid as the table describes it. The cases: `mwoil` 100 and 300 (a number
+// no black-oil table holds) on the whole table (the start on a row), and 300
+// on the table thinned to five rows (the start between two rows, where the
+// start's saturated oil must hold the gas of the table's Rs read linear in
+// pressure), each on the pseudo-compositional route from its own start and
 // in the black-oil equations on the same table (resumed at day 0 from the
 // start fimres_bom_equilibrium writes). At every report, at the case's own
 // tolerances, the gas rate and cumulative agree within 1e-3 and the
-// bottom-hole pressure within 0.5 psi (measured: 1.3e-5 and 0.03 psi at
-// most), and both meet the oil target. With the saturated oil's composition
-// and the phases' compressibility factors taken linear between rows, as the
-// route read its tables before, the gas rate missed by 0.6 to 16 % on the
-// whole table and by up to a factor 2 on the thinned one.
+// bottom-hole pressure within 0.5 psi (measured on the whole table: 1.3e-5
+// and 0.03 psi at most), and both meet the oil target. With the saturated
+// oil's composition and the phases' compressibility factors taken linear
+// between rows, as the route read its tables before, the gas rate missed by
+// 0.6 to 16 % on the whole table and by up to a factor 2 on a thinned one;
+// with the start's oil composition alone taken so, the start between rows
+// held 13 % less gas in solution than the table, and the thinned case fails.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -38,8 +42,8 @@ using Json = nlohmann::ordered_json;
 
 struct TableCase {
   const char* name;
-  double mwoil;  // lb/lbmol
-  bool thinned;  // the table's rows at 14.7, 514.7, 2014.7, 4014.7 and 9014.7 psia only
+  double mwoil;           // lb/lbmol
+  std::vector<int> rows;  // the table's rows kept (from 0), all when empty
 };
 
 void PrintTo(const TableCase& c, std::ostream* os) {
@@ -47,9 +51,10 @@ void PrintTo(const TableCase& c, std::ostream* os) {
 }
 
 const TableCase table_cases[] = {
-    {"mwoil_100", 100.0, false},
-    {"mwoil_300", 300.0, false},
-    {"mwoil_300_thinned_rows", 300.0, true},
+    {"mwoil_100", 100.0, {}},
+    {"mwoil_300", 300.0, {}},
+    // 14.7, 514.7, 2014.7, 5014.7 and 9014.7 psia: the start between rows.
+    {"mwoil_300_thinned_rows", 300.0, {0, 2, 4, 8, 9}},
 };
 
 Json block_case(const TableCase& tc, bool black_oil_equations) {
@@ -67,10 +72,10 @@ Json block_case(const TableCase& tc, bool black_oil_equations) {
   }
   auto& fluid = doc["pvtmodel"]["flowunits"]["1"];
   fluid["mwoil"] = tc.mwoil;
-  if (tc.thinned) {
+  if (!tc.rows.empty()) {
     for (auto& [key, column] : fluid["pvttable"].items()) {
       Json kept = Json::array();
-      for (const int row : {0, 2, 4, 7, 9}) kept.push_back(column[row]);
+      for (const int row : tc.rows) kept.push_back(column[row]);
       column = kept;
     }
   }

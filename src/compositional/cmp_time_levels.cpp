@@ -186,13 +186,16 @@ void store_flash_data(int c) {
   }
 }
 
-// Pseudo-compositional route: viscosities and formation-volume values of
-// cell c from the black-oil table of its flow unit, entered where
-// pcmp_table_entry says. Read after the cell's gas and water pressures are
-// updated, so the water viscosity is the one the cell's own evaluation
-// reads at the same iterate (cmp_properties_block): the mobility stored
-// here is then the one the cell's residual uses, and a face's water flow is
-// the same number seen from either of its blocks.
+// Pseudo-compositional route: viscosities and formation volume factors of
+// cell c from the black-oil table of its flow unit, where pcmp_table_entry
+// says: the oil's at the oil pressure and the gas's at the gas pressure, or
+// both at the mixture's saturation pressure; Bo and Bg the reciprocals of
+// the b factors read linear in pressure, as the black-oil equations read
+// them. Read after the cell's gas and water pressures are updated, so the
+// water viscosity is the one the cell's own evaluation reads at the same
+// iterate (cmp_properties_block): the mobility stored here is then the one
+// the cell's residual uses, and a face's water flow is the same number seen
+// from either of its blocks.
 void pseudo_table_values(int c, int unit) {
   const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
@@ -202,20 +205,16 @@ void pseudo_table_values(int c, int unit) {
   uw_int(unit, cmp.press_phase_k(3, c), cmp.phase_visc_k(3, c), "LINEAR");
   pcmp_hydrocarbon_viscosities(unit, entry, cmp.phase_visc_k(1, c), cmp.phase_visc_k(2, c));
 
-  const double abscissa = entry.abscissa;
   const int rows = sha.npvt(unit);
-  const auto column = table_row(*entry.abscissae, unit);
+  const auto pressures = table_row(sha.vpr, unit);
+  const double p_o = entry.at_saturation ? entry.pressure : p_oil;
+  const double p_g = entry.at_saturation ? entry.pressure : cmp.press_phase_k(2, c);
   int idx = 0;
-  if (entry.by_pressure) {
-    linear_interpolation(p_oil, rows, column, table_row(sha.vbo, unit), 0, idx, cmp.fvfinv(1, c));
-    linear_interpolation(cmp.press_phase_k(2, c), rows, column, table_row(sha.vbg, unit), 0, idx,
-                         cmp.fvfinv(2, c));
-  } else {
-    linear_interpolation(abscissa, rows, column, table_row(sha.vbo, unit), 0, idx,
-                         cmp.fvfinv(1, c));
-    linear_interpolation(abscissa, rows, column, table_row(sha.vbg, unit), 0, idx,
-                         cmp.fvfinv(2, c));
-  }
+  double b_oil = 0.0, b_gas = 0.0;
+  linear_interpolation(p_o, rows, pressures, table_row(cmp.v_oil_b, unit), 0, idx, b_oil);
+  linear_interpolation(p_g, rows, pressures, table_row(cmp.v_gas_b, unit), 0, idx, b_gas);
+  cmp.fvfinv(1, c) = 1.0 / b_oil;
+  cmp.fvfinv(2, c) = 1.0 / b_gas;
   bw_int(unit, cmp.press_phase_k(3, c), cmp.fvfinv(3, c), "LINEAR");
 }
 

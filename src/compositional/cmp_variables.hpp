@@ -56,6 +56,10 @@ struct cmp_variables_t {
   Array<double, 2> vz_gascomp;  // GAS fraction of the vapour whose dew point this is
   Array<double, 2> v_oil_mol_den, v_gas_mol_den, v_wat_mol_den;  // mol/m3, phase molar densities
   Array<double, 2> vzfactoroil, vzfactorgas;  // oil and gas compressibility factors at 350 K
+  // b factors 1/Bo and 1/Bg of the rows (vbo and vbg hold Bo and Bg once the
+  // tables are built): the flash reads them, with vrs and vrv, linear in
+  // pressure between rows as the black-oil equations read the table.
+  Array<double, 2> v_oil_b, v_gas_b;
 
   // A. Primary state. Unknowns of block b, cell c = idv(b): press_phase_k(1, c),
   // then mol_i_k(1..w, c).

@@ -20,7 +20,6 @@
 #include "compositional/cmp_variables.hpp"
 #include "compositional/initial_conditions.hpp"
 #include "compositional/pseudo_compositional.hpp"
-#include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
 
 namespace fimres {
@@ -68,15 +67,6 @@ BlackOilRoute pseudo_compositional_route() {
   route.water = [](int u, double p) { return route_density(u, 3, p); };
   route.temperature = [](int i, int j, int k) { return cmp_variables.ltemperature(i, j, k); };
   return route;
-}
-
-// y(p) of a pseudo-compositional table of unit u.
-double pseudo_table(int u, double p, const Array<double, 2>& column) {
-  int idx = 0;
-  double y = 0.0;
-  linear_interpolation(p, sha_variables.npvt(u), table_row(sha_variables.vpr, u),
-                       table_row(column, u), 0, idx, y);
-  return y;
 }
 
 // Level n of the active block in cell c from the oil pressure and the
@@ -192,13 +182,18 @@ void pcmp_init_zo() {
   const int u = sha.funit(c);
   const double p = cmp.press_phase_n(1, c);
 
-  // Saturated phases at p: the oil holds x_o of OIL, the gas y_g of GAS.
-  const double x_o = pseudo_table(u, p, cmp.v_x_oil);
-  const double y_g = pseudo_table(u, p, cmp.v_y_gas);
+  // Saturated phases at p, as the flash reads them (Rs, Rv, 1/Bo and 1/Bg
+  // linear in pressure between rows): the oil holds x_o of OIL, the gas y_g
+  // of GAS. The rows' compositions taken linear in pressure would hold less
+  // gas between rows than the table: the oil would start undersaturated, and
+  // release less gas than the black-oil equations' start as its pressure falls.
+  const PcmpSaturatedPhases saturated = pcmp_saturated_phases(u, p);
+  const double x_o = saturated.x_oil;
+  const double y_g = saturated.y_gas;
   const double x_g = 1.0 - x_o;
   const double y_o = 1.0 - y_g;
-  const double rho_o = pseudo_table(u, p, cmp.v_oil_mol_den);
-  const double rho_g = pseudo_table(u, p, cmp.v_gas_mol_den);
+  const double rho_o = saturated.oil_mol_den;
+  const double rho_g = saturated.gas_mol_den;
 
   // Moles of OIL and GAS per pore volume of the oil and gas present.
   const double s_o = cmp.saturation_n(1, c);

@@ -1,7 +1,5 @@
 #include "compositional/pcmp_viscosity.hpp"
 
-#include <cmath>
-
 #include "compositional/cmp_variables.hpp"
 #include "compositional/pseudo_compositional.hpp"
 #include "core/linear_interpolation.hpp"
@@ -12,7 +10,7 @@ namespace fimres {
 
 namespace {
 
-// The viscosities read by pressure, kept for the incremental assembly in
+// The viscosities read at one pressure, kept for the incremental assembly in
 // progress (fdjr_type::incremental_assembly), where the perturbations of a
 // block's component amounts read them again at the same pressure. They are
 // the numbers the two lookups give.
@@ -27,7 +25,6 @@ KeptViscosities kept;
 }  // namespace
 
 PcmpTableEntry pcmp_table_entry(int unit, double p_oil) {
-  const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
 
   double hydrocarbons = 0.0;
@@ -35,38 +32,34 @@ PcmpTableEntry pcmp_table_entry(int unit, double p_oil) {
   double psat = 0.0;
   pcmp_satpressure(unit, p_oil, cmp.z_comp, psat);
 
-  PcmpTableEntry entry{p_oil, &sha.vpr, true};
-  if (p_oil > psat && hydrocarbons > 0.0) {
-    if (cmp.l_mol == 1.0) {
-      entry = {cmp.z_comp(1) / hydrocarbons, &cmp.vz_oilcomp, false};
-    } else if (cmp.l_mol == 0.0) {
-      entry = {cmp.z_comp(2) / hydrocarbons, &cmp.vz_gascomp, false};
-    }
-  }
-  return entry;
+  const bool one_phase = cmp.l_mol == 1.0 || cmp.l_mol == 0.0;
+  if (p_oil > psat && hydrocarbons > 0.0 && one_phase) return {psat, true};
+  return {p_oil, false};
 }
 
 void pcmp_hydrocarbon_viscosities(int unit, const PcmpTableEntry& entry, double& visc_oil,
                                   double& visc_gas) {
   const auto& sha = sha_variables;
-  const auto key = entry.by_pressure ? fdjr_type::kept_key(unit, entry.abscissa) : std::nullopt;
+  const auto key = fdjr_type::kept_key(unit, entry.pressure);
   if (key && kept.key == *key) {
     visc_oil = kept.oil;
     visc_gas = kept.gas;
     return;
   }
   const int rows = sha.npvt(unit);
-  const auto column = table_row(*entry.abscissae, unit);
-  if (!entry.by_pressure && !std::isnan(entry.abscissa)) {
-    // A fraction of the composition columns: the place the flash found.
-    const TablePlace place = pcmp_composition_place(unit, entry.abscissa, *entry.abscissae);
-    visc_oil = place_value(place, entry.abscissa, column, table_row(sha.vuo, unit));
-    visc_gas = place_value(place, entry.abscissa, column, table_row(sha.vug, unit));
+  const auto pressures = table_row(sha.vpr, unit);
+  const TablePlace place = table_place(entry.pressure, rows, pressures, 0);
+  if (place.kind == TablePlace::nothing) {
+    // A pressure that is not a number: the lookups report it.
+    int idx = 0;
+    linear_interpolation(entry.pressure, rows, pressures, table_row(sha.vuo, unit), 0, idx,
+                         visc_oil);
+    linear_interpolation(entry.pressure, rows, pressures, table_row(sha.vug, unit), 0, idx,
+                         visc_gas);
     return;
   }
-  int idx = 0;
-  linear_interpolation(entry.abscissa, rows, column, table_row(sha.vuo, unit), 0, idx, visc_oil);
-  linear_interpolation(entry.abscissa, rows, column, table_row(sha.vug, unit), 0, idx, visc_gas);
+  visc_oil = place_value(place, entry.pressure, pressures, table_row(sha.vuo, unit));
+  visc_gas = place_value(place, entry.pressure, pressures, table_row(sha.vug, unit));
   if (key) kept = {*key, visc_oil, visc_gas};
 }
 

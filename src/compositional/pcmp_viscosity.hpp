@@ -3,31 +3,29 @@
 // properties and the time-level properties both read the table this way.
 #pragma once
 
-#include "common/array.hpp"
-
 namespace fimres {
 
 // Below the saturation pressure (and for a two-phase mixture) the table is
-// entered at the oil pressure against the pressure column sha.vpr. An
-// undersaturated mixture that the flash left all liquid or all vapour enters
-// it at its oil or gas component fraction, against the composition of the
-// saturated phase at each table pressure (cmp.vz_oilcomp, cmp.vz_gascomp),
-// which reads the table at the mixture's own saturation point. A mixture
-// without hydrocarbons has no component fraction to enter by; its oil and
-// gas phases are absent, so the pressure column serves.
+// read at the oil pressure. An undersaturated mixture that the flash left
+// all liquid or all vapour is read at its own saturation pressure (the
+// bubble point of the liquid, the dew point of the vapour), where the
+// table's saturated phase has the mixture's composition: the black-oil
+// equations read undersaturated oil's viscosity at its bubble point too. A
+// mixture without hydrocarbons has no saturation point; its oil and gas
+// phases are absent, and the oil pressure serves.
 struct PcmpTableEntry {
-  double abscissa = 0.0;                        // bar, or a component fraction
-  const Array<double, 2>* abscissae = nullptr;  // (unit, row) column the abscissa is read against
-  bool by_pressure = true;                      // abscissae is the pressure column
+  double pressure = 0.0;       // bar, where the oil and gas columns are read
+  bool at_saturation = false;  // pressure is the mixture's saturation pressure
 };
 
 // The entry of the mixture cmp.z_comp of flow unit `unit` at oil pressure
 // p_oil (bar), after the flash that set cmp.l_mol.
-// reads: cmp.z_comp, cmp.nnoc, cmp.l_mol, sha.vpr, cmp.vz_oilcomp, cmp.vz_gascomp
+// reads: cmp.z_comp, cmp.nnoc, cmp.l_mol, the unit's tables (pcmp_satpressure)
 PcmpTableEntry pcmp_table_entry(int unit, double p_oil);
 
-// Oil and gas viscosities of flow unit `unit` at `entry` (table unit).
-// reads: sha.npvt, sha.vuo, sha.vug
+// Oil and gas viscosities of flow unit `unit` at `entry` (table unit), linear
+// in pressure between two rows of the table, held beyond its ends.
+// reads: sha.npvt, sha.vpr, sha.vuo, sha.vug
 void pcmp_hydrocarbon_viscosities(int unit, const PcmpTableEntry& entry, double& visc_oil,
                                   double& visc_gas);
 

@@ -1,7 +1,6 @@
 #include "compositional/pseudo_compositional.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 #include "common/allocate.hpp"
 #include "compositional/cmp_variables.hpp"
@@ -16,7 +15,7 @@ namespace {
 constexpr double pseudo_fluid_temperature = 350.0;  // K
 
 // y at x in the first npvt(unit) rows of the unit's columns (xt, yt); values
-// beyond the table are those of its end rows.
+// beyond the table are those of its end rows. A NaN x is reported here.
 double lookup(double x, int unit, const Array<double, 2>& xt, const Array<double, 2>& yt) {
   int idx = 0;
   double y = 0.0;
@@ -25,17 +24,57 @@ double lookup(double x, int unit, const Array<double, 2>& xt, const Array<double
   return y;
 }
 
-// Saturated-phase compositions at p: OIL fraction of the oil x1, GAS
-// fraction of the gas y2, and the equilibrium ratios of OIL and GAS.
-struct Saturated {
-  double x1, x2, y1, y2, k1, k2;
+// The columns yt of the unit's table at the abscissa x of the column xt,
+// found once (or at a place found before): each linear between the two rows
+// whose abscissae enclose x, held beyond the table's ends, as
+// linear_interpolation reads them.
+class TableReading {
+ public:
+  TableReading(int unit, double x, const Array<double, 2>& xt)
+      : TableReading(unit, x, xt, table_place(x, sha_variables.npvt(unit), table_row(xt, unit), 0)) {}
+  TableReading(int unit, double x, const Array<double, 2>& xt, const TablePlace& place)
+      : unit_(unit), x_(x), xt_(&xt), place_(place) {}
+
+  double operator()(const Array<double, 2>& yt) const {
+    // A NaN abscissa (or a unit without rows) finds no place: the lookup
+    // reports it and gives NaN.
+    if (place_.kind == TablePlace::nothing) return lookup(x_, unit_, *xt_, yt);
+    return place_value(place_, x_, table_row(*xt_, unit_), table_row(yt, unit_));
+  }
+  const TablePlace& place() const { return place_; }
+
+ private:
+  int unit_;
+  double x_;
+  const Array<double, 2>* xt_;
+  TablePlace place_;
 };
 
-Saturated saturated_phases(int unit, double p) {
+// The moles of surface gas per mole of stock-tank oil that one unit of Rs
+// (surface volume per surface volume) is, from the standard-condition molar
+// densities of the unit; its reciprocal turns Rv into moles of stock-tank
+// oil per mole of surface gas.
+double gas_moles_per_rs(int unit) {
   const auto& cmp = cmp_variables;
+  return cmp.phase_mol_den_sc(unit, 2) / cmp.phase_mol_den_sc(unit, 1);
+}
+
+// The saturated oil and gas: compositions (OIL fraction x1 of the oil, GAS
+// fraction y2 of the gas) and equilibrium ratios of OIL and GAS, from the
+// molar ratios rs (GAS per OIL in the oil) and rv (OIL per GAS in the gas).
+struct Saturated {
+  double x1, x2, y1, y2, k1, k2;
+  double rs, rv;
+  TablePlace place;  // of the pressure in the table, for the densities
+};
+
+Saturated saturated_of(int unit, double rs_vol, double rv_vol) {
+  const double gas_per_oil = gas_moles_per_rs(unit);
   Saturated s{};
-  s.x1 = lookup(p, unit, sha_variables.vpr, cmp.v_x_oil);
-  s.y2 = lookup(p, unit, sha_variables.vpr, cmp.v_y_gas);
+  s.rs = rs_vol * gas_per_oil;
+  s.rv = rv_vol / gas_per_oil;
+  s.x1 = 1.0 / (1.0 + s.rs);
+  s.y2 = 1.0 / (1.0 + s.rv);
   s.x2 = 1.0 - s.x1;
   s.y1 = 1.0 - s.y2;
   s.k1 = s.y1 / s.x1;
@@ -43,99 +82,143 @@ Saturated saturated_phases(int unit, double p) {
   return s;
 }
 
-// Table values of one flow unit at one pressure that depend on nothing
-// else, kept for the incremental assembly in progress
-// (fdjr_type::incremental_assembly): the perturbations of a block's
-// component amounts evaluate it again at the same pressure, and the flash
-// and the saturation pressure read the same saturated split. Each value is
-// made by the same calls as without the store, so it is the same number.
-struct PressureValues {
-  fdjr_type::KeptKey key;
-  bool saturated_known = false;
-  Saturated saturated{};
-  bool factors_known = false;
-  double z_oil = 0.0;  // two-phase compressibility factors
-  double z_gas = 0.0;
+// Molar densities (mol/m3) of the saturated phases of b factors b_oil and
+// b_gas (1/B). A volume of oil holds b_oil surface volumes of stock-tank oil
+// and Rs b_oil of gas, a volume of gas b_gas of gas and Rv b_gas of oil; in
+// moles by the standard-condition molar densities. The phases' mass
+// densities are those of the black-oil equations, whatever the molecular
+// weights.
+struct Densities {
+  double oil, gas;
 };
 
-PressureValues kept;
+Densities densities_of(int unit, const Saturated& s, double b_oil, double b_gas) {
+  const auto& cmp = cmp_variables;
+  return {b_oil * cmp.phase_mol_den_sc(unit, 1) * (1.0 + s.rs),
+          b_gas * cmp.phase_mol_den_sc(unit, 2) * (1.0 + s.rv)};
+}
 
-// The store for (unit, p), emptied when it holds another unit, pressure or
-// assembly; none outside an incremental assembly, and none for a pressure
-// that is not a number (whose lookups report it every time).
-PressureValues* kept_at(int unit, double p) {
+// The saturated phases at p, from the table's Rs, Rv, 1/Bo and 1/Bg at p,
+// each linear in pressure between two rows and held beyond the table's
+// ends, as the black-oil equations read them: neither the molecular weights
+// nor the rows' spacing move the answer beyond what they move the black-oil
+// equations' own. The densities are read only for a two-phase mixture.
+Saturated saturated_phases(int unit, double p) {
+  const auto& sha = sha_variables;
+  const TableReading at(unit, p, sha.vpr);
+  Saturated s = saturated_of(unit, at(sha.vrs), at(sha.vrv));
+  s.place = at.place();
+  return s;
+}
+
+Densities saturated_densities(int unit, double p, const Saturated& s) {
+  const auto& cmp = cmp_variables;
+  const TableReading at(unit, p, sha_variables.vpr, s.place);
+  return densities_of(unit, s, at(cmp.v_oil_b), at(cmp.v_gas_b));
+}
+
+// The one-phase mixture at its saturation point: the pressure at which the
+// table's saturated oil (bubble point) or gas (dew point) has the mixture's
+// composition, and the mixture's molar density there.
+struct SaturationPoint {
+  double p = 0.0;        // bar
+  double mol_den = 0.0;  // mol/m3
+};
+
+// The liquid whose OIL fraction is x_oil holds (1 - x_oil)/x_oil moles of
+// gas per mole of oil: the ratio Rs of the oil whose bubble point it is,
+// where the table's Rs (linear in pressure) takes that value. Its density
+// is that oil's, of its b factor there (held at the table's first or last
+// row beyond the ratios the table holds); the black-oil equations take the
+// same b factor for undersaturated oil of that dissolved gas.
+SaturationPoint bubble_point(int unit, double x_oil) {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const double rs = (1.0 - x_oil) / x_oil / gas_moles_per_rs(unit);
+  const TableReading at(unit, rs, sha.vrs);
+  return {at(sha.vpr), at(cmp.v_oil_b) * cmp.phase_mol_den_sc(unit, 1) / x_oil};
+}
+
+// The vapour whose GAS fraction is y_gas: the dew point where the table's
+// Rv takes its ratio, and the density of gas of that b factor.
+SaturationPoint dew_point(int unit, double y_gas) {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const double rv = (1.0 - y_gas) / y_gas * gas_moles_per_rs(unit);
+  const TableReading at(unit, rv, sha.vrv);
+  return {at(sha.vpr), at(cmp.v_gas_b) * cmp.phase_mol_den_sc(unit, 2) / y_gas};
+}
+
+// Values of one flow unit kept for the incremental assembly in progress
+// (fdjr_type::incremental_assembly): the perturbations of a block's
+// component amounts evaluate it again at the same pressure, and the flash,
+// the saturation pressure and the viscosities read the same saturated split
+// and the same saturation point. Each kept value is made by the same calls
+// as without the store, so it is the same number. None is kept outside an
+// incremental assembly, or for a value that is not a number (whose lookups
+// report it every time).
+struct KeptSaturated {
+  fdjr_type::KeptKey key;
+  Saturated saturated{};
+  bool densities_known = false;
+  Densities densities{};
+};
+
+struct KeptPoint {
+  fdjr_type::KeptKey key;
+  bool bubble = false;
+  SaturationPoint point{};
+};
+
+KeptSaturated kept_saturated;
+KeptPoint kept_point;
+
+// The kept values at (unit, p), emptied when they hold another unit,
+// pressure or assembly; none outside an incremental assembly.
+KeptSaturated* kept_at(int unit, double p) {
   const auto key = fdjr_type::kept_key(unit, p);
   if (!key) return nullptr;
-  if (kept.key != *key) kept = PressureValues{.key = *key};
-  return &kept;
+  if (kept_saturated.key != *key) {
+    kept_saturated = {*key, saturated_phases(unit, p), false, {}};
+  }
+  return &kept_saturated;
 }
 
 Saturated saturated_at(int unit, double p) {
-  PressureValues* k = kept_at(unit, p);
-  if (k == nullptr) return saturated_phases(unit, p);
-  if (!k->saturated_known) {
-    k->saturated = saturated_phases(unit, p);
-    k->saturated_known = true;
-  }
-  return k->saturated;
+  const KeptSaturated* k = kept_at(unit, p);
+  return k != nullptr ? k->saturated : saturated_phases(unit, p);
 }
 
-// Oil and gas compressibility factors of the saturated phases at p. Above
-// the table's last row the phases keep that row's densities, as the
-// black-oil equations keep its formation volume factors: the factors grow
-// in proportion to p. Held factors would make the densities grow with p
-// like an ideal gas's, and a block whose oil sits at the saturated
-// composition of the last row would switch between that and the liquid's
-// density (held at its bubble point) as its composition moves by rounding.
-void two_phase_factors(int unit, double p, double& z_oil, double& z_gas) {
-  const auto& cmp = cmp_variables;
-  PressureValues* k = kept_at(unit, p);
-  if (k != nullptr && k->factors_known) {
-    z_oil = k->z_oil;
-    z_gas = k->z_gas;
-    return;
+Densities densities_at(int unit, double p, const Saturated& s) {
+  KeptSaturated* k = kept_at(unit, p);
+  if (k == nullptr) return saturated_densities(unit, p, s);
+  if (!k->densities_known) {
+    k->densities = saturated_densities(unit, p, s);
+    k->densities_known = true;
   }
-  z_oil = lookup(p, unit, sha_variables.vpr, cmp.vzfactoroil);
-  z_gas = lookup(p, unit, sha_variables.vpr, cmp.vzfactorgas);
-  const double p_last = sha_variables.vpr(unit, sha_variables.npvt(unit));
-  if (p > p_last) {
-    z_oil *= p / p_last;
-    z_gas *= p / p_last;
-  }
-  if (k != nullptr) {
-    k->z_oil = z_oil;
-    k->z_gas = z_gas;
-    k->factors_known = true;
-  }
+  return k->densities;
 }
 
-// The place of the last composition looked up in an incremental assembly.
-struct KeptPlace {
-  fdjr_type::KeptKey key;
-  const Array<double, 2>* column = nullptr;
-  TablePlace place{};
-};
+// The bubble point of the liquid of OIL fraction `fraction`, or the dew
+// point of the vapour of GAS fraction `fraction`.
+SaturationPoint saturation_point_at(int unit, double fraction, bool bubble) {
+  const auto key = fdjr_type::kept_key(unit, fraction);
+  if (key && kept_point.key == *key && kept_point.bubble == bubble) return kept_point.point;
+  const SaturationPoint point = bubble ? bubble_point(unit, fraction) : dew_point(unit, fraction);
+  if (key) kept_point = {*key, bubble, point};
+  return point;
+}
 
-KeptPlace kept_place;
-
-// y at the hydrocarbon fraction x of the unit's composition column, read
-// in the column of ordinates `yt`; a NaN fraction goes to the lookup, which
-// reports it.
-double composition_lookup(double x, int unit, const Array<double, 2>& column,
-                          const Array<double, 2>& yt) {
-  if (std::isnan(x)) return lookup(x, unit, column, yt);
-  return place_value(pcmp_composition_place(unit, x, column), x, table_row(column, unit),
-                     table_row(yt, unit));
+double compressibility_factor(double p, double mol_den) {
+  return p / (mol_den * cmp_variables.r_un * pseudo_fluid_temperature);
 }
 
 }  // namespace
 
-TablePlace pcmp_composition_place(int unit, double x, const Array<double, 2>& column) {
-  const auto key = fdjr_type::kept_key(unit, x);
-  if (key && kept_place.key == *key && kept_place.column == &column) return kept_place.place;
-  const TablePlace place = table_place(x, sha_variables.npvt(unit), table_row(column, unit), 0);
-  if (key) kept_place = KeptPlace{*key, &column, place};
-  return place;
+PcmpSaturatedPhases pcmp_saturated_phases(int unit, double p) {
+  const Saturated s = saturated_at(unit, p);
+  const Densities d = densities_at(unit, p, s);
+  return {s.x1, s.y2, d.oil, d.gas};
 }
 
 void pcmp_pvt() {
@@ -156,6 +239,8 @@ void pcmp_pvt() {
   allocate_new(cmp.v_wat_mol_den, "v_wat_mol_den", nfunit, rows);
   allocate_new(cmp.vzfactoroil, "vzfactoroil", nfunit, rows);
   allocate_new(cmp.vzfactorgas, "vzfactorgas", nfunit, rows);
+  allocate_new(cmp.v_oil_b, "v_oil_b", nfunit, rows);
+  allocate_new(cmp.v_gas_b, "v_gas_b", nfunit, rows);
 
   for (int u = 1; u <= nfunit; ++u) {
     const int n = sha.npvt(u);
@@ -175,36 +260,30 @@ void pcmp_pvt() {
     for (int p = std::max(4, nfp + 1); p <= nph; ++p) cmp.phase_mol_den_sc(u, p) = rho_rock;
 
     for (int r = 1; r <= n; ++r) {
-      const double rs_vol = sha.vrs(u, r);
-      const double rv_vol = sha.vrv(u, r);
-      // Moles of surface gas dissolved per mole of stock-tank oil, and moles
-      // of stock-tank oil vaporised per mole of surface gas.
-      const double rs = rs_vol * rho_g / rho_o;
-      const double rv = rv_vol * rho_o / rho_g;
-      const double x_o = 1.0 / (1.0 + rs);
-      const double x_g = rs / (1.0 + rs);
-      const double y_g = 1.0 / (1.0 + rv);
-      const double y_o = rv / (1.0 + rv);
-      cmp.v_x_oil(u, r) = x_o;
-      cmp.v_y_gas(u, r) = y_g;
+      // The formation-volume columns still hold 1/B here.
+      cmp.v_oil_b(u, r) = sha.vbo(u, r);
+      cmp.v_gas_b(u, r) = sha.vbg(u, r);
+      // The saturated phases of the row, as the flash takes them at the
+      // row's pressure.
+      const Saturated s = saturated_of(u, sha.vrs(u, r), sha.vrv(u, r));
+      const Densities d = densities_of(u, s, sha.vbo(u, r), sha.vbg(u, r));
+      cmp.v_x_oil(u, r) = s.x1;
+      cmp.v_y_gas(u, r) = s.y2;
       // With two components the liquid whose bubble point is this pressure
       // is the saturated oil itself, (1 - K_g)/(K_o - K_g) = x_o, and the
       // vapour whose dew point it is the saturated gas, K_g (K_o - 1)/(K_o -
       // K_g) = y_g. Taking them directly also holds where a ratio is 0
       // (Rs = 0 or Rv = 0) and the quotients are not defined.
-      cmp.vz_oilcomp(u, r) = x_o;
-      cmp.vz_gascomp(u, r) = y_g;
-
-      const double mw_oil = x_o * cmp.mww(u, 1) + x_g * cmp.mww(u, 2);
-      const double mw_gas = y_o * cmp.mww(u, 1) + y_g * cmp.mww(u, 2);
-      // The formation-volume columns still hold 1/B here.
-      cmp.v_oil_mol_den(u, r) = (sha.dosc(u) + rs_vol * sha.dgsc(u)) * sha.vbo(u, r) / mw_oil;
-      cmp.v_gas_mol_den(u, r) = (sha.dgsc(u) + rv_vol * sha.dosc(u)) * sha.vbg(u, r) / mw_gas;
+      cmp.vz_oilcomp(u, r) = s.x1;
+      cmp.vz_gascomp(u, r) = s.y2;
+      // The phases' molar densities: their surface volumes per reservoir
+      // volume in moles, which equals the mass density (dosc + Rs dgsc)/Bo
+      // over the phase's molecular weight.
+      cmp.v_oil_mol_den(u, r) = d.oil;
+      cmp.v_gas_mol_den(u, r) = d.gas;
       cmp.v_wat_mol_den(u, r) = sha.dwsc(u) * sha.vbw(u, r) / cmp.mww(u, 3);
-
-      const double rt = cmp.r_un * pseudo_fluid_temperature;
-      cmp.vzfactoroil(u, r) = sha.vpr(u, r) / (cmp.v_oil_mol_den(u, r) * rt);
-      cmp.vzfactorgas(u, r) = sha.vpr(u, r) / (cmp.v_gas_mol_den(u, r) * rt);
+      cmp.vzfactoroil(u, r) = compressibility_factor(sha.vpr(u, r), d.oil);
+      cmp.vzfactorgas(u, r) = compressibility_factor(sha.vpr(u, r), d.gas);
     }
 
     // From here on the columns hold the factors B, which every later reader
@@ -219,34 +298,38 @@ void pcmp_pvt() {
 
 void pcmp_eos(int unit, double p, const Array<double, 1>& z, Array<double, 1>& x,
               Array<double, 1>& y, double& l, Array<double, 1>& z_phase) {
-  const auto& cmp = cmp_variables;
   const Saturated s = saturated_at(unit, p);
 
   if (!(z(1) * s.k1 + z(2) * s.k2 > 1.0)) {
-    // Liquid (a sum that is not a number included): the factor grows with p
-    // from its bubble-point value.
+    // Liquid (a sum that is not a number included): the density of its
+    // bubble point, so the factor grows with p from its bubble-point value.
     l = 1.0;
     x(1) = y(1) = z(1);
     x(2) = y(2) = z(2);
-    const double z_bubble = composition_lookup(z(1), unit, cmp.vz_oilcomp, cmp.vzfactoroil);
-    const double p_bubble = composition_lookup(z(1), unit, cmp.vz_oilcomp, sha_variables.vpr);
-    z_phase(1) = p * z_bubble / p_bubble;
+    const SaturationPoint bubble = saturation_point_at(unit, z(1), true);
+    z_phase(1) = compressibility_factor(p, bubble.mol_den);
     z_phase(2) = z_phase(1);
   } else if (z(1) / s.k1 + z(2) / s.k2 < 1.0) {
     // Vapour: the dew-point factor, without a pressure correction.
     l = 0.0;
     x(1) = y(1) = z(1);
     x(2) = y(2) = z(2);
-    z_phase(2) = composition_lookup(z(2), unit, cmp.vz_gascomp, cmp.vzfactorgas);
+    const SaturationPoint dew = saturation_point_at(unit, z(2), false);
+    z_phase(2) = compressibility_factor(dew.p, dew.mol_den);
     z_phase(1) = z_phase(2);
   } else {
-    // Two phases: the two-component Rachford-Rice solution.
+    // Two phases: the two-component Rachford-Rice solution, the saturated
+    // phases' densities. Beyond the table's last row the phases keep that
+    // row's densities, as the black-oil equations keep its formation volume
+    // factors: the factors grow in proportion to p.
     l = 1.0 + z(2) / (s.k1 - 1.0) + z(1) / (s.k2 - 1.0);
     x(1) = s.x1;
     x(2) = s.x2;
     y(1) = s.y1;
     y(2) = s.y2;
-    two_phase_factors(unit, p, z_phase(1), z_phase(2));
+    const Densities d = densities_at(unit, p, s);
+    z_phase(1) = compressibility_factor(p, d.oil);
+    z_phase(2) = compressibility_factor(p, d.gas);
   }
 }
 
@@ -259,9 +342,9 @@ void pcmp_satpressure(int unit, double p, const Array<double, 1>& z, double& psa
   const Saturated s = saturated_at(unit, p);
 
   if (!(zh1 * s.k1 + zh2 * s.k2 > 1.0)) {
-    psat = composition_lookup(zh1, unit, cmp.vz_oilcomp, sha_variables.vpr);  // bubble point
+    psat = saturation_point_at(unit, zh1, true).p;  // bubble point
   } else if (zh1 / s.k1 + zh2 / s.k2 < 1.0) {
-    psat = composition_lookup(zh2, unit, cmp.vz_gascomp, sha_variables.vpr);  // dew point
+    psat = saturation_point_at(unit, zh2, false).p;  // dew point
   } else {
     psat = p;
   }

@@ -240,7 +240,7 @@ struct TableViscosityCase {
   double zh_oil;  // OIL fraction of the hydrocarbons
   double p_oil;   // bar; 0: at the mixture's saturation pressure
   double l_mol;   // expected liquid fraction of the flash
-  enum { pressure, oil_fraction, gas_fraction } abscissa;
+  enum { oil_pressure, saturation_pressure } abscissa;
 };
 
 void PrintTo(const TableViscosityCase& c, std::ostream* os) {
@@ -248,19 +248,23 @@ void PrintTo(const TableViscosityCase& c, std::ostream* os) {
 }
 
 // The saturated liquid holds 0.47 .. 1 OIL over 200 .. 10 bar, the saturated
-// vapour 0.991 .. 0.9991 GAS (condensate table of cmp_grid_case.hpp). At the
-// bubble point itself the two readings agree (the bubble point is read from
-// the same rows); the case pins the pressure reading there.
+// vapour 0.991 .. 0.9991 GAS (condensate table of cmp_grid_case.hpp). A
+// mixture left one-phase above its saturation pressure is read at that
+// pressure (its bubble or dew point), as the black-oil equations read
+// undersaturated oil at its bubble point; at the bubble point itself the two
+// readings are one.
 const TableViscosityCase table_cases[] = {
-    {"two_phases_by_pressure", 0.5, 50.0, -1.0, TableViscosityCase::pressure},
-    {"undersaturated_liquid_by_oil_fraction", 0.7, 150.0, 1.0, TableViscosityCase::oil_fraction},
-    {"liquid_at_its_bubble_point_by_pressure", 0.7, 0.0, 1.0, TableViscosityCase::pressure},
-    {"undersaturated_vapour_by_gas_fraction", 0.001, 100.0, 0.0, TableViscosityCase::gas_fraction},
+    {"two_phases_at_the_oil_pressure", 0.5, 50.0, -1.0, TableViscosityCase::oil_pressure},
+    {"undersaturated_liquid_at_its_bubble_point", 0.7, 150.0, 1.0,
+     TableViscosityCase::saturation_pressure},
+    {"mixture_at_its_bubble_point", 0.7, 0.0, 1.0, TableViscosityCase::oil_pressure},
+    {"undersaturated_vapour_at_its_dew_point", 0.001, 100.0, 0.0,
+     TableViscosityCase::saturation_pressure},
 };
 
 class CmpCellTableViscosities : public testing::TestWithParam<TableViscosityCase> {};
 
-TEST_P(CmpCellTableViscosities, AbscissaAndColumn) {
+TEST_P(CmpCellTableViscosities, ReadAtTheirPressure) {
   const TableViscosityCase& tc = GetParam();
   cmp_grid_case::make_cmp_grid({{"CART", 1, 1, 1, {}, {}}, 10.0, 10.0, 5.0, 2, "BOM"});
   cmp_grid_case::set_pseudo_fluid();
@@ -269,10 +273,10 @@ TEST_P(CmpCellTableViscosities, AbscissaAndColumn) {
   const double hydrocarbons = 3000.0;  // mol/m3
   const std::array<double, 3> amounts = {tc.zh_oil * hydrocarbons, (1.0 - tc.zh_oil) * hydrocarbons,
                                          1000.0};
+  Array<double, 1> z(3);
+  for (int i = 1; i <= 3; ++i) z(i) = amounts[i - 1] / 4000.0;
   double p_oil = tc.p_oil;
   if (p_oil == 0.0) {
-    Array<double, 1> z(3);
-    for (int i = 1; i <= 3; ++i) z(i) = amounts[i - 1] / 4000.0;
     pcmp_satpressure(1, 200.0, z, p_oil);
     ASSERT_GT(p_oil, 50.0);
     ASSERT_LT(p_oil, 100.0);
@@ -281,29 +285,24 @@ TEST_P(CmpCellTableViscosities, AbscissaAndColumn) {
 
   cmp_properties_block();
 
-  if (tc.l_mol >= 0.0) {
+  // At the bubble point itself the flash may find the last trace of gas by
+  // rounding: one phase or two, the table is read at that one pressure.
+  if (tc.l_mol >= 0.0 && tc.p_oil == 0.0) {
+    ASSERT_NEAR(cmp.l_mol, tc.l_mol, 1e-12);
+  } else if (tc.l_mol >= 0.0) {
     ASSERT_EQ(cmp.l_mol, tc.l_mol);
   }
-  double x = p_oil;
-  const Array<double, 2>* abscissae = &sha.vpr;
-  if (tc.abscissa == TableViscosityCase::oil_fraction) {
-    x = tc.zh_oil;
-    abscissae = &cmp.vz_oilcomp;
-  } else if (tc.abscissa == TableViscosityCase::gas_fraction) {
-    x = 1.0 - tc.zh_oil;
-    abscissae = &cmp.vz_gascomp;
+  double p = p_oil;
+  if (tc.abscissa == TableViscosityCase::saturation_pressure) {
+    pcmp_satpressure(1, p_oil, z, p);
+    EXPECT_LT(p, p_oil - 1.0) << "the case must tell the pressures apart";
   }
   int idx = 0;
-  double uo = 0.0, ug = 0.0, uo_by_pressure = 0.0, uw = 0.0, uw_at_oil = 0.0;
-  linear_interpolation(x, 4, table_row(*abscissae, 1), table_row(sha.vuo, 1), 0, idx, uo);
-  linear_interpolation(x, 4, table_row(*abscissae, 1), table_row(sha.vug, 1), 0, idx, ug);
-  linear_interpolation(p_oil, 4, table_row(sha.vpr, 1), table_row(sha.vuo, 1), 0, idx,
-                       uo_by_pressure);
+  double uo = 0.0, ug = 0.0, uw = 0.0, uw_at_oil = 0.0;
+  linear_interpolation(p, 4, table_row(sha.vpr, 1), table_row(sha.vuo, 1), 0, idx, uo);
+  linear_interpolation(p, 4, table_row(sha.vpr, 1), table_row(sha.vug, 1), 0, idx, ug);
   EXPECT_NEAR(cmp.phase_visc(1), uo, 1e-15 * uo);
   EXPECT_NEAR(cmp.phase_visc(2), ug, 1e-15 * ug);
-  if (tc.abscissa != TableViscosityCase::pressure) {
-    EXPECT_GT(std::abs(uo - uo_by_pressure), 1e-10) << "the case must tell the columns apart";
-  }
 
   // Water at the water pressure, below the oil pressure by Pcow.
   ASSERT_GT(cmp.capillarypressures(2), 0.0);

@@ -131,12 +131,15 @@ TEST(PcmpInitialConditions, WaterfloodCaseStartsInTheOilZoneAsPseudoCompositiona
         EXPECT_NEAR(p * sha.presconv, layer_psia[k - 2], 0.5) << "layer " << k;
         if (k > 2) expect_on_one_line(sha.idm(i, j, k - 1), c, 1, "layer " + std::to_string(k));
         // Oil zone: connate water, no gas, the oil saturated at its own
-        // pressure (its OIL fraction is that of the table at p).
+        // pressure (its moles of GAS per mole of OIL are the table's Rs at
+        // p, read linear in pressure).
         EXPECT_LE(cmp.saturation_n(2, c), 1e-12);
         EXPECT_NEAR(cmp.saturation_n(3, c), sha.vsw1(1, 1), 1e-12);
         EXPECT_NEAR(cmp.saturation_n(1, c) + cmp.saturation_n(2, c) + cmp.saturation_n(3, c), 1.0,
                     1e-14);
-        const double x_o = table_at(p, 1, sha.npvt(1), sha.vpr, cmp.v_x_oil);
+        const double rs = table_at(p, 1, sha.npvt(1), sha.vpr, sha.vrs) *
+                          cmp.phase_mol_den_sc(1, 2) / cmp.phase_mol_den_sc(1, 1);
+        const double x_o = 1.0 / (1.0 + rs);
         EXPECT_NEAR(cmp.mol_frac_n(1, 1, c), x_o, 1e-12);
         EXPECT_NEAR(cmp.mol_frac_n(2, 1, c), 1.0 - x_o, 1e-12);
         EXPECT_EQ(cmp.temperature_n(c), 350.0);

@@ -3,7 +3,8 @@
 // factors, bubble- and dew-point columns equal to the saturated phases'
 // compositions), a table with a dissolved-gas-free row and vaporised oil,
 // the three branches of the pseudo flash with their material balance, the
-// saturation pressure, the standard-condition densities with and without a
+// black-oil values the flash's phases hold between rows whatever the oil's
+// molecular weight, the saturation pressure, the standard-condition densities with and without a
 // rock phase column, and the one-time rule.
 #include "compositional/pseudo_compositional.hpp"
 
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,9 @@ TEST(PcmpTables, ReferenceCaseFactorsAndSaturatedCompositions) {
     EXPECT_DOUBLE_EQ(sha.vbo(1, r), 1.0 / bo(1, r));
     EXPECT_DOUBLE_EQ(sha.vbg(1, r), 1.0 / bg(1, r));
     EXPECT_DOUBLE_EQ(sha.vbw(1, r), 1.0 / bw(1, r));
+    // The b factors the flash reads stay as read.
+    EXPECT_EQ(cmp.v_oil_b(1, r), bo(1, r));
+    EXPECT_EQ(cmp.v_gas_b(1, r), bg(1, r));
     // A black-oil unit has no vaporised oil: the gas is pure GAS.
     EXPECT_EQ(cmp.v_y_gas(1, r), 1.0);
     EXPECT_NEAR(cmp.vz_oilcomp(1, r), cmp.v_x_oil(1, r), 1e-12);
@@ -214,17 +219,14 @@ Saturated row_two() {
   return {cmp_variables.v_x_oil(1, 2), cmp_variables.v_y_gas(1, 2)};
 }
 
-double table_lookup(double x, const Array<double, 2>& xt, const Array<double, 2>& yt) {
-  int idx = 0;
-  double y = 0.0;
-  linear_interpolation(x, sha_variables.npvt(1), table_row(xt, 1), table_row(yt, 1), 0, idx, y);
-  return y;
-}
-
-TEST(PcmpFlash, UndersaturatedLiquidScalesItsBubblePointFactor) {
+// A liquid keeps the density of its bubble point: the pressure at which the
+// table's Rs, linear in pressure, is the liquid's own ratio of gas to oil.
+// z_1 = 0.9 holds 1/9 mol of GAS per mol of OIL, Rs = (1/9) / 0.01125 =
+// 9.877 sm3/sm3 with the standard-condition molar densities 4000 (oil) and
+// 45 mol/m3 (gas): between rows 1 (Rs 0, 10 bar) and 2 (Rs 20, 50 bar).
+TEST(PcmpFlash, UndersaturatedLiquidKeepsTheDensityOfItsBubblePoint) {
   load_table(condensate_rows);
   pcmp_pvt();
-  const auto& cmp = cmp_variables;
   const Array<double, 1> z = values({0.9, 0.1});
   Array<double, 1> x(2), y(2), zp(3);
   double l = -1.0;
@@ -232,23 +234,24 @@ TEST(PcmpFlash, UndersaturatedLiquidScalesItsBubblePointFactor) {
   EXPECT_EQ(l, 1.0);
   EXPECT_EQ(x(1), 0.9);
   EXPECT_EQ(y(2), 0.1);
-  // Bubble point and its factor: z_1 = 0.9 lies between rows 1 (x_o = 1)
-  // and 2 of the bubble-point column.
-  const double w = (1.0 - 0.9) / (1.0 - cmp.v_x_oil(1, 2));
+  const double rs = (0.1 / 0.9) / (45.0 / 4000.0);  // sm3/sm3
+  const double w = rs / 20.0;
   const double p_bubble = 10.0 + w * 40.0;
-  const double z_bubble =
-      cmp.vzfactoroil(1, 1) + w * (cmp.vzfactoroil(1, 2) - cmp.vzfactoroil(1, 1));
-  EXPECT_NEAR(zp(1), 50.0 * z_bubble / p_bubble, 1e-12);
+  const double b_oil = 1.0 / 1.05 + w * (1.0 / 1.10 - 1.0 / 1.05);
+  const double density = b_oil * 4000.0 / 0.9;  // mol/m3: its stock-tank oil over its OIL fraction
+  EXPECT_NEAR(mol_den_mixture(50.0, 350.0, zp(1)), density, 1e-12 * density);
   EXPECT_EQ(zp(2), zp(1));
   double psat = 0.0;
   pcmp_satpressure(1, 50.0, values({0.45, 0.05, 0.5}), psat);  // water ignored
   EXPECT_NEAR(psat, p_bubble, 1e-12);
 }
 
+// A vapour takes the compressibility factor of its dew point, where the
+// table's Rv is its own ratio of oil to gas: 1e-3/0.999 mol of OIL per mol
+// of GAS, Rv = 1.126e-5 sm3/sm3, between rows 1 (1e-5) and 2 (5e-5).
 TEST(PcmpFlash, VapourTakesItsDewPointFactor) {
   load_table(condensate_rows);
   pcmp_pvt();
-  const auto& cmp = cmp_variables;
   const Array<double, 1> z = values({0.001, 0.999});
   Array<double, 1> x(2), y(2), zp(3);
   double l = -1.0;
@@ -256,14 +259,102 @@ TEST(PcmpFlash, VapourTakesItsDewPointFactor) {
   EXPECT_EQ(l, 0.0);
   EXPECT_EQ(x(2), 0.999);
   EXPECT_EQ(y(2), 0.999);
-  EXPECT_DOUBLE_EQ(zp(2), table_lookup(0.999, cmp.vz_gascomp, cmp.vzfactorgas));
+  const double rv = (0.001 / 0.999) * (45.0 / 4000.0);  // sm3/sm3
+  const double w = (rv - 1e-5) / 4e-5;
+  const double p_dew = 10.0 + w * 40.0;
+  const double b_gas = 1.0 / 0.1 + w * (1.0 / 0.02 - 1.0 / 0.1);
+  const double dew_density = b_gas * 45.0 / 0.999;  // mol/m3
+  EXPECT_NEAR(zp(2), p_dew / (dew_density * r_un * 350.0), 1e-12 * zp(2));
   EXPECT_EQ(zp(1), zp(2));
   double psat = 0.0;
   pcmp_satpressure(1, 50.0, z, psat);
-  EXPECT_DOUBLE_EQ(psat, table_lookup(0.999, cmp.vz_gascomp, sha_variables.vpr));
+  EXPECT_NEAR(psat, p_dew, 1e-12);
   EXPECT_GT(psat, 10.0);
   EXPECT_LT(psat, 50.0);
 }
+
+// The flash reads the table as the black-oil equations read it: Rs, Rv,
+// 1/Bo and 1/Bg linear in pressure between rows. At pressures between rows
+// the phases it returns hold, in surface volumes, the table's Rs and Rv at
+// that pressure, and weigh (dosc + Rs dgsc)/Bo and (dgsc + Rv dosc)/Bg per
+// volume; a liquid whose bubble point lies between rows has that point's Rs
+// and b factor. None of it depends on the molecular weight of the oil
+// pseudo-component, which no black-oil table holds. (A composition linear
+// between rows, as the tables were read before, misses Rs in the middle of
+// the 100 .. 200 bar interval by 2.4, 6.5 and 11.6 % at 0.05, 0.2 and
+// 1 kg/mol.)
+struct BlackOilReadingCase {
+  double mw_oil;  // kg/mol
+  double p;       // bar, between rows
+};
+
+class PcmpFlashReading : public testing::TestWithParam<BlackOilReadingCase> {};
+
+TEST_P(PcmpFlashReading, PhasesHoldTheBlackOilValuesBetweenRows) {
+  const BlackOilReadingCase& tc = GetParam();
+  load_table(condensate_rows);
+  sha_variables.mw_oil = tc.mw_oil;
+  cmp_variables.mww(1, 1) = tc.mw_oil;
+  pcmp_pvt();
+  const double dosc = 800.0, dgsc = 0.9;    // kg/m3
+  const double mw_gas = 0.02;               // kg/mol
+  const double rho_o = dosc / tc.mw_oil;    // mol/m3 at standard conditions
+  const double rho_g = dgsc / mw_gas;
+  const double t = 350.0;                   // K
+
+  // The black-oil values: linear between rows in Rs, Rv, 1/Bo, 1/Bg.
+  std::vector<double> p_rows, rs_rows, rv_rows, b_oil_rows, b_gas_rows;
+  for (const Row& row : condensate_rows) {
+    p_rows.push_back(row.p);
+    rs_rows.push_back(row.rs);
+    rv_rows.push_back(row.rv);
+    b_oil_rows.push_back(1.0 / row.bo);
+    b_gas_rows.push_back(1.0 / row.bg);
+  }
+  auto at = [&](double p, const std::vector<double>& column) {
+    int idx = 0;
+    double y = 0.0;
+    linear_interpolation(p, 4, std::span<const double>(p_rows), std::span<const double>(column), 0,
+                         idx, y);
+    return y;
+  };
+
+  // Two phases at p: 0.1 OIL lies between the gas's and the oil's share in
+  // every case.
+  Array<double, 1> x(2), y(2), zp(3);
+  double l = -1.0;
+  pcmp_eos(1, tc.p, values({0.1, 0.9}), x, y, l, zp);
+  ASSERT_GT(l, 0.0);
+  ASSERT_LT(l, 1.0);
+  const double rs = at(tc.p, rs_rows), rv = at(tc.p, rv_rows);
+  EXPECT_NEAR(x(2) / x(1) * rho_o / rho_g, rs, 1e-12 * rs);
+  EXPECT_NEAR(y(1) / y(2) * rho_g / rho_o, rv, 1e-12 * rv);
+  const double oil_mass = mol_den_mixture(tc.p, t, zp(1)) * (x(1) * tc.mw_oil + x(2) * mw_gas);
+  const double gas_mass = mol_den_mixture(tc.p, t, zp(2)) * (y(1) * tc.mw_oil + y(2) * mw_gas);
+  const double oil_expected = (dosc + rs * dgsc) * at(tc.p, b_oil_rows);  // kg/m3
+  const double gas_expected = (dgsc + rv * dosc) * at(tc.p, b_gas_rows);
+  EXPECT_NEAR(oil_mass, oil_expected, 1e-12 * oil_expected);
+  EXPECT_NEAR(gas_mass, gas_expected, 1e-12 * gas_expected);
+
+  // The oil saturated at p, compressed to twice p: a liquid whose bubble
+  // point is p, of the oil's density there.
+  const Array<double, 1> oil = values({x(1), x(2)});
+  pcmp_eos(1, 2.0 * tc.p, oil, x, y, l, zp);
+  EXPECT_EQ(l, 1.0);
+  const double liquid_mass =
+      mol_den_mixture(2.0 * tc.p, t, zp(1)) * (oil(1) * tc.mw_oil + oil(2) * mw_gas);
+  EXPECT_NEAR(liquid_mass, oil_expected, 1e-12 * oil_expected);
+  double psat = 0.0;
+  pcmp_satpressure(1, 2.0 * tc.p, oil, psat);
+  EXPECT_NEAR(psat, tc.p, 1e-12 * tc.p);
+}
+
+const BlackOilReadingCase reading_cases[] = {
+    {0.2, 30.0}, {0.2, 75.0}, {0.2, 150.0}, {0.05, 150.0}, {1.0, 150.0}, {1.0, 30.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(MolecularWeightsAndPressures, PcmpFlashReading,
+                         testing::ValuesIn(reading_cases));
 
 TEST(PcmpFlash, TwoPhaseSplitClosesTheBalance) {
   load_table(condensate_rows);
@@ -279,8 +370,8 @@ TEST(PcmpFlash, TwoPhaseSplitClosesTheBalance) {
   EXPECT_DOUBLE_EQ(x(1), s.x1);
   EXPECT_DOUBLE_EQ(y(2), s.y2);
   for (int i = 1; i <= 2; ++i) EXPECT_NEAR(l * x(i) + (1.0 - l) * y(i), z(i), 1e-12);
-  EXPECT_EQ(zp(1), cmp.vzfactoroil(1, 2));
-  EXPECT_EQ(zp(2), cmp.vzfactorgas(1, 2));
+  EXPECT_DOUBLE_EQ(zp(1), cmp.vzfactoroil(1, 2));
+  EXPECT_DOUBLE_EQ(zp(2), cmp.vzfactorgas(1, 2));
   double psat = 0.0;
   pcmp_satpressure(1, 50.0, z, psat);
   EXPECT_EQ(psat, 50.0);
@@ -336,7 +427,7 @@ TEST(PcmpFlash, DispatcherAddsTheWaterPhaseOfTheTable) {
   EXPECT_DOUBLE_EQ(frac(1), 0.5 * cmp.l_mol);
   EXPECT_DOUBLE_EQ(mol_frac(1, 1), cmp.v_x_oil(1, 2));
   EXPECT_DOUBLE_EQ(mol_den_mixture(50.0, t, zp(3)), cmp.v_wat_mol_den(1, 2));
-  EXPECT_EQ(zp(1), cmp.vzfactoroil(1, 2));
+  EXPECT_DOUBLE_EQ(zp(1), cmp.vzfactoroil(1, 2));
 }
 
 }  // namespace

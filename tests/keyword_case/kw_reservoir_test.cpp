@@ -384,6 +384,8 @@ std::vector<std::string> pseudo_compositional_tables() {
   s.add("v_oil_mol_den", cmp.v_oil_mol_den);
   s.add("v_gas_mol_den", cmp.v_gas_mol_den);
   s.add("v_wat_mol_den", cmp.v_wat_mol_den);
+  s.add("v_oil_b", cmp.v_oil_b);
+  s.add("v_gas_b", cmp.v_gas_b);
   s.add("vbo", sha_variables.vbo);
   s.add("vbg", sha_variables.vbg);
   std::vector<std::string> out;

@@ -377,4 +377,8 @@ void reject_step(std::string& report, const StepVerdict& verdict) {
   restore_step_start();
 }
 
+void repeat_step() {
+  restore_step_start();
+}
+
 }  // namespace fimres

@@ -48,6 +48,13 @@ StepVerdict timestep_control(std::string& report);
 // writes: bom.repeat_dt, sha.dt, sha.cuts, the models' level k
 void reject_step(std::string& report, const StepVerdict& verdict);
 
+// Repeats the step at the same length from its start: the current level is
+// restored from the old one and re-evaluated, as for a cut, but dt and the
+// cut count stay. For a converged step whose wells at a bottom-hole
+// pressure limit went back to their rates.
+// writes: bom.repeat_dt, the models' level k
+void repeat_step();
+
 // A run always advances or ends (DECISIONS 42). Before a step is taken:
 // ends the run when `dt`, the length the step control asks for it, is not
 // finite, not positive or below dtmin. A cut that cannot shorten the step

@@ -189,8 +189,8 @@ CmpStepCheck first_pressure_below_zero() {
 // (an injector's to max_pwf or above) are held at that limit: their step is
 // cut back, their mode stays (the driver
 // switches a well only when a converged step still holds it). A rate well at
-// a target of 0 is shut, its pressure that of its first perforated cell, and
-// is not held. The step must be repeated when a bottom-hole pressure step is
+// a target of 0 is shut, its pressure that of its first perforated cell
+// (kept at 1 atm at the least), and is not held. The step must be repeated when a bottom-hole pressure step is
 // not finite.
 CmpStepCheck limit_bottom_hole_pressures() {
   const auto& sha = sha_variables;
@@ -209,7 +209,14 @@ CmpStepCheck limit_bottom_hole_pressures() {
       }
       continue;
     }
-    if (cmp_well_shut(i)) continue;
+    if (cmp_well_shut(i)) {
+      // A shut well's pressure follows its first perforated block, whose
+      // own update the limits may have scaled back: the well's unscaled step
+      // can take it below 1 atm, where its injected stream has no flash. It
+      // stays at 1 atm at the least (it carries nothing, and is not held).
+      if (updated < sha.min_pwf) jac.dk(position) = sha.min_pwf - jac.yk(position);
+      continue;
+    }
     jac.dk(position) = limited_pwf_step(i, jac.yk(position), jac.dk(position));
   }
   return not_finite;

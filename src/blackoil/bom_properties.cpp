@@ -9,7 +9,6 @@
 // without free gas (bom_oil.cpp): the capillary pressure and relative
 // permeabilities are those of no free gas, the oil that of its own dissolved
 // gas.
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -45,7 +44,6 @@ struct Side {
   double po, pg, pw;     // bar
   double z;              // m
   double kro, krg, krw;
-  double sg;  // the gas unknown: below 0 the oil is undersaturated
 };
 
 // Cell c at the current iterate (level-k arrays).
@@ -70,8 +68,7 @@ Side level_k_side(int c) {
               sha.z(c),
               bom.krok(c),
               bom.krgk(c),
-              bom.krwk(c),
-              bom.sgk(c)};
+              bom.krwk(c)};
 }
 
 // The block under evaluation at its loaded state (current-block scalars).
@@ -96,8 +93,7 @@ Side evaluated_side(int c) {
               sha.z(c),
               bom.kro,
               bom.krg,
-              bom.krw,
-              bom.sg};
+              bom.krw};
 }
 
 struct FaceValues {
@@ -134,9 +130,7 @@ double mobility(double kr, double viscosity) {
 // Face values between `own` and the neighbour `nb`. The upstream side of a
 // phase is the neighbour when the potential rises towards it (a tie stays
 // with the block itself), or, on a corrected face, when the whole flux
-// enters the block. The PVT values are weighted by the two sides' pore
-// volumes, the dissolved gas ratio of oil from undersaturated oil no higher
-// than that oil's.
+// enters the block; PVT values are never upwinded.
 FaceValues face_values(const Side& own, const Side& nb, const WholeFlux& whole = {}) {
   const auto& sha = sha_variables;
   const double gg = sha.gama * sha.g;
@@ -167,15 +161,6 @@ FaceValues face_values(const Side& own, const Side& nb, const WholeFlux& whole =
   f.kro = up[0] ? nb.kro : own.kro;
   f.krg = up[1] ? nb.krg : own.krg;
   f.krw = up[2] ? nb.krw : own.krw;
-  // Oil that leaves an undersaturated block (a negative gas unknown) carries
-  // no more dissolved gas than that block's oil holds. Dead oil injected
-  // into saturated oil (DECISIONS 37) leaves a block whose oil holds less gas
-  // than its neighbours': the weighted ratio would carry their gas out with
-  // the block's own oil, and drain the block of its gas faster than its oil
-  // leaves it, towards dead oil. Oil from saturated oil keeps the weighted
-  // ratio of the pressures on the two sides.
-  const Side& oil_from = up[0] ? nb : own;
-  if (oil_from.sg < 0.0) f.rs = std::min(f.rs, oil_from.rs);
   f.mo = mobility(f.kro, f.uo);
   f.mg = mobility(f.krg, f.ug);
   f.mw = mobility(f.krw, f.uw);

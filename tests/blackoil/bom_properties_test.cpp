@@ -370,35 +370,5 @@ TEST_F(BomProperties, FaceValuesWithoutPotentialDifferenceOrPoreVolume) {
   EXPECT_EQ(bom.bo_e, bom.bo);
 }
 
-// Dead oil injected into saturated oil leaves a block whose oil holds less
-// gas than its neighbour's (a negative gas unknown). The oil it sends across
-// a face carries no more dissolved gas than it holds, whichever side holds
-// more pore volume: the weighted ratio would carry the neighbour's gas out
-// with the block's own oil and drain the block of gas faster than its oil
-// leaves it. Oil coming from saturated oil takes the weighted ratio.
-TEST_F(BomProperties, DissolvedGasLeavesAnUndersaturatedBlockWithItsOil) {
-  bom_case::make_grid({.nx = 2});
-  bom_case::set_tables();
-  bom_case::set_state(250.0, 0.0, 0.3);
-  auto& bom = bom_variables;
-  const int a = cell(2, 2, 2), b = cell(3, 2, 2);
-  bom.sgk(a) = -0.2;            // undersaturated oil
-  sha_variables.fib(b) *= 3.0;  // the saturated side holds more pore volume
-  for (const double pb : {260.0, 240.0}) {
-    bom.pok(b) = pb;
-    bom_time_k();
-    ASSERT_LT(bom.rsfk(a), bom.rsfk(b));
-    const double pv_a = sha_variables.vb(a) * bom.fik(a);
-    const double pv_b = sha_variables.vb(b) * bom.fik(b);
-    const double weighted = (bom.rsfk(a) * pv_a + bom.rsfk(b) * pv_b) / (pv_a + pv_b);
-    // Oil flows from b into a when b's pressure is higher, else from a.
-    const double expected = pb > 250.0 ? weighted : bom.rsfk(a);
-    evaluate(a);
-    EXPECT_NEAR(bom.rs_face(1), expected, 1e-15 * expected) << "a's east face, b at " << pb;
-    evaluate(b);
-    EXPECT_NEAR(bom.rs_face(2), expected, 1e-15 * expected) << "b's west face, b at " << pb;
-  }
-}
-
 }  // namespace
 }  // namespace fimres

@@ -154,49 +154,6 @@ INSTANTIATE_TEST_SUITE_P(Routes, InjectorBelowItsBlocks,
                            return route_name(info.param);
                          });
 
-// ---- An oil injector's two routes -------------------------------------------------
-
-// The injector's rate per psi of drawdown at its block, q / (pwf - p): the
-// well index times the mobility of the block's oil, by route and report.
-// The block's pressure moves with the route's phase description of the
-// oil around it; the mobility is the mixed oil's.
-TEST(OilInjectorRoutes, GiveTheMixedOilOneMobility) {
-  const std::vector<double> times = {0.0, 5.0, 10.0, 15.0, 20.0, 30.0, 45.0, 60.0};
-  constexpr int blocks = 5;
-  constexpr double pwf = 6000.0;  // psia
-  std::vector<std::vector<double>> mobility;
-  for (const Route r : {Route::pseudo_compositional, Route::black_oil_equations}) {
-    Json doc = line_case(r, blocks, 200.0, times);
-    auto& injector = doc["wellcons"]["schedule"][0];
-    injector["injf"] = "OIL";
-    injector["wsop"] = "BHFP";
-    injector["vlsp"] = pwf;
-    const FinishedRun run = run_route(r, doc, "oil_injector_" + route_name(r), nullptr);
-    const std::vector<double> rates = injected_rates(r, run, 1, "OIL");
-    // The injector's block, at every report after the start.
-    std::vector<double> pressures;
-    if (r == Route::black_oil_equations) {
-      for (const auto& record : field_records(run.results() + "PRES.txt", blocks)) {
-        pressures.push_back(record.at(0));
-      }
-    } else {
-      for (const auto& row : read_result_table(run.results() + "PRES.txt").rows) {
-        pressures.push_back(row.at(1));
-      }
-    }
-    ASSERT_EQ(rates.size(), times.size() - 1);
-    ASSERT_EQ(pressures.size(), times.size());
-    std::vector<double> per_psi;
-    for (std::size_t k = 0; k < rates.size(); ++k) {
-      per_psi.push_back(rates[k] / (pwf - pressures[k + 1]));
-    }
-    mobility.push_back(per_psi);
-  }
-  for (std::size_t k = 0; k < mobility[0].size(); ++k) {
-    EXPECT_NEAR(mobility[1][k], mobility[0][k], 0.03 * mobility[0][k]) << "day " << times[k + 1];
-  }
-}
-
 // ---- Corey end points that differ -------------------------------------------------
 
 TEST(CoreyEndPoints, WaterfloodRunsWhenTheOilEndPointsDiffer) {

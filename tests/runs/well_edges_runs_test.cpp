@@ -8,16 +8,6 @@
 //   cases/blackoil-waterflood, the equation of state of
 //   cases/compositional-gas-injection), and the run says so once with the
 //   "INSUFFICIENT_PWF_INJ" box, not at every step after.
-// - An oil injector at "BHFP" 6000 psia fills its block with dead oil mixed
-//   into the saturated oil there. The block's oil is undersaturated oil of
-//   the mixture's dissolved gas, whose viscosity (that of oil of that gas,
-//   DECISIONS 37) sets the injector's mobility: its rate per psi of drawdown,
-//   the well index times kro / mu_o of the block (what a hand calculation
-//   from the block's state gives). Both routes must leave the block the gas
-//   its oil balance leaves it, so that this mobility agrees within 3 % at
-//   every report; the black-oil equations once carried the neighbours'
-//   dissolved gas out with the block's own oil, drained the block to dead
-//   oil within 20 days and injected up to 14 % less per psi.
 // - A compositional waterflood whose Corey oil end points differ
 //   (`ogtable.kromax` 1.0, `owtable.kromax` 0.8): Stone's second model
 //   reads the gas-oil curve against its own end point, so that with no gas

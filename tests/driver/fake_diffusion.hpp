@@ -130,6 +130,7 @@ class FakeDiffusion {
   Array<int, 1> block_of_;  // (nf) active block of each cell, 0 for none
   double p_ = 0.0;          // pressure of the evaluation in progress
   int pending_rejections_ = 0;
+  bool step_open_ = false;  // a step was recorded and has not ended yet
 
   void set_grid() {
     auto& sha = sha_variables;
@@ -232,8 +233,13 @@ class FakeDiffusion {
       }
       return check;
     };
+    // Called at a step's start and again at each attempt of it (a cut step
+    // takes its wells' values over its new length): a step is recorded at
+    // the first call after the last step ended.
     m.cmp.int_well_constraints = [this] {
       const auto& s = sha_variables;
+      if (step_open_) return;
+      step_open_ = true;
       steps.push_back({s.time, s.dt, 0.0, 0.0, 0});
       pending_rejections_ = s.it == reject_step ? rejections : 0;
     };
@@ -265,6 +271,7 @@ class FakeDiffusion {
       steps.back().end = s.time;
       steps.back().dt = s.dt;
       steps.back().cuts = s.cuts;
+      step_open_ = false;
     };
     m.output.print_tolsummary = none;
     m.output.print_vtk = [](double) {};

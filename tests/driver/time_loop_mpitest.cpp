@@ -132,13 +132,13 @@ const std::vector<double> reference_steps = {1.0,
                                              6.5317031325957133,
                                              4.2049697917361133,
                                              8.495175654662722,
-                                             13.890524942480052,
+                                             6.504824345337278,
                                              1.0,
                                              2.0,
                                              4.0,
                                              8.0,
                                              16.0,
-                                             7.6142994028572275,
+                                             15.0,
                                              20.0,
                                              20.0,
                                              20.0,
@@ -190,12 +190,14 @@ TEST_F(TimeLoop, StepsEndOnTheReportTimesAndGrowToTheCap) {
   EXPECT_EQ(steps.back().end, 365.0 * day);
   EXPECT_EQ(sha_variables.it, static_cast<int>(steps.size()));
 
-  // The change time at 45 days is no report time: a step passes it, and the
-  // second interval starts after that step with dtstart.
-  const auto passing =
-      std::find_if(steps.begin(), steps.end(), [](const auto& s) { return passes(s, 45.0 * day); });
-  ASSERT_NE(passing, steps.end());
-  EXPECT_EQ((passing + 1)->planned_dt, model.dtstart);
+  // The change time at 45 days is no report time: no step passes it, a step
+  // ends on it (with no report there), and the second interval starts there
+  // with dtstart.
+  for (const auto& s : steps) EXPECT_FALSE(passes(s, 45.0 * day));
+  const auto ending =
+      std::find_if(steps.begin(), steps.end(), [](const auto& s) { return s.end == 45.0 * day; });
+  ASSERT_NE(ending, steps.end());
+  EXPECT_EQ((ending + 1)->planned_dt, model.dtstart);
 
   // Growth: at most fdt a step (an interval's first step starts from
   // dtstart; one after a step shortened to end on a report time takes the

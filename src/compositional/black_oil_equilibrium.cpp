@@ -9,6 +9,7 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "compositional/blackoil_tables.hpp"
+#include "compositional/initial_conditions.hpp"
 #include "compositional/initial_state_check.hpp"
 #include "core/equilibrium_column.hpp"
 #include "core/sha_variables.hpp"
@@ -41,24 +42,6 @@ ColumnPhase reference_phase(int u) {
                "), oil zone between the contacts, water zone from the water-oil contact " +
                depth_text(dwoc) + " (" + equilibrium_key(u, "dwoc") + ") to the unit bottom " +
                depth_text(sha.bottom(u)) + ")");
-}
-
-// The shallowest and deepest block centres of unit u's layers.
-void depth_range(int u, double& top, double& bottom) {
-  const auto& sha = sha_variables;
-  top = std::numeric_limits<double>::max();
-  bottom = -std::numeric_limits<double>::max();
-  for (int k = sha.funit_krange(u, 1); k <= sha.funit_krange(u, 2); ++k) {
-    for (int j = 2; j <= sha.nj - 1; ++j) {
-      for (int i = 2; i <= sha.ni - 1; ++i) {
-        const double z = sha.lcz(i, j, k);
-        if (!std::isfinite(z)) continue;
-        top = std::min(top, z);
-        bottom = std::max(bottom, z);
-      }
-    }
-  }
-  if (top > bottom) top = bottom = sha.refd(u);
 }
 
 // Unit u's start into lpo, lsg, lsw of its layers.
@@ -94,7 +77,7 @@ void unit_equilibrium(int u, const BlackOilRoute& route) {
   };
   d.gas_oil.s_low = sha.vsg1(u, 1);
   d.gas_oil.s_high = sha.vsg1(u, sha.nkrgo1(u));
-  depth_range(u, d.top, d.bottom);
+  unit_depth_range(u, d.top, d.bottom);
   d.highest_pressure = 2.0 * fluid_pressure_limit(u);
   const EquilibriumColumn column(d);
 

@@ -71,24 +71,6 @@ double unit_temperature(int h, double depth) {
   return sha.reft(h) + (depth - sha.refd(h)) * sha.tgrd(h);
 }
 
-// The shallowest and deepest cell centres of unit h's layers.
-void unit_depth_range(int h, double& top, double& bottom) {
-  const auto& sha = sha_variables;
-  top = std::numeric_limits<double>::max();
-  bottom = -std::numeric_limits<double>::max();
-  for (int k = sha.funit_krange(h, 1); k <= sha.funit_krange(h, 2); ++k) {
-    for (int j = 2; j <= sha.nj - 1; ++j) {
-      for (int i = 2; i <= sha.ni - 1; ++i) {
-        const double z = sha.lcz(i, j, k);
-        if (!std::isfinite(z)) continue;
-        top = std::min(top, z);
-        bottom = std::max(bottom, z);
-      }
-    }
-  }
-  if (top > bottom) top = bottom = sha.refd(h);
-}
-
 // The cell of the first active block of flow unit h, where its reference
 // flashes are made; 0 for a unit without active blocks.
 int reference_cell(int h) {

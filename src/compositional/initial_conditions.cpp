@@ -3,6 +3,9 @@
 // moles, the totals in place and their report, and the first Newton iterate.
 #include "compositional/initial_conditions.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "blackoil/bom_variables.hpp"
@@ -185,6 +188,23 @@ void cmp_print_initial_volumes() {
   }
   for (int j = 1; j <= 3; ++j) ff::print("(A)", {volume_line(j)});
   ff::print_list({"    ======================================================================"});
+}
+
+void unit_depth_range(int h, double& top, double& bottom) {
+  const auto& sha = sha_variables;
+  top = std::numeric_limits<double>::max();
+  bottom = -std::numeric_limits<double>::max();
+  for (int k = sha.funit_krange(h, 1); k <= sha.funit_krange(h, 2); ++k) {
+    for (int j = 2; j <= sha.nj - 1; ++j) {
+      for (int i = 2; i <= sha.ni - 1; ++i) {
+        const double z = sha.lcz(i, j, k);
+        if (!std::isfinite(z)) continue;
+        top = std::min(top, z);
+        bottom = std::max(bottom, z);
+      }
+    }
+  }
+  if (top > bottom) top = bottom = sha.refd(h);
 }
 
 }  // namespace fimres

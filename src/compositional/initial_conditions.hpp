@@ -65,4 +65,9 @@ void pcmp_initial_conditions();
 // n; z_comp(3) (water) is set to 0 for the hydrocarbon flash that follows.
 void pcmp_init_zo();
 
+// The shallowest and deepest cell centres of flow unit h's layers (both at
+// its refd when no layer has a centre), the column an equilibrium start
+// integrates over.
+void unit_depth_range(int h, double& top, double& bottom);
+
 }  // namespace fimres

@@ -721,8 +721,8 @@ TEST(ThermalRuns, TemperatureAndEnthalpyFormulationsAgree) {
 // Saturated liquid or vapour enthalpy (J/mol) of pure water by Peng-Robinson
 // as the second package prices it, from the case's water data: Tc 647.1 K,
 // Pc 220.64 bar, omega 0.344, ideal-gas heat capacity `cp` (J/(mol K), a
-// polynomial in T), at the package's correlation Tsat(p) (its Part 6.105
-// coefficients), on the liquid (smallest) or vapour (largest) root.
+// polynomial in T), at the package's own vapour-pressure correlation
+// Tsat(p) (its coefficients below), on the liquid (smallest) or vapour (largest) root.
 double peng_robinson_water(double p_bar, bool vapour, const std::vector<double>& cp) {
   constexpr double r = 0.08314334310096;  // bar L/(mol K)
   constexpr double tc = 647.1, pc = 220.64, omega = 0.344;

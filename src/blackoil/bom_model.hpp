@@ -7,6 +7,8 @@
 #include <array>
 #include <string_view>
 
+#include "compositional/blackoil_tables.hpp"
+
 namespace fimres {
 
 // ---- The oil of a block (bom_oil.cpp) --------------------------------------
@@ -29,6 +31,9 @@ struct BomOil {
   double pb = 0.0;  // bar, bubble point: the pressure at which the table's Rs is rs
 };
 BomOil bom_oil(int c, double po, double sg, double sw, double bg);
+// The same with the saturated oil's values at po (bo_int, uo_int and rs_int
+// at po, as saturated_oil_at gives them) already read; po is a number.
+BomOil bom_oil(int c, double po, double sg, double sw, double bg, const SaturatedOilAt& at_po);
 // b factor of oil holding the dissolved gas ratio rs, with the tables of cell
 // c: that of saturated oil at its bubble point, where the table's Rs equals rs
 // (the first row's for less gas than it holds, the last row's for more).

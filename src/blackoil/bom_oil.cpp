@@ -72,15 +72,16 @@ double root_in_interval(double a2, double a1, double a0, double s_up) {
   return s > s_up ? s_up : s;
 }
 
-}  // namespace
-
-BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
+// The oil of bom_oil; `at_po` gives the saturated oil's bo, uo and rs at po
+// (its members bo(), uo(), rs()), read when first asked for.
+template <typename AtPo>
+BomOil oil_of(int c, double po, double sg, double sw, double bg, const AtPo& at_po) {
   BomOil oil;
   if (!(sg < 0.0)) {
     oil.so = 1.0 - (sw + sg);
-    bo_int(c, po, oil.bo, linear);
-    uo_int(c, po, oil.uo, linear);
-    rs_int(c, po, oil.rs, linear);
+    oil.bo = at_po.bo();
+    oil.uo = at_po.uo();
+    oil.rs = at_po.rs();
     oil.rs_flow = oil.rs;
     oil.pb = po;
     return oil;
@@ -90,8 +91,7 @@ BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
   const int u = sha.funit(c);
   const int n = sha.npvt(u);
   oil.so = 1.0 - sw;
-  double rs_sat = 0.0;
-  rs_int(c, po, rs_sat, linear);
+  const double rs_sat = at_po.rs();
   // Surface gas the oil lacks per reservoir volume of oil. A block without
   // room for oil (So = 0) has none to lack.
   const double missing = oil.so != 0.0 ? -bg * sg / oil.so : 0.0;
@@ -109,8 +109,8 @@ BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
   if (!(lacking > 0.0) || n < 1) {
     // Nothing missing, or no table to search: the oil saturated at po, its
     // ratio following the totals.
-    bo_int(c, po, oil.bo, linear);
-    uo_int(c, po, oil.uo, linear);
+    oil.bo = at_po.bo();
+    oil.uo = at_po.uo();
     oil.rs = oil.bo != 0.0 ? rs_sat - missing / oil.bo : rs_sat;
     oil.rs_flow = rs_sat;
     oil.pb = po;
@@ -163,6 +163,45 @@ BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
   oil.rs_flow = oil.bo != 0.0 ? rs_sat - lacking / oil.bo : rs_sat;
   oil.rs_flow = std::clamp(oil.rs_flow, std::min(rs(1), rs_sat), rs_sat);
   return oil;
+}
+
+// Looks each value up when asked, as the oil was always read.
+struct LookedUpAtPo {
+  int c;
+  double po;
+  double bo() const {
+    double v = 0.0;
+    bo_int(c, po, v, linear);
+    return v;
+  }
+  double uo() const {
+    double v = 0.0;
+    uo_int(c, po, v, linear);
+    return v;
+  }
+  double rs() const {
+    double v = 0.0;
+    rs_int(c, po, v, linear);
+    return v;
+  }
+};
+
+// Hands out the values read beforehand.
+struct ReadAtPo {
+  const SaturatedOilAt& at;
+  double bo() const { return at.bo; }
+  double uo() const { return at.uo; }
+  double rs() const { return at.rs; }
+};
+
+}  // namespace
+
+BomOil bom_oil(int c, double po, double sg, double sw, double bg) {
+  return oil_of(c, po, sg, sw, bg, LookedUpAtPo{c, po});
+}
+
+BomOil bom_oil(int c, double po, double sg, double sw, double bg, const SaturatedOilAt& at_po) {
+  return oil_of(c, po, sg, sw, bg, ReadAtPo{at_po});
 }
 
 double bom_oil_b_of_ratio(int c, double rs) {

@@ -10,7 +10,9 @@
 // permeabilities are those of no free gas, the oil that of its own dissolved
 // gas.
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +30,7 @@
 #include "fluxcorr/flux_correction.hpp"
 #include "grid/cpmesh/nomesh.hpp"
 #include "linear/block_partition.hpp"
+#include "linear/fdjr_assembly.hpp"
 
 namespace fimres {
 
@@ -246,6 +249,101 @@ int mesh_face(int m, int k) {
   return 6 * m - mesh_face_offset[k];
 }
 
+// The kind of mesh the case names, told apart once per text of
+// sha.meshtype instead of by four keyword tests in every evaluation.
+enum class MeshKind { structured, radial, cornerpoint, other };
+
+MeshKind mesh_kind() {
+  static std::string named;
+  static MeshKind kind = MeshKind::other;
+  static bool known = false;
+  const std::string& meshtype = sha_variables.meshtype;
+  if (!known || meshtype != named) {
+    named = meshtype;
+    known = true;
+    if (keyword_is(meshtype, "CART") || keyword_is(meshtype, "CORE")) {
+      kind = MeshKind::structured;
+    } else if (keyword_is(meshtype, "RADIAL")) {
+      kind = MeshKind::radial;
+    } else if (keyword_is(meshtype, "CORNERPOINT")) {
+      kind = MeshKind::cornerpoint;
+    } else {
+      kind = MeshKind::other;
+    }
+  }
+  return kind;
+}
+
+// What the first evaluation of a block in an incremental assembly read from
+// the tables, by the arguments it read them at, bit for bit. The
+// assembly evaluates each block at its iterate before it perturbs one
+// unknown at a time; a perturbation of the oil pressure leaves the
+// saturations, one of a saturation the oil pressure and the other
+// saturation, so most of its table values are those of the iterate. The
+// values are the results of the same calls with the same arguments, so they
+// are the same numbers. Kept only while one assembly runs
+// (fdjr_type::incremental_assembly) and only without the add-ons, whose
+// hooks change what the relative permeabilities read.
+struct KeptTableValues {
+  std::uint64_t assembly = 0;
+  std::uint64_t sg = 0, sw = 0, po = 0, pg = 0, pw = 0;  // the arguments' bits
+  GasOilAt gas_oil;            // at the free gas saturation sg
+  WaterOilAt water_oil;        // at sw
+  double krog_no_gas = 0.0;    // krog of the gas-oil table at Sg = 0
+  double kro = 0.0;            // Stone's kro at (sg, sw)
+  SaturatedOilAt oil;          // at po
+  GasAt gas;                   // at pg
+  WaterAt water;               // at pw
+};
+
+std::vector<KeptTableValues> kept_evaluations;  // by cell
+
+std::uint64_t bits(double x) {
+  return std::bit_cast<std::uint64_t>(x);
+}
+
+// x is a number and its bits are `key`'s.
+bool same(std::uint64_t key, double x) {
+  return !std::isnan(x) && key == bits(x);
+}
+
+// The record of cell c when this evaluation may keep or take table values,
+// else null.
+KeptTableValues* kept_evaluation(int c) {
+  const std::uint64_t assembly = fdjr_type::incremental_assembly();
+  if (assembly == 0 || com_variables.active_com != 0 || c < 0) return nullptr;
+  if (static_cast<std::size_t>(c) >= kept_evaluations.size()) {
+    kept_evaluations.resize(static_cast<std::size_t>(c) + 1);
+  }
+  return &kept_evaluations[static_cast<std::size_t>(c)];
+}
+
+// Stone's kro of block c (bom_stone_kro) with the gas-oil table's krog at
+// Sg = 0 already read.
+double stone_kro(double krog_no_gas, double krocw, double krg, double krog, double krw,
+                 double krow) {
+  double kro = 0.0;
+  kro_int(krocw, krg, krog_on_oil_water_scale(krog, krog_no_gas, krocw), krw, krow, kro);
+  return kro;
+}
+
+double krog_without_gas(int c) {
+  double krg_no_gas = 0.0;
+  double krog_no_gas = 0.0;
+  kgo_int(c, 0.0, krg_no_gas, krog_no_gas, linear);
+  return krog_no_gas;
+}
+
+// The neighbours' sides of the block evaluated last in the assembly in
+// progress: its perturbations read the same level-k values of the same
+// neighbours.
+struct NeighbourSides {
+  std::uint64_t assembly = 0;
+  int c = 0;
+  std::array<Side, 6> sides{};
+};
+NeighbourSides last_neighbours;
+
 }  // namespace
 
 // On this route the water column of the PVT tables holds 1/Bw, as the
@@ -258,12 +356,7 @@ double bom_water_b(int u, double pw) {
 }
 
 double bom_stone_kro(int c, double krocw, double krg, double krog, double krw, double krow) {
-  double krg_no_gas = 0.0;
-  double krog_no_gas = 0.0;
-  kgo_int(c, 0.0, krg_no_gas, krog_no_gas, linear);
-  double kro = 0.0;
-  kro_int(krocw, krg, krog_on_oil_water_scale(krog, krog_no_gas, krocw), krw, krow, kro);
-  return kro;
+  return stone_kro(krog_without_gas(c), krocw, krg, krog, krw, krow);
 }
 
 // ---- Level n ---------------------------------------------------------------
@@ -311,25 +404,44 @@ void bom_time_k() {
     const int c = sha.idv(b);
     sha.id = c;
     const int u = sha.funit(c);
-    pcgo_int(c, bom_free_gas(bom.sgk(c)), bom.pcgo, linear);
-    pcow_int(c, bom.swk(c), bom.pcow, linear);
+    // Without the add-ons each table is searched once for all the columns
+    // read at one abscissa (the same numbers); the add-ons' hook below may
+    // change what the relative permeabilities read, so they are read after
+    // it as they always were.
+    GasOilAt gas_oil;
+    WaterOilAt water_oil;
+    if (addons) {
+      pcgo_int(c, bom_free_gas(bom.sgk(c)), gas_oil.pcgo, linear);
+      pcow_int(c, bom.swk(c), water_oil.pcow, linear);
+    } else {
+      gas_oil = gas_oil_at(c, bom_free_gas(bom.sgk(c)));
+      water_oil = water_oil_at(c, bom.swk(c));
+    }
+    bom.pcgo = gas_oil.pcgo;
+    bom.pcow = water_oil.pcow;
     bom.pgk(c) = bom.pok(c) + bom.pcgo;
     bom.pwk(c) = bom.pok(c) - bom.pcow;
     phi_int(c, bom.pok(c), bom.fik(c));
     kab_int(c, bom.kxk(c), bom.kyk(c), bom.kzk(c));
-    bg_int(c, bom.pgk(c), bom.bgk(c), linear);
-    ug_int(c, bom.pgk(c), bom.ugk(c), linear);
-    rv_int(c, bom.pgk(c), bom.rvk(c), linear);
+    const GasAt gas = gas_at(c, bom.pgk(c));
+    bom.bgk(c) = gas.bg;
+    bom.ugk(c) = gas.ug;
+    bom.rvk(c) = gas.rv;
     // Saturated oil at pok, or the undersaturated oil a negative sgk holds.
-    const BomOil oil = bom_oil(c, bom.pok(c), bom.sgk(c), bom.swk(c), bom.bgk(c));
+    const BomOil oil =
+        std::isnan(bom.pok(c))
+            ? bom_oil(c, bom.pok(c), bom.sgk(c), bom.swk(c), bom.bgk(c))
+            : bom_oil(c, bom.pok(c), bom.sgk(c), bom.swk(c), bom.bgk(c),
+                      saturated_oil_at(c, bom.pok(c)));
     bom.sok(c) = oil.so;
     bom.bok(c) = oil.bo;
     bom.uok(c) = oil.uo;
     bom.rsk(c) = oil.rs;
     bom.rsfk(c) = oil.rs_flow;
     bom.psatk(c) = oil.pb;
-    bom.bwk(c) = bom_water_b(u, bom.pwk(c));
-    uw_int(u, bom.pwk(c), bom.uwk(c), linear);
+    const WaterAt water = water_at(u, bom.pwk(c));
+    bom.bwk(c) = water.bw;
+    bom.uwk(c) = water.uw;
 
     // Reservoir densities: the oil carries its dissolved gas, the gas its
     // vaporised oil.
@@ -342,10 +454,17 @@ void bom_time_k() {
 
     // The add-ons read the saturations, b factors and porosity above, and
     // the water-oil lookup below blends with what they store.
-    if (addons) bom_add_on_steps.properties(c);
-
-    kgo_int(c, bom_free_gas(bom.sgk(c)), bom.krgk(c), bom.krogk(c), linear);
-    kow_int(c, bom.swk(c), bom.krwk(c), bom.krowk(c), bom.krowc, linear);
+    if (addons) {
+      bom_add_on_steps.properties(c);
+      kgo_int(c, bom_free_gas(bom.sgk(c)), bom.krgk(c), bom.krogk(c), linear);
+      kow_int(c, bom.swk(c), bom.krwk(c), bom.krowk(c), bom.krowc, linear);
+    } else {
+      bom.krgk(c) = gas_oil.krg;
+      bom.krogk(c) = gas_oil.krog;
+      bom.krwk(c) = water_oil.krw;
+      bom.krowk(c) = water_oil.krow;
+      bom.krowc = water_oil.krocw;
+    }
     bom.krok(c) =
         bom_stone_kro(c, bom.krowc, bom.krgk(c), bom.krogk(c), bom.krwk(c), bom.krowk(c));
   }
@@ -357,9 +476,11 @@ void bom_time_k() {
     // reads them by mesh cell: every corner-point cell is an active block, in
     // mesh order. Before the correction state is sized (the evaluation at
     // start-up) there is nowhere to put them yet.
+    // Only the correction reads them (every reader asks correction_on()
+    // first), so a mesh without it skips them.
     auto& fc = flux_correction;
     const bool sized = fc.face_mobility.allocated() && fc.face_mobility.size(1) >= sha.nb;
-    for (int b = 1; sized && b <= sha.nb; ++b) {
+    for (int b = 1; sized && correction_on() && b <= sha.nb; ++b) {
       const int c = sha.idv(b);
 #ifdef FIMRES_CHECK_BOUNDS
       if (nomesh::mapping(c) != b) {
@@ -426,32 +547,79 @@ void bom_properties_block() {
   auto& bom = bom_variables;
   const int c = sha.id;
   const int u = sha.funit(c);
-  pcgo_int(c, bom_free_gas(bom.sg), bom.pcgo, linear);
-  pcow_int(c, bom.sw, bom.pcow, linear);
+  // In an incremental assembly the block's first evaluation (at its iterate)
+  // keeps its table values, and each perturbation takes those whose
+  // arguments it shares with it.
+  KeptTableValues* kept = kept_evaluation(c);
+  const bool first = kept != nullptr && kept->assembly != fdjr_type::incremental_assembly();
+  const KeptTableValues* take = first ? nullptr : kept;
+  const double free_gas = bom_free_gas(bom.sg);
+  const bool same_sg = take != nullptr && same(take->sg, free_gas);
+  const bool same_sw = take != nullptr && same(take->sw, bom.sw);
+  const GasOilAt gas_oil = same_sg ? take->gas_oil : gas_oil_at(c, free_gas);
+  const WaterOilAt water_oil = same_sw ? take->water_oil : water_oil_at(c, bom.sw);
+  bom.pcgo = gas_oil.pcgo;
+  bom.pcow = water_oil.pcow;
   bom.pg = bom.po + bom.pcgo;
   bom.pw = bom.po - bom.pcow;
   phi_int(c, bom.po, bom.fi);
   kab_int(c, bom.kx, bom.ky, bom.kz);
-  bg_int(c, bom.pg, bom.bg, linear);
-  ug_int(c, bom.pg, bom.ug, linear);
-  rv_int(c, bom.pg, bom.rv, linear);
-  const BomOil oil = bom_oil(c, bom.po, bom.sg, bom.sw, bom.bg);
+  const GasAt gas = take != nullptr && same(take->pg, bom.pg) ? take->gas : gas_at(c, bom.pg);
+  bom.bg = gas.bg;
+  bom.ug = gas.ug;
+  bom.rv = gas.rv;
+  SaturatedOilAt oil_at_po;
+  BomOil oil;
+  if (std::isnan(bom.po)) {
+    oil = bom_oil(c, bom.po, bom.sg, bom.sw, bom.bg);
+  } else {
+    oil_at_po = take != nullptr && same(take->po, bom.po) ? take->oil : saturated_oil_at(c, bom.po);
+    oil = bom_oil(c, bom.po, bom.sg, bom.sw, bom.bg, oil_at_po);
+  }
   bom.so = oil.so;
   bom.bo = oil.bo;
   bom.uo = oil.uo;
   bom.rs = oil.rs;
   bom.rsf = oil.rs_flow;
-  bom.bw = bom_water_b(u, bom.pw);
-  uw_int(u, bom.pw, bom.uw, linear);
+  const WaterAt water = take != nullptr && same(take->pw, bom.pw) ? take->water : water_at(u, bom.pw);
+  bom.bw = water.bw;
+  bom.uw = water.uw;
   bom.dno = (sha.dosc(u) + bom.rsf * sha.dgsc(u)) * bom.bo;
   bom.dng = (sha.dosc(u) * bom.rv + sha.dgsc(u)) * bom.bg;
   bom.dnw = sha.dwsc(u) * bom.bw;
-  kgo_int(c, bom_free_gas(bom.sg), bom.krg, bom.krog, linear);
-  kow_int(c, bom.sw, bom.krw, bom.krow, bom.krowc, linear);
-  bom.kro = bom_stone_kro(c, bom.krowc, bom.krg, bom.krog, bom.krw, bom.krow);
+  bom.krg = gas_oil.krg;
+  bom.krog = gas_oil.krog;
+  bom.krw = water_oil.krw;
+  bom.krow = water_oil.krow;
+  bom.krowc = water_oil.krocw;
+  double krog_no_gas = 0.0;
+  if (same_sg && same_sw) {
+    bom.kro = take->kro;
+  } else {
+    krog_no_gas = take != nullptr ? take->krog_no_gas : krog_without_gas(c);
+    bom.kro = stone_kro(krog_no_gas, bom.krowc, bom.krg, bom.krog, bom.krw, bom.krow);
+  }
   bom.mo = mobility(bom.kro, bom.uo);
   bom.mg = mobility(bom.krg, bom.ug);
   bom.mw = mobility(bom.krw, bom.uw);
+
+  if (first) {
+    // Only arguments that are numbers are ever taken (same()), so a NaN's
+    // lookups report it in every evaluation.
+    kept->assembly = fdjr_type::incremental_assembly();
+    kept->sg = bits(free_gas);
+    kept->sw = bits(bom.sw);
+    kept->po = bits(bom.po);
+    kept->pg = bits(bom.pg);
+    kept->pw = bits(bom.pw);
+    kept->gas_oil = gas_oil;
+    kept->water_oil = water_oil;
+    kept->krog_no_gas = krog_no_gas;
+    kept->kro = bom.kro;
+    kept->oil = oil_at_po;
+    kept->gas = gas;
+    kept->water = water;
+  }
 }
 
 void bom_properties_faces() {
@@ -463,7 +631,16 @@ void bom_properties_faces() {
   // phase is that of its whole flux: the two-point part at the evaluated
   // state plus the correction's drive of the iteration (explicit, as the
   // correction itself).
-  const bool corrected = correction_on() && keyword_is(sha.meshtype, "CORNERPOINT");
+  const bool corrected = correction_on() && mesh_kind() == MeshKind::cornerpoint;
+  // The neighbours' level-k sides do not change while one assembly runs: a
+  // block's perturbations take those of its evaluation at the iterate.
+  const std::uint64_t assembly = fdjr_type::incremental_assembly();
+  NeighbourSides& across = last_neighbours;
+  if (assembly == 0 || across.assembly != assembly || across.c != c) {
+    for (int k = 0; k < 6; ++k) across.sides[k] = level_k_side(named[k]);
+    across.assembly = assembly;
+    across.c = c;
+  }
   std::array<FaceValues, 6> faces{};
   for (int k = 0; k < 6; ++k) {
     WholeFlux whole;
@@ -473,7 +650,7 @@ void bom_properties_faces() {
       for (int p = 1; p <= 3; ++p) drive[p - 1] = correction_drive(f, p);
       whole = WholeFlux{drive, nomesh::alpha_f()(f)};
     }
-    faces[k] = face_values(own, level_k_side(named[k]), whole);
+    faces[k] = face_values(own, across.sides[k], whole);
     store_named(k, faces[k]);
   }
   // The general faces are the named ones whenever idface lists the same
@@ -495,7 +672,8 @@ void bom_geometric_factors() {
   const int c = sha.id;
   const int named[6] = {sha.ide, sha.idw, sha.idn, sha.ids, sha.idt, sha.idb};
   std::array<double, 6> g{};
-  if (keyword_is(sha.meshtype, "CART") || keyword_is(sha.meshtype, "CORE")) {
+  const MeshKind kind = mesh_kind();
+  if (kind == MeshKind::structured) {
     const double dx = sha.dx(c), dy = sha.dy(c), dz = sha.dz(c);
     for (int k = 0; k < 6; ++k) {
       const int n = named[k];
@@ -507,7 +685,7 @@ void bom_geometric_factors() {
         g[k] = in_series(2.0, sha.dz(n), sha.dx(n) * sha.dy(n) * bom.kzk(n), dz, dx * dy * bom.kz);
       }
     }
-  } else if (keyword_is(sha.meshtype, "RADIAL")) {
+  } else if (kind == MeshKind::radial) {
     // dy is the sector angle; r the ring radius, rl the radius of its outer
     // face, rm its squared-radius measure; the west neighbour is the next
     // ring inwards.
@@ -527,7 +705,7 @@ void bom_geometric_factors() {
       const int n = named[k];
       g[k] = in_series(top_area, sha.dz(n), bom.kzk(n), dz, bom.kz);
     }
-  } else if (keyword_is(sha.meshtype, "CORNERPOINT")) {
+  } else if (kind == MeshKind::cornerpoint) {
     // The mesh's two-point factors already hold the permeabilities.
     const int m = nomesh::mapping(c);
     const auto& alpha = nomesh::alpha_f();

@@ -24,6 +24,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
 #include "grid/cpmesh/nomesh.hpp"
+#include "linear/fdjr_assembly.hpp"
 
 namespace fimres {
 
@@ -292,7 +293,12 @@ void bom_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> a
   double vw = 0.0;
   double vo = 0.0;
   if (com_variables.active_com != 0) bom_add_on_steps.volume_to_bom(vw, vo);
-  bom_velocities();
+  // The velocities describe the block at its iterate; nothing reads those of
+  // a perturbed state, so the perturbations of an incremental assembly leave
+  // the ones its evaluation at the iterate wrote.
+  const bool perturbed = bom.evaluation_mode != 'N' && fdjr_type::incremental_assembly() != 0 &&
+                         com_variables.active_com == 0;
+  if (!perturbed) bom_velocities();
 
   // Face terms: each component in its own phase and carried in the other.
   const int n_faces = cmp_variables.n_faces;

@@ -100,6 +100,7 @@ void bom_variable_selection(std::span<const double> x, int iw, int id, char mode
   const auto& sha = sha_variables;
   auto& bom = bom_variables;
   const auto& pwfk = cmp_variables.pwfk;
+  bom.evaluation_mode = mode;
   auto perforation_from_level_k = [&] {
     bom.qwo = bom.qok(id);
     bom.qwg = bom.qgk(id);

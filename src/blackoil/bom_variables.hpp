@@ -143,6 +143,9 @@ struct bom_variables_t {
   // so that the heads hold over the step's Newton iterations (both flow
   // routes read hwk).
   bool hold_columns = false;
+  // The mode of the evaluation whose state bom_variable_selection loaded
+  // last: 'N' the iterate, 'R' a block's perturbed unknowns, 'W' a well's.
+  char evaluation_mode = 'N';
   int neqbom = 0;          // black-oil unknowns per block; 0 until bom_dim_variables sets 3
 };
 

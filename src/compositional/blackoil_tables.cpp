@@ -2,6 +2,7 @@
 #include "compositional/blackoil_tables.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "addons/com_steps.hpp"  // foam_variables
 #include "addons/com_variables.hpp"
@@ -149,6 +150,110 @@ void sw_int(int block, double pcow, double& sw, std::string_view method) {
   const int u = unit_of(block);
   int idx = 0;
   sw = lookup(pcow, sha_variables.nkrwo1(u), sha_variables.vpcow1, sha_variables.vsw1, u, 0, idx);
+}
+
+// ---- Several columns at one abscissa --------------------------------------
+
+namespace {
+
+constexpr std::string_view linear_method = "LINEAR";
+
+// Where x lands in unit u's rows 1..n of the column xt.
+struct Place {
+  TablePlace at;
+  StridedView xt;
+  double x;
+  double operator()(const Array<double, 2>& yt, int u) const {
+    return place_value(at, x, xt, table_row(yt, u));
+  }
+};
+
+Place place_of(double x, int n, const Array<double, 2>& xt, int u) {
+  const StridedView column = table_row(xt, u);
+  return Place{table_place(x, n, column, 0), column, x};
+}
+
+}  // namespace
+
+SaturatedOilAt saturated_oil_at(int block, double p) {
+  SaturatedOilAt v;
+  if (std::isnan(p)) {
+    bo_int(block, p, v.bo, linear_method);
+    uo_int(block, p, v.uo, linear_method);
+    rs_int(block, p, v.rs, linear_method);
+    return v;
+  }
+  const auto& sha = sha_variables;
+  const int u = unit_of(block);
+  const Place at = place_of(p, sha.npvt(u), sha.vpr, u);
+  v.bo = at(sha.vbo, u);
+  v.uo = at(sha.vuo, u);
+  v.rs = at(sha.vrs, u);
+  return v;
+}
+
+GasAt gas_at(int block, double p) {
+  GasAt v;
+  if (std::isnan(p)) {
+    bg_int(block, p, v.bg, linear_method);
+    ug_int(block, p, v.ug, linear_method);
+    rv_int(block, p, v.rv, linear_method);
+    return v;
+  }
+  const auto& sha = sha_variables;
+  const int u = unit_of(block);
+  const Place at = place_of(p, sha.npvt(u), sha.vpr, u);
+  v.bg = at(sha.vbg, u);
+  v.ug = at(sha.vug, u);
+  v.rv = at(sha.vrv, u);
+  return v;
+}
+
+WaterAt water_at(int unit, double p) {
+  WaterAt v;
+  if (std::isnan(p)) {
+    bw_int(unit, p, v.bw, linear_method);
+    uw_int(unit, p, v.uw, linear_method);
+    return v;
+  }
+  const auto& sha = sha_variables;
+  const Place at = place_of(p, sha.npvt(unit), sha.vpr, unit);
+  v.bw = at(sha.vbw, unit);
+  v.uw = at(sha.vuw, unit);
+  return v;
+}
+
+GasOilAt gas_oil_at(int block, double sg) {
+  GasOilAt v;
+  if (std::isnan(sg)) {
+    pcgo_int(block, sg, v.pcgo, linear_method);
+    kgo_int(block, sg, v.krg, v.krog, linear_method);
+    return v;
+  }
+  const auto& sha = sha_variables;
+  const int u = unit_of(block);
+  const Place at = place_of(sg, sha.nkrgo1(u), sha.vsg1, u);
+  v.pcgo = at(sha.vpcgo1, u);
+  v.krg = at(sha.vkrg1, u);
+  v.krog = at(sha.vkrog1, u);
+  return v;
+}
+
+WaterOilAt water_oil_at(int block, double sw) {
+  WaterOilAt v;
+  if (std::isnan(sw) || com_variables.active_sur != 0) {
+    pcow_int(block, sw, v.pcow, linear_method);
+    kow_int(block, sw, v.krw, v.krow, v.krocw, linear_method);
+    return v;
+  }
+  const auto& sha = sha_variables;
+  const int u = unit_of(block);
+  const Place at = place_of(sw, sha.nkrwo1(u), sha.vsw1, u);
+  v.pcow = at(sha.vpcow1, u);
+  v.krw = at(sha.vkrw1, u);
+  v.krow = at(sha.vkrow1, u);
+  v.krocw = sha.vkrow1(u, 1);
+  return v;
 }
 
 // ---- Stone's second model -------------------------------------------------

@@ -57,6 +57,30 @@ double stone_second_model(double krocw, double krg, double krog, double krw, dou
 // connate water) gives kro = 0.
 void kro_int(double krocw, double krg, double krog, double krw, double krow, double& kro);
 
+// The columns read at one abscissa, found once (table_place) and read for
+// each column: the same numbers, and for a NaN abscissa the same messages,
+// as the single lookups above, whose results they name.
+struct SaturatedOilAt {
+  double bo = 0.0, uo = 0.0, rs = 0.0;  // bo_int, uo_int, rs_int
+};
+struct GasAt {
+  double bg = 0.0, ug = 0.0, rv = 0.0;  // bg_int, ug_int, rv_int
+};
+struct WaterAt {
+  double bw = 0.0, uw = 0.0;  // bw_int, uw_int (key: the unit)
+};
+struct GasOilAt {
+  double pcgo = 0.0, krg = 0.0, krog = 0.0;  // pcgo_int, kgo_int
+};
+struct WaterOilAt {
+  double pcow = 0.0, krw = 0.0, krow = 0.0, krocw = 0.0;  // pcow_int, kow_int
+};
+SaturatedOilAt saturated_oil_at(int block, double p);
+GasAt gas_at(int block, double p);
+WaterAt water_at(int unit, double p);
+GasOilAt gas_oil_at(int block, double sg);
+WaterOilAt water_oil_at(int block, double sw);
+
 // Porosity of the block at pressure p (bar): fib * (1 + cp * (p - prp)).
 void phi_int(int block, double p, double& phi);
 // Base permeabilities (m2) of the block: kxb, kyb, kzb.

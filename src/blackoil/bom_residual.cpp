@@ -147,6 +147,14 @@ bool combined_speed(double x, double y, double z, double& speed) {
   }
 }
 
+// A perturbed state of an incremental assembly without the add-ons: what
+// only the add-ons and the velocities read is left as the block's
+// evaluation at the iterate wrote it.
+bool perturbed_in_assembly() {
+  return bom_variables.evaluation_mode != 'N' && fdjr_type::incremental_assembly() != 0 &&
+         com_variables.active_com == 0;
+}
+
 }  // namespace
 
 // reads: the face values and factors of the block, sha.id, sha.ide .. sha.idb,
@@ -161,7 +169,9 @@ void bom_flow_faces() {
   const double z = sha.z(c);
 
   const int named[6] = {sha.ide, sha.idw, sha.idn, sha.ids, sha.idt, sha.idb};
-  for (int k = 0; k < 6; ++k) {
+  // The named faces' flows are read by the velocities and the add-ons only:
+  // a perturbation without the add-ons leaves those of the iterate.
+  for (int k = 0; k < 6 && !perturbed_in_assembly(); ++k) {
     const int n = named[k];
     const double g = bom.*g_f[k];
     (bom.*qo_f[k])(c) = potential_difference(bom.pok(n), bom.po, bom.*gmo_f[k], sha.z(n), z) *
@@ -296,9 +306,7 @@ void bom_fcnr(Array<double, 2>& flux, std::span<double> src, std::span<double> a
   // The velocities describe the block at its iterate; nothing reads those of
   // a perturbed state, so the perturbations of an incremental assembly leave
   // the ones its evaluation at the iterate wrote.
-  const bool perturbed = bom.evaluation_mode != 'N' && fdjr_type::incremental_assembly() != 0 &&
-                         com_variables.active_com == 0;
-  if (!perturbed) bom_velocities();
+  if (!perturbed_in_assembly()) bom_velocities();
 
   // Face terms: each component in its own phase and carried in the other.
   const int n_faces = cmp_variables.n_faces;

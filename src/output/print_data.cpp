@@ -74,11 +74,15 @@ std::string part_path(const std::string& path) {
 }
 
 void replace_result(const std::string& path, std::string_view text) {
+  replace_result(path, [text](std::ostream& out) { out << text; });
+}
+
+void replace_result(const std::string& path, const std::function<void(std::ostream&)>& write) {
   if (!files_written) return;
   const std::string part = part_path(path);
   std::ofstream file = create_result(part);
   errno = 0;
-  file << text;
+  write(file);
   file.close();
   if (!file) {
     // The stop may end the process without unwinding: remove first.

@@ -54,6 +54,8 @@ std::ofstream append_result(const std::string& path);
 // file. A failure removes the temporary file and stops the run naming the
 // file; the old file stays as it was.
 void replace_result(const std::string& path, std::string_view text);
+// The same with the text written to the file by `write`.
+void replace_result(const std::string& path, const std::function<void(std::ostream&)>& write);
 
 // The temporary name under which a file that replaces `path` is written
 // before it is put in place: "<path>.part", in the same folder.

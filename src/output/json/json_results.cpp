@@ -93,6 +93,10 @@ template <typename Value>
 JsonNode position_array(Value value) {
   const auto& sha = sha_variables;
   JsonNode values = JsonNode::array();
+  values.get_ref<JsonNode::array_t&>().reserve(
+      static_cast<std::size_t>(std::max(sha.ni - 2, 0)) *
+      static_cast<std::size_t>(std::max(sha.nj - 2, 0)) *
+      static_cast<std::size_t>(std::max(sha.nk - 2, 0)));
   for (int k = 2; k <= sha.nk - 1; ++k) {
     for (int j = 2; j <= sha.nj - 1; ++j) {
       for (int i = 2; i <= sha.ni - 1; ++i) values.push_back(value(sha.idm(i, j, k)));
@@ -111,7 +115,7 @@ JsonNode well_series(int well, int column) {
 
 void write_document(const JsonNode& document, const std::string& path) {
   if (!result_files_written()) return;
-  replace_result(path, json_text(document));
+  replace_result(path, [&document](std::ostream& out) { write_json_text(out, document); });
 }
 
 std::string result_path(std::string_view base) {

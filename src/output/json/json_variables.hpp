@@ -3,6 +3,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 
 #include "common/array.hpp"
@@ -19,6 +20,15 @@ using JsonNode = nlohmann::ordered_json;
 // left to stop the run at its end.
 inline std::string json_text(const JsonNode& document) {
   return document.dump(2, ' ', false, JsonNode::error_handler_t::replace) + '\n';
+}
+
+// The same text written to `out` as it is made, so that a large document is
+// never held a second time as text.
+inline void write_json_text(std::ostream& out, const JsonNode& document) {
+  nlohmann::detail::serializer<JsonNode> text(nlohmann::detail::output_adapter<char>(out), ' ',
+                                              JsonNode::error_handler_t::replace);
+  text.dump(document, true, false, 2);
+  out << '\n';
 }
 
 struct json_variables_t {

@@ -174,7 +174,8 @@ TEST_F(BomProperties, RadialFactorsAgainstHandComputation) {
 }
 
 // The box seen as a corner-point mesh: the factors are the mesh's own, and
-// the correction's face arrays hold the mobilities of the matching faces.
+// with the correction on (whose face arrays are made only then) the
+// correction's face arrays hold the mobilities of the matching faces.
 TEST_F(BomProperties, CornerPointBoxMatchesTheCartesianBox) {
   bom_case::make_grid({.nx = 3, .ny = 2, .nz = 2, .dx = 20.0, .dy = 15.0, .dz = 4.0});
   bom_case::set_tables();
@@ -200,6 +201,8 @@ TEST_F(BomProperties, CornerPointBoxMatchesTheCartesianBox) {
   sha.meshtype = fixed_text("CORNERPOINT", 20);
   flux_correction.num_cells = sha.nb;
   flux_correction.num_faces = 6 * sha.nb;
+  // No drive yet: the upstream sides are those of the two-point flux.
+  flux_correction.correction_type = fixed_text("FIRST_ORDER", 12);
   init_correction_arrays();
   bom_time_k();
   const auto& fc = flux_correction;

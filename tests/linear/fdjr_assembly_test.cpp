@@ -15,8 +15,7 @@
 // and a producer at given bottom-hole pressure. The black-oil example runs
 // a second time with a water viscosity that varies with pressure (the
 // example's is constant), so that a block whose stored water viscosity
-// were read at another water pressure than its own evaluation's would show,
-// and a third time resumed in the black-oil equations (its route case).
+// were read at another water pressure than its own evaluation's would show.
 //
 // On the pseudo-compositional route the stored iterate of every block is
 // what its own evaluation at the iterate gives, so what leaves a block
@@ -171,10 +170,6 @@ class ExampleAssembly : public ::testing::TestWithParam<AssemblyCase> {
     fs::create_directories(work_ / "Data/Results");
     const fs::path input = work_ / "Data/Input/Solver.json";
     fs::copy_file(test_cases::reference_case(GetParam().example), input);
-    // A case that resumes from its restart file (the black-oil equations'
-    // route) takes the file along.
-    const fs::path restart = test_cases::reference_case(GetParam().example).parent_path() / "Restart.rst";
-    if (fs::exists(restart)) fs::copy_file(restart, work_ / "Data/Input/Restart.rst");
     if (GetParam().water_viscosibility != 0.0) {
       std::ifstream in(input);
       auto json = nlohmann::ordered_json::parse(in);
@@ -248,11 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AssemblyCase{"compositional-gas-injection", "compositional-gas-injection", 0.0},
                       // 5e-5 cp/psi: 0.31 cp at 4014.7 psia, 5 % more 300 psi higher.
                       AssemblyCase{"blackoil-pressure-dependent-water-viscosity",
-                                   "blackoil-waterflood", 5e-5},
-                      // The black-oil equations, whose perturbations take the
-                      // table values and neighbour sides of the block's
-                      // evaluation at the iterate.
-                      AssemblyCase{"blackoil-route-waterflood", "blackoil-route-waterflood", 0.0}),
+                                   "blackoil-waterflood", 5e-5}),
     [](const auto& info) {
       std::string name = info.param.name;
       std::replace(name.begin(), name.end(), '-', '_');

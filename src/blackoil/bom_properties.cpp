@@ -133,7 +133,10 @@ double mobility(double kr, double viscosity) {
 // Face values between `own` and the neighbour `nb`. The upstream side of a
 // phase is the neighbour when the potential rises towards it (a tie stays
 // with the block itself), or, on a corrected face, when the whole flux
-// enters the block; PVT values are never upwinded.
+// enters the block: the relative permeabilities are the upstream side's.
+// The dissolved gas ratio is that of the oil's upstream side by its
+// potential; the other PVT values are weighted by the two sides' pore
+// volumes.
 FaceValues face_values(const Side& own, const Side& nb, const WholeFlux& whole = {}) {
   const auto& sha = sha_variables;
   const double gg = sha.gama * sha.g;
@@ -146,7 +149,6 @@ FaceValues face_values(const Side& own, const Side& nb, const WholeFlux& whole =
   f.uo = weighted(own.uo, w, nb.uo, wn);
   f.ug = weighted(own.ug, w, nb.ug, wn);
   f.uw = weighted(own.uw, w, nb.uw, wn);
-  f.rs = weighted(own.rs, w, nb.rs, wn);
   f.rv = weighted(own.rv, w, nb.rv, wn);
   f.gmo = weighted(own.dno, w, nb.dno, wn) * gg;
   f.gmg = weighted(own.dng, w, nb.dng, wn) * gg;
@@ -164,6 +166,22 @@ FaceValues face_values(const Side& own, const Side& nb, const WholeFlux& whole =
   f.kro = up[0] ? nb.kro : own.kro;
   f.krg = up[1] ? nb.krg : own.krg;
   f.krw = up[2] ? nb.krw : own.krw;
+  // Oil carries the gas its upstream side's oil holds. The ratio is a
+  // property of the oil that moves, not of the face: undersaturated oil
+  // (DECISIONS 37) holds its own, and a weighted ratio would carry the
+  // neighbour's gas with it, draining a block of gas faster (or slower) than
+  // its oil leaves it; where dead oil is injected into saturated oil the
+  // injector's block then tends to dead oil. The side is that of the oil's
+  // potential, so the gas term rs * qo of the two-point flux stays
+  // continuous where that potential changes sign, and nothing switches with
+  // the sign of the gas unknown. On a corrected face the side of the oil's
+  // whole flux would follow the correction's drive, which is lagged by one
+  // iteration and not in the Jacobian: taken so, the ratio jumped between
+  // Newton iterations wherever the drive nearly balances the two-point
+  // flux, and the sheared example took four times its Newton iterations.
+  // The correction's own ratio (flux_correction.face_rs) is this one at the
+  // iterate.
+  f.rs = neighbour_upstream(f.dphi[0]) ? nb.rs : own.rs;
   f.mo = mobility(f.kro, f.uo);
   f.mg = mobility(f.krg, f.ug);
   f.mw = mobility(f.krw, f.uw);

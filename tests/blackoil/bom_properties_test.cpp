@@ -373,5 +373,35 @@ TEST_F(BomProperties, FaceValuesWithoutPotentialDifferenceOrPoreVolume) {
   EXPECT_EQ(bom.bo_e, bom.bo);
 }
 
+// Oil carries across a face the dissolved gas of its upstream side's oil,
+// whichever side holds more pore volume. Dead oil injected into saturated
+// oil leaves a block whose oil holds less gas than its neighbour's (a
+// negative gas unknown): a ratio weighted by the pore volumes would carry
+// the neighbour's gas out with the block's own oil, and drain the block of
+// gas faster than its oil leaves it. Saturated oil likewise carries its own
+// ratio, that of its pressure.
+TEST_F(BomProperties, DissolvedGasLeavesABlockWithItsOil) {
+  bom_case::make_grid({.nx = 2});
+  bom_case::set_tables();
+  auto& bom = bom_variables;
+  const int a = cell(2, 2, 2), b = cell(3, 2, 2);
+  for (const double sg_a : {-0.2, 0.1}) {  // undersaturated, saturated
+    for (const double pb : {260.0, 240.0}) {
+      bom_case::set_state(250.0, 0.1, 0.3);
+      sha_variables.fib(b) = 3.0 * sha_variables.fib(a);  // b holds more pore volume
+      bom.sgk(a) = sg_a;
+      bom.pok(b) = pb;
+      bom_time_k();
+      ASSERT_NE(bom.rsfk(a), bom.rsfk(b));
+      // Oil flows from b into a when b's pressure is higher, else from a.
+      const double expected = pb > 250.0 ? bom.rsfk(b) : bom.rsfk(a);
+      evaluate(a);
+      EXPECT_EQ(bom.rs_face(1), expected) << "a's east face, Sg(a) " << sg_a << ", b at " << pb;
+      evaluate(b);
+      EXPECT_EQ(bom.rs_face(2), expected) << "b's west face, Sg(a) " << sg_a << ", b at " << pb;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fimres

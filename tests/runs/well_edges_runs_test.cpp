@@ -8,6 +8,17 @@
 //   cases/blackoil-waterflood, the equation of state of
 //   cases/compositional-gas-injection), and the run says so once with the
 //   "INSUFFICIENT_PWF_INJ" box, not at every step after.
+// - An oil injector at "BHFP" 6000 psia fills its block with dead oil mixed
+//   into the saturated oil there. The block's oil is undersaturated oil of
+//   the mixture's dissolved gas, whose viscosity (that of oil of that gas,
+//   DECISIONS 37) sets the injector's mobility: its rate per psi of drawdown,
+//   the well index times kro / mu_o of the block (what a hand calculation
+//   from the block's state gives). Both routes must leave the block the gas
+//   its oil balance leaves it, so that this mobility agrees within 3 % at
+//   every report; the black-oil equations once carried the neighbours'
+//   dissolved gas out with the block's own oil (a face ratio weighted by the
+//   two blocks' pore volumes), drained the block to dead oil within 20 days
+//   and injected up to 14 % less per psi.
 // - A compositional waterflood whose Corey oil end points differ
 //   (`ogtable.kromax` 1.0, `owtable.kromax` 0.8): Stone's second model
 //   reads the gas-oil curve against its own end point, so that with no gas
@@ -143,6 +154,49 @@ INSTANTIATE_TEST_SUITE_P(Routes, InjectorBelowItsBlocks,
                          [](const ::testing::TestParamInfo<Route>& info) {
                            return route_name(info.param);
                          });
+
+// ---- An oil injector's two routes -------------------------------------------------
+
+// The injector's rate per psi of drawdown at its block, q / (pwf - p): the
+// well index times the mobility of the block's oil, by route and report.
+// The block's pressure moves with the route's phase description of the
+// oil around it; the mobility is the mixed oil's.
+TEST(OilInjectorRoutes, GiveTheMixedOilOneMobility) {
+  const std::vector<double> times = {0.0, 5.0, 10.0, 15.0, 20.0, 30.0, 45.0, 60.0};
+  constexpr int blocks = 5;
+  constexpr double pwf = 6000.0;  // psia
+  std::vector<std::vector<double>> mobility;
+  for (const Route r : {Route::pseudo_compositional, Route::black_oil_equations}) {
+    Json doc = line_case(r, blocks, 200.0, times);
+    auto& injector = doc["wellcons"]["schedule"][0];
+    injector["injf"] = "OIL";
+    injector["wsop"] = "BHFP";
+    injector["vlsp"] = pwf;
+    const FinishedRun run = run_route(r, doc, "oil_injector_" + route_name(r), nullptr);
+    const std::vector<double> rates = injected_rates(r, run, 1, "OIL");
+    // The injector's block, at every report after the start.
+    std::vector<double> pressures;
+    if (r == Route::black_oil_equations) {
+      for (const auto& record : field_records(run.results() + "PRES.txt", blocks)) {
+        pressures.push_back(record.at(0));
+      }
+    } else {
+      for (const auto& row : read_result_table(run.results() + "PRES.txt").rows) {
+        pressures.push_back(row.at(1));
+      }
+    }
+    ASSERT_EQ(rates.size(), times.size() - 1);
+    ASSERT_EQ(pressures.size(), times.size());
+    std::vector<double> per_psi;
+    for (std::size_t k = 0; k < rates.size(); ++k) {
+      per_psi.push_back(rates[k] / (pwf - pressures[k + 1]));
+    }
+    mobility.push_back(per_psi);
+  }
+  for (std::size_t k = 0; k < mobility[0].size(); ++k) {
+    EXPECT_NEAR(mobility[1][k], mobility[0][k], 0.03 * mobility[0][k]) << "day " << times[k + 1];
+  }
+}
 
 // ---- Corey end points that differ -------------------------------------------------
 

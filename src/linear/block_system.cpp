@@ -91,7 +91,7 @@ struct BlockSystem {
   // turns its scaled residual back into the equation's own units (0 for a
   // well unknown's rows), and the system summed by row and column kind.
   std::vector<double> row_weight;
-  std::vector<double> kind_sums;  // (neq · neq) column-major
+  std::vector<double> kind_sums;  // (neq · neq) column-major, then (neq) couplings of each equation
   // The pressure system's values, in the order of its entry list: each the
   // weighted value A(u_e, v_0) of the pressure column of v in row e of unit u.
   std::vector<std::int64_t> pressure_value;
@@ -449,7 +449,7 @@ double build(BlockSystem& s, fdjr_type::Jacobian& jac, const std::string& option
   install_pressure_stage(s.ksp, s.pressure);
   s.kind_scale.assign(static_cast<std::size_t>(s.neq + s.nwells), 1.0);
   s.row_weight.assign(static_cast<std::size_t>(s.end - s.first) * s.neq, 0.0);
-  s.kind_sums.assign(static_cast<std::size_t>(s.neq) * s.neq, 0.0);
+  s.kind_sums.assign(static_cast<std::size_t>(s.neq) * s.neq + s.neq, 0.0);
   s.built = true;
   return t2 - t1;
 }
@@ -625,21 +625,34 @@ int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_la
 // unknown f of every block, of each row's weight times its scaled value,
 // that is of the unscaled rows by the scaled columns. The face terms of
 // two blocks cancel in it; what is left are the storage and well terms.
+// After the neq · neq sums, the count of this process's rows of each
+// equation that reach another block's unknowns: an equation without any
+// (the volume balance of the compositional route) is a constraint of each
+// block on its own, which no flow between blocks carries.
 template <int Fixed>
 void sum_by_kind(BlockSystem& s) {
   const int neq = Fixed > 0 ? Fixed : s.neq;
   const std::int64_t bs = neq;
   const PetscInt local = s.end - s.first;
   double* m = s.kind_sums.data();
-  std::fill_n(m, neq * neq, 0.0);
+  double* coupled = m + neq * neq;
+  std::fill_n(m, neq * neq + neq, 0.0);
   for (PetscInt i = 0; i < local; ++i) {
-    if (s.row_unit[i] >= s.nb) continue;
+    const int u = s.row_unit[i];
+    if (u >= s.nb) continue;
     const double* w = s.row_weight.data() + i * bs;
     for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
-      if (s.col_unit[k] >= s.nb) continue;
+      const int v = s.col_unit[k];
+      if (v >= s.nb) continue;
       const double* p = s.target.block(s.place[k]);
       for (int f = 0; f < neq; ++f) {
         for (int e = 0; e < neq; ++e) m[e + f * neq] += w[e] * p[e + f * bs];
+      }
+      if (v == u) continue;
+      for (int e = 0; e < neq; ++e) {
+        bool reaches = false;
+        for (int f = 0; f < neq; ++f) reaches = reaches || p[e + f * bs] != 0.0;
+        if (reaches) coupled[e] += 1.0;
       }
     }
   }
@@ -793,23 +806,26 @@ void solve_small(int n, double* m, double* g, double* c) {
 // Every process, after a converged solve, with s.residual = b − A·x: the
 // step made to balance. The Krylov method stops at a relative tolerance, and
 // what it leaves in the residual would go into the step's balances: summed
-// over the blocks, the rows of one equation are that equation's imbalance
-// over the whole reservoir (the face terms of two blocks cancel), and the
-// exact Newton step leaves none of it to first order. So x is corrected by
-// one value c_f per kind of unknown, added to unknown f of every block, such
-// that each equation's rows, summed over the blocks in the equation's own
-// units, leave no residual: kind_sums·c = g, g_e that sum of the residual.
-// The correction is of the size of what the solve left, and s.residual is
-// updated with it (one product with the matrix).
+// over the blocks, the rows of an equation that flows carry between blocks
+// are that quantity's imbalance over the whole reservoir (the face terms of
+// two blocks cancel), and the exact Newton step leaves none of it to first
+// order. So x is corrected by one value c_f per such equation f, added to
+// unknown f of every block, such that each of those equations' rows, summed
+// over the blocks in the equation's own units, leave no residual:
+// kind_sums(K, K)·c = g, K those equations, g_e the sum of the residual rows
+// of equation e. Equations that couple no two blocks (a volume balance) are
+// left out: their sum is no balance, and fixing it would shift every
+// block's pressure. The correction is of the size of what the solve left,
+// and s.residual is updated with it (one product with the matrix).
 void conserve(BlockSystem& s) {
   const int neq = s.neq;
   const std::int64_t bs = neq;
   const PetscInt local = s.end - s.first;
   const std::size_t nm = static_cast<std::size_t>(neq) * neq;
-  // kind_sums and g, summed over the processes together.
-  std::vector<double> sums(nm + static_cast<std::size_t>(neq), 0.0);
+  // kind_sums, the couplings and g, summed over the processes together.
+  std::vector<double> sums(nm + 2 * static_cast<std::size_t>(neq), 0.0);
   std::copy(s.kind_sums.begin(), s.kind_sums.end(), sums.begin());
-  double* g = sums.data() + nm;
+  double* g = sums.data() + nm + neq;
   const PetscScalar* r = nullptr;
   petsc_check(VecGetArrayRead(s.residual, &r), "VecGetArrayRead");
   for (PetscInt i = 0; i < local; ++i) {
@@ -822,9 +838,23 @@ void conserve(BlockSystem& s) {
                                      MPI_SUM, PETSC_COMM_WORLD);
     if (status != MPI_SUCCESS) internal_stop("MPI_Allreduce failed with code " + std::to_string(status));
   }
+  std::vector<int> kinds;
+  for (int e = 0; e < neq; ++e) {
+    if (sums[nm + static_cast<std::size_t>(e)] > 0.0) kinds.push_back(e);
+  }
+  const int nk = static_cast<int>(kinds.size());
+  if (nk == 0) return;
+  std::vector<double> m(static_cast<std::size_t>(nk) * nk);
+  std::vector<double> gk(static_cast<std::size_t>(nk));
+  std::vector<double> ck(static_cast<std::size_t>(nk), 0.0);
+  for (int a = 0; a < nk; ++a) {
+    gk[a] = g[kinds[a]];
+    for (int b = 0; b < nk; ++b) m[a + b * nk] = sums[kinds[a] + kinds[b] * neq];
+  }
+  solve_small(nk, m.data(), gk.data(), ck.data());
+  if (std::all_of(ck.begin(), ck.end(), [](double v) { return v == 0.0; })) return;
   std::vector<double> c(static_cast<std::size_t>(neq), 0.0);
-  solve_small(neq, sums.data(), g, c.data());
-  if (std::all_of(c.begin(), c.end(), [](double v) { return v == 0.0; })) return;
+  for (int a = 0; a < nk; ++a) c[kinds[a]] = ck[a];
 
   PetscScalar* shift = nullptr;
   petsc_check(VecGetArrayWrite(s.shift, &shift), "VecGetArrayWrite");

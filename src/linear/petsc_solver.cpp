@@ -116,7 +116,7 @@ const char* linear_solver_defaults() {
          "-ksp_gmres_cgs_refinement_type refine_ifneeded "
          "-ksp_max_it 300 "
          "-pc_type composite -pc_composite_type multiplicative -pc_composite_pcs shell,bjacobi "
-         "-sub_1_sub_pc_factor_shift_type inblocks "
+         "-sub_1_sub_pc_factor_shift_type inblocks -sub_1_sub_pc_factor_mat_ordering_type rcm "
          "-cpr_pc_hypre_boomeramg_coarsen_type HMIS "
          "-cpr_pc_hypre_boomeramg_interp_type ext+i -cpr_pc_hypre_boomeramg_P_max 4 "
          "-cpr_pc_hypre_boomeramg_strong_threshold 0.5 "

@@ -92,6 +92,8 @@ struct BlockSystem {
   // well unknown's rows), and the system summed by row and column kind.
   std::vector<double> row_weight;
   std::vector<double> kind_sums;  // (neq · neq) column-major, then (neq) couplings of each equation
+  std::vector<char> shifted;      // (nb) 1 for a block the correction moves: one no well opens
+  NewtonTolerance tolerance;
   // The pressure system's values, in the order of its entry list: each the
   // weighted value A(u_e, v_0) of the pressure column of v in row e of unit u.
   std::vector<std::int64_t> pressure_value;
@@ -425,6 +427,14 @@ double build(BlockSystem& s, fdjr_type::Jacobian& jac, const std::string& option
   s.nwells = sizes[3];
   s.layout = jac.layout;
   s.options = options;
+  // The blocks whose structural row holds no well unknown: no well opens
+  // them, and no well equation reads them.
+  s.shifted.assign(static_cast<std::size_t>(s.nb), 1);
+  for (int u = 0; u < s.nb; ++u) {
+    for (int k = p.start[u]; k < p.start[u + 1]; ++k) {
+      if (p.column[k] >= s.nb) s.shifted[static_cast<std::size_t>(u)] = 0;
+    }
+  }
   const int rank = comm::rank();
   for (int proc = 0; proc < rank; ++proc) s.first += counts[2 * proc] + counts[2 * proc + 1];
   s.end = s.first + counts[2 * rank] + counts[2 * rank + 1];
@@ -622,9 +632,9 @@ int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_la
 
 // This process's part of the scaled system summed by kinds: kind_sums(e, f)
 // = the sum, over the rows of equation e of every block and the columns of
-// unknown f of every block, of each row's weight times its scaled value,
-// that is of the unscaled rows by the scaled columns. The face terms of
-// two blocks cancel in it; what is left are the storage and well terms.
+// unknown f of every block that no well opens, of each row's weight times
+// its scaled value, that is of the unscaled rows by the scaled columns. The
+// face terms of two blocks cancel in it; what is left is the storage.
 // After the neq · neq sums, the count of this process's rows of each
 // equation that reach another block's unknowns: an equation without any
 // (the volume balance of the compositional route) is a constraint of each
@@ -645,8 +655,10 @@ void sum_by_kind(BlockSystem& s) {
       const int v = s.col_unit[k];
       if (v >= s.nb) continue;
       const double* p = s.target.block(s.place[k]);
-      for (int f = 0; f < neq; ++f) {
-        for (int e = 0; e < neq; ++e) m[e + f * neq] += w[e] * p[e + f * bs];
+      if (s.shifted[static_cast<std::size_t>(v)] != 0) {
+        for (int f = 0; f < neq; ++f) {
+          for (int e = 0; e < neq; ++e) m[e + f * neq] += w[e] * p[e + f * bs];
+        }
       }
       if (v == u) continue;
       for (int e = 0; e < neq; ++e) {
@@ -810,13 +822,17 @@ void solve_small(int n, double* m, double* g, double* c) {
 // are that quantity's imbalance over the whole reservoir (the face terms of
 // two blocks cancel), and the exact Newton step leaves none of it to first
 // order. So x is corrected by one value c_f per such equation f, added to
-// unknown f of every block, such that each of those equations' rows, summed
-// over the blocks in the equation's own units, leave no residual:
-// kind_sums(K, K)·c = g, K those equations, g_e the sum of the residual rows
-// of equation e. Equations that couple no two blocks (a volume balance) are
-// left out: their sum is no balance, and fixing it would shift every
-// block's pressure. The correction is of the size of what the solve left,
-// and s.residual is updated with it (one product with the matrix).
+// unknown f of every block that no well opens, such that each of those
+// equations' rows, summed over the blocks in the equation's own units, leave
+// no residual: kind_sums(K, K)·c = g, K those equations, g_e the sum of the
+// residual rows of equation e. Equations that couple no two blocks (a volume
+// balance) are left out: their sum is no balance, and fixing it would shift
+// every block's pressure. The perforated blocks are left as the solve put
+// them, so that no well equation and no perforation's flow moves with the
+// correction. The correction is of the size of what the solve left, and
+// s.residual is updated with it (one product with the matrix); where it
+// would leave a residual more than twice the larger of the solve's own and
+// the tolerance, it is not made (the step is the Krylov method's).
 void conserve(BlockSystem& s) {
   const int neq = s.neq;
   const std::int64_t bs = neq;
@@ -859,13 +875,26 @@ void conserve(BlockSystem& s) {
   PetscScalar* shift = nullptr;
   petsc_check(VecGetArrayWrite(s.shift, &shift), "VecGetArrayWrite");
   for (PetscInt i = 0; i < local; ++i) {
-    const bool block = s.row_unit[i] < s.nb;
-    for (int f = 0; f < neq; ++f) shift[i * bs + f] = block ? c[static_cast<std::size_t>(f)] : 0.0;
+    const int u = s.row_unit[i];
+    const bool moved = u < s.nb && s.shifted[static_cast<std::size_t>(u)] != 0;
+    for (int f = 0; f < neq; ++f) shift[i * bs + f] = moved ? c[static_cast<std::size_t>(f)] : 0.0;
   }
   petsc_check(VecRestoreArrayWrite(s.shift, &shift), "VecRestoreArrayWrite");
-  petsc_check(VecAXPY(s.x, 1.0, s.shift), "VecAXPY");
+  PetscReal rtol = 0.0;
+  PetscReal before = 0.0;
+  PetscReal b_norm = 0.0;
+  PetscReal after = 0.0;
+  petsc_check(KSPGetTolerances(s.ksp, &rtol, nullptr, nullptr, nullptr), "KSPGetTolerances");
+  petsc_check(VecNorm(s.residual, NORM_2, &before), "VecNorm");
+  petsc_check(VecNorm(s.b, NORM_2, &b_norm), "VecNorm");
   petsc_check(MatMult(s.ab, s.shift, s.r), "MatMult");
   petsc_check(VecAXPY(s.residual, -1.0, s.r), "VecAXPY");
+  petsc_check(VecNorm(s.residual, NORM_2, &after), "VecNorm");
+  if (after <= 2.0 * std::max(before, rtol * b_norm)) {
+    petsc_check(VecAXPY(s.x, 1.0, s.shift), "VecAXPY");
+  } else {
+    petsc_check(VecAXPY(s.residual, 1.0, s.r), "VecAXPY");
+  }
 }
 
 // Every process: the pressure stage's multigrid is set up at the first
@@ -1052,7 +1081,15 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, int newton_ite
   if (empty_row != 0) {
     outcome = singular(empty_row);
   } else {
-    if (!krylov_rtol_given()) set_relative_tolerance(s.ksp, newton_iteration >= 1 ? newton_rtol : fixed_rtol);
+    if (!krylov_rtol_given()) {
+      double rtol = fixed_rtol;
+      if (newton_iteration >= 1) {
+        PetscReal norm = 0.0;
+        petsc_check(VecNorm(s.b, NORM_2, &norm), "VecNorm");
+        rtol = s.tolerance.next(newton_iteration, norm);
+      }
+      set_relative_tolerance(s.ksp, rtol);
+    }
     keep_pressure_stage(s, newton_iteration);
     outcome = krylov_solve(s.ksp, s.b, s.x);
     if (outcome.converged()) {

@@ -143,14 +143,30 @@ LinearSolveOutcome krylov_solve(KSP ksp, Vec b, Vec x);
 
 // The relative tolerance of the Krylov solves. "-ksp_rtol", when the options
 // give it, holds for every solve (KSPSetFromOptions reads it). Otherwise a
-// Newton iteration's solve of the main system takes newton_rtol, and every
-// other solve fixed_rtol. A Newton iteration needs its step only to a few
-// digits: the next iteration corrects what the solve left, and the balance
-// correction of the block format (block_system.cpp, conserve) keeps what
-// it left out of every conserved quantity's balance.
-constexpr double newton_rtol = 1e-3;
+// Newton iteration's solve of the main system takes the tolerance that
+// NewtonTolerance follows, and every other solve fixed_rtol.
 constexpr double fixed_rtol = 1e-8;
 bool krylov_rtol_given();
+
+// The relative tolerance of the Newton iterations of one time step. A
+// Newton iteration needs its step only to a few digits while Newton
+// converges: the next iteration corrects what the solve left. So a step's
+// first iteration stops at loose_rtol, and every later one at the tolerance
+// of the one before, unless the residual has not dropped below
+// `drop` times the last one's: then Newton is not converging on steps that
+// loose (an ill-conditioned system whose small rows a loose solve leaves
+// unresolved), and the tolerance tightens a hundredfold, down to fixed_rtol.
+// Within a step it never loosens; each step starts afresh, so the
+// tolerances depend only on the step's own iterates (a resumed run takes
+// the same). ‖b‖ is the norm of the scaled right-hand side.
+struct NewtonTolerance {
+  static constexpr double loose_rtol = 1e-3;
+  static constexpr double drop = 0.5;
+  int last_iteration = 0;
+  double last_norm = 0.0;
+  double rtol = loose_rtol;
+  double next(int newton_iteration, double rhs_norm);
+};
 // Sets the relative tolerance of ksp's next solve, keeping its others.
 void set_relative_tolerance(KSP ksp, double rtol);
 

@@ -80,10 +80,12 @@ LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, co
 // newton_iteration: for the main system, the Newton iteration of the step
 // (1 at its first; every process gives the same), 0 for any other system.
 // Without "-ksp_rtol" in the options a Newton iteration's solve stops at a
-// relative tolerance of 1e-3 and any other at 1e-8; in the block format the
-// pressure stage's multigrid is set up at a step's first iteration and kept
-// for its later ones, and a converged step is corrected so that it leaves
-// no residual in any equation summed over the blocks (block_system.cpp).
+// relative tolerance that follows Newton (from 1e-3, solver_common.hpp,
+// NewtonTolerance) and any other at 1e-8; in the block format the pressure
+// stage's multigrid is set up at a step's first iteration and kept for its
+// later ones, and a converged step is corrected so that it leaves no
+// residual in an equation that flows carry, summed over the blocks
+// (block_system.cpp, conserve).
 LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac, int newton_iteration = 0);
 
 // Where an assembly of jac may write its entries straight into the matrix

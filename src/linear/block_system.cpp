@@ -832,11 +832,12 @@ void solve_small(int n, double* m, double* g, double* c) {
 // correction. The correction is of the size of what the solve left, and
 // s.residual is updated with it (one product with the matrix); where it
 // would leave a residual more than ten times the larger of the solve's own
-// and the tolerance, it is not made (the step is the Krylov method's). On
+// and the tolerance, it is not made and false is returned (the step is the
+// Krylov method's; the caller then solves on to a tight tolerance). On
 // SPE9 it leaves at most 1.7 times the solve's own (median 1.01); a small
 // system of few blocks, whose uniform shift moves a large share of them,
 // may take 3 times and is still a step to a loose tolerance.
-void conserve(BlockSystem& s) {
+bool conserve(BlockSystem& s) {
   const int neq = s.neq;
   const std::int64_t bs = neq;
   const PetscInt local = s.end - s.first;
@@ -862,7 +863,7 @@ void conserve(BlockSystem& s) {
     if (sums[nm + static_cast<std::size_t>(e)] > 0.0) kinds.push_back(e);
   }
   const int nk = static_cast<int>(kinds.size());
-  if (nk == 0) return;
+  if (nk == 0) return true;
   std::vector<double> m(static_cast<std::size_t>(nk) * nk);
   std::vector<double> gk(static_cast<std::size_t>(nk));
   std::vector<double> ck(static_cast<std::size_t>(nk), 0.0);
@@ -871,7 +872,7 @@ void conserve(BlockSystem& s) {
     for (int b = 0; b < nk; ++b) m[a + b * nk] = sums[kinds[a] + kinds[b] * neq];
   }
   solve_small(nk, m.data(), gk.data(), ck.data());
-  if (std::all_of(ck.begin(), ck.end(), [](double v) { return v == 0.0; })) return;
+  if (std::all_of(ck.begin(), ck.end(), [](double v) { return v == 0.0; })) return true;
   std::vector<double> c(static_cast<std::size_t>(neq), 0.0);
   for (int a = 0; a < nk; ++a) c[kinds[a]] = ck[a];
 
@@ -895,9 +896,10 @@ void conserve(BlockSystem& s) {
   petsc_check(VecNorm(s.residual, NORM_2, &after), "VecNorm");
   if (after <= 10.0 * std::max(before, rtol * b_norm)) {
     petsc_check(VecAXPY(s.x, 1.0, s.shift), "VecAXPY");
-  } else {
-    petsc_check(VecAXPY(s.residual, 1.0, s.r), "VecAXPY");
+    return true;
   }
+  petsc_check(VecAXPY(s.residual, 1.0, s.r), "VecAXPY");
+  return false;
 }
 
 // Every process: the pressure stage's multigrid is set up at the first
@@ -1084,8 +1086,9 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, int newton_ite
   if (empty_row != 0) {
     outcome = singular(empty_row);
   } else {
-    if (!krylov_rtol_given()) {
-      double rtol = fixed_rtol;
+    double rtol = fixed_rtol;
+    const bool own_rtol = !krylov_rtol_given();
+    if (own_rtol) {
       if (newton_iteration >= 1) {
         PetscReal norm = 0.0;
         petsc_check(VecNorm(s.b, NORM_2, &norm), "VecNorm");
@@ -1098,8 +1101,23 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, int newton_ite
     if (outcome.converged()) {
       petsc_check(MatMult(s.ab, s.x, s.residual), "MatMult");
       petsc_check(VecAYPX(s.residual, -1.0, s.b), "VecAYPX");
-      conserve(s);
-      check_true_residual(s.ksp, s.ab, s.b, s.x, s.residual, outcome);
+      // Where no correction closes the balances (one that would throw the
+      // blocks beside the wells), a loose step is solved on from where it
+      // stands to the tight tolerance, whose residual leaves the balances
+      // as an exact step would.
+      if (!conserve(s) && own_rtol && rtol > fixed_rtol) {
+        set_relative_tolerance(s.ksp, fixed_rtol);
+        petsc_check(KSPSetInitialGuessNonzero(s.ksp, PETSC_TRUE), "KSPSetInitialGuessNonzero");
+        const int loose_iterations = outcome.iterations;
+        outcome = krylov_solve(s.ksp, s.b, s.x);
+        petsc_check(KSPSetInitialGuessNonzero(s.ksp, PETSC_FALSE), "KSPSetInitialGuessNonzero");
+        outcome.iterations += loose_iterations;
+        if (outcome.converged()) {
+          petsc_check(MatMult(s.ab, s.x, s.residual), "MatMult");
+          petsc_check(VecAYPX(s.residual, -1.0, s.b), "VecAYPX");
+        }
+      }
+      if (outcome.converged()) check_true_residual(s.ksp, s.ab, s.b, s.x, s.residual, outcome);
     }
   }
 

@@ -149,18 +149,25 @@ constexpr double fixed_rtol = 1e-8;
 bool krylov_rtol_given();
 
 // The relative tolerance of the Newton iterations of one time step. A
-// Newton iteration needs its step only to a few digits while Newton
-// converges: the next iteration corrects what the solve left. So a step's
-// first iteration stops at loose_rtol, and every later one at the tolerance
-// of the one before, unless the residual has not dropped below
+// step's first iteration stops at loose_rtol, and every later one at the
+// tolerance of the one before, unless the residual has not dropped below
 // `drop` times the last one's: then Newton is not converging on steps that
 // loose (an ill-conditioned system whose small rows a loose solve leaves
 // unresolved), and the tolerance tightens a hundredfold, down to fixed_rtol.
 // Within a step it never loosens; each step starts afresh, so the
 // tolerances depend only on the step's own iterates (a resumed run takes
 // the same). ‖b‖ is the norm of the scaled right-hand side.
+// loose_rtol is no looser than 1e-7 for the agreement of process counts
+// (DECISIONS 36, 66): what a solve leaves of a step depends on how the
+// preconditioner splits over the processes, and Newton carries about its
+// tolerance times the step into the next iterate, whose convergence tests
+// see it. At 1e-3 the sheared example converged a step in 2 Newton
+// iterations on one process and 4 on two, and its fields differed by 2e-4;
+// at 1e-6 one and two processes agreed and four did not; at 1e-7 one, two
+// and four processes take the same iterations and agree to 3e-10
+// (bench/README.md, "Process agreement and the Krylov tolerance").
 struct NewtonTolerance {
-  static constexpr double loose_rtol = 1e-3;
+  static constexpr double loose_rtol = 1e-7;
   static constexpr double drop = 0.5;
   int last_iteration = 0;
   double last_norm = 0.0;

@@ -361,8 +361,7 @@ TEST(PetscSolverNewtonTolerance, LooseStepLeavesEachEquationBalancedOverTheBlock
         }
         EXPECT_LT(std::fabs(sum), 1e-11 * size) << flowmodel << ", equation " << e + 1;
       }
-      // Still a step: within a tenth of the exact one (the skewed system's
-      // condition lets a relative residual of 1e-3 leave a few per cent).
+      // Still a step: within a tenth of the exact one.
       EXPECT_LT(s.difference(s.direct_step()), 0.1) << flowmodel;
     }
     release_linear_solvers();

@@ -1101,11 +1101,16 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, int newton_ite
     if (outcome.converged()) {
       petsc_check(MatMult(s.ab, s.x, s.residual), "MatMult");
       petsc_check(VecAYPX(s.residual, -1.0, s.b), "VecAYPX");
-      // Where no correction closes the balances (one that would throw the
-      // blocks beside the wells), a loose step is solved on from where it
-      // stands to the tight tolerance, whose residual leaves the balances
-      // as an exact step would.
-      if (!conserve(s) && own_rtol && rtol > fixed_rtol) {
+      // Only a step of the program's own loose tolerance is corrected. A
+      // solve to 1e-8 or to the options' "-ksp_rtol" leaves its balances as
+      // an exact step would, and a correction of what rounding leaves can
+      // shift the blocks along a direction the system barely resists (the
+      // two-layer producer of tests/runs/well_limits_runs_test.cpp, solved
+      // to 1e-12, cut its fourth step three times on one process and not
+      // on two). Where no correction closes the balances (one that would
+      // throw the blocks beside the wells), a loose step is solved on from
+      // where it stands to the tight tolerance.
+      if (own_rtol && rtol > fixed_rtol && !conserve(s)) {
         set_relative_tolerance(s.ksp, fixed_rtol);
         petsc_check(KSPSetInitialGuessNonzero(s.ksp, PETSC_TRUE), "KSPSetInitialGuessNonzero");
         const int loose_iterations = outcome.iterations;

@@ -83,7 +83,7 @@ LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, co
 // relative tolerance that follows Newton (from 1e-7, solver_common.hpp,
 // NewtonTolerance) and any other at 1e-8; in the block format the pressure
 // stage's multigrid is set up at a step's first iteration and kept for its
-// later ones, and a converged step is corrected so that it leaves no
+// later ones, and a converged loose step is corrected so that it leaves no
 // residual in an equation that flows carry, summed over the blocks
 // (block_system.cpp, conserve).
 LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac, int newton_iteration = 0);

@@ -221,7 +221,7 @@ void assemble_main_system() {
 
 // Every process: the Newton step of the main system, delivered on every process.
 LinearSolveOutcome solve_main_system() {
-  const LinearSolveOutcome solve = petscsolver(fdjr_type::state.mymain);
+  const LinearSolveOutcome solve = petscsolver(fdjr_type::state.mymain, sha_variables.iter);
   count_krylov_iterations(solve);
   return solve;
 }

@@ -87,6 +87,13 @@ struct BlockSystem {
 
   std::vector<double> kind_scale;    // (neq + nwells) column scale of each kind
   std::vector<double> kind_largest;  // work space of scale
+  // The balance of the solve (see conserve): each local row's weight that
+  // turns its scaled residual back into the equation's own units (0 for a
+  // well unknown's rows), and the system summed by row and column kind.
+  std::vector<double> row_weight;
+  std::vector<double> kind_sums;  // (neq · neq) column-major, then (neq) couplings of each equation
+  std::vector<char> shifted;      // (nb) 1 for a block the correction moves: one no well opens
+  NewtonTolerance tolerance;
   // The pressure system's values, in the order of its entry list: each the
   // weighted value A(u_e, v_0) of the pressure column of v in row e of unit u.
   std::vector<std::int64_t> pressure_value;
@@ -102,6 +109,8 @@ struct BlockSystem {
   Vec b = nullptr;
   Vec r = nullptr;  // the residual of this process's rows
   Vec xs = nullptr;  // the whole of x (or r) on every process
+  Vec residual = nullptr;  // b − A·x of the scaled system after a solve
+  Vec shift = nullptr;     // the balance's correction of x
   VecScatter gather = nullptr;
   KSP ksp = nullptr;
   PressureStage pressure;
@@ -116,7 +125,7 @@ void destroy(BlockSystem& s) {
   if (!s.built) return;
   petsc_check(KSPDestroy(&s.ksp), "KSPDestroy");
   petsc_check(VecScatterDestroy(&s.gather), "VecScatterDestroy");
-  for (Vec* v : {&s.x, &s.b, &s.r, &s.xs}) petsc_check(VecDestroy(v), "VecDestroy");
+  for (Vec* v : {&s.x, &s.b, &s.r, &s.xs, &s.residual, &s.shift}) petsc_check(VecDestroy(v), "VecDestroy");
   petsc_check(MatDestroy(&s.ab), "MatDestroy");
   solver::destroy(s.pressure);
   s = BlockSystem{};
@@ -418,6 +427,14 @@ double build(BlockSystem& s, fdjr_type::Jacobian& jac, const std::string& option
   s.nwells = sizes[3];
   s.layout = jac.layout;
   s.options = options;
+  // The blocks whose structural row holds no well unknown: no well opens
+  // them, and no well equation reads them.
+  s.shifted.assign(static_cast<std::size_t>(s.nb), 1);
+  for (int u = 0; u < s.nb; ++u) {
+    for (int k = p.start[u]; k < p.start[u + 1]; ++k) {
+      if (p.column[k] >= s.nb) s.shifted[static_cast<std::size_t>(u)] = 0;
+    }
+  }
   const int rank = comm::rank();
   for (int proc = 0; proc < rank; ++proc) s.first += counts[2 * proc] + counts[2 * proc + 1];
   s.end = s.first + counts[2 * rank] + counts[2 * rank + 1];
@@ -431,6 +448,8 @@ double build(BlockSystem& s, fdjr_type::Jacobian& jac, const std::string& option
 
   petsc_check(MatCreateVecs(s.ab, &s.x, &s.b), "MatCreateVecs");
   petsc_check(VecDuplicate(s.x, &s.r), "VecDuplicate");
+  petsc_check(VecDuplicate(s.x, &s.residual), "VecDuplicate");
+  petsc_check(VecDuplicate(s.x, &s.shift), "VecDuplicate");
   petsc_check(VecDuplicate(s.x, &s.pressure.w), "VecDuplicate");
   petsc_check(MatCreateVecs(s.pressure.ap, &s.pressure.yp, &s.pressure.rp), "MatCreateVecs");
   petsc_check(VecScatterCreateToAll(s.x, &s.gather, &s.xs), "VecScatterCreateToAll");
@@ -439,6 +458,8 @@ double build(BlockSystem& s, fdjr_type::Jacobian& jac, const std::string& option
   petsc_check(KSPSetFromOptions(s.ksp), "KSPSetFromOptions");
   install_pressure_stage(s.ksp, s.pressure);
   s.kind_scale.assign(static_cast<std::size_t>(s.neq + s.nwells), 1.0);
+  s.row_weight.assign(static_cast<std::size_t>(s.end - s.first) * s.neq, 0.0);
+  s.kind_sums.assign(static_cast<std::size_t>(s.neq) * s.neq + s.neq, 0.0);
   s.built = true;
   return t2 - t1;
 }
@@ -609,6 +630,46 @@ int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_la
   return empty_row;
 }
 
+// This process's part of the scaled system summed by kinds: kind_sums(e, f)
+// = the sum, over the rows of equation e of every block and the columns of
+// unknown f of every block that no well opens, of each row's weight times
+// its scaled value, that is of the unscaled rows by the scaled columns. The
+// face terms of two blocks cancel in it; what is left is the storage.
+// After the neq · neq sums, the count of this process's rows of each
+// equation that reach another block's unknowns: an equation without any
+// (the volume balance of the compositional route) is a constraint of each
+// block on its own, which no flow between blocks carries.
+template <int Fixed>
+void sum_by_kind(BlockSystem& s) {
+  const int neq = Fixed > 0 ? Fixed : s.neq;
+  const std::int64_t bs = neq;
+  const PetscInt local = s.end - s.first;
+  double* m = s.kind_sums.data();
+  double* coupled = m + neq * neq;
+  std::fill_n(m, neq * neq + neq, 0.0);
+  for (PetscInt i = 0; i < local; ++i) {
+    const int u = s.row_unit[i];
+    if (u >= s.nb) continue;
+    const double* w = s.row_weight.data() + i * bs;
+    for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+      const int v = s.col_unit[k];
+      if (v >= s.nb) continue;
+      const double* p = s.target.block(s.place[k]);
+      if (s.shifted[static_cast<std::size_t>(v)] != 0) {
+        for (int f = 0; f < neq; ++f) {
+          for (int e = 0; e < neq; ++e) m[e + f * neq] += w[e] * p[e + f * bs];
+        }
+      }
+      if (v == u) continue;
+      for (int e = 0; e < neq; ++e) {
+        bool reaches = false;
+        for (int f = 0; f < neq; ++f) reaches = reaches || p[e + f * bs] != 0.0;
+        if (reaches) coupled[e] += 1.0;
+      }
+    }
+  }
+}
+
 // Every process, its rows: scaled values, right-hand side, weights and
 // pressure-system values. The largest value of each column kind (over all
 // processes) sets the column scales; every row is then divided by its
@@ -658,6 +719,7 @@ int scale(BlockSystem& s, const ResidualSource& rk) {
       const int old = block ? u * neq + e : s.nb * neq + (u - s.nb);
       const double residual = rk.caller != nullptr ? rk.caller[old] : rk.local[i * bs + e];
       rhs[i * bs + e] = -residual * row_scale[e];
+      s.row_weight[static_cast<std::size_t>(i * bs + e)] = block ? 1.0 / row_scale[e] : 0.0;
     }
     double* w = weights + i * bs;
     if (block) {
@@ -674,6 +736,11 @@ int scale(BlockSystem& s, const ResidualSource& rk) {
   for (std::size_t m = 0; m < s.pressure_value.size(); ++m) {
     s.pressure_values[m] = weights[s.pressure_weight[m]] * value(s, s.pressure_value[m]);
   }
+  if (neq == 4) {
+    sum_by_kind<4>(s);
+  } else {
+    sum_by_kind<0>(s);
+  }
   petsc_check(VecRestoreArrayWrite(s.pressure.w, &weights), "VecRestoreArrayWrite");
   petsc_check(VecRestoreArrayWrite(s.b, &rhs), "VecRestoreArrayWrite");
   release_arrays(s);
@@ -685,6 +752,171 @@ int scale(BlockSystem& s, const ResidualSource& rk) {
     empty_row = first == std::numeric_limits<int>::max() ? 0 : first;
   }
   return empty_row;
+}
+
+// Solves the small system m·c = g (n unknowns, m column-major, both
+// overwritten) by elimination with complete pivoting after each row is
+// divided by its largest value. Where the pivots left are below 1e-12 of
+// the rows' largest (equations that no kind of unknown moves as a whole, or
+// that depend on each other), the unknowns left take 0. c is 0 where
+// nothing is finite.
+void solve_small(int n, double* m, double* g, double* c) {
+  std::vector<int> row(static_cast<std::size_t>(n));
+  std::vector<int> col(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    row[i] = col[i] = i;
+    double largest = 0.0;
+    for (int j = 0; j < n; ++j) largest = std::max(largest, std::fabs(m[i + j * n]));
+    if (!(std::isfinite(largest) && largest > 0.0)) largest = 0.0;
+    const double f = largest > 0.0 ? 1.0 / largest : 0.0;
+    for (int j = 0; j < n; ++j) m[i + j * n] *= f;
+    g[i] *= f;
+    c[i] = 0.0;
+  }
+  int rank = 0;
+  for (; rank < n; ++rank) {
+    int pr = rank;
+    int pc = rank;
+    double best = 0.0;
+    for (int i = rank; i < n; ++i) {
+      for (int j = rank; j < n; ++j) {
+        const double v = std::fabs(m[row[i] + col[j] * n]);
+        if (v > best) {
+          best = v;
+          pr = i;
+          pc = j;
+        }
+      }
+    }
+    if (!(best > 1e-12)) break;
+    std::swap(row[rank], row[pr]);
+    std::swap(col[rank], col[pc]);
+    const int r0 = row[rank];
+    const int c0 = col[rank];
+    for (int i = rank + 1; i < n; ++i) {
+      const int ri = row[i];
+      const double f = m[ri + c0 * n] / m[r0 + c0 * n];
+      if (f == 0.0) continue;
+      for (int j = rank; j < n; ++j) m[ri + col[j] * n] -= f * m[r0 + col[j] * n];
+      g[ri] -= f * g[r0];
+    }
+  }
+  for (int k = rank - 1; k >= 0; --k) {
+    const int rk = row[k];
+    double v = g[rk];
+    for (int j = k + 1; j < rank; ++j) v -= m[rk + col[j] * n] * c[col[j]];
+    c[col[k]] = v / m[rk + col[k] * n];
+  }
+  for (int i = 0; i < n; ++i) {
+    if (!std::isfinite(c[i])) {
+      std::fill_n(c, n, 0.0);
+      return;
+    }
+  }
+}
+
+// Every process, after a converged solve, with s.residual = b − A·x: the
+// step made to balance. The Krylov method stops at a relative tolerance, and
+// what it leaves in the residual would go into the step's balances: summed
+// over the blocks, the rows of an equation that flows carry between blocks
+// are that quantity's imbalance over the whole reservoir (the face terms of
+// two blocks cancel), and the exact Newton step leaves none of it to first
+// order. So x is corrected by one value c_f per such equation f, added to
+// unknown f of every block that no well opens, such that each of those
+// equations' rows, summed over the blocks in the equation's own units, leave
+// no residual: kind_sums(K, K)·c = g, K those equations, g_e the sum of the
+// residual rows of equation e. Equations that couple no two blocks (a volume
+// balance) are left out: their sum is no balance, and fixing it would shift
+// every block's pressure. The perforated blocks are left as the solve put
+// them, so that no well equation and no perforation's flow moves with the
+// correction. The correction is of the size of what the solve left, and
+// s.residual is updated with it (one product with the matrix); where it
+// would leave a residual more than ten times the larger of the solve's own
+// and the tolerance, it is not made and false is returned (the step is the
+// Krylov method's; the caller then solves on to a tight tolerance). On
+// SPE9 it leaves at most 1.7 times the solve's own (median 1.01); a small
+// system of few blocks, whose uniform shift moves a large share of them,
+// may take 3 times and is still a step to a loose tolerance.
+bool conserve(BlockSystem& s) {
+  const int neq = s.neq;
+  const std::int64_t bs = neq;
+  const PetscInt local = s.end - s.first;
+  const std::size_t nm = static_cast<std::size_t>(neq) * neq;
+  // kind_sums, the couplings and g, summed over the processes together.
+  std::vector<double> sums(nm + 2 * static_cast<std::size_t>(neq), 0.0);
+  std::copy(s.kind_sums.begin(), s.kind_sums.end(), sums.begin());
+  double* g = sums.data() + nm + neq;
+  const PetscScalar* r = nullptr;
+  petsc_check(VecGetArrayRead(s.residual, &r), "VecGetArrayRead");
+  for (PetscInt i = 0; i < local; ++i) {
+    if (s.row_unit[i] >= s.nb) continue;
+    for (int e = 0; e < neq; ++e) g[e] += s.row_weight[static_cast<std::size_t>(i * bs + e)] * r[i * bs + e];
+  }
+  petsc_check(VecRestoreArrayRead(s.residual, &r), "VecRestoreArrayRead");
+  if (comm::size() > 1) {
+    const int status = MPI_Allreduce(MPI_IN_PLACE, sums.data(), static_cast<int>(sums.size()), MPI_DOUBLE,
+                                     MPI_SUM, PETSC_COMM_WORLD);
+    if (status != MPI_SUCCESS) internal_stop("MPI_Allreduce failed with code " + std::to_string(status));
+  }
+  std::vector<int> kinds;
+  for (int e = 0; e < neq; ++e) {
+    if (sums[nm + static_cast<std::size_t>(e)] > 0.0) kinds.push_back(e);
+  }
+  const int nk = static_cast<int>(kinds.size());
+  if (nk == 0) return true;
+  std::vector<double> m(static_cast<std::size_t>(nk) * nk);
+  std::vector<double> gk(static_cast<std::size_t>(nk));
+  std::vector<double> ck(static_cast<std::size_t>(nk), 0.0);
+  for (int a = 0; a < nk; ++a) {
+    gk[a] = g[kinds[a]];
+    for (int b = 0; b < nk; ++b) m[a + b * nk] = sums[kinds[a] + kinds[b] * neq];
+  }
+  solve_small(nk, m.data(), gk.data(), ck.data());
+  if (std::all_of(ck.begin(), ck.end(), [](double v) { return v == 0.0; })) return true;
+  std::vector<double> c(static_cast<std::size_t>(neq), 0.0);
+  for (int a = 0; a < nk; ++a) c[kinds[a]] = ck[a];
+
+  PetscScalar* shift = nullptr;
+  petsc_check(VecGetArrayWrite(s.shift, &shift), "VecGetArrayWrite");
+  for (PetscInt i = 0; i < local; ++i) {
+    const int u = s.row_unit[i];
+    const bool moved = u < s.nb && s.shifted[static_cast<std::size_t>(u)] != 0;
+    for (int f = 0; f < neq; ++f) shift[i * bs + f] = moved ? c[static_cast<std::size_t>(f)] : 0.0;
+  }
+  petsc_check(VecRestoreArrayWrite(s.shift, &shift), "VecRestoreArrayWrite");
+  PetscReal rtol = 0.0;
+  PetscReal before = 0.0;
+  PetscReal b_norm = 0.0;
+  PetscReal after = 0.0;
+  petsc_check(KSPGetTolerances(s.ksp, &rtol, nullptr, nullptr, nullptr), "KSPGetTolerances");
+  petsc_check(VecNorm(s.residual, NORM_2, &before), "VecNorm");
+  petsc_check(VecNorm(s.b, NORM_2, &b_norm), "VecNorm");
+  petsc_check(MatMult(s.ab, s.shift, s.r), "MatMult");
+  petsc_check(VecAXPY(s.residual, -1.0, s.r), "VecAXPY");
+  petsc_check(VecNorm(s.residual, NORM_2, &after), "VecNorm");
+  if (after <= 10.0 * std::max(before, rtol * b_norm)) {
+    petsc_check(VecAXPY(s.x, 1.0, s.shift), "VecAXPY");
+    return true;
+  }
+  petsc_check(VecAXPY(s.residual, 1.0, s.r), "VecAXPY");
+  return false;
+}
+
+// Every process: the pressure stage's multigrid is set up at the first
+// Newton iteration of a step (and at every solve of any other system) and
+// kept for the step's later iterations, whose pressure systems differ
+// little from the first: on SPE9 and the 30,250-block case it costs about
+// 2 % more Krylov iterations and saves the set-up of every later iteration
+// (bench/README.md, tenth round). The matrix and its ILU(0) are those of
+// each iteration. "-cpr_ksp_reuse_preconditioner", when given, decides
+// instead.
+void keep_pressure_stage(BlockSystem& s, int newton_iteration) {
+  if (s.pressure.ksp == nullptr) return;
+  PetscBool given = PETSC_FALSE;
+  petsc_check(PetscOptionsHasName(nullptr, "cpr_", "-ksp_reuse_preconditioner", &given), "PetscOptionsHasName");
+  if (given == PETSC_TRUE) return;
+  petsc_check(KSPSetReusePreconditioner(s.pressure.ksp, newton_iteration >= 2 ? PETSC_TRUE : PETSC_FALSE),
+              "KSPSetReusePreconditioner");
 }
 
 // Every process: the whole of v (the layout of x) into `to` (1-based, the
@@ -795,7 +1027,7 @@ void release_block_systems() {
   systems().clear();
 }
 
-LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, double& prealloc_seconds) {
+LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, int newton_iteration, double& prealloc_seconds) {
   const bool root = comm::rank() == 0;
   BlockSystem& s = systems()[key];
   const std::string options = options_now();
@@ -850,8 +1082,49 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, double& preall
 
   // The solve's outcome goes back to the caller, who must not take a diverged
   // solve's vector as a step.
-  const LinearSolveOutcome outcome =
-      empty_row == 0 ? solve_checked(s.ksp, s.ab, s.b, s.x) : singular(empty_row);
+  LinearSolveOutcome outcome;
+  if (empty_row != 0) {
+    outcome = singular(empty_row);
+  } else {
+    double rtol = fixed_rtol;
+    const bool own_rtol = !krylov_rtol_given();
+    if (own_rtol) {
+      if (newton_iteration >= 1) {
+        PetscReal norm = 0.0;
+        petsc_check(VecNorm(s.b, NORM_2, &norm), "VecNorm");
+        rtol = s.tolerance.next(newton_iteration, norm);
+      }
+      set_relative_tolerance(s.ksp, rtol);
+    }
+    keep_pressure_stage(s, newton_iteration);
+    outcome = krylov_solve(s.ksp, s.b, s.x);
+    if (outcome.converged()) {
+      petsc_check(MatMult(s.ab, s.x, s.residual), "MatMult");
+      petsc_check(VecAYPX(s.residual, -1.0, s.b), "VecAYPX");
+      // Only a step of the program's own loose tolerance is corrected. A
+      // solve to 1e-8 or to the options' "-ksp_rtol" leaves its balances as
+      // an exact step would, and a correction of what rounding leaves can
+      // shift the blocks along a direction the system barely resists (the
+      // two-layer producer of tests/runs/well_limits_runs_test.cpp, solved
+      // to 1e-12, cut its fourth step three times on one process and not
+      // on two). Where no correction closes the balances (one that would
+      // throw the blocks beside the wells), a loose step is solved on from
+      // where it stands to the tight tolerance.
+      if (own_rtol && rtol > fixed_rtol && !conserve(s)) {
+        set_relative_tolerance(s.ksp, fixed_rtol);
+        petsc_check(KSPSetInitialGuessNonzero(s.ksp, PETSC_TRUE), "KSPSetInitialGuessNonzero");
+        const int loose_iterations = outcome.iterations;
+        outcome = krylov_solve(s.ksp, s.b, s.x);
+        petsc_check(KSPSetInitialGuessNonzero(s.ksp, PETSC_FALSE), "KSPSetInitialGuessNonzero");
+        outcome.iterations += loose_iterations;
+        if (outcome.converged()) {
+          petsc_check(MatMult(s.ab, s.x, s.residual), "MatMult");
+          petsc_check(VecAYPX(s.residual, -1.0, s.b), "VecAYPX");
+        }
+      }
+      if (outcome.converged()) check_true_residual(s.ksp, s.ab, s.b, s.x, s.residual, outcome);
+    }
+  }
 
   // The step on every process that holds the system, in its numbering and
   // units; after a direct assembly also the residual rows of the others.

@@ -361,6 +361,20 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
       for (int e = 0; e < neq; ++e) change_row[count++] = row + e;
       neighbours[l - 2] = Neighbour{s.stencilface(b, l), s.stencilfaces(b, l)};
     }
+    if (target_ != nullptr) {
+      // The matrix blocks this block's columns go into lie scattered over
+      // the matrix, which is far larger than the caches: fetched now, they
+      // arrive while the first perturbation is evaluated instead of
+      // stalling its writes.
+      const std::int64_t* places = target_->stencil + 7 * static_cast<std::size_t>(b - 1);
+      const std::size_t bytes = sizeof(double) * static_cast<std::size_t>(neq) * neq;
+      for (int l = 0; l <= nneighbours; ++l) {
+        if (places[l] == BlockTarget::none) continue;
+        const char* at = reinterpret_cast<const char*>(target_->block(places[l]));
+        for (std::size_t o = 0; o < bytes; o += 64) __builtin_prefetch(at + o, 1);
+        __builtin_prefetch(at + bytes - 1, 1);
+      }
+    }
     // The block's own terms at the iterate.
     const double* fb = &flux(1, 1, b);
     const double* sb = &src(1, b);

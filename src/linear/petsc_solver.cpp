@@ -17,8 +17,8 @@ namespace {
 // Every process: the format of the system (the block matrix for a system
 // assembled on the grid with several unknowns per block, unless the options
 // keep the point matrix), its solve, and the timing lines.
-LinearSolveOutcome dispatch(int key, fdjr_type::Jacobian* jac, int& n, int& nnz, const Array<int, 1>& rowind,
-                            const Array<int, 1>& colind, const Array<double, 1>& acoo,
+LinearSolveOutcome dispatch(int key, fdjr_type::Jacobian* jac, int newton_iteration, int& n, int& nnz,
+                            const Array<int, 1>& rowind, const Array<int, 1>& colind, const Array<double, 1>& acoo,
                             const Array<double, 1>& rk, Array<double, 1>& dk) {
   const double t0 = solver::processor_seconds();
   const bool root = comm::rank() == 0;
@@ -39,7 +39,7 @@ LinearSolveOutcome dispatch(int key, fdjr_type::Jacobian* jac, int& n, int& nnz,
   double prealloc_seconds = 0.0;
   if (block) {
     solver::release_point_system(key);
-    outcome = solver::solve_block(key, *jac, prealloc_seconds);
+    outcome = solver::solve_block(key, *jac, newton_iteration, prealloc_seconds);
   } else {
     solver::release_block_system(key);
     solver::Shape shape;
@@ -82,13 +82,14 @@ LinearSolveOutcome dispatch(int key, fdjr_type::Jacobian* jac, int& n, int& nnz,
 
 LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, const Array<int, 1>& colind,
                                const Array<double, 1>& acoo, const Array<double, 1>& rk, Array<double, 1>& dk) {
-  return dispatch(0, nullptr, n, nnz, rowind, colind, acoo, rk, dk);
+  return dispatch(0, nullptr, 0, n, nnz, rowind, colind, acoo, rk, dk);
 }
 
-LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac) {
+LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac, int newton_iteration) {
   int number = jac.ijac;
   comm::broadcast(number);
-  return dispatch(number, &jac, jac.n, jac.nnz, jac.rowind, jac.colind, jac.acoo, jac.rk, jac.dk);
+  comm::broadcast(newton_iteration);
+  return dispatch(number, &jac, newton_iteration, jac.n, jac.nnz, jac.rowind, jac.colind, jac.acoo, jac.rk, jac.dk);
 }
 
 void release_linear_solvers() {
@@ -113,9 +114,9 @@ void release_linear_solvers() {
 const char* linear_solver_defaults() {
   return "-ksp_type gmres -ksp_pc_side right -ksp_norm_type unpreconditioned -ksp_gmres_restart 50 "
          "-ksp_gmres_cgs_refinement_type refine_ifneeded "
-         "-ksp_rtol 1e-8 -ksp_max_it 300 "
+         "-ksp_max_it 300 "
          "-pc_type composite -pc_composite_type multiplicative -pc_composite_pcs shell,bjacobi "
-         "-sub_1_sub_pc_factor_shift_type inblocks "
+         "-sub_1_sub_pc_factor_shift_type inblocks -sub_1_sub_pc_factor_mat_ordering_type rcm "
          "-cpr_pc_hypre_boomeramg_coarsen_type HMIS "
          "-cpr_pc_hypre_boomeramg_interp_type ext+i -cpr_pc_hypre_boomeramg_P_max 4 "
          "-cpr_pc_hypre_boomeramg_strong_threshold 0.5 "

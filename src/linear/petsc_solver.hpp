@@ -76,7 +76,17 @@ LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, co
 // (jac.direct_assembled, on every process) the values are already in the
 // matrix, jac's entry list is not read, and the residual rows of every
 // process reach jac.rk of every other.
-LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac);
+//
+// newton_iteration: for the main system, the Newton iteration of the step
+// (1 at its first; every process gives the same), 0 for any other system.
+// Without "-ksp_rtol" in the options a Newton iteration's solve stops at a
+// relative tolerance that follows Newton (from 1e-7, solver_common.hpp,
+// NewtonTolerance) and any other at 1e-8; in the block format the pressure
+// stage's multigrid is set up at a step's first iteration and kept for its
+// later ones, and a converged loose step is corrected so that it leaves no
+// residual in an equation that flows carry, summed over the blocks
+// (block_system.cpp, conserve).
+LinearSolveOutcome petscsolver(fdjr_type::Jacobian& jac, int newton_iteration = 0);
 
 // Where an assembly of jac may write its entries straight into the matrix
 // its solve will use: this process's rows. The matrix's structure is made
@@ -103,7 +113,8 @@ std::vector<MatrixEntry> assembled_entries(const fdjr_type::Jacobian& jac);
 
 // The default linear-solver options: GMRES, right-preconditioned, converging
 // on the true residual of the scaled system, with the two-stage pressure
-// preconditioner (pressure stage, then ILU(0) in block Jacobi).
+// preconditioner (pressure stage, then ILU(0) in block Jacobi). They hold
+// no "-ksp_rtol": the program sets each solve's (see petscsolver above).
 const char* linear_solver_defaults();
 
 // Destroys the systems kept between calls (collective). The next call builds

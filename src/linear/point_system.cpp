@@ -660,6 +660,7 @@ LinearSolveOutcome solve_point(int key, const Shape* shape_in, int& n, int& nnz,
 
   // The solve's outcome goes back to the caller, who must not take a diverged
   // solve's vector as a step.
+  if (empty_row == 0 && !krylov_rtol_given()) set_relative_tolerance(s.ksp, fixed_rtol);
   outcome = empty_row == 0 ? solve_checked(s.ksp, s.a, s.b, s.x) : singular(empty_row);
 
   // Gather the step on rank 0, undo the numbering and the column scaling.

@@ -350,7 +350,7 @@ void Rows::release() {
 // convergence and the true residual lies more than 1000 times above the
 // tolerance and above its own rounding. The check costs one product with the
 // matrix per solve.
-void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, LinearSolveOutcome& outcome) {
+void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, Vec r, LinearSolveOutcome& outcome) {
   if (outcome.reason != KSP_CONVERGED_RTOL && outcome.reason != KSP_CONVERGED_ATOL) return;
   KSPNormType norm_type = KSP_NORM_DEFAULT;
   petsc_check(KSPGetNormType(ksp, &norm_type), "KSPGetNormType");
@@ -358,15 +358,10 @@ void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, LinearSolveOutcome& outc
   PetscReal rtol = 0.0;
   PetscReal atol = 0.0;
   petsc_check(KSPGetTolerances(ksp, &rtol, &atol, nullptr, nullptr), "KSPGetTolerances");
-  Vec r = nullptr;
   PetscReal b_norm = 0.0;
   PetscReal r_norm = 0.0;
-  petsc_check(VecDuplicate(b, &r), "VecDuplicate");
-  petsc_check(MatMult(op, x, r), "MatMult");
-  petsc_check(VecAYPX(r, -1.0, b), "VecAYPX");
   petsc_check(VecNorm(r, NORM_2, &r_norm), "VecNorm");
   petsc_check(VecNorm(b, NORM_2, &b_norm), "VecNorm");
-  petsc_check(VecDestroy(&r), "VecDestroy");
   if (r_norm <= 1000.0 * std::max(rtol * b_norm, atol)) return;
   // A tolerance tighter than the rounding of b − A·x (about machine epsilon
   // times ‖A‖·‖x‖) cannot be met by the true residual whatever the solver
@@ -381,7 +376,17 @@ void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, LinearSolveOutcome& outc
   outcome.reason_name = KSPConvergedReasons[KSP_DIVERGED_BREAKDOWN];
 }
 
-LinearSolveOutcome solve_checked(KSP ksp, Mat op, Vec b, Vec x) {
+void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, LinearSolveOutcome& outcome) {
+  if (outcome.reason != KSP_CONVERGED_RTOL && outcome.reason != KSP_CONVERGED_ATOL) return;
+  Vec r = nullptr;
+  petsc_check(VecDuplicate(b, &r), "VecDuplicate");
+  petsc_check(MatMult(op, x, r), "MatMult");
+  petsc_check(VecAYPX(r, -1.0, b), "VecAYPX");
+  check_true_residual(ksp, op, b, x, r, outcome);
+  petsc_check(VecDestroy(&r), "VecDestroy");
+}
+
+LinearSolveOutcome krylov_solve(KSP ksp, Vec b, Vec x) {
   LinearSolveOutcome outcome;
   petsc_check(KSPSolve(ksp, b, x), "KSPSolve");
   KSPConvergedReason reason = KSP_CONVERGED_ITERATING;
@@ -391,8 +396,38 @@ LinearSolveOutcome solve_checked(KSP ksp, Mat op, Vec b, Vec x) {
   outcome.reason = static_cast<int>(reason);
   outcome.iterations = static_cast<int>(iterations);
   outcome.reason_name = KSPConvergedReasons[reason];
+  return outcome;
+}
+
+LinearSolveOutcome solve_checked(KSP ksp, Mat op, Vec b, Vec x) {
+  LinearSolveOutcome outcome = krylov_solve(ksp, b, x);
   check_true_residual(ksp, op, b, x, outcome);
   return outcome;
+}
+
+bool krylov_rtol_given() {
+  PetscBool given = PETSC_FALSE;
+  petsc_check(PetscOptionsHasName(nullptr, nullptr, "-ksp_rtol", &given), "PetscOptionsHasName");
+  return given == PETSC_TRUE;
+}
+
+double NewtonTolerance::next(int newton_iteration, double rhs_norm) {
+  if (newton_iteration <= 1 || newton_iteration != last_iteration + 1) {
+    rtol = loose_rtol;
+  } else if (!(rhs_norm < drop * last_norm)) {
+    rtol = std::max(rtol * 0.01, fixed_rtol);
+  }
+  last_iteration = newton_iteration;
+  last_norm = rhs_norm;
+  return rtol;
+}
+
+void set_relative_tolerance(KSP ksp, double rtol) {
+  PetscReal atol = 0.0;
+  PetscReal dtol = 0.0;
+  PetscInt max_it = 0;
+  petsc_check(KSPGetTolerances(ksp, nullptr, &atol, &dtol, &max_it), "KSPGetTolerances");
+  petsc_check(KSPSetTolerances(ksp, rtol, atol, dtol, max_it), "KSPSetTolerances");
 }
 
 LinearSolveOutcome singular(int empty_row) {

@@ -135,6 +135,47 @@ struct Rows {
 // recursion while the true residual b - A*x of the system lies far above the
 // tolerance (an unstably applied preconditioner) becomes DIVERGED_BREAKDOWN.
 void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, LinearSolveOutcome& outcome);
+// The same with the true residual r = b − A·x already formed.
+void check_true_residual(KSP ksp, Mat op, Vec b, Vec x, Vec r, LinearSolveOutcome& outcome);
+// Every process: KSPSolve and the outcome as PETSc reports it (reason,
+// iterations), before any check of the true residual.
+LinearSolveOutcome krylov_solve(KSP ksp, Vec b, Vec x);
+
+// The relative tolerance of the Krylov solves. "-ksp_rtol", when the options
+// give it, holds for every solve (KSPSetFromOptions reads it). Otherwise a
+// Newton iteration's solve of the main system takes the tolerance that
+// NewtonTolerance follows, and every other solve fixed_rtol.
+constexpr double fixed_rtol = 1e-8;
+bool krylov_rtol_given();
+
+// The relative tolerance of the Newton iterations of one time step. A
+// step's first iteration stops at loose_rtol, and every later one at the
+// tolerance of the one before, unless the residual has not dropped below
+// `drop` times the last one's: then Newton is not converging on steps that
+// loose (an ill-conditioned system whose small rows a loose solve leaves
+// unresolved), and the tolerance tightens a hundredfold, down to fixed_rtol.
+// Within a step it never loosens; each step starts afresh, so the
+// tolerances depend only on the step's own iterates (a resumed run takes
+// the same). ‖b‖ is the norm of the scaled right-hand side.
+// loose_rtol is no looser than 1e-7 for the agreement of process counts
+// (DECISIONS 36, 66): what a solve leaves of a step depends on how the
+// preconditioner splits over the processes, and Newton carries about its
+// tolerance times the step into the next iterate, whose convergence tests
+// see it. At 1e-3 the sheared example converged a step in 2 Newton
+// iterations on one process and 4 on two, and its fields differed by 2e-4;
+// at 1e-6 one and two processes agreed and four did not; at 1e-7 one, two
+// and four processes take the same iterations and agree to 3e-10
+// (bench/README.md, "Process agreement and the Krylov tolerance").
+struct NewtonTolerance {
+  static constexpr double loose_rtol = 1e-7;
+  static constexpr double drop = 0.5;
+  int last_iteration = 0;
+  double last_norm = 0.0;
+  double rtol = loose_rtol;
+  double next(int newton_iteration, double rhs_norm);
+};
+// Sets the relative tolerance of ksp's next solve, keeping its others.
+void set_relative_tolerance(KSP ksp, double rtol);
 
 // Every process: solves op·x = b with `ksp` from the x given and returns how
 // the solve ended (its reason, as PETSc names it, after the true-residual
@@ -153,7 +194,9 @@ LinearSolveOutcome singular(int empty_row);
 LinearSolveOutcome solve_point(int key, const Shape* shape, int& n, int& nnz, const Array<int, 1>& rowind,
                                const Array<int, 1>& colind, const Array<double, 1>& acoo,
                                const Array<double, 1>& rk, Array<double, 1>& dk, double& prealloc_seconds);
-LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, double& prealloc_seconds);
+// newton_iteration: the Newton iteration of the main system being solved
+// (1 at a step's first), 0 for any other system.
+LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, int newton_iteration, double& prealloc_seconds);
 void release_point_system(int key);
 void release_block_system(int key);
 void release_point_systems();

@@ -324,6 +324,50 @@ TEST_P(PetscSolverScaled, StepEqualsDirectSolveOfTheGivenSystem) {
 INSTANTIATE_TEST_SUITE_P(Direct, PetscSolverScaled, ::testing::ValuesIn(direct_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A Newton iteration's solve under the default options (no -ksp_rtol) stops
+// at a loose tolerance, yet its step leaves nothing of any equation summed
+// over the blocks: the residual the Krylov method leaves would otherwise go
+// into the balance of every quantity the equations conserve. The system is
+// the skewed one (rows differing by 1e9), so the sums are taken in each
+// row's own units; on 1 and 2 processes alike.
+TEST(PetscSolverNewtonTolerance, LooseStepLeavesEachEquationBalancedOverTheBlocks) {
+  for (const char* flowmodel : {"CMP", "BOM"}) {
+    const ScopedOptions scoped(default_options_and({}));
+    release_linear_solvers();
+    MainSystem s(flowmodel, true);
+    const LinearSolveOutcome outcome = petscsolver(*s.jac, 1);
+    EXPECT_TRUE(outcome.converged()) << flowmodel << ": " << outcome.reason_name;
+    if (comm::rank() == 0) {
+      const auto& jac = *s.jac;
+      const int neq = jac.neq;
+      const int block_rows = s.grid.nb * neq;
+      std::vector<double> left(static_cast<std::size_t>(jac.n));
+      for (int i = 1; i <= jac.n; ++i) left[i - 1] = jac.rk(i);
+      for (int k = 1; k <= jac.nnz; ++k) left[jac.rowind(k) - 1] += jac.acoo(k) * jac.dk(jac.colind(k));
+      double worst_row = 0.0;
+      double largest_rk = 0.0;
+      for (int i = 1; i <= jac.n; ++i) {
+        worst_row = std::max(worst_row, std::fabs(left[i - 1]));
+        largest_rk = std::max(largest_rk, std::fabs(jac.rk(i)));
+      }
+      // Loose: some row keeps more than rounding (the step is not exact).
+      EXPECT_GT(worst_row, 1e-12 * largest_rk) << flowmodel;
+      for (int e = 0; e < neq; ++e) {
+        double sum = 0.0;
+        double size = 0.0;
+        for (int r = e + 1; r <= block_rows; r += neq) {
+          sum += left[r - 1];
+          size += std::fabs(jac.rk(r));
+        }
+        EXPECT_LT(std::fabs(sum), 1e-11 * size) << flowmodel << ", equation " << e + 1;
+      }
+      // Still a step: within a tenth of the exact one.
+      EXPECT_LT(s.difference(s.direct_step()), 0.1) << flowmodel;
+    }
+    release_linear_solvers();
+  }
+}
+
 // A preconditioner that changes from one application to the next (two
 // inner GMRES iterations) parts GMRES's own residual from the true one:
 // GMRES reports convergence, but its step leaves the true residual far above

@@ -64,7 +64,8 @@ void bom_properties_block();
 // bom.kxk/kyk/kzk writes: bom.g_e .. bom.g_b, sha.g_face
 void bom_geometric_factors();
 // Face values of block id: pore-volume-weighted PVT values and gravity
-// gradients, upstream relative permeabilities and mobilities.
+// gradients, the dissolved gas ratio of the oil's upstream side, upstream
+// relative permeabilities and mobilities.
 // reads: sha.id, sha.ide .. sha.idb, sha.idface, sha.vb, sha.z, the current-block scalars, level k
 // writes: the named-face scalars and the _face arrays of bom
 void bom_properties_faces();

@@ -68,7 +68,8 @@ struct bom_variables_t {
 
   // ---- Face values of the cell under evaluation (face) ---------------------
   Array<double, 1> bo_face, bg_face, bw_face;     // pore-volume-weighted b factors
-  Array<double, 1> rs_face, rv_face;              // pore-volume-weighted Rs, Rv
+  Array<double, 1> rs_face, rv_face;              // Rs of the oil's upstream side,
+                                                  // pore-volume-weighted Rv
   Array<double, 1> uo_face, ug_face, uw_face;     // bar*s, pore-volume-weighted viscosities
   Array<double, 1> gmo_face, gmg_face, gmw_face;  // bar/m, gama * g * weighted density
   Array<double, 1> kro_face, krg_face, krw_face;  // upstream relative permeabilities

@@ -7,9 +7,9 @@
 #include <array>
 #include <string_view>
 
-#include "compositional/blackoil_tables.hpp"
-
 namespace fimres {
+
+struct SaturatedOilAt;  // compositional/blackoil_tables.hpp
 
 // ---- The oil of a block (bom_oil.cpp) --------------------------------------
 // Oil of block c at oil pressure po, gas-saturation unknown sg and water

@@ -141,8 +141,11 @@ TEST(BlackOilUndersaturated, TheExampleOnItsTwoRoutesAgrees) {
 // had stood at the top of its block's column, 75 ft higher); the 60-day
 // values taken again when a Newton update beyond maxsat was scaled back
 // instead of cutting the step (DECISIONS 67), which changed the steps
-// between 30 and 60 days (the oil rate by 0.16 %, the rest by less); 1e-8
-// leaves room for rounding only.
+// between 30 and 60 days (the oil rate by 0.16 %, the rest by less); all
+// taken again when oil crossing a face began to carry the dissolved gas of
+// its upstream block's oil instead of the pore-volume-weighted ratio (the
+// producer's oil by 0.11 %, the injector's pressure by 0.03 psi at most);
+// 1e-8 leaves room for rounding only.
 TEST(BlackOilUndersaturated, SaturatedGasInjectionIsUnchanged) {
   Json doc = blackoil_waterflood();
   tighten_newton(doc);
@@ -196,18 +199,18 @@ TEST(BlackOilUndersaturated, SaturatedGasInjectionIsUnchanged) {
     const char* head;
     double at_10, at_30, at_60;  // days
   } wells[] = {
-      {"Well_1.txt", "BHFP", 4.868160592527134E+003, 4.876508988977050E+003,
-       4.880255881703116E+003},
-      {"Well_2.txt", "QOSC", 1.480279615408488E+004, 1.330209148002015E+004,
-       1.275790943514477E+004},
-      {"Well_2.txt", "QGSC", 2.427024310595439E+001, 2.101509945401106E+001,
-       1.885614982576804E+001},
-      {"Well_2.txt", "QWSC", 8.701471403947354E-001, 1.122828500386740E+000,
-       1.263785050669729E+000},
-      {"Well_2.txt", "QOAC", 1.610451286748412E+005, 4.317102353754102E+005,
-       8.174329727807494E+005},
-      {"Well_2.txt", "QGAC", 2.585492567873583E+002, 6.911455027308012E+002,
-       1.270099864859887E+003},
+      {"Well_1.txt", "BHFP", 4.868155349756217E+003, 4.876497181124892E+003,
+       4.880289320640021E+003},
+      {"Well_2.txt", "QOSC", 1.481872401817601E+004, 1.330909698237264E+004,
+       1.274911758430459E+004},
+      {"Well_2.txt", "QGSC", 2.432061125413798E+001, 2.111643583929611E+001,
+       1.896333802026717E+001},
+      {"Well_2.txt", "QWSC", 8.667198734280316E-001, 1.118846073040919E+000,
+       1.260970425539444E+000},
+      {"Well_2.txt", "QOAC", 1.611572274956878E+005, 4.320171172659820E+005,
+       8.177359079678296E+005},
+      {"Well_2.txt", "QGAC", 2.588531418606181E+002, 6.933011273141442E+002,
+       1.276172102542788E+003},
   };
   for (const auto& w : wells) {
     const ResultTable table = read_result_table(results + w.file);
@@ -225,13 +228,13 @@ TEST(BlackOilUndersaturated, SaturatedGasInjectionIsUnchanged) {
     double values[3][3];  // report (10, 30, 60 days) by block (1, 100, 300)
   } blocks[] = {
       {"PRES.txt",
-       {{4.800760030444620E+003, 4.434855142331803E+003, 4.445695608173501E+003},
-        {4.809952021102094E+003, 4.294566409108492E+003, 4.304939610137114E+003},
-        {4.814704437450412E+003, 4.218186575212145E+003, 4.227802763852275E+003}}},
+       {{4.800754729480259E+003, 4.436716378957276E+003, 4.447541755446904E+003},
+        {4.809940012183534E+003, 4.297421801815305E+003, 4.307754602689734E+003},
+        {4.814738944935605E+003, 4.220594854569437E+003, 4.230137211853053E+003}}},
       {"SG.txt",
-       {{5.045795365204304E-002, 9.401832671647192E-002, 7.624502970508476E-002},
-        {7.377420093270821E-002, 1.608937279343838E-001, 7.514422476242841E-002},
-        {1.082068415051468E-001, 2.621862464051256E-001, 6.653767687134353E-002}}},
+       {{5.046023991533889E-002, 9.469545006405833E-002, 7.635458473500986E-002},
+        {7.377628601226024E-002, 1.633947586417442E-001, 7.579460951068982E-002},
+        {1.082223242261845E-001, 2.655679643128548E-001, 6.755296384821749E-002}}},
   };
   for (const auto& b : blocks) {
     const auto records = field_records(results + b.file, 300);

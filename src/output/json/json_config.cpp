@@ -87,7 +87,7 @@ void json_config_file() {
   // while writing it leaves the previous file.
   const std::string path =
       "Data/Results/config" + std::string(trim_right(sha.simulation_output)) + ".json";
-  replace_result(path, json_text(config));
+  replace_result(path, [&config](std::ostream& out) { write_json_text(out, config); });
 }
 
 }  // namespace fimres

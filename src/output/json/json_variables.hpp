@@ -14,16 +14,11 @@ namespace fimres {
 // object in the order they were added.
 using JsonNode = nlohmann::ordered_json;
 
-// The text of a result document as it is written: indented by 2, ending
-// with a line end. A text that is not UTF-8 (a name a keyword file wrote in
-// another encoding) is written with U+FFFD in place of its bad bytes, never
-// left to stop the run at its end.
-inline std::string json_text(const JsonNode& document) {
-  return document.dump(2, ' ', false, JsonNode::error_handler_t::replace) + '\n';
-}
-
-// The same text written to `out` as it is made, so that a large document is
-// never held a second time as text.
+// The text of a result document as it is written, put on `out` as it is
+// made so that a large document is never held a second time as text:
+// indented by 2, ending with a line end. A text that is not UTF-8 (a name a
+// keyword file wrote in another encoding) is written with U+FFFD in place of
+// its bad bytes, never left to stop the run at its end.
 inline void write_json_text(std::ostream& out, const JsonNode& document) {
   nlohmann::detail::serializer<JsonNode> text(nlohmann::detail::output_adapter<char>(out), ' ',
                                               JsonNode::error_handler_t::replace);

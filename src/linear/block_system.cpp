@@ -736,11 +736,6 @@ int scale(BlockSystem& s, const ResidualSource& rk) {
   for (std::size_t m = 0; m < s.pressure_value.size(); ++m) {
     s.pressure_values[m] = weights[s.pressure_weight[m]] * value(s, s.pressure_value[m]);
   }
-  if (neq == 4) {
-    sum_by_kind<4>(s);
-  } else {
-    sum_by_kind<0>(s);
-  }
   petsc_check(VecRestoreArrayWrite(s.pressure.w, &weights), "VecRestoreArrayWrite");
   petsc_check(VecRestoreArrayWrite(s.b, &rhs), "VecRestoreArrayWrite");
   release_arrays(s);
@@ -842,6 +837,16 @@ bool conserve(BlockSystem& s) {
   const std::int64_t bs = neq;
   const PetscInt local = s.end - s.first;
   const std::size_t nm = static_cast<std::size_t>(neq) * neq;
+  // The sums are read from the scaled matrix only for a solve that may be
+  // corrected (the arrays are only read: the matrix keeps its state, and its
+  // preconditioner stays set up for a solve carried on).
+  hold_arrays(s);
+  if (neq == 4) {
+    sum_by_kind<4>(s);
+  } else {
+    sum_by_kind<0>(s);
+  }
+  release_arrays(s);
   // kind_sums, the couplings and g, summed over the processes together.
   std::vector<double> sums(nm + 2 * static_cast<std::size_t>(neq), 0.0);
   std::copy(s.kind_sums.begin(), s.kind_sums.end(), sums.begin());

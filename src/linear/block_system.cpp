@@ -94,10 +94,9 @@ struct BlockSystem {
   std::vector<double> kind_sums;  // (neq · neq) column-major, then (neq) couplings of each equation
   std::vector<char> shifted;      // (nb) 1 for a block the correction moves: one no well opens
   NewtonTolerance tolerance;
-  // The pressure system's values, in the order of its entry list: each the
-  // weighted value A(u_e, v_0) of the pressure column of v in row e of unit u.
-  std::vector<std::int64_t> pressure_value;
-  std::vector<int> pressure_weight;  // local row (u, e) of each, for its weight
+  // The pressure system's values, in the order of its entry list (see
+  // make_pressure_system): each the weighted value w_e A(u_e, v_0) of the
+  // pressure column of v in row e of unit u.
   std::vector<PetscScalar> pressure_values;
 
   PetscScalar* held[2] = {nullptr, nullptr};  // the parts' arrays while values are written
@@ -375,11 +374,8 @@ void make_pressure_system(BlockSystem& s, const std::vector<int>& counts) {
   stage.local_wells = counts[2 * rank + 1];
   const PetscInt local = s.end - s.first;
   const PetscInt units = s.nb + s.nwells;
-  const std::int64_t bs = s.neq;
   std::vector<PetscInt> pi;
   std::vector<PetscInt> pj;
-  s.pressure_value.clear();
-  s.pressure_weight.clear();
   for (int u = 0; u < units; ++u) {
     const int i = s.unit_row[u];
     if (i < 0) continue;
@@ -388,12 +384,10 @@ void make_pressure_system(BlockSystem& s, const std::vector<int>& counts) {
       for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
         pi.push_back(s.position[u]);
         pj.push_back(s.position[s.col_unit[k]]);
-        s.pressure_value.push_back(encode((s.place[k] >> 1) * bs * bs + e, s.place[k] & 1));
-        s.pressure_weight.push_back(i * s.neq + e);
       }
     }
   }
-  s.pressure_values.assign(s.pressure_value.size(), 0.0);
+  s.pressure_values.assign(pi.size(), 0.0);
   petsc_check(MatCreate(PETSC_COMM_WORLD, &stage.ap), "MatCreate");
   petsc_check(MatSetSizes(stage.ap, local, local, units, units), "MatSetSizes");
   petsc_check(MatSetType(stage.ap, MATAIJ), "MatSetType");
@@ -733,8 +727,18 @@ int scale(BlockSystem& s, const ResidualSource& rk) {
       }
     }
   }
-  for (std::size_t m = 0; m < s.pressure_value.size(); ++m) {
-    s.pressure_values[m] = weights[s.pressure_weight[m]] * value(s, s.pressure_value[m]);
+  // The pressure system's values in the order of its entry list.
+  std::size_t next = 0;
+  for (int u = 0; u < s.nb + s.nwells; ++u) {
+    const int i = s.unit_row[u];
+    if (i < 0) continue;
+    const int rows = u < s.nb ? neq : 1;
+    const double* w = weights + i * bs;
+    for (int e = 0; e < rows; ++e) {
+      for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+        s.pressure_values[next++] = w[e] * s.target.block(s.place[k])[e];
+      }
+    }
   }
   petsc_check(VecRestoreArrayWrite(s.pressure.w, &weights), "VecRestoreArrayWrite");
   petsc_check(VecRestoreArrayWrite(s.b, &rhs), "VecRestoreArrayWrite");

@@ -94,8 +94,9 @@ struct BlockSystem {
   std::vector<double> kind_sums;  // (neq · neq) column-major, then (neq) couplings of each equation
   std::vector<char> shifted;      // (nb) 1 for a block the correction moves: one no well opens
   NewtonTolerance tolerance;
-  // Work space of one row of the pressure system (pressure_row).
-  std::vector<PetscInt> pressure_columns;
+  // The pressure system's values, in the order of its entry list (see
+  // make_pressure_system): each the weighted value w_e A(u_e, v_0) of the
+  // pressure column of v in row e of unit u.
   std::vector<PetscScalar> pressure_values;
 
   PetscScalar* held[2] = {nullptr, nullptr};  // the parts' arrays while values are written
@@ -361,34 +362,9 @@ void make_stencil(BlockSystem& s) {
   s.target.evaluated = s.evaluated.data();
 }
 
-// Row i of the pressure system into its matrix: entry (u, v) is the
-// weighted sum over the rows e of unit u of the pressure column of v,
-// sum_e w_e A(u_e, v_0), from the scaled values (w nullptr: zeros, to fix
-// the pattern).
-void pressure_row(BlockSystem& s, PetscInt i, const double* w) {
-  const int rows = s.row_unit[i] < s.nb ? s.neq : 1;
-  const std::size_t from = s.row_start[i];
-  const std::size_t count = s.row_start[i + 1] - from;
-  for (std::size_t m = 0; m < count; ++m) {
-    const std::size_t k = from + m;
-    s.pressure_columns[m] = s.position[s.col_unit[k]];
-    double sum = 0.0;
-    if (w != nullptr) {
-      const double* p = s.target.block(s.place[k]);
-      for (int e = 0; e < rows; ++e) sum += w[e] * p[e];
-    }
-    s.pressure_values[m] = sum;
-  }
-  const PetscInt row = s.first + i;
-  petsc_check(MatSetValues(s.pressure.ap, 1, &row, static_cast<PetscInt>(count), s.pressure_columns.data(),
-                           s.pressure_values.data(), INSERT_VALUES),
-              "MatSetValues");
-}
-
-// The pressure system: one row per local unit, with the unit's structural
-// columns; its values are written row by row as each row is scaled
-// (pressure_row), every structural entry each time, so the pattern fixed
-// here never changes.
+// The pressure system: one row per local unit, its entries in the order of
+// the caller's numbering (units ascending, then rows, then columns), so
+// that the sums of the entries that meet are formed as in the point format.
 void make_pressure_system(BlockSystem& s, const std::vector<int>& counts) {
   const int rank = comm::rank();
   PressureStage& stage = s.pressure;
@@ -398,26 +374,25 @@ void make_pressure_system(BlockSystem& s, const std::vector<int>& counts) {
   stage.local_wells = counts[2 * rank + 1];
   const PetscInt local = s.end - s.first;
   const PetscInt units = s.nb + s.nwells;
-  std::vector<PetscInt> inside(static_cast<std::size_t>(local), 0);
-  std::vector<PetscInt> outside(static_cast<std::size_t>(local), 0);
-  std::size_t longest = 0;
-  for (PetscInt i = 0; i < local; ++i) {
-    for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
-      ++(s.unit_row[s.col_unit[k]] >= 0 ? inside : outside)[i];
+  std::vector<PetscInt> pi;
+  std::vector<PetscInt> pj;
+  for (int u = 0; u < units; ++u) {
+    const int i = s.unit_row[u];
+    if (i < 0) continue;
+    const int rows = u < s.nb ? s.neq : 1;
+    for (int e = 0; e < rows; ++e) {
+      for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+        pi.push_back(s.position[u]);
+        pj.push_back(s.position[s.col_unit[k]]);
+      }
     }
-    longest = std::max(longest, s.row_start[i + 1] - s.row_start[i]);
   }
-  s.pressure_columns.assign(longest, 0);
-  s.pressure_values.assign(longest, 0.0);
+  s.pressure_values.assign(pi.size(), 0.0);
   petsc_check(MatCreate(PETSC_COMM_WORLD, &stage.ap), "MatCreate");
   petsc_check(MatSetSizes(stage.ap, local, local, units, units), "MatSetSizes");
   petsc_check(MatSetType(stage.ap, MATAIJ), "MatSetType");
-  petsc_check(MatXAIJSetPreallocation(stage.ap, 1, inside.data(), outside.data(), nullptr, nullptr),
-              "MatXAIJSetPreallocation");
-  for (PetscInt i = 0; i < local; ++i) pressure_row(s, i, nullptr);
-  petsc_check(MatAssemblyBegin(stage.ap, MAT_FINAL_ASSEMBLY), "MatAssemblyBegin");
-  petsc_check(MatAssemblyEnd(stage.ap, MAT_FINAL_ASSEMBLY), "MatAssemblyEnd");
-  petsc_check(MatSetOption(stage.ap, MAT_NEW_NONZERO_LOCATION_ERR, PETSC_TRUE), "MatSetOption");
+  petsc_check(MatSetPreallocationCOO(stage.ap, static_cast<PetscCount>(pi.size()), pi.data(), pj.data()),
+              "MatSetPreallocationCOO");
 }
 
 // Every process: rank 0 makes the structure and the numbering for jac, every
@@ -751,7 +726,19 @@ int scale(BlockSystem& s, const ResidualSource& rk) {
         rhs[i * bs + e] = 0.0;
       }
     }
-    pressure_row(s, i, w);
+  }
+  // The pressure system's values in the order of its entry list.
+  std::size_t next = 0;
+  for (int u = 0; u < s.nb + s.nwells; ++u) {
+    const int i = s.unit_row[u];
+    if (i < 0) continue;
+    const int rows = u < s.nb ? neq : 1;
+    const double* w = weights + i * bs;
+    for (int e = 0; e < rows; ++e) {
+      for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+        s.pressure_values[next++] = w[e] * s.target.block(s.place[k])[e];
+      }
+    }
   }
   petsc_check(VecRestoreArrayWrite(s.pressure.w, &weights), "VecRestoreArrayWrite");
   petsc_check(VecRestoreArrayWrite(s.b, &rhs), "VecRestoreArrayWrite");
@@ -1095,8 +1082,7 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, int newton_ite
   }
   const int empty_row = scale(s, source);
   if (local_rk != nullptr) petsc_check(VecRestoreArrayRead(s.r, &local_rk), "VecRestoreArrayRead");
-  petsc_check(MatAssemblyBegin(s.pressure.ap, MAT_FINAL_ASSEMBLY), "MatAssemblyBegin");
-  petsc_check(MatAssemblyEnd(s.pressure.ap, MAT_FINAL_ASSEMBLY), "MatAssemblyEnd");
+  petsc_check(MatSetValuesCOO(s.pressure.ap, s.pressure_values.data(), INSERT_VALUES), "MatSetValuesCOO");
   // The assembly marks the matrix as changed, so the preconditioner is set up
   // again for the new values.
   petsc_check(MatAssemblyBegin(s.ab, MAT_FINAL_ASSEMBLY), "MatAssemblyBegin");

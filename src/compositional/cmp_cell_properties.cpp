@@ -100,6 +100,21 @@ void cmp_flash_warm_start(int cell) {
   }
 }
 
+FlashWaterOfCell::FlashWaterOfCell(int cell) {
+  const auto& cmp = cmp_variables;
+  double& reference = flash_variables::state.oilmixture.options.water_fraction_n;
+  reference = -1.0;
+  const int w = cmp.nnoc + 1;
+  if (!cmp.mol_i_n.allocated() || cmp.mol_i_n.size(1) < w || cell > cmp.mol_i_n.size(2)) return;
+  double total = 0.0;
+  for (int i = 1; i <= w; ++i) total += cmp.mol_i_n(i, cell);
+  if (total > 0.0 && std::isfinite(total)) reference = cmp.mol_i_n(w, cell) / total;
+}
+
+FlashWaterOfCell::~FlashWaterOfCell() {
+  flash_variables::state.oilmixture.options.water_fraction_n = -1.0;
+}
+
 bool cmp_iterate_properties_block() {
   const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
@@ -164,6 +179,7 @@ void cmp_properties_block() {
   // iterate; the sweep over the stored iterate reports such cells.
   cmp_flash_warm_start(id);
   const flash::FlashOfCell of_cell(id);
+  const FlashWaterOfCell water_of_cell(id);
   cmp_eos(unit, cmp.pressure(1), cmp.temperature, htm.total_enthalpy, cmp.z_comp,
           cmp.molar_fractions, cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, sha.model_form);
   cmp.mol_frac = cmp.molar_fractions;

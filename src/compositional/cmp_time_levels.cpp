@@ -13,6 +13,7 @@
 #include "common/fortran_format.hpp"
 #include "common/text.hpp"
 #include "compositional/blackoil_tables.hpp"
+#include "compositional/cmp_cell_properties.hpp"
 #include "compositional/cmp_eos.hpp"
 #include "compositional/cmp_face_flows.hpp"
 #include "compositional/cmp_variables.hpp"
@@ -447,6 +448,7 @@ void cmp_time_k() {
 
     // The flash writes the temperature back for the isenthalpic form.
     const flash::FlashOfCell of_cell(c);
+    const FlashWaterOfCell water_of_cell(c);
     const bool converged = cmp_eos(unit, cmp.press_phase_k(1, c), cmp.temperature_k(c),
                                    htm.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
                                    cmp.phase_frac, cmp.zj_comp, htm.phase_enthalpy, sha.model_form);

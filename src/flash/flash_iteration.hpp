@@ -22,10 +22,21 @@ inline constexpr int max_newton_steps = 20;  // of newton_fixed_point after the 
 
 // A split is trivial only when its phases are the same phase: the sum of
 // (ln K)^2 below same_phase_lnk2, or no mole fraction differing by
-// same_phase_fraction or more. Near a critical point a genuine split has
-// every K close to 1, so any larger bound would throw it away.
+// same_phase_fraction or more on the same root of the cubic. Near a critical
+// point a genuine split has every K close to 1, so any larger bound would
+// throw it away. Liquid water and steam carrying a trace of oil differ in
+// their mole fractions by less than the trace, but not in their roots: a
+// density apart, they are two phases (the steam holds the oil the liquid
+// cannot), and a flash that called them one would leap between its answers
+// as the trace crosses same_phase_fraction.
 inline constexpr double same_phase_lnk2 = 1e-8;
 inline constexpr double same_phase_fraction = 1e-6;
+inline constexpr double same_root = 1e-2;  // relative gap of two compressibility factors
+
+// Whether two compressibility factors lie on one root of the cubic.
+inline bool same_root_of_cubic(double za, double zb) {
+  return std::abs(za - zb) <= same_root * std::max(std::abs(za), std::abs(zb));
+}
 
 // Whether two compositions are one phase by their mole fractions (both
 // allocated with at least n entries).

@@ -124,6 +124,10 @@ struct Flashoptions {
   Array<double, 1> kvalue1;              // (nc) first stored K-value set
   Array<double, 1> kvalue2;              // (nc) second stored K-value set
   std::array<double, 2> beta{0.0, 0.0};  // the two stored phase fractions
+  // The water mole fraction of the block's feed at its last accepted state,
+  // by which the isenthalpic flash takes a feed of nearly pure water for
+  // pure water; negative: the feed's own.
+  double water_fraction_n = -1.0;
 };
 
 // The fluid under evaluation.

@@ -39,7 +39,10 @@ constexpr double near_band = 1e-6;        // |R/H*| a converged search leaves at
 
 constexpr double absent_share = 1e-50;      // fraction of a component left out of pure water
 constexpr int band_limit = 200;             // evaluations of the bracketing search
-constexpr double band_width = 1e-10;        // relative width of T at which it stops
+// K, 2^-24 (1e-10 of 600 K): the temperatures the bracket across a band is
+// refined on. A power of two, so every node k * band_node below 1e9 K is
+// a double.
+constexpr double band_node = 5.9604644775390625e-08;
 constexpr double leap_ratio = 100.0;        // residuals of the ends this far apart: bisection
 constexpr double narrow_bracket = 0.1;      // K: a bracket this narrow ...
 constexpr double leap_heat_capacity = 1e5;  // J/(mol K) ... and this steep holds a band
@@ -256,11 +259,17 @@ enum class Band { not_bracketed, met, lever };
 // there while T stands still, and the secant and Muller searches stop with
 // a split whose enthalpy misses the target by up to the latent heat. This
 // stage brackets the target between a temperature below it and one above it
-// (regula falsi with the Illinois halving, full flashes), down to a width
-// of 1e-10 T. A temperature whose enthalpy meets the target to 1e-10 J/mol
-// is the answer (Band::met, its split in `phasesplit`, the fluid at it);
-// otherwise the two bracketing splits mixed by the lever rule (Band::lever,
-// slots in `result`, the fluid at its temperature).
+// (regula falsi with the Illinois halving, full flashes) on the nodes of a
+// fixed grid of temperatures (band_node apart), down to two neighbouring
+// nodes. A node whose enthalpy meets the target to 1e-10 J/mol is the
+// answer (Band::met, its split in `phasesplit`, the fluid at it); otherwise
+// the splits of the two nodes mixed by the lever rule (Band::lever, slots
+// in `result`, the fluid at its temperature). The nodes, and so the two
+// splits, are those of the target wherever the searches before left the
+// bracket: the answer is one function of the enthalpy, linear between the
+// nodes' splits, not a rounding of the path the search took. A Newton
+// iteration of the reservoir sees it continuous to the enthalpy's last
+// digits.
 Band solveacrossband(Fluid& fluid, Flashresults& result) {
   const auto& fv = flash_variables::state;
   // From the tightest bracket the searches met, else from the ends.
@@ -273,17 +282,31 @@ Band solveacrossband(Fluid& fluid, Flashresults& result) {
   int side = 0;  // the end the last step moved: -1 low, +1 high
   for (int k = 0; k < band_limit; ++k) {
     if (r_a == 0.0 || r_b == 0.0) break;
-    if (t_b - t_a <= band_width * t_b) break;
-    // Regula falsi where the ends' residuals are of a size; across a leap
-    // (one end's residual a hundred times the other's) it would creep from
-    // the smaller end, so halve the bracket instead.
-    const double ratio = std::abs(r_a) > std::abs(r_b) ? r_a / r_b : r_b / r_a;
-    double t =
-        std::abs(ratio) < leap_ratio ? t_b - r_b * (t_b - t_a) / (r_b - r_a) : 0.5 * (t_a + t_b);
-    if (!(t > t_a && t < t_b)) t = 0.5 * (t_a + t_b);
+    // Node numbers: of the ends, and the first and last strictly inside.
+    const double n_a = t_a / band_node, n_b = t_b / band_node;
+    const double inside_first = std::floor(n_a) + 1.0, inside_last = std::ceil(n_b) - 1.0;
+    double t = 0.0;
+    if (inside_first > inside_last) {
+      // No node inside: the ends move out to the nodes of their cell.
+      if (n_a == std::floor(n_a) && n_b == std::floor(n_b)) break;
+      t = n_a != std::floor(n_a) ? std::floor(n_a) * band_node : std::ceil(n_b) * band_node;
+    } else {
+      // Regula falsi where the ends' residuals are of a size; across a leap
+      // (one end's residual a hundred times the other's) it would creep from
+      // the smaller end, so halve the bracket instead. Rounded to a node
+      // inside.
+      const double ratio = std::abs(r_a) > std::abs(r_b) ? r_a / r_b : r_b / r_a;
+      double guess =
+          std::abs(ratio) < leap_ratio ? t_b - r_b * (t_b - t_a) / (r_b - r_a) : 0.5 * (t_a + t_b);
+      if (!(guess > t_a && guess < t_b)) guess = 0.5 * (t_a + t_b);
+      t = std::clamp(std::round(guess / band_node), inside_first, inside_last) * band_node;
+    }
     const double r = fv.isenthalpicof(t);
     if (!std::isfinite(r)) return Band::not_bracketed;
     if (std::abs(r) <= tolerance) return Band::met;
+    // A node outside the bracket whose residual has the other end's sign
+    // (an enthalpy that falls with T): the bracket stands as it is.
+    if ((t < t_a && r > 0.0) || (t > t_b && r < 0.0)) break;
     if (r < 0.0) {
       t_a = t;
       r_a = r;
@@ -340,8 +363,16 @@ int solveisenthalpiconephase(Fluid& fluid, bool& converged) {
   }
   if (!(t >= t_low) || !converged) {
     // Pure water needs water in the flash: otherwise the last component is
-    // a hydrocarbon.
-    const bool pure_water = fv.includewater != 0 && std::abs(fluid.z(nc) - 1.0) < pure_water_band;
+    // a hydrocarbon. A block's feed is judged by its last accepted state
+    // where the caller gives it: pure water boils at its own boiling point
+    // with the trace at the feed's fraction in both phases, water with more
+    // than the trace boils at the lower dew point of the steam that carries
+    // it, up to 1e-6/share K apart at the cut. Judged by the feed, a block
+    // whose trace the Newton iterates carry back and forth across the cut
+    // would leap between the two at every iteration.
+    const double reference =
+        fluid.options.water_fraction_n >= 0.0 ? fluid.options.water_fraction_n : fluid.z(nc);
+    const bool pure_water = fv.includewater != 0 && std::abs(reference - 1.0) < pure_water_band;
     return pure_water ? branch_pure_water : branch_muller;
   }
   work.z = fluid.z;

@@ -131,12 +131,14 @@ bool trivial_ratio(double b, double tm) {
   return std::abs(2.0 * tm / b - 1.0) < 0.2;
 }
 
-// A trial whose phase is the feed itself (DECISIONS 33): the sum of
-// (ln y_i/z_i)^2 over the components present below 1e-8, or no mole
-// fraction of y = Y / sum Y differing from the feed's by 1e-6. At the
+// A trial whose phase is the feed itself: the sum of (ln y_i/z_i)^2 over
+// the components present below 1e-8, or no mole fraction of y = Y / sum Y
+// differing from the feed's by 1e-6 on the feed's root of the cubic. At the
 // trivial solution g vanishes with Y - z, so the ratio test above divides
 // zero by zero and passes a trial that came back to the feed as a phase of
-// its own, whose TPD of a few 1e-16 then competes with the real ones.
+// its own, whose TPD of a few 1e-16 then competes with the real ones. Steam
+// carrying the trace of oil of a water feed is close to the feed in every
+// fraction but lies on the other root: a phase of its own.
 bool same_as_feed(const Array<double, 1>& y) {
   const Array<double, 1>& z = feed();
   const int nc = y.size(1);
@@ -153,7 +155,10 @@ bool same_as_feed(const Array<double, 1>& y) {
       lnk2 += l * l;
     }
   }
-  return same_fractions || lnk2 < flash_iteration::same_phase_lnk2;
+  if (lnk2 < flash_iteration::same_phase_lnk2) return true;
+  if (!same_fractions) return false;
+  evaluate_trial(y);
+  return flash_iteration::same_root_of_cubic(state.trial.z, state.feed.z);
 }
 
 bool issolutiontrivialy(const Array<double, 1>& y, const Array<double, 1>& g, double tm) {

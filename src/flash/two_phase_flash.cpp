@@ -65,7 +65,10 @@ bool issolutiontrivial(const Array<double, 1>& lnk) {
 
 void checksolution(const Array<double, 1>& lnk, bool& trivial, bool& failed) {
   Materialbalance& mb = state.twophasemb;
-  trivial = issolutiontrivial(lnk) || same_fractions(lnk.size(1), mb.x, mb.y);
+  // The roots are those of the last evaluation of the map, which made x and y.
+  trivial = issolutiontrivial(lnk) ||
+            (same_fractions(lnk.size(1), mb.x, mb.y) &&
+             flash_iteration::same_root_of_cubic(state.eos_x.z, state.eos_y.z));
   if (trivial) {
     failed = true;
     return;

@@ -153,6 +153,46 @@ TEST(FlashSteamFront, WaterWithTracesOfOilBoilsAtTheBoilingPointOfWater) {
   }
 }
 
+// Water with a trace of oil between its saturated liquid and vapour is
+// liquid water and steam that carries the oil: the steam's n-decane
+// fraction is the feed's over the steam share, and the pair boils where
+// that fraction lowers the steam's water below pure water's boiling point,
+// by y R T^2 / L (Raoult and Clausius-Clapeyron, L the latent heat of the
+// equation of state's own saturated pair). The steam of 7e-8 of n-decane
+// at a share of 0.1 holds 7e-7 of it and differs from the feed by less
+// than 1e-6 in every mole fraction: the stability test called that trial
+// "the feed again" and the two-phase flash called that split trivial, so
+// below a share of about 0.07 the oil rode in the steam and above it the
+// feed boiled as pure water at a temperature 1e-4 K higher, with both
+// phases at the feed's composition, and a block's Newton iteration leapt
+// between the two. The answer is now one function of the enthalpy and the
+// trace, from just above the feeds the flash takes for pure water (within
+// 1e-8) to 1e-6 of n-decane, steam shares 0.02 to 0.95.
+TEST(FlashSteamFront, SteamCarriesTheTraceOfOilAndBoilsAtItsDewPoint) {
+  decane_and_water();
+  const double p = 100.68;  // bar
+  const Saturated s = saturated_water(p);
+  constexpr double r = 8.314334310096;  // J/(mol K), the package's gas constant
+  const double lowering = r * s.t * s.t / (s.h_v - s.h_l);  // K per unit steam fraction
+  for (const double share : {0.02, 0.1, 0.3, 0.6, 0.95}) {
+    const double target = s.h_l + share * (s.h_v - s.h_l);
+    for (const double decane : {1.5e-8, 7e-8, 3e-7, 1e-6}) {
+      SCOPED_TRACE(::testing::Message() << "n-decane " << decane << ", steam share " << share);
+      const Answer a(p, target, decane);
+      EXPECT_TRUE(a.converged);
+      EXPECT_NEAR(a.enthalpy(), target, 1e-9 * std::abs(target));
+      EXPECT_LT(a.balance_miss(decane), 1e-12);
+      EXPECT_NEAR(a.beta(2), share, 1e-4) << "steam";
+      const double carried = decane / a.beta(2);
+      EXPECT_NEAR(a.x(1, 2), carried, 0.01 * carried) << "n-decane in the steam";
+      EXPECT_LT(a.x(1, 3), 1e-3 * decane) << "n-decane in the liquid water";
+      // The bracketing search resolves T to 1e-10 of itself (6e-8 K).
+      const double dew_point = s.t - carried * lowering;
+      EXPECT_NEAR(a.t, dew_point, 0.02 * carried * lowering + 6e-8);
+    }
+  }
+}
+
 // The last oil leaving a water-rich block (5e-4 of n-decane at 100.69 bar):
 // the stability test finds the oil phase at every temperature of 526-532 K
 // (its heaviest-hydrocarbon trial), so the enthalpy of the flashed feed

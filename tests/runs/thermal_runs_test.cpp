@@ -100,29 +100,36 @@
 // engineer would notice.
 //
 // Steam into oil on the second equation-of-state package: ten cells of the
-// flood with oil in place (So 0.7, n-decane), "ISH", saturated steam at 10
-// m3/day of water for a day and a half. Steam condenses in the first blocks
-// and drives the oil on; the injector block loses its last oil after about
-// a day and then holds wet steam. The run goes on past that (it used to
-// stop there, the flash losing the vanishing oil phase and the temperature
-// searches failing on water with traces of oil, whose enthalpy leaps by its
-// latent heat within a fraction of a millikelvin). No block lies more than
-// 0.5 K above the saturation temperature of its pressure (IAPWS-IF97; the
-// equation of state boils water up to a kelvin below it). The energy balance
-// is computed from the result files: the energy in place, sum over blocks of
-// V [N h - phi p + (1 - phi_0) C_r T] (N the moles per bulk volume of the
-// JSON results, h the block fluid's molar enthalpy TENTH), changes by the
-// enthalpy of the injected steam less that of the produced fluid. The
-// package prices water by Peng-Robinson with the case's watprop.CP (zero:
-// only the cubic's departure), which IAPWS-IF97 does not reproduce, so the
-// steam's molar enthalpy is computed here apart from the program by that
-// equation of state: saturated vapour of pure water at the correlation's
-// Tsat of the bottom-hole pressure (the saturation state the injector is
-// documented to use). The producer's block stays at its initial state (the
-// heat reaches the fourth block), so the produced moles of each component
-// leave at its phase's enthalpy there. The miss is a few 1e-6 of the heat
-// injected (the stream's enthalpy above the initial water's); 1e-3 is the
-// bound. Steps of up to a quarter day (maxenth 20 kJ/mol) keep the run short.
+// flood with oil in place (So 0.7, n-decane), "ISH", at 10 m3/day of water
+// as saturated steam for a day and a half and as steam of quality 0.5 for
+// six days, Newton held to the case's own htmtol (0.01, here J/m3 of
+// enthalpy per bulk volume, about 1e-10 of a block's). Steam condenses in
+// the first blocks and drives the oil on; the injector block loses its last
+// oil after a day or two and then holds wet steam whose trace of oil steam
+// distils away. The run goes on past that (it used to stop there: the flash
+// lost the vanishing oil phase, the temperature searches failed on water
+// with traces of oil, whose enthalpy leaps by its latent heat within a
+// fraction of a millikelvin, and the flash of the steam carrying the trace
+// leapt between two answers as the trace crossed the bounds the flash
+// judges phases and pure water by, which Newton cannot converge on). No
+// block lies more than 0.5 K above the saturation temperature of its
+// pressure (IAPWS-IF97; the equation of state boils water up to a kelvin
+// below it). The energy balance is computed from the result files: the
+// energy in place, sum over blocks of V [N h - phi p + (1 - phi_0) C_r T]
+// (N the moles per bulk volume of the JSON results, h the block fluid's
+// molar enthalpy TENTH), changes by the enthalpy of the injected stream
+// less that of the produced fluid. The package prices water by
+// Peng-Robinson with the case's watprop.CP (zero: only the cubic's
+// departure), which IAPWS-IF97 does not reproduce, so the stream's molar
+// enthalpy is computed here apart from the program by that equation of
+// state: the quality's mix of saturated vapour and liquid of pure water at
+// the correlation's Tsat of the bottom-hole pressure (the saturation state
+// the injector is documented to use). The produced moles of each component
+// leave at its phase's enthalpy in the producer's block at the end of each
+// report interval (the heat reaches that block last and slowly). The miss
+// is a few 1e-5 of the heat injected (the stream's enthalpy above the
+// initial water's); 1e-3 is the bound. Steps of up to a quarter day
+// (maxenth 20 kJ/mol) keep the runs short.
 //
 // Restart: the flood stopped at day 100, the start of a control interval,
 // and resumed from its Restart.rst, whose layout tag says heatloss=1 and
@@ -763,93 +770,106 @@ double peng_robinson_water(double p_bar, bool vapour, const std::vector<double>&
 }
 
 TEST(ThermalRuns, SteamIntoOilRunsPastTheLastOilOfTheInjectorBlock) {
-  nlohmann::ordered_json doc = load_flood();
-  doc["reservoir"]["mesh"]["i"] = 10;
-  doc["pvtmodel"]["eosversion"] = "2";
-  doc["pvtmodel"]["includewater"] = true;
-  doc["initcond"]["sw"]["value"] = {0.3};
-  doc["thermal"]["model_form"] = "ISH";
-  doc["thermal"].erase("overburden_heat_loss");
-  doc["numcont"]["maxenth"] = 20000.0;                             // J/mol
-  doc["numcont"]["htmtol"] = {{"type", "DXTOL"}, {"value", 1.0}};  // J/m3
-  std::vector<double> days;
-  for (int k = 0; k <= 6; ++k) days.push_back(0.25 * k);
-  auto& wells = doc["wellcons"];
-  wells["timeimp"] = days;
-  wells["schedule"][0]["qlty"] = 1.0;
-  wells["schedule"][1]["perf"][0]["i"] = 10;
-  doc["initialset"]["outres"] = {"PRES", "TEMP", "SAT", "TENTH", "PHENTH", "POR", "MOLES"};
-  doc["initialset"]["outwell"] = {"BHFP", "CMAC"};
-  const std::string work = write_case(doc, "thermal_steam_oil");
-  ASSERT_NO_FATAL_FAILURE(run_ok(work));
-  const std::string results = work + "/Data/Results/";
-
-  // The injector block loses its oil and holds wet steam.
-  const auto so = rows(results + "SATOIL.txt"), sg = rows(results + "SATGAS.txt");
-  ASSERT_EQ(so.size(), days.size());
-  EXPECT_NEAR(so.front()[1], 0.7, 1e-3);
-  double gone = -1.0;
-  for (const auto& row : so) {
-    if (gone < 0.0 && row[1] < 1e-6) gone = row[0];
-  }
-  ASSERT_GT(gone, 0.0) << "the injector block keeps its oil";
-  EXPECT_LT(gone, days.back()) << "the run ends when the oil leaves";
-  EXPECT_GT(sg.back()[1], 0.05) << "steam in the injector block";
-
-  // No block above the saturation temperature of its pressure.
-  const auto t = rows(results + "TEMP.txt"), p = rows(results + "PRES.txt");
-  std::vector<double> kpa;
-  for (const auto& row : p) kpa.insert(kpa.end(), row.begin() + 1, row.end());
-  const std::vector<Saturation> sat = saturation_states(kpa);
-  if (sat.empty()) GTEST_SKIP() << "python3-iapws is not installed";
-  std::size_t k = 0;
-  for (std::size_t r = 0; r < t.size(); ++r) {
-    for (std::size_t b = 1; b < t[r].size(); ++b, ++k) {
-      EXPECT_LE(t[r][b], sat[k].t + 0.5) << "block " << b << ", day " << t[r][0];
-    }
-  }
-
-  // Energy in place from the field tables and the JSON results' moles.
-  std::ifstream json_in(results + "output.json");
-  const nlohmann::json reports = nlohmann::json::parse(json_in);
-  ASSERT_EQ(reports.size(), days.size());
-  const auto h = rows(results + "TENTH.txt"), phi = rows(results + "POR.txt");
-  auto energy = [&](std::size_t r) {
-    double e = 0.0;
-    for (std::size_t b = 1; b < t[r].size(); ++b) {
-      double moles = 0.0;  // per bulk volume
-      for (const auto& [name, values] : reports[r]["moles"].items())
-        moles += values[b - 1].get<double>();
-      e += 25.0 * (moles * h[r][b] - phi[r][b] * 1000.0 * p[r][b] +
-                   (1.0 - phi[0][b]) * heat_cap_r * t[r][b]);
-    }
-    return e;
+  struct Flood {
+    double quality;
+    double days;
   };
-  const ResultTable injector = read_result_table(results + "Well_1.txt");
-  const auto pwf = injector.column("BHFP");                             // kPa
-  const auto steam = injector.column("CUM_Water");                      // mol
-  const std::vector<double> no_heat_capacity{0.0, 0.0, 0.0, 0.0, 0.0};  // the case's watprop.CP
-  // The scale: the heat the steam brought, above the water in place at 300 K.
-  const double h_water_initial = rows(results + "PHENTHWAT.txt").front().back();
-  double enthalpy_in = 0.0, heat_in = 0.0, before = 0.0;
-  for (std::size_t r = 0; r < pwf.size(); ++r) {
-    const double h_steam = peng_robinson_water(pwf[r] / 100.0, true, no_heat_capacity);
-    enthalpy_in += (steam[r] - before) * h_steam;
-    heat_in += (steam[r] - before) * (h_steam - h_water_initial);
-    before = steam[r];
+  for (const Flood flood : {Flood{1.0, 1.5}, Flood{0.5, 6.0}}) {
+    SCOPED_TRACE(::testing::Message() << "quality " << flood.quality);
+    nlohmann::ordered_json doc = load_flood();
+    doc["reservoir"]["mesh"]["i"] = 10;
+    doc["pvtmodel"]["eosversion"] = "2";
+    doc["pvtmodel"]["includewater"] = true;
+    doc["initcond"]["sw"]["value"] = {0.3};
+    doc["thermal"]["model_form"] = "ISH";
+    doc["thermal"].erase("overburden_heat_loss");
+    doc["numcont"]["maxenth"] = 20000.0;  // J/mol; htmtol as the case ships it
+    std::vector<double> days;
+    for (int k = 0; 0.25 * k <= flood.days; ++k) days.push_back(0.25 * k);
+    auto& wells = doc["wellcons"];
+    wells["timeimp"] = days;
+    wells["schedule"][0]["qlty"] = flood.quality;
+    wells["schedule"][1]["perf"][0]["i"] = 10;
+    doc["initialset"]["outres"] = {"PRES", "TEMP", "SAT", "TENTH", "PHENTH", "POR", "MOLES"};
+    doc["initialset"]["outwell"] = {"BHFP", "CMAC"};
+    const std::string work = write_case(doc, "thermal_steam_oil");
+    ASSERT_NO_FATAL_FAILURE(run_ok(work));
+    const std::string results = work + "/Data/Results/";
+
+    // The injector block loses its oil and holds wet steam.
+    const auto so = rows(results + "SATOIL.txt"), sg = rows(results + "SATGAS.txt");
+    ASSERT_EQ(so.size(), days.size());
+    EXPECT_NEAR(so.front()[1], 0.7, 1e-3);
+    double gone = -1.0;
+    for (const auto& row : so) {
+      if (gone < 0.0 && row[1] < 1e-6) gone = row[0];
+    }
+    ASSERT_GT(gone, 0.0) << "the injector block keeps its oil";
+    EXPECT_LT(gone, days.back()) << "the run ends when the oil leaves";
+    EXPECT_GT(sg.back()[1], 0.05) << "steam in the injector block";
+
+    // No block above the saturation temperature of its pressure.
+    const auto t = rows(results + "TEMP.txt"), p = rows(results + "PRES.txt");
+    std::vector<double> kpa;
+    for (const auto& row : p) kpa.insert(kpa.end(), row.begin() + 1, row.end());
+    const std::vector<Saturation> sat = saturation_states(kpa);
+    if (sat.empty()) GTEST_SKIP() << "python3-iapws is not installed";
+    std::size_t k = 0;
+    for (std::size_t r = 0; r < t.size(); ++r) {
+      for (std::size_t b = 1; b < t[r].size(); ++b, ++k) {
+        EXPECT_LE(t[r][b], sat[k].t + 0.5) << "block " << b << ", day " << t[r][0];
+      }
+    }
+
+    // Energy in place from the field tables and the JSON results' moles.
+    std::ifstream json_in(results + "output.json");
+    const nlohmann::json reports = nlohmann::json::parse(json_in);
+    ASSERT_EQ(reports.size(), days.size());
+    const auto h = rows(results + "TENTH.txt"), phi = rows(results + "POR.txt");
+    auto energy = [&](std::size_t r) {
+      double e = 0.0;
+      for (std::size_t b = 1; b < t[r].size(); ++b) {
+        double moles = 0.0;  // per bulk volume
+        for (const auto& [name, values] : reports[r]["moles"].items())
+          moles += values[b - 1].get<double>();
+        e += 25.0 * (moles * h[r][b] - phi[r][b] * 1000.0 * p[r][b] +
+                     (1.0 - phi[0][b]) * heat_cap_r * t[r][b]);
+      }
+      return e;
+    };
+    const ResultTable injector = read_result_table(results + "Well_1.txt");
+    const auto pwf = injector.column("BHFP");                             // kPa
+    const auto steam = injector.column("CUM_Water");                      // mol
+    const std::vector<double> no_heat_capacity{0.0, 0.0, 0.0, 0.0, 0.0};  // the case's watprop.CP
+    // The scale: the heat the steam brought, above the water in place at 300 K.
+    const double h_water_initial = rows(results + "PHENTHWAT.txt").front().back();
+    double enthalpy_in = 0.0, heat_in = 0.0, before = 0.0;
+    for (std::size_t r = 0; r < pwf.size(); ++r) {
+      const double h_steam =
+          flood.quality * peng_robinson_water(pwf[r] / 100.0, true, no_heat_capacity) +
+          (1.0 - flood.quality) * peng_robinson_water(pwf[r] / 100.0, false, no_heat_capacity);
+      enthalpy_in += (steam[r] - before) * h_steam;
+      heat_in += (steam[r] - before) * (h_steam - h_water_initial);
+      before = steam[r];
+    }
+    // Out: each report interval's moles of the producer, n-decane in the
+    // oil and water in the water, at their phases' molar enthalpies in its
+    // block at the interval's end (the heat reaches it last and slowly).
+    const ResultTable producer = read_result_table(results + "Well_2.txt");
+    const auto oil_out = producer.column("CUM_C10"), water_out = producer.column("CUM_Water");
+    const auto h_oil = rows(results + "PHENTHOIL.txt"), h_water = rows(results + "PHENTHWAT.txt");
+    double enthalpy_out = 0.0, oil_before = 0.0, water_before = 0.0;
+    for (std::size_t r = 0; r < oil_out.size(); ++r) {
+      enthalpy_out += (oil_out[r] - oil_before) * h_oil[r + 1].back() +
+                      (water_out[r] - water_before) * h_water[r + 1].back();
+      oil_before = oil_out[r];
+      water_before = water_out[r];
+    }
+    const double change = energy(t.size() - 1) - energy(0);
+    EXPECT_GT(heat_in, 0.0);
+    EXPECT_NEAR(change, enthalpy_in - enthalpy_out, 1e-3 * heat_in);
+    fs::remove_all(work);
   }
-  const ResultTable producer = read_result_table(results + "Well_2.txt");
-  // The producer's block at its initial state: n-decane in the oil, water
-  // in the water, each at its phase's molar enthalpy there.
-  const double h_oil = rows(results + "PHENTHOIL.txt").back().back();
-  const double h_water = rows(results + "PHENTHWAT.txt").back().back();
-  EXPECT_NEAR(t.back().back(), 300.0, 0.01) << "the heat has not reached the producer";
-  const double enthalpy_out =
-      producer.column("CUM_C10").back() * h_oil + producer.column("CUM_Water").back() * h_water;
-  const double change = energy(t.size() - 1) - energy(0);
-  EXPECT_GT(heat_in, 0.0);
-  EXPECT_NEAR(change, enthalpy_in - enthalpy_out, 1e-3 * heat_in);
-  fs::remove_all(work);
 }
 
 // A case the reader refuses: exit 1 on `processes` processes, a line

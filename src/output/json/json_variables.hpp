@@ -56,12 +56,12 @@ struct json_variables_t {
   // Report levels of the output document already recorded and put aside as
   // their text (the elements before root's, in order, separated by ",\n"),
   // in an anonymous temporary file: a long run's reports are not all held
-  // as values until the document is written. held_bytes is the length of
-  // the text held; nullptr when nothing is held.
+  // as values until the document is written. No file (nullptr) while
+  // nothing is held.
   std::shared_ptr<std::FILE> held_levels;
-  long held_bytes = 0;
-  int held_count = 0;      // levels held there
-  bool hold_failed = false;  // a write to it failed: later levels stay in root
+  long held_bytes = 0;        // length of the text held
+  int held_count = 0;         // levels held there
+  bool hold_failed = false;   // a write to it failed: later levels stay in root
   JsonNode emulsion_json;           // emulsion document (an array), filled by the species model
   JsonNode* time_level = nullptr;   // object of the report being recorded
   JsonNode* molarfrac = nullptr;    // its "molarfrac" object

@@ -26,9 +26,19 @@ inline std::string_view trim(std::string_view s) {
   return trim_right(s.substr(begin));
 }
 
-// True when `value` equals `keyword` once trailing blanks of both are ignored.
+// True when `value` equals `keyword` once trailing blanks of both are ignored:
+// `value` starts with the keyword's text and holds only blanks after it.
+// Written out rather than as two trims, since the model switches are tested
+// this way in every block evaluation: a different word fails at its first
+// characters, without a search from the end of a wide blank-padded field.
 inline bool keyword_is(std::string_view value, std::string_view keyword) {
-  return trim_right(value) == trim_right(keyword);
+  std::size_t n = keyword.size();
+  while (n > 0 && keyword[n - 1] == ' ') --n;
+  if (value.size() < n || value.compare(0, n, keyword.substr(0, n)) != 0) return false;
+  for (std::size_t i = n; i < value.size(); ++i) {
+    if (value[i] != ' ') return false;
+  }
+  return true;
 }
 
 // The text in a field of `width` characters: cut to its first `width`

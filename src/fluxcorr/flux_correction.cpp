@@ -80,6 +80,11 @@ void init_correction_arrays() {
     allocate_new(fc.face_mobility, "face_mobility", fc.num_cells, 3, 6);
     allocate_new(fc.face_rs, "face_rs", fc.num_cells, 6);
     allocate_new(fc.face_rv, "face_rv", fc.num_cells, 6);
+  }
+  // The two sides of every face and the drives serve only a correction that
+  // is switched on: on a large mesh without it they would be megabytes of
+  // zeros that nothing reads (every reader asks correction_on() first).
+  if (correction_on() && !fc.face_mobility_own.allocated()) {
     allocate_new(fc.face_mobility_own, "face_mobility_own", fc.num_cells, 3, 6);
     allocate_new(fc.face_mobility_across, "face_mobility_across", fc.num_cells, 3, 6);
     allocate_new(fc.face_two_point, "face_two_point", fc.num_cells, 3, 6);

@@ -81,7 +81,8 @@ class FluxCorrection : public CorrectionMesh {
       }
     }
     layer.init_mapping(idv);
-    for (int p = 1; p <= 3; ++p) {
+    // The two sides of the faces exist only with the correction on.
+    for (int p = 1; correction_on() && p <= 3; ++p) {
       for (int m = 1; m <= 6; ++m) {
         for (int cell = 1; cell <= flux_correction.num_cells; ++cell)
           mobility(cell, p, m, lambda[p - 1]);
@@ -166,6 +167,9 @@ TEST_F(FluxCorrection, SwitchedOffLeavesEverythingAsItIs) {
     // No test of the position either.
     EXPECT_EQ(block_tangential_flux(1, 1), 0.0) << type;
     EXPECT_FALSE(fc.av_cell_theta.allocated()) << type;
+    // Nor the two sides of every face and the drives, which only it reads.
+    EXPECT_FALSE(fc.face_mobility_own.allocated()) << type;
+    EXPECT_FALSE(fc.tangential_drive.allocated()) << type;
   }
 }
 

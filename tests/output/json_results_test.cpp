@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,39 @@ TEST(JsonResults, CompositionalPassWritesThreeDocuments) {
   EXPECT_DOUBLE_EQ(well2["phscrate"]["OIL"][2].get<double>(), 3e-3 * day / m3_per_bbl);
   EXPECT_DOUBLE_EQ(well2["phscrate"]["GAS"][0].get<double>(), 2e-3 * day / m3_per_mmscf * 1e6);
   EXPECT_EQ(well2["cmrate"]["Water"], Json({0.25 * day, 0.5 * day, 0.75 * day}));
+}
+
+// The levels recorded before the last are put aside as text while the pass
+// runs; the file must still be the text of one array written whole, to the
+// byte (the writer's indentation, separators and numbers). A stop after the
+// start writes the same way.
+TEST(JsonResults, OutputDocumentIsTheTextOfOneArrayWrittenWhole) {
+  TempFolder folder("json");
+  fs::create_directories("Data/Results");
+  compositional_state({"PRES", "SAT", "MOLES", "MOLARFRAC"}, {"BHFP"});
+  run_compositional_pass();
+  EXPECT_EQ(json_variables.held_count, 0) << "the pass's written levels are let go";
+
+  const std::string text = read_text("Data/Results/output.json");
+  const Json output = Json::parse(text);
+  ASSERT_EQ(output.size(), 3u);
+  std::ostringstream whole;
+  write_json_text(whole, output);
+  EXPECT_EQ(text, whole.str());
+
+  // Two levels recorded, the first of them put aside, then a stop.
+  json_output_file();
+  for (int r = 1; r <= 2; ++r) {
+    compositional_values(r);
+    json_add_results();
+  }
+  EXPECT_EQ(json_variables.held_count, 1);
+  json_print_on_stop();
+  const std::string stopped = read_text("Data/Results/output.json");
+  std::ostringstream two;
+  write_json_text(two, Json::parse(stopped));
+  EXPECT_EQ(stopped, two.str());
+  EXPECT_EQ(Json::parse(stopped).size(), 2u);
 }
 
 TEST(JsonResults, PerPhaseComponentGroupsInWells) {

@@ -13,10 +13,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "addons/com_steps.hpp"
 #include "addons/com_variables.hpp"
@@ -116,6 +119,77 @@ JsonNode well_series(int well, int column) {
 void write_document(const JsonNode& document, const std::string& path) {
   if (!result_files_written()) return;
   replace_result(path, [&document](std::ostream& out) { write_json_text(out, document); });
+}
+
+// Puts the recorded report levels in root aside as their text, so that a
+// run of many reports holds one report's arrays as values (16 bytes a
+// number) rather than all of them. Called before a new level is recorded,
+// when the hooks that add to the last one are done with it. Where no
+// temporary file can be had, or a write to it fails, the levels stay in
+// root and the document is written from both as before.
+void hold_recorded_levels() {
+  auto& out = json_variables;
+  if (out.hold_failed || out.root.empty()) return;
+  if (!out.held_levels) {
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) {
+      out.hold_failed = true;
+      return;
+    }
+    out.held_levels.reset(file, std::fclose);
+  }
+  std::ostringstream text;
+  for (const JsonNode& level : out.root) {
+    if (out.held_count > 0 || &level != &out.root.front()) text << ",\n";
+    write_json_element(text, level);
+  }
+  const std::string bytes = std::move(text).str();
+  std::FILE* file = out.held_levels.get();
+  if (std::fseek(file, out.held_bytes, SEEK_SET) != 0 ||
+      std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    out.hold_failed = true;
+    return;
+  }
+  out.held_bytes += static_cast<long>(bytes.size());
+  out.held_count += static_cast<int>(out.root.size());
+  out.root = JsonNode::array();
+}
+
+// The output document: the levels held aside, then those in root, as
+// write_json_text writes one array holding them all. A held text that
+// cannot be read back fails the stream, so the file is reported as not
+// written.
+void write_output_document(const std::string& path) {
+  if (!result_files_written()) return;
+  const auto& out = json_variables;
+  if (out.held_count == 0) {
+    write_document(out.root, path);
+    return;
+  }
+  replace_result(path, [&out](std::ostream& file) {
+    file << "[\n";
+    std::FILE* held = out.held_levels.get();
+    std::vector<char> buffer(1 << 16);
+    long left = out.held_bytes;
+    if (std::fflush(held) != 0 || std::fseek(held, 0, SEEK_SET) != 0) left = -1;
+    while (left > 0) {
+      const std::size_t want = std::min<std::size_t>(buffer.size(), static_cast<std::size_t>(left));
+      const std::size_t got = std::fread(buffer.data(), 1, want, held);
+      if (got != want) break;
+      file.write(buffer.data(), static_cast<std::streamsize>(got));
+      left -= static_cast<long>(got);
+    }
+    if (left != 0) {
+      errno = EIO;
+      file.setstate(std::ios::badbit);
+      return;
+    }
+    for (const JsonNode& level : out.root) {
+      file << ",\n";
+      write_json_element(file, level);
+    }
+    file << "\n]\n";
+  });
 }
 
 std::string result_path(std::string_view base) {
@@ -392,6 +466,10 @@ void json_output_file() {
   out.emulsion_json = JsonNode::array();
   out.time_level = out.molarfrac = out.current_ph = out.current_mol = out.well_block = nullptr;
   out.recorded = 0;
+  out.held_levels.reset();
+  out.held_bytes = 0;
+  out.held_count = 0;
+  out.hold_failed = false;
 
   // Columns behind the time column: the flow model's, then one per add-on
   // well output name (the names behind the case's own OUTWELL list).
@@ -425,6 +503,7 @@ void json_add_results() {
   // documents; every process counts the recordings and keeps the well
   // values, as the well records and the wells document read them.
   const bool written = result_files_written();
+  if (written) hold_recorded_levels();
   if (written) out.root.push_back(JsonNode::object());
   out.time_level = written ? &out.root.back() : nullptr;
   out.molarfrac = out.current_mol = out.current_ph = nullptr;
@@ -456,7 +535,11 @@ void json_print() {
   auto& out = json_variables;
   out.pass_open = false;
 
-  write_document(out.root, result_path("output"));
+  write_output_document(result_path("output"));
+  out.held_levels.reset();
+  out.held_bytes = 0;
+  out.held_count = 0;
+  out.hold_failed = false;
   write_document(out.emulsion_json, result_path("emulsion"));
 
   // The wells document: one object per well number, well 1 first.

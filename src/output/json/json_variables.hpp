@@ -2,6 +2,8 @@
 // built during a pass and the well value store (see json_results.hpp).
 #pragma once
 
+#include <cstdio>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -26,6 +28,15 @@ inline void write_json_text(std::ostream& out, const JsonNode& document) {
   out << '\n';
 }
 
+// The text of `element` as write_json_text writes it as an element of a
+// document's top array: after its indent of 2, at depth 1.
+inline void write_json_element(std::ostream& out, const JsonNode& element) {
+  nlohmann::detail::serializer<JsonNode> text(nlohmann::detail::output_adapter<char>(out), ' ',
+                                              JsonNode::error_handler_t::replace);
+  out << "  ";
+  text.dump(element, true, false, 2, 2);
+}
+
 struct json_variables_t {
   nlohmann::json json_output;  // the result document, started empty at program start
 
@@ -42,6 +53,15 @@ struct json_variables_t {
   // while a report is recorded; well_block and current_ph point into the
   // wells document while it is printed.
   JsonNode root;                    // output document (an array); the wells document while printing
+  // Report levels of the output document already recorded and put aside as
+  // their text (the elements before root's, in order, separated by ",\n"),
+  // in an anonymous temporary file: a long run's reports are not all held
+  // as values until the document is written. No file (nullptr) while
+  // nothing is held.
+  std::shared_ptr<std::FILE> held_levels;
+  long held_bytes = 0;        // length of the text held
+  int held_count = 0;         // levels held there
+  bool hold_failed = false;   // a write to it failed: later levels stay in root
   JsonNode emulsion_json;           // emulsion document (an array), filled by the species model
   JsonNode* time_level = nullptr;   // object of the report being recorded
   JsonNode* molarfrac = nullptr;    // its "molarfrac" object

@@ -110,6 +110,36 @@ void htm_heat_loss_ob(int c, double& loss) {
   loss = -k * area * (theta / d1 - p);
 }
 
+double htm_heat_loss_slope(int c) {
+  const auto& sha = sha_variables;
+  const auto& htm = htm_variables;
+  if (htm.heat_losses == 0 || !(sha.dt > 0.0) || htm.ob_lossing_k(c) == 0) return 0.0;
+  const int layer = sha.id_k(c);
+  double factor = 1.0;
+  if (sha.nk == 3) {
+    if (htm.heat_loss_ob_on == 0) return 0.0;
+    factor = 2.0;
+  } else if (layer == 2) {
+    if (htm.heat_loss_ob_on == 0) return 0.0;
+  } else if (layer == sha.nk - 1) {
+    if (htm.heat_loss_ub_on == 0) return 0.0;
+  } else {
+    return 0.0;
+  }
+  // d/dtheta of loss = -k area (theta / d1 - p), p as htm_heat_loss_ob forms it.
+  const bool overburden = layer == 2;
+  const double k = overburden ? htm.conduct_ob : htm.conduct_ub;
+  const double heat_cap = overburden ? htm.heat_cap_ob : htm.heat_cap_ub;
+  const double area = overburden ? sha.area(5, c) : sha.area(6, c);
+  const double alpha = k / heat_cap;
+  const double elapsed = sha.time - htm.ob_starttime(c);
+  const double d1 = 0.5 * std::sqrt(alpha * (elapsed + sha.dt));
+  const double a = alpha * sha.dt;
+  const double dp = (a / d1 - d1 * d1 * d1 / a) / (3.0 * d1 * d1 + a);
+  const double slope = -k * area * (1.0 / d1 - dp);
+  return std::isfinite(slope) ? factor * slope : 0.0;
+}
+
 void htm_operating_constraints() {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;

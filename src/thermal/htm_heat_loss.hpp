@@ -33,6 +33,17 @@ void htm_block_heat_loss(int c);
 // writes: htm.ob_lossing_k, htm.ob_starttime, htm.ob_p_k, htm.ob_q_k
 void htm_heat_loss_ob(int c, double& loss);
 
+// The change of cell c's loss rate (W) per kelvin of its own temperature at
+// the iterate: the loss is linear in the temperature rise once the rock's
+// profile of the last accepted step is given, and this is its slope (with
+// the factor 2 of a single active layer). Zero for a cell that does not lose
+// heat at the iterate (its side off, its loss not started, no step). The
+// residual adds slope x (T - T_k) to heat_loss_ob_k, so that the Jacobian
+// sees the loss follow the block's own temperature.
+// reads: sha.id_k, sha.nk, sha.dt, sha.area, htm.heat_losses, htm.heat_loss_ob_on,
+//        htm.heat_loss_ub_on, htm.ob_lossing_k, htm.ob_starttime, sha.time
+double htm_heat_loss_slope(int c);
+
 // Enthalpy rate (J/s) of each phase through every perforation of every open
 // current well: mol_ph_h_perf_k x phase_mol_rate_k, positive for injection;
 // zero elsewhere.

@@ -21,6 +21,7 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
+#include "thermal/htm_heat_loss.hpp"
 #include "thermal/htm_properties.hpp"
 #include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
@@ -90,8 +91,16 @@ void heat_loss_faces(Array<double, 2>& flux) {
   const auto& htm = htm_variables;
   const int id = sha.id;
   const int k = sha.id_k(id);
-  if (k == 2) flux(1, 6) = htm.heat_loss_ob_k(id);
-  if (k == sha.nk - 1) flux(1, 5) = htm.heat_loss_ob_k(id);
+  if (k != 2 && k != sha.nk - 1) return;
+  // The iterate's loss, moved along its slope to the block's own (possibly
+  // perturbed) temperature: a loss held at the iterate would leave its
+  // dependence on the block out of the Jacobian, and Newton would converge
+  // only linearly, by the ratio of the loss's slope to the storage's.
+  const double loss = htm.heat_loss_ob_k(id) + htm_heat_loss_slope(id) *
+                                                   (cmp_variables.temperature -
+                                                    cmp_variables.temperature_k(id));
+  if (k == 2) flux(1, 6) = loss;
+  if (k == sha.nk - 1) flux(1, 5) = loss;
   if (sha.nk == 3) {
     flux(1, 5) *= 0.5;
     flux(1, 6) *= 0.5;

@@ -197,6 +197,48 @@ TEST(HtmHeatLoss, LayerAndSwitchChooseTheLoss) {
   }
 }
 
+// The slope the residual moves the iterate's loss along is the loss's own
+// change with the block's temperature (the loss is linear in it once the
+// profile of the last step is given): before, the residual held the loss
+// at the iterate, the Jacobian missed its dependence on the block, and
+// Newton converged only linearly (a steam line with heat loss took 45-60 %
+// more Newton iterations). Zero where the block loses nothing.
+TEST(HtmHeatLoss, SlopeIsTheChangeOfTheLossWithTheBlocksTemperature) {
+  struct Case {
+    int k, nk, ob_on;
+    bool running;  // ten days into a loss with a profile from the last step
+    bool loses;
+  };
+  const Case cases[] = {
+      {2, 5, 1, false, true},  // first active layer, first iterate of its loss
+      {2, 5, 1, true, true},   // ... with its history
+      {4, 5, 1, true, true},   // last active layer: the underburden's rock
+      {2, 3, 1, true, true},   // one active layer: top and bottom
+      {2, 5, 0, true, false},  // its side off
+      {3, 5, 1, true, false},  // a middle layer
+  };
+  for (const auto& c : cases) {
+    set_state(c.k, c.nk);
+    auto& htm = htm_variables;
+    htm.heat_loss_ob_on = c.ob_on;
+    if (c.running) {
+      htm.ob_lossing_n(cell) = 1;
+      htm.ob_lossing_k(cell) = 1;
+      htm.ob_starttime(cell) = sha_variables.time - 86400.0 * 10.0;
+      htm.ob_p_n(cell) = -80.0;
+      htm.ob_q_n(cell) = 30.0;
+    }
+    htm_block_heat_loss(cell);
+    const double at_400 = htm.heat_loss_ob_k(cell);
+    const double slope = htm_heat_loss_slope(cell);
+    cmp_variables.temperature_k(cell) = 402.5;
+    htm_block_heat_loss(cell);
+    const double change = htm.heat_loss_ob_k(cell) - at_400;
+    EXPECT_NEAR(slope * 2.5, change, 1e-9 * std::abs(at_400)) << c.k << " of " << c.nk;
+    EXPECT_EQ(slope < 0.0, c.loses) << c.k << " of " << c.nk;  // hotter loses more
+  }
+}
+
 TEST(HtmHeatLoss, PerforationEnthalpyRatesFollowOpenWellsOnly) {
   set_state(3, 5);
   auto& sha = sha_variables;

@@ -54,20 +54,24 @@ void htm_block_heat_loss(int c) {
   const auto& sha = sha_variables;
   auto& htm = htm_variables;
   const int k = sha.id_k(c);
+  double& loss = htm.heat_loss_ob_k(c);
+  double& slope = htm.heat_loss_ob_slope_k(c);
+  slope = 0.0;
   if (sha.nk == 3) {
     // One active layer, both first and last: it loses through its top and
     // its bottom alike, both counted with the overburden's rock.
     if (htm.heat_loss_ob_on == 0) return;
-    htm_heat_loss_ob(c, htm.heat_loss_ob_k(c));
-    htm.heat_loss_ob_k(c) *= 2.0;
+    htm_heat_loss_ob(c, loss, slope);
+    loss *= 2.0;
+    slope *= 2.0;
   } else if (k == 2) {
-    if (htm.heat_loss_ob_on != 0) htm_heat_loss_ob(c, htm.heat_loss_ob_k(c));
+    if (htm.heat_loss_ob_on != 0) htm_heat_loss_ob(c, loss, slope);
   } else if (k == sha.nk - 1) {
-    if (htm.heat_loss_ub_on != 0) htm_heat_loss_ob(c, htm.heat_loss_ob_k(c));
+    if (htm.heat_loss_ub_on != 0) htm_heat_loss_ob(c, loss, slope);
   }
 }
 
-void htm_heat_loss_ob(int c, double& loss) {
+void htm_heat_loss_ob(int c, double& loss, double& slope) {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
   auto& htm = htm_variables;
@@ -82,6 +86,7 @@ void htm_heat_loss_ob(int c, double& loss) {
   const double theta = cmp.temperature_k(c) - htm.ob_temperature_ini(c);
   const double theta_n = cmp.temperature_n(c) - htm.ob_temperature_ini(c);
 
+  slope = 0.0;
   if (!(sha.dt > 0.0)) {
     // No step to lose heat over (the evaluation of the state a run starts
     // from): the rate of the rock's profile as it stands, nothing started.
@@ -108,36 +113,10 @@ void htm_heat_loss_ob(int c, double& loss) {
   htm.ob_p_k(c) = p;
   htm.ob_q_k(c) = (2.0 * p * d1 - theta + rise * d1 * d1 / a) / (2.0 * d1 * d1);
   loss = -k * area * (theta / d1 - p);
-}
-
-double htm_heat_loss_slope(int c) {
-  const auto& sha = sha_variables;
-  const auto& htm = htm_variables;
-  if (htm.heat_losses == 0 || !(sha.dt > 0.0) || htm.ob_lossing_k(c) == 0) return 0.0;
-  const int layer = sha.id_k(c);
-  double factor = 1.0;
-  if (sha.nk == 3) {
-    if (htm.heat_loss_ob_on == 0) return 0.0;
-    factor = 2.0;
-  } else if (layer == 2) {
-    if (htm.heat_loss_ob_on == 0) return 0.0;
-  } else if (layer == sha.nk - 1) {
-    if (htm.heat_loss_ub_on == 0) return 0.0;
-  } else {
-    return 0.0;
-  }
-  // d/dtheta of loss = -k area (theta / d1 - p), p as htm_heat_loss_ob forms it.
-  const bool overburden = layer == 2;
-  const double k = overburden ? htm.conduct_ob : htm.conduct_ub;
-  const double heat_cap = overburden ? htm.heat_cap_ob : htm.heat_cap_ub;
-  const double area = overburden ? sha.area(5, c) : sha.area(6, c);
-  const double alpha = k / heat_cap;
-  const double elapsed = sha.time - htm.ob_starttime(c);
-  const double d1 = 0.5 * std::sqrt(alpha * (elapsed + sha.dt));
-  const double a = alpha * sha.dt;
+  // p is linear in theta, so the loss is too: its slope from dp/dtheta.
   const double dp = (a / d1 - d1 * d1 * d1 / a) / (3.0 * d1 * d1 + a);
-  const double slope = -k * area * (1.0 / d1 - dp);
-  return std::isfinite(slope) ? factor * slope : 0.0;
+  const double change = -k * area * (1.0 / d1 - dp);
+  slope = std::isfinite(change) ? change : 0.0;
 }
 
 void htm_operating_constraints() {

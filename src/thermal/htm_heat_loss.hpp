@@ -16,10 +16,10 @@ namespace fimres {
 // (id_k 2) loses to the overburden when heat_loss_ob_on is 1, one of the
 // last (id_k nk - 1) to the underburden when heat_loss_ub_on is 1. A single
 // active layer (nk 3) loses through its top and its bottom, both with the
-// overburden's rock: twice htm_heat_loss_ob. Other cells, and cells of a
-// side without rock data, keep heat_loss_ob_k.
+// overburden's rock: twice htm_heat_loss_ob, loss and slope. Other cells,
+// and cells of a side without rock data, keep heat_loss_ob_k and get slope 0.
 // reads: sha.id_k, sha.nk, htm.heat_loss_ob_on, htm.heat_loss_ub_on
-// writes: htm.heat_loss_ob_k(c) and what htm_heat_loss_ob writes
+// writes: htm.heat_loss_ob_k(c), htm.heat_loss_ob_slope_k(c) and what htm_heat_loss_ob writes
 void htm_block_heat_loss(int c);
 
 // The loss rate of cell c (W) into `loss`, from the overburden's
@@ -28,21 +28,14 @@ void htm_block_heat_loss(int c);
 // start time) when its rise reaches ob_min_grad and it had not started at
 // the last accepted step; a cell whose loss has not started leaves `loss`
 // untouched.
+// `slope` gets the change of that rate (W) per kelvin of the cell's own
+// temperature at the iterate: once the rock's profile of the last accepted
+// step is given the loss is linear in the temperature rise. It is 0 where
+// the loss is not computed over a step (not started, or no step).
 // reads: cmp.temperature_k, cmp.temperature_n, sha.time, sha.dt, sha.area, htm.ob_*_n,
 //        htm.ob_temperature_ini, htm.ob_min_grad
 // writes: htm.ob_lossing_k, htm.ob_starttime, htm.ob_p_k, htm.ob_q_k
-void htm_heat_loss_ob(int c, double& loss);
-
-// The change of cell c's loss rate (W) per kelvin of its own temperature at
-// the iterate: the loss is linear in the temperature rise once the rock's
-// profile of the last accepted step is given, and this is its slope (with
-// the factor 2 of a single active layer). Zero for a cell that does not lose
-// heat at the iterate (its side off, its loss not started, no step). The
-// residual adds slope x (T - T_k) to heat_loss_ob_k, so that the Jacobian
-// sees the loss follow the block's own temperature.
-// reads: sha.id_k, sha.nk, sha.dt, sha.area, htm.heat_losses, htm.heat_loss_ob_on,
-//        htm.heat_loss_ub_on, htm.ob_lossing_k, htm.ob_starttime, sha.time
-double htm_heat_loss_slope(int c);
+void htm_heat_loss_ob(int c, double& loss, double& slope);
 
 // Enthalpy rate (J/s) of each phase through every perforation of every open
 // current well: mol_ph_h_perf_k x phase_mol_rate_k, positive for injection;

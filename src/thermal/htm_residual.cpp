@@ -21,7 +21,6 @@
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/sha_variables.hpp"
-#include "thermal/htm_heat_loss.hpp"
 #include "thermal/htm_properties.hpp"
 #include "thermal/htm_steps.hpp"
 #include "thermal/htm_variables.hpp"
@@ -96,9 +95,9 @@ void heat_loss_faces(Array<double, 2>& flux) {
   // perturbed) temperature: a loss held at the iterate would leave its
   // dependence on the block out of the Jacobian, and Newton would converge
   // only linearly, by the ratio of the loss's slope to the storage's.
-  const double loss = htm.heat_loss_ob_k(id) + htm_heat_loss_slope(id) *
-                                                   (cmp_variables.temperature -
-                                                    cmp_variables.temperature_k(id));
+  const double loss =
+      htm.heat_loss_ob_k(id) +
+      htm.heat_loss_ob_slope_k(id) * (cmp_variables.temperature - cmp_variables.temperature_k(id));
   if (k == 2) flux(1, 6) = loss;
   if (k == sha.nk - 1) flux(1, 5) = loss;
   if (sha.nk == 3) {

@@ -25,8 +25,8 @@ void htm_time_n();
 // Iterate-level internal energies and conductivity of every active block,
 // the heat loss of the first and last active layers (heat loss on), then
 // the perforation enthalpy rates.
-// writes: htm.mol_ph_u_k, htm.conductivity_total_k, htm.heat_loss_ob_k and the loss state,
-//         htm.phase_enthalpy_rate_k
+// writes: htm.mol_ph_u_k, htm.conductivity_total_k, htm.heat_loss_ob_k,
+//         htm.heat_loss_ob_slope_k and the loss state, htm.phase_enthalpy_rate_k
 void htm_time_k();
 void htm_define_variables();  // the thermal unknown of each block into yk
 void htm_update_variables();  // and back

@@ -44,6 +44,7 @@ void htm_dim_variables() {
   per_cell(htm.total_molar_enth_n, "total_molar_enth_n");
   per_cell(htm.conductivity_total_k, "conductivity_total_k");
   per_cell(htm.heat_loss_ob_k, "heat_loss_ob_k");
+  per_cell(htm.heat_loss_ob_slope_k, "heat_loss_ob_slope_k");
   per_cell(htm.ob_p_k, "ob_p_k");
   per_cell(htm.ob_p_n, "ob_p_n");
   per_cell(htm.ob_q_k, "ob_q_k");

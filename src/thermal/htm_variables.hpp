@@ -68,6 +68,11 @@ struct htm_variables_t {
   Array<double, 2> phase_enthalpy_rate_k;  // (phase, cell) J/s through the block's perforation
   Array<double, 1> conductivity_total_k;   // (cell) W/(m K), bulk conductivity at the iterate
   Array<double, 1> heat_loss_ob_k;         // (cell) W, loss to over-/underburden (< 0 leaving)
+  // (cell) W/K, change of heat_loss_ob_k per kelvin of the block's own
+  // temperature at the iterate (0 where the block loses no heat over the
+  // step). The residual moves the loss along it to the block's perturbed
+  // temperature, so that the Jacobian sees the loss follow the block.
+  Array<double, 1> heat_loss_ob_slope_k;
   Array<int, 1> ob_lossing_k, ob_lossing_n;  // (cell) 1 once the block's heat loss has started
   Array<double, 1> ob_p_k, ob_p_n;           // (cell) temperature-profile coefficient p
   Array<double, 1> ob_q_k, ob_q_n;           // (cell) temperature-profile coefficient q

@@ -89,8 +89,8 @@ TEST(HtmHeatLoss, FirstIterateOfEachSideMatchesTheClosedForm) {
   for (const auto& c : cases) {
     set_state(c.k, c.nk);
     auto& htm = htm_variables;
-    double loss = 0.0;
-    htm_heat_loss_ob(cell, loss);
+    double loss = 0.0, slope = 0.0;
+    htm_heat_loss_ob(cell, loss, slope);
     EXPECT_NEAR(loss, first_iterate_loss(c.conduct, c.heat_cap, c.area), 1e-12 * std::abs(loss))
         << "layer " << c.k;
     EXPECT_LT(loss, 0.0);  // heat leaves the block
@@ -117,8 +117,11 @@ TEST(HtmHeatLoss, StartRule) {
     htm.ob_lossing_k(cell) = c.running_k;
     htm.ob_starttime(cell) = c.running_k != 0 ? 86400.0 * 10.0 : 0.0;
     double loss = 123.0;  // sentinel
-    htm_heat_loss_ob(cell, loss);
+    double slope = 7.0;   // left from an earlier iterate
+    htm_heat_loss_ob(cell, loss, slope);
     EXPECT_EQ(loss != 123.0, c.computed) << c.temperature;
+    // A running loss grows with the block's rise; one not started has no slope.
+    EXPECT_TRUE(c.computed ? slope < 0.0 : slope == 0.0) << c.temperature << ": " << slope;
     EXPECT_EQ(htm.ob_lossing_k(cell), c.computed ? 1 : 0);
   }
 }
@@ -134,8 +137,8 @@ TEST(HtmHeatLoss, RunningLossKeepsItsHistory) {
   htm.ob_starttime(cell) = sha.time - 86400.0 * 10.0;
   htm.ob_p_n(cell) = -80.0;
   htm.ob_q_n(cell) = 30.0;
-  double loss = 0.0;
-  htm_heat_loss_ob(cell, loss);
+  double loss = 0.0, slope = 0.0;
+  htm_heat_loss_ob(cell, loss, slope);
 
   const double alpha = 2.0 / 2.5e6;
   const double d0 = 0.5 * std::sqrt(alpha * 86400.0 * 10.0);
@@ -159,18 +162,19 @@ TEST(HtmHeatLoss, StateARunStartsFromHasNoStepToLoseOver) {
   auto& htm = htm_variables;
   auto& sha = sha_variables;
   sha.dt = 0.0;
-  double loss = 0.0;
-  htm_heat_loss_ob(cell, loss);
+  double loss = 0.0, slope = 0.0;
+  htm_heat_loss_ob(cell, loss, slope);
   EXPECT_EQ(loss, 0.0);
   EXPECT_EQ(htm.ob_lossing_k(cell), 0);
 
   htm.ob_lossing_n(cell) = 1;
   htm.ob_starttime(cell) = sha.time - 86400.0 * 10.0;
   htm.ob_p_n(cell) = 50.0;
-  htm_heat_loss_ob(cell, loss);
+  htm_heat_loss_ob(cell, loss, slope);
   const double d = 0.5 * std::sqrt(2.0 / 2.5e6 * 86400.0 * 10.0);
   EXPECT_NEAR(loss, -2.0 * 50.0 * (90.0 / d - 50.0), 1e-9 * std::abs(loss));
   EXPECT_TRUE(std::isfinite(loss));
+  EXPECT_EQ(slope, 0.0);  // no step for the loss to follow the block over
 }
 
 TEST(HtmHeatLoss, LayerAndSwitchChooseTheLoss) {
@@ -230,7 +234,7 @@ TEST(HtmHeatLoss, SlopeIsTheChangeOfTheLossWithTheBlocksTemperature) {
     }
     htm_block_heat_loss(cell);
     const double at_400 = htm.heat_loss_ob_k(cell);
-    const double slope = htm_heat_loss_slope(cell);
+    const double slope = htm.heat_loss_ob_slope_k(cell);
     cmp_variables.temperature_k(cell) = 402.5;
     htm_block_heat_loss(cell);
     const double change = htm.heat_loss_ob_k(cell) - at_400;

@@ -362,6 +362,23 @@ void make_stencil(BlockSystem& s) {
   s.target.evaluated = s.evaluated.data();
 }
 
+// The pressure system's entries in the order of its entry list: the local
+// units in the caller's numbering (ascending), then the unit's rows e, then
+// the structural columns k of its local row i, each given to
+// visit(u, i, e, k). Both the entry list and its values follow this one
+// order, so that the values land on their entries.
+template <typename Visit>
+void for_each_pressure_entry(const BlockSystem& s, Visit&& visit) {
+  for (int u = 0; u < s.nb + s.nwells; ++u) {
+    const int i = s.unit_row[u];
+    if (i < 0) continue;
+    const int rows = u < s.nb ? s.neq : 1;
+    for (int e = 0; e < rows; ++e) {
+      for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) visit(u, i, e, k);
+    }
+  }
+}
+
 // The pressure system: one row per local unit, its entries in the order of
 // the caller's numbering (units ascending, then rows, then columns), so
 // that the sums of the entries that meet are formed as in the point format.
@@ -376,17 +393,10 @@ void make_pressure_system(BlockSystem& s, const std::vector<int>& counts) {
   const PetscInt units = s.nb + s.nwells;
   std::vector<PetscInt> pi;
   std::vector<PetscInt> pj;
-  for (int u = 0; u < units; ++u) {
-    const int i = s.unit_row[u];
-    if (i < 0) continue;
-    const int rows = u < s.nb ? s.neq : 1;
-    for (int e = 0; e < rows; ++e) {
-      for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
-        pi.push_back(s.position[u]);
-        pj.push_back(s.position[s.col_unit[k]]);
-      }
-    }
-  }
+  for_each_pressure_entry(s, [&](int u, int, int, std::size_t k) {
+    pi.push_back(s.position[u]);
+    pj.push_back(s.position[s.col_unit[k]]);
+  });
   s.pressure_values.assign(pi.size(), 0.0);
   petsc_check(MatCreate(PETSC_COMM_WORLD, &stage.ap), "MatCreate");
   petsc_check(MatSetSizes(stage.ap, local, local, units, units), "MatSetSizes");
@@ -729,17 +739,9 @@ int scale(BlockSystem& s, const ResidualSource& rk) {
   }
   // The pressure system's values in the order of its entry list.
   std::size_t next = 0;
-  for (int u = 0; u < s.nb + s.nwells; ++u) {
-    const int i = s.unit_row[u];
-    if (i < 0) continue;
-    const int rows = u < s.nb ? neq : 1;
-    const double* w = weights + i * bs;
-    for (int e = 0; e < rows; ++e) {
-      for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
-        s.pressure_values[next++] = w[e] * s.target.block(s.place[k])[e];
-      }
-    }
-  }
+  for_each_pressure_entry(s, [&](int, int i, int e, std::size_t k) {
+    s.pressure_values[next++] = weights[i * bs + e] * s.target.block(s.place[k])[e];
+  });
   petsc_check(VecRestoreArrayWrite(s.pressure.w, &weights), "VecRestoreArrayWrite");
   petsc_check(VecRestoreArrayWrite(s.b, &rhs), "VecRestoreArrayWrite");
   release_arrays(s);

@@ -14,8 +14,8 @@
 // The sums run in the order of PETSc's block product (the blocks of the
 // process's own columns, then the others', each row's blocks in their
 // order), so r2 is the composite's to the last bit for up to seven unknowns
-// per block, where PETSc's product works block by block; with more, PETSc
-// hands each block row to BLAS, and r2 agrees to rounding.
+// per block, where PETSc's product works block by block; with more, PETSc's
+// product may sum in another order, and r2 agrees to rounding.
 #pragma once
 
 #include <petscksp.h>

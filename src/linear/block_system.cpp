@@ -44,6 +44,7 @@
 #include "linear/comm.hpp"
 #include "linear/petsc_check.hpp"
 #include "linear/solver_common.hpp"
+#include "linear/two_stage.hpp"
 
 namespace fimres::solver {
 
@@ -461,6 +462,7 @@ double build(BlockSystem& s, fdjr_type::Jacobian& jac, const std::string& option
   petsc_check(KSPSetOperators(s.ksp, s.ab, s.ab), "KSPSetOperators");
   petsc_check(KSPSetFromOptions(s.ksp), "KSPSetFromOptions");
   install_pressure_stage(s.ksp, s.pressure);
+  install_two_stage(s.ksp, s.pressure);
   s.kind_scale.assign(static_cast<std::size_t>(s.neq + s.nwells), 1.0);
   s.row_weight.assign(static_cast<std::size_t>(s.end - s.first) * s.neq, 0.0);
   s.kind_sums.assign(static_cast<std::size_t>(s.neq) * s.neq + s.neq, 0.0);

@@ -202,16 +202,11 @@ void quasi_impes_weights(int neq, const double* d, double* w, double* m, double*
   }
 }
 
-namespace {
-
-// The pressure stage's apply (see PressureStage); the second stage (the
-// next preconditioner of the composite, ILU(0) by default) then works on
-// the residual this leaves.
-PetscErrorCode apply_pressure_stage(PC pc, Vec r, Vec y) {
+// The pressure stage's apply (see PressureStage); the second stage then
+// works on the residual this leaves. The unknowns other than the pressures
+// are written as the pressures are, in one pass over y.
+PetscErrorCode apply_pressure_stage(const PressureStage& s, Vec r, Vec y) {
   PetscFunctionBeginUser;
-  void* context = nullptr;
-  PetscCall(PCShellGetContext(pc, &context));
-  const PressureStage& s = *static_cast<const PressureStage*>(context);
   const PetscInt neq = s.neq;
   const PetscScalar* rr = nullptr;
   const PetscScalar* ww = nullptr;
@@ -234,15 +229,28 @@ PetscErrorCode apply_pressure_stage(PC pc, Vec r, Vec y) {
 
   PetscCall(KSPSolve(s.ksp, s.rp, s.yp));
 
-  PetscCall(VecSet(y, 0.0));
+  PetscInt n = 0;
+  PetscCall(VecGetLocalSize(y, &n));
   PetscScalar* yy = nullptr;
   const PetscScalar* py = nullptr;
-  PetscCall(VecGetArray(y, &yy));
+  PetscCall(VecGetArrayWrite(y, &yy));
   PetscCall(VecGetArrayRead(s.yp, &py));
+  std::fill_n(yy, n, 0.0);
   for (PetscInt i = 0; i < s.local_blocks; ++i) yy[i * neq] = py[i];
   for (PetscInt j = 0; j < s.local_wells; ++j) yy[s.local_blocks * neq + j * s.stride] = py[s.local_blocks + j];
   PetscCall(VecRestoreArrayRead(s.yp, &py));
-  PetscCall(VecRestoreArray(y, &yy));
+  PetscCall(VecRestoreArrayWrite(y, &yy));
+  PetscFunctionReturn(0);
+}
+
+namespace {
+
+// The pressure stage as a shell's apply.
+PetscErrorCode apply_pressure_shell(PC pc, Vec r, Vec y) {
+  PetscFunctionBeginUser;
+  void* context = nullptr;
+  PetscCall(PCShellGetContext(pc, &context));
+  PetscCall(apply_pressure_stage(*static_cast<const PressureStage*>(context), r, y));
   PetscFunctionReturn(0);
 }
 
@@ -263,7 +271,7 @@ void make_pressure_stage(PC shell, PressureStage& s) {
     petsc_check(KSPSetFromOptions(s.ksp), "KSPSetFromOptions");
   }
   petsc_check(PCShellSetContext(shell, &s), "PCShellSetContext");
-  petsc_check(PCShellSetApply(shell, apply_pressure_stage), "PCShellSetApply");
+  petsc_check(PCShellSetApply(shell, apply_pressure_shell), "PCShellSetApply");
   petsc_check(PCShellSetName(shell, "pressure stage (quasi-IMPES, multigrid)"), "PCShellSetName");
 }
 

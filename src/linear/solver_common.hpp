@@ -97,6 +97,9 @@ struct PressureStage {
 // A shell preconditioner in ksp's options (alone, or as a member of a
 // composite) becomes the pressure stage.
 void install_pressure_stage(KSP ksp, PressureStage& stage);
+// The pressure stage applied to r: y holds the pressure system's solution
+// in its pressure unknowns and 0 elsewhere; stage.yp keeps that solution.
+PetscErrorCode apply_pressure_stage(const PressureStage& stage, Vec r, Vec y);
 void destroy(PressureStage& stage);
 
 // Systems of several unknowns per block take the block matrix under the

@@ -537,6 +537,73 @@ TEST(PetscSolverFailure, ZeroPivotFailsOnceAndTheNextSystemIsSolved) {
   }
 }
 
+// The default two-stage preconditioner is applied by the program's own shell
+// (src/linear/two_stage.hpp), which forms the second stage's residual from
+// the pressure columns of the block matrix alone; "-pc_use_amat" keeps
+// PETSc's multiplicative composite, whose residual takes a whole product.
+// Both must be the same preconditioner: at a loose tolerance, where the step
+// depends on the preconditioner well above rounding, the same iterations and
+// the same step to 1e-12; a second stage the options name is the one used
+// (Jacobi takes more iterations than ILU(0)); and an ILU stage that meets a
+// zero pivot fails the solve with the composite's reason.
+TEST(PetscSolverTwoStage, OwnShellGivesTheCompositesSolve) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> extra;
+    bool zero_pivot = false;
+  };
+  const Case cases[] = {
+      {"defaults", {}},
+      {"second stage named", {{"-sub_1_pc_type", "jacobi"}}},
+      {"zero pivot", {{"-sub_1_sub_pc_factor_shift_type", "none"}}, true},
+  };
+  for (const char* flowmodel : {"CMP", "BOM"}) {
+    int default_iterations = 0;
+    for (const Case& c : cases) {
+      LinearSolveOutcome outcome[2];
+      std::vector<double> step[2];
+      for (const int composite : {0, 1}) {
+        auto extra = c.extra;
+        extra.push_back({"-ksp_rtol", "1e-6"});
+        if (composite == 1) extra.push_back({"-pc_use_amat", ""});
+        const ScopedOptions scoped(default_options_and(extra));
+        release_linear_solvers();
+        MainSystem s(flowmodel, true);
+        if (c.zero_pivot && comm::rank() == 0) {
+          for (int k = 1; k <= s.jac->nnz; ++k) {
+            if (s.jac->colind(k) <= 3) s.jac->acoo(k) = 0.0;
+          }
+        }
+        outcome[composite] = petscsolver(*s.jac);
+        if (comm::rank() == 0) step[composite].assign(s.jac->dk.data(), s.jac->dk.data() + s.jac->n);
+        release_linear_solvers();
+      }
+      const std::string what = std::string(flowmodel) + ", " + c.name;
+      EXPECT_EQ(outcome[0].reason_name, outcome[1].reason_name) << what;
+      EXPECT_EQ(outcome[0].iterations, outcome[1].iterations) << what;
+      if (c.zero_pivot) {
+        EXPECT_FALSE(outcome[0].converged()) << what;
+        continue;
+      }
+      EXPECT_TRUE(outcome[0].converged()) << what << ": " << outcome[0].reason_name;
+      if (comm::rank() == 0) {
+        double worst = 0.0;
+        double largest = 0.0;
+        for (std::size_t i = 0; i < step[0].size(); ++i) {
+          worst = std::max(worst, std::fabs(step[0][i] - step[1][i]));
+          largest = std::max(largest, std::fabs(step[1][i]));
+        }
+        EXPECT_LE(worst, 1e-12 * largest) << what;
+      }
+      if (c.extra.empty()) {
+        default_iterations = outcome[0].iterations;
+      } else {
+        EXPECT_GT(outcome[0].iterations, default_iterations) << what;
+      }
+    }
+  }
+}
+
 // 3 x 3 system, two right-hand sides, solution chosen by hand:
 // A = [4 1 0; 1 3 1; 0 1 2], X = [1 -2; 2 0.5; 3 1], B = A·X.
 TEST(PetscCorrectionSolver, SolvesThreeByThreeWithTwoRightHandSides) {

@@ -401,6 +401,17 @@ bool solvemultiphasicish(Fluid& fluid, int& branch, Flashresults& result) {
   endpointresiduals[1] = full_flash_residual(fluid, t_high);
   record(t_high, endpointresiduals[1], work.scratch);
   inverseslope = (t_high - t_low) / (endpointresiduals[1] - endpointresiduals[0]);
+  // A target below the enthalpy of the coldest end or above that of the
+  // hottest has no temperature in the range: the searches below would spend
+  // a hundred full flashes each (a second a block) to end where this does,
+  // unconverged, on a Newton iterate far from any state (a block's moles
+  // 1e7 times its pore volume), and the step is repeated shorter either way.
+  if (endpointresiduals[0] > 0.0 || endpointresiduals[1] < 0.0) {
+    fv.isenthalpicof = work.objective;
+    result = work.scratch;
+    fluid.state.temperature = std::numeric_limits<double>::quiet_NaN();
+    return false;
+  }
 
   Singlesolver s = branch == branch_secant ? solveisenthalpicof(t_one, fv.isenthalpicof)
                                            : solveisenthalpicofmullermethod();

@@ -1,5 +1,6 @@
 #include "flash/material_balance_2p.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/stop.hpp"
@@ -13,7 +14,11 @@ constexpr double tiny = 2.2250738585072014e-300;
 constexpr double eps = 2.220446049250313e-16;
 constexpr double z_threshold = 1e-8;     // feed fractions taking part in the start
 constexpr double start_ratio_limit = 1000.0;
+// |G| below which a solve has converged, as a share of the sum of its
+// terms' magnitudes where that sum is below 1, down to 1e-6 of it (see
+// solvenlfunctions).
 constexpr double g_tolerance = 1e-10;
+constexpr double smallest_scale = 1e-6;
 constexpr int max_steps = 100;
 
 void size_to(Array<double, 1>& a, int n) {
@@ -43,6 +48,15 @@ double calculatenlf(double a) {
   return g;
 }
 
+// The sum of |z_i a / D_i| over the terms of the G of the last calculatenlf.
+double term_magnitudes(double a) {
+  const auto& den = flash_variables::state.den;
+  const Array<double, 1>& z = *state.composition;
+  double sum = 0.0;
+  for (int i = 1; i <= state.n; ++i) sum += std::abs(z(i) * a * den(i));
+  return sum;
+}
+
 double calculatenldf() {
   const auto& den = flash_variables::state.den;
   const auto& d = flash_variables::state.dparam;
@@ -62,7 +76,19 @@ void solvenlfunctions(iteration::Singlesolver& record, double a0) {
     const double dg = calculatenldf();
     state.nlf = g;
     state.nldf = dg;
-    if (std::abs(g) < g_tolerance) {
+    // G sums terms z_i a / D_i, the one of the component of largest K being
+    // its feed fraction whatever a is. A trace of a component whose K is
+    // far above the others (n-decane in water, K 1e35) forms a phase of
+    // nearly its own fraction of the feed, which G sees only through a
+    // term of the trace's size: the test at 1e-10 passed at beta = 0 for a
+    // trace below it and dropped the phase, so the split leapt from one
+    // phase to a phase of the trace's amount as the trace crossed 1e-10,
+    // and a block whose trace sat there cycled between the two. Judged
+    // against the size of its terms where they are small, G places the
+    // phase of a trace down to 1e-16 of the feed; a smaller one stays in the
+    // other phase, a leap below the rounding of a block's balances.
+    const double scale = std::clamp(term_magnitudes(a), smallest_scale, 1.0);
+    if (std::abs(g) < g_tolerance * scale) {
       record.converged = true;
       break;
     }

@@ -54,7 +54,9 @@ double calculatenlf(double a);
 // G' at the a of the last calculatenlf.
 double calculatenldf();
 // Newton / Steffensen iteration from a0 (at most 100 steps); record.x is the
-// solution, record.converged whether |G| fell below 1e-10.
+// solution, record.converged whether |G| fell below 1e-10 of the sum of
+// its terms' magnitudes (of 1 where that sum is above 1, of 1e-6 where it
+// is below 1e-6).
 void solvenlfunctions(iteration::Singlesolver& record, double a0);
 
 }  // namespace fimres::material_balance_2p

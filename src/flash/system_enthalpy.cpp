@@ -48,12 +48,27 @@ void calculatesystementhalpy(Fluid& fluid, double t, const Array<double, 2>& x,
     npresent += present[p - 1] ? 1 : 0;
   }
 
-  // Two slots of pure water are its saturated liquid and vapour. Only with
-  // water in the flash is the last component water.
+  // Two slots of pure water, both at one composition, are its saturated
+  // liquid and vapour: on the equation of state's own root choice the two
+  // would be priced alike. Only with water in the flash is the last
+  // component water. Steam carrying a trace of oil beside liquid water is
+  // two phases of different compositions, each priced on its own root as
+  // any split is: judged by its water fraction alone, the pair leapt to the
+  // correlation's saturated states (priced in the other slots' order) as
+  // the steam's trace crossed 1e-8 across the boiling band.
   if (flash_variables::state.includewater != 0 && npresent == 2) {
     bool pure_water = true;
+    int first = 0;
     for (int p = 1; p <= 3; ++p) {
-      if (present[p - 1] && !(std::abs(x(nc, p) - 1.0) < pure_water_band)) pure_water = false;
+      if (!present[p - 1]) continue;
+      if (!(std::abs(x(nc, p) - 1.0) < pure_water_band)) pure_water = false;
+      if (first == 0) {
+        first = p;
+        continue;
+      }
+      for (int i = 1; i <= nc; ++i) {
+        if (x(i, p) != x(i, first)) pure_water = false;
+      }
     }
     if (pure_water) {
       // The saturation states move the fluid to pure water at (t, Psat(t));

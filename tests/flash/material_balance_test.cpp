@@ -49,7 +49,15 @@ INSTANTIATE_TEST_SUITE_P(
         // first ratio instead of reading before the first present fraction.
         ConvexCase{"TwoPresent", {0.9999, 9.9999e-5, 1e-9}, {1.01, 0.001, 0.5}, 0.9909010009,
                    1e-9},
-        ConvexCase{"NoKAboveOne", {0.3, 0.7}, {0.9, 0.2}, 0.0, 0.0}),
+        ConvexCase{"NoKAboveOne", {0.3, 0.7}, {0.9, 0.2}, 0.0, 0.0},
+        // A trace forming a phase of its own (n-decane in water at 312 K
+        // and 102 bar, K from the package's split): beta is about the
+        // trace, to 1e-10 of itself. Below a trace of 1e-10 the solver
+        // took beta = 0, where G was the trace alone.
+        ConvexCase{"TraceOfOilInWater", {8.1e-11, 1.0 - 8.1e-11}, {8.3e34, 6.36e-4},
+                   8.1051548785027277e-11, 1e-20},
+        ConvexCase{"FarSmallerTrace", {1e-15, 1.0 - 1e-15}, {8.3e34, 6.36e-4},
+                   1.0006364047534232e-15, 1e-25}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // (0.5, 0.5) with K = (2, 0.5): the first estimate a = 1 is the root, taken

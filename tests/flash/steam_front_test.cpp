@@ -279,5 +279,67 @@ TEST(FlashSteamFront, SteamCarryingOilIsTheGas) {
   EXPECT_GT(z(2), 5.0 * z(3)) << "the gas on the vapour root";
 }
 
+// Water with a trace of oil, as a block holds it once the hot water ahead of
+// a steam front has swept its oil (312 K, 102 bar): n-decane dissolves in
+// the water to about 1e-35 on this equation of state, so every trace above
+// that is an oil phase of its own, of the trace over the oil's n-decane
+// fraction (0.99936) in amount. The split is one function of the trace from
+// 1e-15 to 1e-6 (a trace below 1e-16 of the feed stays in the water, a leap
+// below the rounding of a block's balances), and the isenthalpic flash of
+// its enthalpy returns its temperature and that oil. Below a trace of about 1e-10 the two-phase
+// material balance took the split for one phase (its residual was the trace
+// alone, under the tolerance), and a block whose trace sat there leapt
+// between one phase and an oil of 1.6e-9 saturation at every Newton
+// iteration, until the run stopped.
+TEST(FlashSteamFront, ATraceOfOilInWaterIsAPhaseOfItsOwn) {
+  Fluid& fluid = decane_and_water();
+  const double p = 102.02, t = 312.11;  // bar, K
+  const double per_trace = 1.0 / 0.9993633;  // oil moles per mole of n-decane
+  for (const double decane : {1e-15, 1e-12, 8.1e-11, 1.2e-10, 3e-10, 1e-6}) {
+    SCOPED_TRACE(::testing::Message() << "n-decane " << decane);
+    Array<double, 2> x(2, 3);
+    Array<double, 1> beta(3), z(3), hphase(3);
+    flash::cmp_isothermal(0, p, t, values({decane, 1.0 - decane}), x, beta, z);
+    EXPECT_NEAR(beta(1) / decane, per_trace, 1e-6) << "oil";
+    EXPECT_GT(x(1, 1), 0.999) << "n-decane in the oil";
+    double h = 0.0;
+    phase_properties::calculatesystementhalpy(fluid, t, x, beta, hphase, h);
+    const Answer a(p, h, decane);
+    EXPECT_TRUE(a.converged);
+    EXPECT_NEAR(a.t, t, 1e-6);
+    EXPECT_NEAR(a.beta(1) / decane, per_trace, 1e-6) << "oil";
+    EXPECT_LT(a.balance_miss(decane), 1e-12);
+  }
+}
+
+// Water with a trace of oil between its saturated liquid and vapour, flashed
+// as a block whose last accepted state held oil (so not judged pure water):
+// from 2.4e-12 to 1e-8 of n-decane the steam takes the target's share and
+// the pair boils at the steam's dew point, continuous in the trace. The
+// steam's n-decane (the trace over the steam share) crossed 1e-8 on the way
+// across the band, where the split was priced as pure water in the other
+// slots' order, a leap the band search bracketed: 1e-10 at a share of 0.3
+// came back with 0.074 of steam, reported converged.
+TEST(FlashSteamFront, SteamOfAnOilBearingBlockCarriesItsTraceAcrossTheBand) {
+  Fluid& fluid = decane_and_water();
+  const double p = 102.58;  // bar
+  const Saturated s = saturated_water(p);
+  for (const double share : {0.05, 0.3}) {
+    const double target = s.h_l + share * (s.h_v - s.h_l);
+    for (const double decane : {2.4e-12, 1e-11, 1e-10, 1e-9, 1e-8}) {
+      SCOPED_TRACE(::testing::Message() << "n-decane " << decane << ", steam share " << share);
+      fluid.options.water_fraction_n = 0.99;
+      const Answer a(p, target, decane);
+      fluid.options.water_fraction_n = -1.0;
+      EXPECT_TRUE(a.converged);
+      EXPECT_NEAR(a.enthalpy(), target, 1e-9 * std::abs(target));
+      EXPECT_NEAR(a.beta(2), share, 1e-6) << "steam";
+      EXPECT_EQ(a.beta(1), 0.0) << "no oil phase";
+      EXPECT_LT(a.t, s.t) << "below the boiling point of pure water";
+      EXPECT_GT(a.t, s.t - 1e-4);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fimres

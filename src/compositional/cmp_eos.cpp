@@ -63,13 +63,10 @@ bool cmp_eos(int unit, double p, double& t, double& h, const Array<double, 1>& z
              Array<double, 2>& mol_frac, Array<double, 1>& phase_frac, Array<double, 1>& phase_z,
              Array<double, 1>& phase_h, std::string_view kind) {
   const auto& cmp = cmp_variables;
-  shape_compositions(mol_frac, cmp.nnoc + 1, cmp.numfluidphases);
 
-  // The form's trailing blanks are cut once for the three keywords.
+  // The form's trailing blanks are cut once for the three keywords. The
+  // isothermal flash shapes and zeroes the composition table itself.
   const std::string_view form = trim_right(kind);
-  if (form == "ISH") {
-    return flash::cmp_isenthalpic(unit, p, t, h, z, mol_frac, phase_frac, phase_z, phase_h);
-  }
   if (form == "IST") return isothermal_eos(unit, p, t, z, mol_frac, phase_frac, phase_z);
   if (form == "ISTH") {
     const bool converged = isothermal_eos(unit, p, t, z, mol_frac, phase_frac, phase_z);
@@ -83,6 +80,10 @@ bool cmp_eos(int unit, double p, double& t, double& h, const Array<double, 1>& z
                                                 phase_frac, phase_h, h);
     }
     return converged;
+  }
+  shape_compositions(mol_frac, cmp.nnoc + 1, cmp.numfluidphases);
+  if (form == "ISH") {
+    return flash::cmp_isenthalpic(unit, p, t, h, z, mol_frac, phase_frac, phase_z, phase_h);
   }
   return true;
 }

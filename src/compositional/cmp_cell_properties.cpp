@@ -46,11 +46,11 @@ void copy_column(const Array<double, 2>& from, int cell, Array<double, 1>& to) {
 }
 
 // The water viscosity at the water pressure p of one flow unit, kept for
-// the incremental assembly in progress (fdjr_type::incremental_assembly):
+// the keeping pass in progress (fdjr_type::keeping_pass):
 // the perturbations of a block's component amounts read it again at the
 // same water pressure wherever the capillary pressure does not follow them.
-// The kept value is the result of the same lookup; none is kept outside an
-// incremental assembly or for a pressure that is not a number (whose lookup
+// The kept value is the result of the same lookup; none is kept outside a
+// keeping pass or for a pressure that is not a number (whose lookup
 // reports it every time).
 struct KeptWaterViscosity {
   fdjr_type::KeptKey key;

@@ -36,10 +36,10 @@ void shape_compositions(Array<double, 2>& mol_frac, int rows, int phases) {
 }
 
 // The water formation volume factor of one flow unit at one pressure, kept
-// for the incremental assembly in progress (fdjr_type::incremental_assembly):
+// for the keeping pass in progress (fdjr_type::keeping_pass):
 // the perturbations of a block's component amounts flash it again at the
 // same pressure. The kept value is the result of the same lookup, so it is
-// the same number; none is kept outside an incremental assembly or for a
+// the same number; none is kept outside a keeping pass or for a
 // pressure that is not a number (whose lookup reports it every time).
 struct KeptWaterFactor {
   fdjr_type::KeptKey key;

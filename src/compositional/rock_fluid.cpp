@@ -10,6 +10,7 @@
 #include "compositional/cmp_variables.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
+#include "linear/fdjr_assembly.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -55,6 +56,12 @@ double system1_weight(double x, double p1, double p2, double e) {
   return std::clamp(w, 0.0, 1.0);
 }
 
+// The last places of the water and gas saturations in their tables: the
+// evaluations of a block and of its neighbours mostly land where the one
+// before did.
+fdjr_type::KeptTablePlace water_place;
+fdjr_type::KeptTablePlace gas_place;
+
 // The single table system k of unit u at the saturations S, as cmp_kow,
 // cmp_kgo, cmp_pcgo and cmp_pcow give it: each saturation is placed in its
 // table once and the place read for every column (the hinted second lookup
@@ -70,13 +77,13 @@ bool table_system(int u, int k, std::span<const double> S, double& krocw, double
   if (std::isnan(sw) || std::isnan(sg)) return false;
   if (!is_table(k)) return false;
   const StridedView satw = table_row(c.rf_satw_ow, u, k);
-  const TablePlace at_sw = table_place(sw, c.rf_points_ow(u, k), satw, 0);
+  const TablePlace at_sw = water_place.find(sw, c.rf_points_ow(u, k), satw);
   krw = place_value(at_sw, sw, satw, table_row(c.rf_krw_ow, u, k));
   krow = place_value(at_sw, sw, satw, table_row(c.rf_kro_ow, u, k));
   krocw = c.rf_kro_ow(u, k, 1);
   pcow = place_value(at_sw, sw, satw, table_row(c.rf_pc_ow, u, k));
   const StridedView satg = table_row(c.rf_satg_go, u, k);
-  const TablePlace at_sg = table_place(sg, c.rf_points_og(u, k), satg, 0);
+  const TablePlace at_sg = gas_place.find(sg, c.rf_points_og(u, k), satg);
   krg = place_value(at_sg, sg, satg, table_row(c.rf_krg_og, u, k));
   krog = place_value(at_sg, sg, satg, table_row(c.rf_kro_og, u, k));
   pcgo = place_value(at_sg, sg, satg, table_row(c.rf_pc_og, u, k));

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/linear_interpolation.hpp"
+
 namespace fimres::fdjr_type {
 
 // Number of the incremental assembly in progress (fdjr, or fdjbase of any
@@ -58,5 +60,25 @@ inline std::optional<KeptKey> kept_key(int unit, double x) {
   if (pass == 0 || std::isnan(x)) return std::nullopt;
   return KeptKey{pass, unit, std::bit_cast<std::uint64_t>(x)};
 }
+
+// table_place(x, n, xt, 0), with the last place in one table remembered for
+// the keeping pass in progress (no table changes within one) and forgotten
+// when the next pass begins; outside a keeping pass every lookup searches.
+class KeptTablePlace {
+ public:
+  TablePlace find(double x, int n, const StridedView& xt) {
+    const std::uint64_t pass = keeping_pass();
+    if (pass == 0) return table_place(x, n, xt, 0);
+    if (pass != pass_) {
+      memo_.forget();
+      pass_ = pass;
+    }
+    return memo_.find(x, n, xt);
+  }
+
+ private:
+  std::uint64_t pass_ = 0;
+  TablePlaceMemo memo_;
+};
 
 }  // namespace fimres::fdjr_type

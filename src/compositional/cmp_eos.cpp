@@ -48,6 +48,9 @@ struct KeptWaterFactor {
 
 KeptWaterFactor kept_bw;
 
+// The last place of the water factor's pressure in the table.
+fdjr_type::KeptTablePlace water_factor_places;
+
 double water_factor(int unit, double p, std::string_view method) {
   const auto key = keyword_is(method, "LINEAR") ? fdjr_type::kept_key(unit, p) : std::nullopt;
   if (key && kept_bw.key == *key) return kept_bw.bw;
@@ -172,9 +175,15 @@ void water_eos(int unit, double p, double t, double& z_water, std::string_view m
 void cmp_bw_int(int unit, double p, double& bw, std::string_view method) {
   if (!keyword_is(method, "LINEAR")) return;
   const auto& sha = sha_variables;
+  const StridedView pressures = table_row(sha.vpr, unit);
+  const TablePlace place = water_factor_places.find(p, sha.npvt(unit), pressures);
+  if (place.kind != TablePlace::nothing) {
+    bw = place_value(place, p, pressures, table_row(sha.vbw, unit));
+    return;
+  }
+  // A pressure that is not a number: the lookup reports it.
   int idx = 0;
-  linear_interpolation(p, sha.npvt(unit), table_row(sha.vpr, unit), table_row(sha.vbw, unit), 0,
-                       idx, bw);
+  linear_interpolation(p, sha.npvt(unit), pressures, table_row(sha.vbw, unit), 0, idx, bw);
 }
 
 double mol_den_mixture(double p, double t, double z) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "common/text.hpp"
 #include "compositional/blackoil_tables.hpp"  // stone_second_model
@@ -108,12 +109,29 @@ CoreyGasOil gas_oil_curves(int u, int k) {
 
 // The gas-oil curve's oil relative permeability at no gas of system k of
 // unit u (0 for a system of neither kind).
-double krog_at_no_gas(int u, int k) {
+double krog_at_no_gas_of(int u, int k) {
   const auto& c = cmp_variables;
   if (is_corey(k)) return corey_krog(gas_oil_curves(u, k), 0.0);
   if (!is_table(k)) return 0.0;
   int idx = 0;
   return table_lookup(0.0, c.rf_points_og(u, k), c.rf_satg_go, c.rf_kro_og, u, k, 0, idx);
+}
+
+// krog_at_no_gas_of, which reads the tables alone, kept for the keeping pass
+// in progress by unit, one value for each system of a pair.
+struct KeptKrogAtNoGas {
+  std::uint64_t pass = 0;
+  int unit = 0;
+  double value = 0.0;
+};
+KeptKrogAtNoGas kept_krog_at_no_gas[2];
+
+double krog_at_no_gas(int u, int k) {
+  const std::uint64_t pass = fdjr_type::keeping_pass();
+  if (pass == 0 || k < 1 || k > 2) return krog_at_no_gas_of(u, k);
+  KeptKrogAtNoGas& kept = kept_krog_at_no_gas[k - 1];
+  if (kept.pass != pass || kept.unit != u) kept = {pass, u, krog_at_no_gas_of(u, k)};
+  return kept.value;
 }
 
 }  // namespace

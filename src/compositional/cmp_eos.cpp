@@ -186,24 +186,10 @@ void cmp_bw_int(int unit, double p, double& bw, std::string_view method) {
   linear_interpolation(p, sha.npvt(unit), pressures, table_row(sha.vbw, unit), 0, idx, bw);
 }
 
-double mol_den_mixture(double p, double t, double z) {
-  return p / (z * cmp_variables.r_un * t);
-}
-
-void mol_den_mixture(double p, double t, double z, double& rho) {
-  rho = mol_den_mixture(p, t, z);
-}
-
 void mol_weight(int unit, const Array<double, 1>& x, double& mw) {
   const auto& cmp = cmp_variables;
   mw = 0.0;
   for (int i = 1; i <= cmp.nnoc + 1; ++i) mw += x(i) * cmp.mww(unit, i);
-}
-
-void mol_weight(int unit, const Array<double, 2>& x, int phase, double& mw) {
-  const auto& cmp = cmp_variables;
-  mw = 0.0;
-  for (int i = 1; i <= cmp.nnoc + 1; ++i) mw += x(i, phase) * cmp.mww(unit, i);
 }
 
 void isenthalpic(int, double, double&, double, Array<double, 1>&, Array<double, 2>&,

@@ -46,11 +46,11 @@ void copy_column(const Array<double, 2>& from, int cell, Array<double, 1>& to) {
 }
 
 // The water viscosity at the water pressure p of one flow unit, kept for
-// the incremental assembly in progress (fdjr_type::incremental_assembly):
+// the keeping pass in progress (fdjr_type::keeping_pass):
 // the perturbations of a block's component amounts read it again at the
 // same water pressure wherever the capillary pressure does not follow them.
-// The kept value is the result of the same lookup; none is kept outside an
-// incremental assembly or for a pressure that is not a number (whose lookup
+// The kept value is the result of the same lookup; none is kept outside a
+// keeping pass or for a pressure that is not a number (whose lookup
 // reports it every time).
 struct KeptWaterViscosity {
   fdjr_type::KeptKey key;
@@ -59,6 +59,23 @@ struct KeptWaterViscosity {
 
 KeptWaterViscosity kept_water_viscosity;
 
+// The last place of the water pressure in the table.
+fdjr_type::KeptTablePlace water_pressure_places;
+
+// uw_int's linear lookup, from the place of p in the table.
+double table_water_viscosity(int unit, double p) {
+  const auto& sha = sha_variables;
+  const StridedView pressures = table_row(sha.vpr, unit);
+  const TablePlace place = water_pressure_places.find(p, sha.npvt(unit), pressures);
+  if (place.kind != TablePlace::nothing) {
+    return place_value(place, p, pressures, table_row(sha.vuw, unit));
+  }
+  // A pressure that is not a number: the lookup reports it.
+  double visc = 0.0;
+  uw_int(unit, p, visc, "LINEAR");
+  return visc;
+}
+
 void water_viscosity(int unit, double p, double& visc) {
   auto& kept = kept_water_viscosity;
   const auto key = fdjr_type::kept_key(unit, p);
@@ -66,7 +83,7 @@ void water_viscosity(int unit, double p, double& visc) {
     visc = kept.visc;
     return;
   }
-  uw_int(unit, p, visc, "LINEAR");
+  visc = table_water_viscosity(unit, p);
   if (key) kept = KeptWaterViscosity{*key, visc};
 }
 

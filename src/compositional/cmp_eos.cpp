@@ -36,10 +36,10 @@ void shape_compositions(Array<double, 2>& mol_frac, int rows, int phases) {
 }
 
 // The water formation volume factor of one flow unit at one pressure, kept
-// for the incremental assembly in progress (fdjr_type::incremental_assembly):
+// for the keeping pass in progress (fdjr_type::keeping_pass):
 // the perturbations of a block's component amounts flash it again at the
 // same pressure. The kept value is the result of the same lookup, so it is
-// the same number; none is kept outside an incremental assembly or for a
+// the same number; none is kept outside a keeping pass or for a
 // pressure that is not a number (whose lookup reports it every time).
 struct KeptWaterFactor {
   fdjr_type::KeptKey key;
@@ -47,6 +47,9 @@ struct KeptWaterFactor {
 };
 
 KeptWaterFactor kept_bw;
+
+// The last place of the water factor's pressure in the table.
+fdjr_type::KeptTablePlace water_factor_places;
 
 double water_factor(int unit, double p, std::string_view method) {
   const auto key = keyword_is(method, "LINEAR") ? fdjr_type::kept_key(unit, p) : std::nullopt;
@@ -63,13 +66,10 @@ bool cmp_eos(int unit, double p, double& t, double& h, const Array<double, 1>& z
              Array<double, 2>& mol_frac, Array<double, 1>& phase_frac, Array<double, 1>& phase_z,
              Array<double, 1>& phase_h, std::string_view kind) {
   const auto& cmp = cmp_variables;
-  shape_compositions(mol_frac, cmp.nnoc + 1, cmp.numfluidphases);
 
-  // The form's trailing blanks are cut once for the three keywords.
+  // The form's trailing blanks are cut once for the three keywords. The
+  // isothermal flash shapes and zeroes the composition table itself.
   const std::string_view form = trim_right(kind);
-  if (form == "ISH") {
-    return flash::cmp_isenthalpic(unit, p, t, h, z, mol_frac, phase_frac, phase_z, phase_h);
-  }
   if (form == "IST") return isothermal_eos(unit, p, t, z, mol_frac, phase_frac, phase_z);
   if (form == "ISTH") {
     const bool converged = isothermal_eos(unit, p, t, z, mol_frac, phase_frac, phase_z);
@@ -83,6 +83,10 @@ bool cmp_eos(int unit, double p, double& t, double& h, const Array<double, 1>& z
                                                 phase_frac, phase_h, h);
     }
     return converged;
+  }
+  shape_compositions(mol_frac, cmp.nnoc + 1, cmp.numfluidphases);
+  if (form == "ISH") {
+    return flash::cmp_isenthalpic(unit, p, t, h, z, mol_frac, phase_frac, phase_z, phase_h);
   }
   return true;
 }
@@ -171,29 +175,21 @@ void water_eos(int unit, double p, double t, double& z_water, std::string_view m
 void cmp_bw_int(int unit, double p, double& bw, std::string_view method) {
   if (!keyword_is(method, "LINEAR")) return;
   const auto& sha = sha_variables;
+  const StridedView pressures = table_row(sha.vpr, unit);
+  const TablePlace place = water_factor_places.find(p, sha.npvt(unit), pressures);
+  if (place.kind != TablePlace::nothing) {
+    bw = place_value(place, p, pressures, table_row(sha.vbw, unit));
+    return;
+  }
+  // A pressure that is not a number: the lookup reports it.
   int idx = 0;
-  linear_interpolation(p, sha.npvt(unit), table_row(sha.vpr, unit), table_row(sha.vbw, unit), 0,
-                       idx, bw);
-}
-
-double mol_den_mixture(double p, double t, double z) {
-  return p / (z * cmp_variables.r_un * t);
-}
-
-void mol_den_mixture(double p, double t, double z, double& rho) {
-  rho = mol_den_mixture(p, t, z);
+  linear_interpolation(p, sha.npvt(unit), pressures, table_row(sha.vbw, unit), 0, idx, bw);
 }
 
 void mol_weight(int unit, const Array<double, 1>& x, double& mw) {
   const auto& cmp = cmp_variables;
   mw = 0.0;
   for (int i = 1; i <= cmp.nnoc + 1; ++i) mw += x(i) * cmp.mww(unit, i);
-}
-
-void mol_weight(int unit, const Array<double, 2>& x, int phase, double& mw) {
-  const auto& cmp = cmp_variables;
-  mw = 0.0;
-  for (int i = 1; i <= cmp.nnoc + 1; ++i) mw += x(i, phase) * cmp.mww(unit, i);
 }
 
 void isenthalpic(int, double, double&, double, Array<double, 1>&, Array<double, 2>&,

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/array.hpp"
+#include "compositional/cmp_variables.hpp"
 
 namespace fimres {
 
@@ -39,14 +40,23 @@ void water_eos(int unit, double p, double t, double& z_water, std::string_view m
 // end rows outside it; method "LINEAR" (any other writes nothing).
 void cmp_bw_int(int unit, double p, double& bw, std::string_view method);
 
-// Molar density p / (Z r T), mol/m3.
-double mol_den_mixture(double p, double t, double z);
-void mol_den_mixture(double p, double t, double z, double& rho);
+// Molar density p / (Z r T), mol/m3. Inline, as the molar mass below:
+// every block evaluation takes them for each phase.
+inline double mol_den_mixture(double p, double t, double z) {
+  return p / (z * cmp_variables.r_un * t);
+}
+inline void mol_den_mixture(double p, double t, double z, double& rho) {
+  rho = mol_den_mixture(p, t, z);
+}
 
 // Molar mass (kg/mol) of composition x (nnoc + 1 entries, water included),
 // or of column `phase` of a composition table.
 void mol_weight(int unit, const Array<double, 1>& x, double& mw);
-void mol_weight(int unit, const Array<double, 2>& x, int phase, double& mw);
+inline void mol_weight(int unit, const Array<double, 2>& x, int phase, double& mw) {
+  const auto& cmp = cmp_variables;
+  mw = 0.0;
+  for (int i = 1; i <= cmp.nnoc + 1; ++i) mw += x(i, phase) * cmp.mww(unit, i);
+}
 
 // Isenthalpic search over the steam quality of the water, by isothermal
 // splits and the thermal model's enthalpies. No part of the simulator calls

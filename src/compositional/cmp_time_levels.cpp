@@ -3,6 +3,7 @@
 #include <array>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "flash/flash_entry.hpp"
 #include "flash/flash_variables.hpp"
 #include "linear/block_partition.hpp"
+#include "linear/fdjr_assembly.hpp"
 #include "species/spc_steps.hpp"
 #include "species/spc_variables.hpp"
 #include "thermal/htm_variables.hpp"
@@ -422,6 +424,9 @@ void cmp_time_k() {
   if (kept) size_kept_state();
   UnconvergedFlashes unconverged;
   OutOfRangeFractions out_of_range;
+  // A block's flash and its table entry read the same values at its pressure.
+  std::optional<fdjr_type::KeptValuesSweep> keeping;
+  keeping.emplace();
   for (int b = 1; b <= sha.nb; ++b) {
     const int c = sha.idv(b);
     if (!partition::evaluates(b)) {
@@ -468,6 +473,7 @@ void cmp_time_k() {
     store_iterate_properties(c, unit, total);
   }
   options.skipstability = false;
+  keeping.reset();
   partition::exchange(cmp_iterate_fields());
   unconverged.add_up_processes();
   out_of_range.add_up_processes();
@@ -524,6 +530,8 @@ void cmp_time_n() {
   if (kept) size_kept_state();
   UnconvergedFlashes unconverged;
   OutOfRangeFractions out_of_range;
+  std::optional<fdjr_type::KeptValuesSweep> keeping;
+  keeping.emplace();
   for (int b = 1; b <= sha.nb; ++b) {
     if (!partition::evaluates(b)) continue;
     const int c = sha.idv(b);
@@ -593,6 +601,7 @@ void cmp_time_n() {
       for (int p = 1; p <= nfp; ++p) htm.mol_ph_h_n(p, c) = htm.phase_enthalpy(p);
     }
   }
+  keeping.reset();
   partition::exchange(cmp_old_level_fields());
   unconverged.add_up_processes();
   out_of_range.add_up_processes();

@@ -10,8 +10,8 @@ namespace fimres {
 
 namespace {
 
-// The viscosities read at one pressure, kept for the incremental assembly in
-// progress (fdjr_type::incremental_assembly), where the perturbations of a
+// The viscosities read at one pressure, kept for the keeping pass in
+// progress (fdjr_type::keeping_pass), where the perturbations of a
 // block's component amounts read them again at the same pressure. They are
 // the numbers the two lookups give.
 struct KeptViscosities {
@@ -21,6 +21,9 @@ struct KeptViscosities {
 };
 
 KeptViscosities kept;
+
+// The last place of the viscosities' pressure in the table.
+fdjr_type::KeptTablePlace places;
 
 }  // namespace
 
@@ -48,7 +51,7 @@ void pcmp_hydrocarbon_viscosities(int unit, const PcmpTableEntry& entry, double&
   }
   const int rows = sha.npvt(unit);
   const auto pressures = table_row(sha.vpr, unit);
-  const TablePlace place = table_place(entry.pressure, rows, pressures, 0);
+  const TablePlace place = places.find(entry.pressure, rows, pressures);
   if (place.kind == TablePlace::nothing) {
     // A pressure that is not a number: the lookups report it.
     int idx = 0;

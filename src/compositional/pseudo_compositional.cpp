@@ -30,8 +30,9 @@ double lookup(double x, int unit, const Array<double, 2>& xt, const Array<double
 // linear_interpolation reads them.
 class TableReading {
  public:
-  TableReading(int unit, double x, const Array<double, 2>& xt)
-      : TableReading(unit, x, xt, table_place(x, sha_variables.npvt(unit), table_row(xt, unit), 0)) {}
+  // The place found by `places`, which remembers its last one.
+  TableReading(int unit, double x, const Array<double, 2>& xt, fdjr_type::KeptTablePlace& places)
+      : TableReading(unit, x, xt, places.find(x, sha_variables.npvt(unit), table_row(xt, unit))) {}
   TableReading(int unit, double x, const Array<double, 2>& xt, const TablePlace& place)
       : unit_(unit), x_(x), xt_(&xt), place_(place) {}
 
@@ -103,9 +104,13 @@ Densities densities_of(int unit, const Saturated& s, double b_oil, double b_gas)
 // ends, as the black-oil equations read them: neither the molecular weights
 // nor the rows' spacing move the answer beyond what they move the black-oil
 // equations' own. The densities are read only for a two-phase mixture.
+fdjr_type::KeptTablePlace pressure_places;  // of the saturated split's pressures
+fdjr_type::KeptTablePlace rs_places;        // of the bubble points' ratios
+fdjr_type::KeptTablePlace rv_places;        // of the dew points' ratios
+
 Saturated saturated_phases(int unit, double p) {
   const auto& sha = sha_variables;
-  const TableReading at(unit, p, sha.vpr);
+  const TableReading at(unit, p, sha.vpr, pressure_places);
   Saturated s = saturated_of(unit, at(sha.vrs), at(sha.vrv));
   s.place = at.place();
   return s;
@@ -135,7 +140,7 @@ SaturationPoint bubble_point(int unit, double x_oil) {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
   const double rs = (1.0 - x_oil) / x_oil / gas_moles_per_rs(unit);
-  const TableReading at(unit, rs, sha.vrs);
+  const TableReading at(unit, rs, sha.vrs, rs_places);
   return {at(sha.vpr), at(cmp.v_oil_b) * cmp.phase_mol_den_sc(unit, 1) / x_oil};
 }
 
@@ -145,17 +150,17 @@ SaturationPoint dew_point(int unit, double y_gas) {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
   const double rv = (1.0 - y_gas) / y_gas * gas_moles_per_rs(unit);
-  const TableReading at(unit, rv, sha.vrv);
+  const TableReading at(unit, rv, sha.vrv, rv_places);
   return {at(sha.vpr), at(cmp.v_gas_b) * cmp.phase_mol_den_sc(unit, 2) / y_gas};
 }
 
-// Values of one flow unit kept for the incremental assembly in progress
-// (fdjr_type::incremental_assembly): the perturbations of a block's
+// Values of one flow unit kept for the keeping pass in progress
+// (fdjr_type::keeping_pass): the perturbations of a block's
 // component amounts evaluate it again at the same pressure, and the flash,
 // the saturation pressure and the viscosities read the same saturated split
 // and the same saturation point. Each kept value is made by the same calls
-// as without the store, so it is the same number. None is kept outside an
-// incremental assembly, or for a value that is not a number (whose lookups
+// as without the store, so it is the same number. None is kept outside a
+// keeping pass, or for a value that is not a number (whose lookups
 // report it every time).
 struct KeptSaturated {
   fdjr_type::KeptKey key;

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "common/text.hpp"
 #include "compositional/blackoil_tables.hpp"  // stone_second_model
 #include "compositional/cmp_variables.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
+#include "linear/fdjr_assembly.hpp"
 #include "thermal/htm_variables.hpp"
 
 namespace fimres {
@@ -55,6 +57,12 @@ double system1_weight(double x, double p1, double p2, double e) {
   return std::clamp(w, 0.0, 1.0);
 }
 
+// The last places of the water and gas saturations in their tables: the
+// evaluations of a block and of its neighbours mostly land where the one
+// before did.
+fdjr_type::KeptTablePlace water_place;
+fdjr_type::KeptTablePlace gas_place;
+
 // The single table system k of unit u at the saturations S, as cmp_kow,
 // cmp_kgo, cmp_pcgo and cmp_pcow give it: each saturation is placed in its
 // table once and the place read for every column (the hinted second lookup
@@ -70,13 +78,13 @@ bool table_system(int u, int k, std::span<const double> S, double& krocw, double
   if (std::isnan(sw) || std::isnan(sg)) return false;
   if (!is_table(k)) return false;
   const StridedView satw = table_row(c.rf_satw_ow, u, k);
-  const TablePlace at_sw = table_place(sw, c.rf_points_ow(u, k), satw, 0);
+  const TablePlace at_sw = water_place.find(sw, c.rf_points_ow(u, k), satw);
   krw = place_value(at_sw, sw, satw, table_row(c.rf_krw_ow, u, k));
   krow = place_value(at_sw, sw, satw, table_row(c.rf_kro_ow, u, k));
   krocw = c.rf_kro_ow(u, k, 1);
   pcow = place_value(at_sw, sw, satw, table_row(c.rf_pc_ow, u, k));
   const StridedView satg = table_row(c.rf_satg_go, u, k);
-  const TablePlace at_sg = table_place(sg, c.rf_points_og(u, k), satg, 0);
+  const TablePlace at_sg = gas_place.find(sg, c.rf_points_og(u, k), satg);
   krg = place_value(at_sg, sg, satg, table_row(c.rf_krg_og, u, k));
   krog = place_value(at_sg, sg, satg, table_row(c.rf_kro_og, u, k));
   pcgo = place_value(at_sg, sg, satg, table_row(c.rf_pc_og, u, k));
@@ -101,12 +109,29 @@ CoreyGasOil gas_oil_curves(int u, int k) {
 
 // The gas-oil curve's oil relative permeability at no gas of system k of
 // unit u (0 for a system of neither kind).
-double krog_at_no_gas(int u, int k) {
+double krog_at_no_gas_of(int u, int k) {
   const auto& c = cmp_variables;
   if (is_corey(k)) return corey_krog(gas_oil_curves(u, k), 0.0);
   if (!is_table(k)) return 0.0;
   int idx = 0;
   return table_lookup(0.0, c.rf_points_og(u, k), c.rf_satg_go, c.rf_kro_og, u, k, 0, idx);
+}
+
+// krog_at_no_gas_of, which reads the tables alone, kept for the keeping pass
+// in progress by unit, one value for each system of a pair.
+struct KeptKrogAtNoGas {
+  std::uint64_t pass = 0;
+  int unit = 0;
+  double value = 0.0;
+};
+KeptKrogAtNoGas kept_krog_at_no_gas[2];
+
+double krog_at_no_gas(int u, int k) {
+  const std::uint64_t pass = fdjr_type::keeping_pass();
+  if (pass == 0 || k < 1 || k > 2) return krog_at_no_gas_of(u, k);
+  KeptKrogAtNoGas& kept = kept_krog_at_no_gas[k - 1];
+  if (kept.pass != pass || kept.unit != u) kept = {pass, u, krog_at_no_gas_of(u, k)};
+  return kept.value;
 }
 
 }  // namespace

@@ -188,6 +188,27 @@ TablePlace table_place(double x, int n, const StridedView& xt, int hint) {
   return locate(x, n, xt, hint);
 }
 
+TablePlace TablePlaceMemo::find(double x, int n, const StridedView& xt) {
+  if (xt.data != data_ || n != n_ || xt.stride != stride_) {
+    data_ = xt.data;
+    n_ = n;
+    stride_ = xt.stride;
+    last_ = {};
+    strict_ = n >= 2 && n <= xt.size;
+    for (int i = 2; i <= n && strict_; ++i) {
+      strict_ = xt(1) < xt(2) ? xt(i - 1) < xt(i) : xt(i - 1) > xt(i);
+    }
+  }
+  if (strict_ && last_.kind == TablePlace::interval) {
+    const double a = xt(last_.a);
+    const double b = xt(last_.b);
+    if ((a < x && x < b) || (b < x && x < a)) return last_;
+  }
+  const TablePlace place = table_place(x, n, xt, 0);
+  if (place.kind == TablePlace::interval) last_ = place;
+  return place;
+}
+
 double place_value(const TablePlace& place, double x, const StridedView& xt,
                    const StridedView& yt) {
   const int a = place.a;

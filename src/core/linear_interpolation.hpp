@@ -65,6 +65,26 @@ struct TablePlace {
 TablePlace table_place(double x, int n, const StridedView& xt, int hint);
 double place_value(const TablePlace& place, double x, const StridedView& xt, const StridedView& yt);
 
+// table_place(x, n, xt, 0) for a run of lookups in one table that does not
+// change while the memo is in use (its owner forgets it otherwise). Where
+// the abscissae are strictly monotone, an x strictly between the two
+// abscissae of the last interval found meets every abscissa of the search
+// on the same side as that lookup did, so the search takes the same path
+// and finds the same place: that place is handed out without a search.
+// Any other x (an end, a row, NaN, another interval) is searched.
+class TablePlaceMemo {
+ public:
+  TablePlace find(double x, int n, const StridedView& xt);
+  void forget() { *this = TablePlaceMemo{}; }
+
+ private:
+  const double* data_ = nullptr;
+  int n_ = 0;
+  int stride_ = 0;
+  bool strict_ = false;  // the n abscissae strictly rise or strictly fall
+  TablePlace last_{};
+};
+
 // As linear_interpolation, except that a rising table searched without a
 // usable hint extrapolates along its first or last segment beyond its ends.
 // A falling table holds its end values.

@@ -152,9 +152,19 @@ double correction_drive(int f, int p) {
 //         diagnostics, cell_gradient, face_gradient
 void corrected_fluxes() {
   auto& fc = flux_correction;
+  if (!correction_on()) {
+    // Nothing writes the fluxes without a correction: zeroed once, they stay
+    // zero, and the Newton iterations need not clear megabytes of them again.
+    if (!fc.fluxes_zero) {
+      fc.tangential_flux = 0.0;
+      fc.skew_flux = 0.0;
+      fc.fluxes_zero = true;
+    }
+    return;
+  }
   fc.tangential_flux = 0.0;
   fc.skew_flux = 0.0;
-  if (!correction_on()) return;
+  fc.fluxes_zero = false;
   cell_theta_calc();
   cell_theta_w_calc();
   cell_alpha_calc();

@@ -55,6 +55,8 @@ struct flux_correction_t {
   Array<double, 2> tangential_flux;  // (num_faces, 3) tangential flux per face and phase, surface
                                      // m3/s into the owning cell
   Array<double, 2> skew_flux;        // (num_faces, 3) skew flux per face and phase, likewise
+  bool fluxes_zero = false;          // tangential_flux and skew_flux hold zeros since
+                                     // corrected_fluxes last zeroed them without a correction
   Array<double, 3> face_mobility;    // (num_cells, 3, 6) phase mobility at each own face, b kr/mu,
                                      // of the face's upstream side: by the two-point flux as the
                                      // black-oil evaluation writes it, by the whole flux once

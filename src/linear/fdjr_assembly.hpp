@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/linear_interpolation.hpp"
+
 namespace fimres::fdjr_type {
 
 // Number of the incremental assembly in progress (fdjr, or fdjbase of any
@@ -17,8 +19,32 @@ namespace fimres::fdjr_type {
 // arguments.
 std::uint64_t incremental_assembly();
 
-// What a kept value is kept for: the assembly in progress, a flow unit and
-// the argument, bit for bit.
+// Number of the pass over the blocks in progress in which a model may keep
+// values that depend only on its tables and its arguments: the incremental
+// assembly in progress, else a sweep over the stored iterate opened by
+// KeptValuesSweep, else 0 (nothing kept). Numbered from the same count as the
+// assemblies, so no two passes share a number within a process.
+std::uint64_t keeping_pass();
+
+// Opens a keeping pass for its lifetime, unless one is open already or the
+// assembly is the straightforward one (state.reference_assembly). For a
+// sweep that evaluates every block of the iterate outside an assembly: its
+// flash and its table entry read the same saturated split, saturation point
+// and table values at a block's pressure, and keep them as the perturbations
+// of an assembly do. Nothing changes the models' tables while it is open.
+class KeptValuesSweep {
+ public:
+  KeptValuesSweep();
+  ~KeptValuesSweep();
+  KeptValuesSweep(const KeptValuesSweep&) = delete;
+  KeptValuesSweep& operator=(const KeptValuesSweep&) = delete;
+
+ private:
+  bool outer_;
+};
+
+// What a kept value is kept for: the keeping pass in progress, a flow unit
+// and the argument, bit for bit.
 struct KeptKey {
   std::uint64_t assembly = 0;
   int unit = 0;
@@ -26,13 +52,33 @@ struct KeptKey {
   bool operator==(const KeptKey&) const = default;
 };
 
-// The key of (unit, x) in the assembly in progress; none outside an
-// incremental assembly and none for an x that is not a number (whose
-// lookups report it every time), where nothing may be kept.
+// The key of (unit, x) in the keeping pass in progress; none outside a
+// keeping pass and none for an x that is not a number (whose lookups report
+// it every time), where nothing may be kept.
 inline std::optional<KeptKey> kept_key(int unit, double x) {
-  const std::uint64_t assembly = incremental_assembly();
-  if (assembly == 0 || std::isnan(x)) return std::nullopt;
-  return KeptKey{assembly, unit, std::bit_cast<std::uint64_t>(x)};
+  const std::uint64_t pass = keeping_pass();
+  if (pass == 0 || std::isnan(x)) return std::nullopt;
+  return KeptKey{pass, unit, std::bit_cast<std::uint64_t>(x)};
 }
+
+// table_place(x, n, xt, 0), with the last place in one table remembered for
+// the keeping pass in progress (no table changes within one) and forgotten
+// when the next pass begins; outside a keeping pass every lookup searches.
+class KeptTablePlace {
+ public:
+  TablePlace find(double x, int n, const StridedView& xt) {
+    const std::uint64_t pass = keeping_pass();
+    if (pass == 0) return table_place(x, n, xt, 0);
+    if (pass != pass_) {
+      memo_.forget();
+      pass_ = pass;
+    }
+    return memo_.find(x, n, xt);
+  }
+
+ private:
+  std::uint64_t pass_ = 0;
+  TablePlaceMemo memo_;
+};
 
 }  // namespace fimres::fdjr_type

@@ -78,9 +78,10 @@ double* perturbation_changes(int ne, const double* fp, const double* sp, const d
   stop_run(exit_run_failed, " Jacobian assembly: " + what);
 }
 
-std::uint64_t assemblies_begun = 0;  // incremental assemblies of this process
+std::uint64_t assemblies_begun = 0;  // incremental assemblies and keeping sweeps of this process
 std::uint64_t assembly_running = 0;  // the one in progress, 0 for none
 std::uint64_t layouts_made = 0;      // system layouts of this process (Jacobian::layout)
+std::uint64_t sweep_running = 0;     // the keeping sweep in progress, 0 for none
 
 // Numbers the outermost fdjbase of an incremental assembly for its duration
 // (Mainjacobian::fdjbase runs the block part through Jacobian::fdjbase).
@@ -103,6 +104,19 @@ class AssemblyScope {
 
 std::uint64_t incremental_assembly() {
   return assembly_running;
+}
+
+std::uint64_t keeping_pass() {
+  return assembly_running != 0 ? assembly_running : sweep_running;
+}
+
+KeptValuesSweep::KeptValuesSweep()
+    : outer_(assembly_running == 0 && sweep_running == 0 && !state.reference_assembly) {
+  if (outer_) sweep_running = ++assemblies_begun;
+}
+
+KeptValuesSweep::~KeptValuesSweep() {
+  if (outer_) sweep_running = 0;
 }
 
 double fd_step(double x) {

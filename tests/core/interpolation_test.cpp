@@ -253,6 +253,47 @@ TEST(Interpolation, PlaceReadForSeveralColumnsIsEachLookup) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
 
+// A memo of the last place hands out what the search finds, whatever came
+// before: the abscissae of the tables above (rising, falling, repeated, NaN)
+// and one that turns back, each x just beside, at and between the rows and
+// beyond the ends, in rising and falling order, one memo for every table
+// (so it also moves from one table to the next).
+TEST(Interpolation, RememberedPlaceIsTheSearchedOne) {
+  const Vec tables[] = {
+      {0.1, 0.2, 0.35, 0.5, 0.65, 0.8, 0.9},
+      {0.9, 0.8, 0.65, 0.5, 0.35, 0.2, 0.1},
+      {0.0, 0.1, 0.1, 0.3, 0.7, 0.7, 1.0},
+      {0.1, 0.2, nan, 0.5, 0.6},
+      {0.0, 0.5, 0.3, 0.8, 0.6, 1.0},
+      {0.2, 0.2, 0.5},
+      {0.3},
+  };
+  TablePlaceMemo memo;
+  for (const Vec& x_table : tables) {
+    const int n = static_cast<int>(x_table.size());
+    Vec xs = {-1.0, 2.0};
+    for (int i = 0; i < n; ++i) {
+      const double a = x_table[static_cast<std::size_t>(i)];
+      for (const double x : {std::nextafter(a, -10.0), a, std::nextafter(a, 10.0)}) xs.push_back(x);
+      if (i + 1 < n) xs.push_back(0.5 * (a + x_table[static_cast<std::size_t>(i + 1)]));
+    }
+    xs.push_back(nan);
+    Vec order = xs;
+    order.insert(order.end(), xs.rbegin(), xs.rend());
+    const StridedView xt = contiguous_view(x_table);
+    for (const double x : order) {
+      SCOPED_TRACE("table of " + std::to_string(n) + " rows from " + std::to_string(x_table[0]) +
+                   ", x = " + std::to_string(x));
+      const TablePlace searched = table_place(x, n, xt, 0);
+      const TablePlace remembered = memo.find(x, n, xt);
+      EXPECT_EQ(remembered.kind, searched.kind);
+      EXPECT_EQ(remembered.a, searched.a);
+      EXPECT_EQ(remembered.b, searched.b);
+      EXPECT_EQ(remembered.idx, searched.idx);
+    }
+  }
+}
+
 // Tables stored (unit, row) in column-major arrays: one unit's rows are
 // strided by the unit count. The other units hold values far off, so a
 // wrong stride shows.

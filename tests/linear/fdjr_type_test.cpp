@@ -352,6 +352,43 @@ TEST(JacobianAssemblyNumber, OnePerIncrementalAssemblyAndNoneOutside) {
   EXPECT_EQ(fdjr_type::incremental_assembly(), 0u);
 }
 
+// A sweep over the iterate opens a keeping pass of its own: a number no
+// assembly takes (so nothing kept in one is handed out in the other), the
+// same number for a sweep opened inside it, and none in a straightforward
+// assembly's run or after it closes.
+TEST(JacobianAssemblyNumber, SweepKeepsUnderItsOwnNumber) {
+  state = {};
+  EXPECT_EQ(fdjr_type::keeping_pass(), 0u);
+  EXPECT_FALSE(fdjr_type::kept_key(1, 100.0).has_value());
+  std::uint64_t first = 0;
+  {
+    const fdjr_type::KeptValuesSweep sweep;
+    first = fdjr_type::keeping_pass();
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(fdjr_type::incremental_assembly(), 0u);
+    {
+      const fdjr_type::KeptValuesSweep inner;
+      EXPECT_EQ(fdjr_type::keeping_pass(), first);
+    }
+    EXPECT_EQ(fdjr_type::keeping_pass(), first);
+    ASSERT_TRUE(fdjr_type::kept_key(1, 100.0).has_value());
+    EXPECT_EQ(fdjr_type::kept_key(1, 100.0)->assembly, first);
+    EXPECT_FALSE(fdjr_type::kept_key(1, std::nan("")).has_value());
+  }
+  EXPECT_EQ(fdjr_type::keeping_pass(), 0u);
+  {
+    const fdjr_type::KeptValuesSweep sweep;
+    EXPECT_NE(fdjr_type::keeping_pass(), 0u);
+    EXPECT_NE(fdjr_type::keeping_pass(), first);
+  }
+  state.reference_assembly = true;
+  {
+    const fdjr_type::KeptValuesSweep sweep;
+    EXPECT_EQ(fdjr_type::keeping_pass(), 0u);
+  }
+  state.reference_assembly = false;
+}
+
 // ---- Registry and set-up ---------------------------------------------------------
 
 TEST(JacobianRegistry, HandsOutNumbersPastFifteen) {

@@ -11,6 +11,7 @@
 #include "common/text.hpp"
 #include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
+#include "linear/fdjr_assembly.hpp"
 
 namespace fimres {
 
@@ -81,6 +82,15 @@ void ug_int(int block, double p, double& ug, std::string_view method) {
 void uw_int(int unit, double p, double& uw, std::string_view method) {
   if (!linear(method)) return;
   uw = pvt_lookup(unit, p, sha_variables.vuw);
+}
+
+double pvt_lookup(fdjr_type::KeptTablePlace& places, int unit, double p, const Array<double, 2>& column) {
+  const auto& sha = sha_variables;
+  const StridedView pressures = table_row(sha.vpr, unit);
+  const TablePlace place = places.find(p, sha.npvt(unit), pressures);
+  if (place.kind != TablePlace::nothing) return place_value(place, p, pressures, table_row(column, unit));
+  // A pressure that is not a number: the lookup reports it.
+  return pvt_lookup(unit, p, column);
 }
 
 // ---- Rock-fluid tables ----------------------------------------------------

@@ -15,7 +15,13 @@
 
 #include <string_view>
 
+#include "common/array.hpp"
+
 namespace fimres {
+
+namespace fdjr_type {
+class KeptTablePlace;
+}
 
 // PVT columns against pressure (bar): vbo, vbg, vbw (as stored: b = 1/B as
 // the black-oil readers store them, for the whole run in the black-oil
@@ -30,6 +36,10 @@ void rv_int(int block, double p, double& rv, std::string_view method);
 void uo_int(int block, double p, double& uo, std::string_view method);
 void ug_int(int block, double p, double& ug, std::string_view method);
 void uw_int(int unit, double p, double& uw, std::string_view method);
+// The linear lookup of one of those columns (vbw, vuw, ...) of `unit` at p
+// (the number bw_int, uw_int give), from the place of p that `places`
+// remembers for the keeping pass in progress.
+double pvt_lookup(fdjr_type::KeptTablePlace& places, int unit, double p, const Array<double, 2>& column);
 
 // Gas-oil table against Sg: krg and krog.
 void kgo_int(int block, double sg, double& krg, double& krog, std::string_view method);

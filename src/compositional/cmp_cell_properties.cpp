@@ -62,20 +62,6 @@ KeptWaterViscosity kept_water_viscosity;
 // The last place of the water pressure in the table.
 fdjr_type::KeptTablePlace water_pressure_places;
 
-// uw_int's linear lookup, from the place of p in the table.
-double table_water_viscosity(int unit, double p) {
-  const auto& sha = sha_variables;
-  const StridedView pressures = table_row(sha.vpr, unit);
-  const TablePlace place = water_pressure_places.find(p, sha.npvt(unit), pressures);
-  if (place.kind != TablePlace::nothing) {
-    return place_value(place, p, pressures, table_row(sha.vuw, unit));
-  }
-  // A pressure that is not a number: the lookup reports it.
-  double visc = 0.0;
-  uw_int(unit, p, visc, "LINEAR");
-  return visc;
-}
-
 void water_viscosity(int unit, double p, double& visc) {
   auto& kept = kept_water_viscosity;
   const auto key = fdjr_type::kept_key(unit, p);
@@ -83,7 +69,7 @@ void water_viscosity(int unit, double p, double& visc) {
     visc = kept.visc;
     return;
   }
-  visc = table_water_viscosity(unit, p);
+  visc = pvt_lookup(water_pressure_places, unit, p, sha_variables.vuw);
   if (key) kept = KeptWaterViscosity{*key, visc};
 }
 

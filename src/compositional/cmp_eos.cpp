@@ -5,11 +5,11 @@
 
 #include "common/stop.hpp"
 #include "common/text.hpp"
+#include "compositional/blackoil_tables.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "compositional/eos_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
 #include "compositional/pseudo_compositional.hpp"
-#include "core/linear_interpolation.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_entry.hpp"
 #include "flash/flash_variables.hpp"
@@ -174,16 +174,7 @@ void water_eos(int unit, double p, double t, double& z_water, std::string_view m
 
 void cmp_bw_int(int unit, double p, double& bw, std::string_view method) {
   if (!keyword_is(method, "LINEAR")) return;
-  const auto& sha = sha_variables;
-  const StridedView pressures = table_row(sha.vpr, unit);
-  const TablePlace place = water_factor_places.find(p, sha.npvt(unit), pressures);
-  if (place.kind != TablePlace::nothing) {
-    bw = place_value(place, p, pressures, table_row(sha.vbw, unit));
-    return;
-  }
-  // A pressure that is not a number: the lookup reports it.
-  int idx = 0;
-  linear_interpolation(p, sha.npvt(unit), pressures, table_row(sha.vbw, unit), 0, idx, bw);
+  bw = pvt_lookup(water_factor_places, unit, p, sha_variables.vbw);
 }
 
 void mol_weight(int unit, const Array<double, 1>& x, double& mw) {

@@ -553,19 +553,28 @@ struct ResidualSource {
 // The largest magnitude of each column kind over this process's rows:
 // largest_of[f] for unknown f of the blocks, largest_of[neq + w] for well
 // unknown w. A value that is not a number is passed over, as std::max passes
-// it. `Fixed` is neq when known at compile time, else 0; each block is read
-// once, column by column, with the running maximum held locally.
+// it. `Fixed` is neq when known at compile time, else 0. With it, each place
+// of a block of a block row keeps its own running maximum over the blocks,
+// so that a block is read in one loop over its values, and the places of a
+// column are taken together at the end: a maximum does not depend on the
+// order its values come in.
 template <int Fixed>
 void largest_by_kind(const BlockSystem& s, double* largest_of) {
   const int neq = Fixed > 0 ? Fixed : s.neq;
   const std::int64_t bs = neq;
   const PetscInt local = s.end - s.first;
+  constexpr int square = Fixed * Fixed;
+  double place_largest[Fixed > 0 ? square : 1] = {};
   for (PetscInt i = 0; i < local; ++i) {
     const int rows = s.row_unit[i] < s.nb ? neq : 1;
     for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
       const int v = s.col_unit[k];
       const double* p = s.target.block(s.place[k]);
       if (v < s.nb) {
+        if (Fixed > 0 && rows == neq) {
+          for (int q = 0; q < square; ++q) place_largest[q] = std::max(place_largest[q], std::fabs(p[q]));
+          continue;
+        }
         for (int f = 0; f < neq; ++f) {
           const double* column = p + f * bs;
           double m = largest_of[f];
@@ -579,6 +588,7 @@ void largest_by_kind(const BlockSystem& s, double* largest_of) {
       }
     }
   }
+  for (int q = 0; q < square; ++q) largest_of[q / Fixed] = std::max(largest_of[q / Fixed], place_largest[q]);
 }
 
 // Scales the rows of local unit row i: each row e by the inverse of its
@@ -587,8 +597,11 @@ void largest_by_kind(const BlockSystem& s, double* largest_of) {
 // (1-based, the caller's numbering) without a non-zero value, 0 when every
 // row has one. The products are those of scaling each row on its own.
 // `Rows` is the row count when known at compile time (a block's rows with
-// `Fixed` unknowns), else 0; with it the running maxima and the scales are
-// held in locals, which the matrix's values cannot alias.
+// `Fixed` unknowns), else 0. With it, the blocks of the unit's block
+// columns are read and scaled in one loop over their values: each place
+// keeps its own running maximum (taken together by rows at the end, a
+// maximum not depending on the order of its values) and its own factor
+// row_scale[e]·ks[f], the product each row on its own would use.
 template <int Fixed, int Rows>
 int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_largest_out, double* row_scale_out) {
   const int neq = Fixed > 0 ? Fixed : s.neq;
@@ -596,10 +609,17 @@ int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_la
   const int u = s.row_unit[i];
   const bool block = u < s.nb;
   const int rows = Rows > 0 ? Rows : (block ? neq : 1);
+  constexpr int square = Rows * Rows;
   double largest_here[Rows > 0 ? Rows : 1];
   double scale_here[Rows > 0 ? Rows : 1];
+  double place_largest[Rows > 0 ? square : 1];
+  double place_factor[Rows > 0 ? square : 1];
   double* row_largest = Rows > 0 ? largest_here : row_largest_out;
   double* row_scale = Rows > 0 ? scale_here : row_scale_out;
+  for (int q = 0; q < square; ++q) {
+    place_largest[q] = 0.0;
+    place_factor[q] = ks[q / Rows];
+  }
   const std::size_t from = s.row_start[i];
   const std::size_t to = s.row_start[i + 1];
   for (int e = 0; e < rows; ++e) row_largest[e] = 0.0;
@@ -607,6 +627,10 @@ int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_la
     const int v = s.col_unit[k];
     const double* p = s.target.block(s.place[k]);
     if (v < s.nb) {
+      if constexpr (Rows > 0) {
+        for (int q = 0; q < square; ++q) place_largest[q] = std::max(place_largest[q], std::fabs(p[q]) * place_factor[q]);
+        continue;
+      }
       for (int f = 0; f < neq; ++f) {
         const double kf = ks[f];
         const double* column = p + f * bs;
@@ -617,6 +641,7 @@ int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_la
       for (int e = 0; e < rows; ++e) row_largest[e] = std::max(row_largest[e], std::fabs(p[e]) * kw);
     }
   }
+  for (int q = 0; q < square; ++q) row_largest[q % Rows] = std::max(row_largest[q % Rows], place_largest[q]);
   int empty_row = 0;
   for (int e = 0; e < rows; ++e) {
     const double largest = row_largest[e];
@@ -624,10 +649,15 @@ int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_la
     if (largest == 0.0 && empty_row == 0) empty_row = old + 1;
     row_scale[e] = (std::isfinite(largest) && largest > 0.0) ? 1.0 / largest : 1.0;
   }
+  for (int q = 0; q < square; ++q) place_factor[q] = row_scale[q % Rows] * place_factor[q];
   for (std::size_t k = from; k < to; ++k) {
     const int v = s.col_unit[k];
     double* p = s.target.block(s.place[k]);
     if (v < s.nb) {
+      if constexpr (Rows > 0) {
+        for (int q = 0; q < square; ++q) p[q] = 0.0 + p[q] * place_factor[q];
+        continue;
+      }
       for (int f = 0; f < neq; ++f) {
         const double kf = ks[f];
         double* column = p + f * bs;

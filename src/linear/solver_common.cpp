@@ -202,10 +202,7 @@ void quasi_impes_weights(int neq, const double* d, double* w, double* m, double*
   }
 }
 
-// The pressure stage's apply (see PressureStage); the second stage then
-// works on the residual this leaves. The unknowns other than the pressures
-// are written as the pressures are, in one pass over y.
-PetscErrorCode apply_pressure_stage(const PressureStage& s, Vec r, Vec y) {
+PetscErrorCode solve_pressure_system(const PressureStage& s, Vec r) {
   PetscFunctionBeginUser;
   const PetscInt neq = s.neq;
   const PetscScalar* rr = nullptr;
@@ -228,7 +225,16 @@ PetscErrorCode apply_pressure_stage(const PressureStage& s, Vec r, Vec y) {
   PetscCall(VecRestoreArrayRead(r, &rr));
 
   PetscCall(KSPSolve(s.ksp, s.rp, s.yp));
+  PetscFunctionReturn(0);
+}
 
+// The pressure stage's apply (see PressureStage); the second stage then
+// works on the residual this leaves. The unknowns other than the pressures
+// are written as the pressures are, in one pass over y.
+PetscErrorCode apply_pressure_stage(const PressureStage& s, Vec r, Vec y) {
+  PetscFunctionBeginUser;
+  PetscCall(solve_pressure_system(s, r));
+  const PetscInt neq = s.neq;
   PetscInt n = 0;
   PetscCall(VecGetLocalSize(y, &n));
   PetscScalar* yy = nullptr;

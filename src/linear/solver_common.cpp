@@ -157,7 +157,13 @@ Columns columns_of(const Shape& shape, int processes) {
 
 // ---- Quasi-IMPES weights and the pressure stage ---------------------------------------
 
-void quasi_impes_weights(int neq, const double* d, double* w, double* m, double* rhs) {
+namespace {
+
+// quasi_impes_weights with `Fixed` = neq known at compile time (0: not
+// known), the loops then unrolled; the same operations in the same order.
+template <int Fixed>
+void weights_of(int neq_given, const double* d, double* w, double* m, double* rhs) {
+  const int neq = Fixed > 0 ? Fixed : neq_given;
   // Work on M = Dᵀ: M(i, j) = D(j, i).
   double largest = 0.0;
   for (int i = 0; i < neq; ++i) {
@@ -199,6 +205,21 @@ void quasi_impes_weights(int neq, const double* d, double* w, double* m, double*
   }
   if (!usable) {
     for (int i = 0; i < neq; ++i) w[i] = 1.0;
+  }
+}
+
+}  // namespace
+
+void quasi_impes_weights(int neq, const double* d, double* w, double* m, double* rhs) {
+  switch (neq) {
+    case 3:
+      weights_of<3>(neq, d, w, m, rhs);
+      break;
+    case 4:
+      weights_of<4>(neq, d, w, m, rhs);
+      break;
+    default:
+      weights_of<0>(neq, d, w, m, rhs);
   }
 }
 

@@ -99,6 +99,9 @@ struct BlockSystem {
   // make_pressure_system): each the weighted value w_e A(u_e, v_0) of the
   // pressure column of v in row e of unit u.
   std::vector<PetscScalar> pressure_values;
+  // (local rows) where each local row's values start in that list: row e of
+  // local row i holds entries pressure_first[i] + e·(its blocks) onwards.
+  std::vector<std::size_t> pressure_first;
 
   PetscScalar* held[2] = {nullptr, nullptr};  // the parts' arrays while values are written
   std::size_t part_blocks[2] = {0, 0};         // blocks held by each part
@@ -363,26 +366,12 @@ void make_stencil(BlockSystem& s) {
   s.target.evaluated = s.evaluated.data();
 }
 
-// The pressure system's entries in the order of its entry list: the local
-// units in the caller's numbering (ascending), then the unit's rows e, then
-// the structural columns k of its local row i, each given to
-// visit(u, i, e, k). Both the entry list and its values follow this one
-// order, so that the values land on their entries.
-template <typename Visit>
-void for_each_pressure_entry(const BlockSystem& s, Visit&& visit) {
-  for (int u = 0; u < s.nb + s.nwells; ++u) {
-    const int i = s.unit_row[u];
-    if (i < 0) continue;
-    const int rows = u < s.nb ? s.neq : 1;
-    for (int e = 0; e < rows; ++e) {
-      for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) visit(u, i, e, k);
-    }
-  }
-}
-
 // The pressure system: one row per local unit, its entries in the order of
-// the caller's numbering (units ascending, then rows, then columns), so
-// that the sums of the entries that meet are formed as in the point format.
+// the caller's numbering (units ascending, then rows e, then the structural
+// columns k of the unit's local row), so that the sums of the entries that
+// meet are formed as in the point format. The entries of one local row are
+// consecutive in that list, from pressure_first: scale writes a row's
+// values as it scales the row.
 void make_pressure_system(BlockSystem& s, const std::vector<int>& counts) {
   const int rank = comm::rank();
   PressureStage& stage = s.pressure;
@@ -394,10 +383,19 @@ void make_pressure_system(BlockSystem& s, const std::vector<int>& counts) {
   const PetscInt units = s.nb + s.nwells;
   std::vector<PetscInt> pi;
   std::vector<PetscInt> pj;
-  for_each_pressure_entry(s, [&](int u, int, int, std::size_t k) {
-    pi.push_back(s.position[u]);
-    pj.push_back(s.position[s.col_unit[k]]);
-  });
+  s.pressure_first.assign(static_cast<std::size_t>(local), 0);
+  for (int u = 0; u < s.nb + s.nwells; ++u) {
+    const int i = s.unit_row[u];
+    if (i < 0) continue;
+    s.pressure_first[static_cast<std::size_t>(i)] = pi.size();
+    const int rows = u < s.nb ? s.neq : 1;
+    for (int e = 0; e < rows; ++e) {
+      for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
+        pi.push_back(s.position[u]);
+        pj.push_back(s.position[s.col_unit[k]]);
+      }
+    }
+  }
   s.pressure_values.assign(pi.size(), 0.0);
   petsc_check(MatCreate(PETSC_COMM_WORLD, &stage.ap), "MatCreate");
   petsc_check(MatSetSizes(stage.ap, local, local, units, units), "MatSetSizes");
@@ -555,19 +553,28 @@ struct ResidualSource {
 // The largest magnitude of each column kind over this process's rows:
 // largest_of[f] for unknown f of the blocks, largest_of[neq + w] for well
 // unknown w. A value that is not a number is passed over, as std::max passes
-// it. `Fixed` is neq when known at compile time, else 0; each block is read
-// once, column by column, with the running maximum held locally.
+// it. `Fixed` is neq when known at compile time, else 0. With it, each place
+// of a block of a block row keeps its own running maximum over the blocks,
+// so that a block is read in one loop over its values, and the places of a
+// column are taken together at the end: a maximum does not depend on the
+// order its values come in.
 template <int Fixed>
 void largest_by_kind(const BlockSystem& s, double* largest_of) {
   const int neq = Fixed > 0 ? Fixed : s.neq;
   const std::int64_t bs = neq;
   const PetscInt local = s.end - s.first;
+  constexpr int square = Fixed * Fixed;
+  double place_largest[Fixed > 0 ? square : 1] = {};
   for (PetscInt i = 0; i < local; ++i) {
     const int rows = s.row_unit[i] < s.nb ? neq : 1;
     for (std::size_t k = s.row_start[i]; k < s.row_start[i + 1]; ++k) {
       const int v = s.col_unit[k];
       const double* p = s.target.block(s.place[k]);
       if (v < s.nb) {
+        if (Fixed > 0 && rows == neq) {
+          for (int q = 0; q < square; ++q) place_largest[q] = std::max(place_largest[q], std::fabs(p[q]));
+          continue;
+        }
         for (int f = 0; f < neq; ++f) {
           const double* column = p + f * bs;
           double m = largest_of[f];
@@ -581,6 +588,7 @@ void largest_by_kind(const BlockSystem& s, double* largest_of) {
       }
     }
   }
+  for (int q = 0; q < square; ++q) largest_of[q / Fixed] = std::max(largest_of[q / Fixed], place_largest[q]);
 }
 
 // Scales the rows of local unit row i: each row e by the inverse of its
@@ -588,13 +596,30 @@ void largest_by_kind(const BlockSystem& s, double* largest_of) {
 // non-zero one), into row_scale[e]. Returns the first of its rows
 // (1-based, the caller's numbering) without a non-zero value, 0 when every
 // row has one. The products are those of scaling each row on its own.
-template <int Fixed>
-int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_largest, double* row_scale) {
+// `Rows` is the row count when known at compile time (a block's rows with
+// `Fixed` unknowns), else 0. With it, the blocks of the unit's block
+// columns are read and scaled in one loop over their values: each place
+// keeps its own running maximum (taken together by rows at the end, a
+// maximum not depending on the order of its values) and its own factor
+// row_scale[e]·ks[f], the product each row on its own would use.
+template <int Fixed, int Rows>
+int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_largest_out, double* row_scale_out) {
   const int neq = Fixed > 0 ? Fixed : s.neq;
   const std::int64_t bs = neq;
   const int u = s.row_unit[i];
   const bool block = u < s.nb;
-  const int rows = block ? neq : 1;
+  const int rows = Rows > 0 ? Rows : (block ? neq : 1);
+  constexpr int square = Rows * Rows;
+  double largest_here[Rows > 0 ? Rows : 1];
+  double scale_here[Rows > 0 ? Rows : 1];
+  double place_largest[Rows > 0 ? square : 1];
+  double place_factor[Rows > 0 ? square : 1];
+  double* row_largest = Rows > 0 ? largest_here : row_largest_out;
+  double* row_scale = Rows > 0 ? scale_here : row_scale_out;
+  for (int q = 0; q < square; ++q) {
+    place_largest[q] = 0.0;
+    place_factor[q] = ks[q / Rows];
+  }
   const std::size_t from = s.row_start[i];
   const std::size_t to = s.row_start[i + 1];
   for (int e = 0; e < rows; ++e) row_largest[e] = 0.0;
@@ -602,6 +627,10 @@ int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_la
     const int v = s.col_unit[k];
     const double* p = s.target.block(s.place[k]);
     if (v < s.nb) {
+      if constexpr (Rows > 0) {
+        for (int q = 0; q < square; ++q) place_largest[q] = std::max(place_largest[q], std::fabs(p[q]) * place_factor[q]);
+        continue;
+      }
       for (int f = 0; f < neq; ++f) {
         const double kf = ks[f];
         const double* column = p + f * bs;
@@ -612,6 +641,7 @@ int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_la
       for (int e = 0; e < rows; ++e) row_largest[e] = std::max(row_largest[e], std::fabs(p[e]) * kw);
     }
   }
+  for (int q = 0; q < square; ++q) row_largest[q % Rows] = std::max(row_largest[q % Rows], place_largest[q]);
   int empty_row = 0;
   for (int e = 0; e < rows; ++e) {
     const double largest = row_largest[e];
@@ -619,10 +649,15 @@ int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_la
     if (largest == 0.0 && empty_row == 0) empty_row = old + 1;
     row_scale[e] = (std::isfinite(largest) && largest > 0.0) ? 1.0 / largest : 1.0;
   }
+  for (int q = 0; q < square; ++q) place_factor[q] = row_scale[q % Rows] * place_factor[q];
   for (std::size_t k = from; k < to; ++k) {
     const int v = s.col_unit[k];
     double* p = s.target.block(s.place[k]);
     if (v < s.nb) {
+      if constexpr (Rows > 0) {
+        for (int q = 0; q < square; ++q) p[q] = 0.0 + p[q] * place_factor[q];
+        continue;
+      }
       for (int f = 0; f < neq; ++f) {
         const double kf = ks[f];
         double* column = p + f * bs;
@@ -632,6 +667,10 @@ int scale_unit_rows(BlockSystem& s, PetscInt i, const double* ks, double* row_la
       const double kw = ks[neq + v - s.nb];
       for (int e = 0; e < rows; ++e) p[e] = 0.0 + p[e] * (row_scale[e] * kw);
     }
+  }
+  if constexpr (Rows > 0) {
+    std::copy_n(largest_here, Rows, row_largest_out);
+    std::copy_n(scale_here, Rows, row_scale_out);
   }
   return empty_row;
 }
@@ -650,7 +689,10 @@ void sum_by_kind(BlockSystem& s) {
   const int neq = Fixed > 0 ? Fixed : s.neq;
   const std::int64_t bs = neq;
   const PetscInt local = s.end - s.first;
-  double* m = s.kind_sums.data();
+  // With `Fixed` unknowns the sums are held in locals, which the matrix's
+  // values cannot alias, and copied out at the end.
+  double here[Fixed > 0 ? Fixed * Fixed + Fixed : 1];
+  double* m = Fixed > 0 ? here : s.kind_sums.data();
   double* coupled = m + neq * neq;
   std::fill_n(m, neq * neq + neq, 0.0);
   for (PetscInt i = 0; i < local; ++i) {
@@ -674,6 +716,7 @@ void sum_by_kind(BlockSystem& s) {
       }
     }
   }
+  if constexpr (Fixed > 0) std::copy_n(here, Fixed * Fixed + Fixed, s.kind_sums.data());
 }
 
 // Every process, its rows: scaled values, right-hand side, weights and
@@ -718,8 +761,9 @@ int scale(BlockSystem& s, const ResidualSource& rk) {
     const int u = s.row_unit[i];
     const bool block = u < s.nb;
     const int rows = block ? neq : 1;
-    const int empty = neq == 4 ? scale_unit_rows<4>(s, i, ks, row_largest, row_scale)
-                               : scale_unit_rows<0>(s, i, ks, row_largest, row_scale);
+    const int empty = neq != 4 ? scale_unit_rows<0, 0>(s, i, ks, row_largest, row_scale)
+                      : block  ? scale_unit_rows<4, 4>(s, i, ks, row_largest, row_scale)
+                               : scale_unit_rows<4, 0>(s, i, ks, row_largest, row_scale);
     if (empty_row == 0) empty_row = empty;
     for (int e = 0; e < rows; ++e) {
       const int old = block ? u * neq + e : s.nb * neq + (u - s.nb);
@@ -738,12 +782,14 @@ int scale(BlockSystem& s, const ResidualSource& rk) {
         rhs[i * bs + e] = 0.0;
       }
     }
+    // The row's pressure-system values, while its blocks are in the cache.
+    const std::size_t from = s.row_start[i];
+    const std::size_t blocks = s.row_start[i + 1] - from;
+    PetscScalar* values = s.pressure_values.data() + s.pressure_first[static_cast<std::size_t>(i)];
+    for (int e = 0; e < rows; ++e) {
+      for (std::size_t k = 0; k < blocks; ++k) values[e * blocks + k] = w[e] * s.target.block(s.place[from + k])[e];
+    }
   }
-  // The pressure system's values in the order of its entry list.
-  std::size_t next = 0;
-  for_each_pressure_entry(s, [&](int, int i, int e, std::size_t k) {
-    s.pressure_values[next++] = weights[i * bs + e] * s.target.block(s.place[k])[e];
-  });
   petsc_check(VecRestoreArrayWrite(s.pressure.w, &weights), "VecRestoreArrayWrite");
   petsc_check(VecRestoreArrayWrite(s.b, &rhs), "VecRestoreArrayWrite");
   release_arrays(s);

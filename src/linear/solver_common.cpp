@@ -157,7 +157,13 @@ Columns columns_of(const Shape& shape, int processes) {
 
 // ---- Quasi-IMPES weights and the pressure stage ---------------------------------------
 
-void quasi_impes_weights(int neq, const double* d, double* w, double* m, double* rhs) {
+namespace {
+
+// quasi_impes_weights with `Fixed` = neq known at compile time (0: not
+// known), the loops then unrolled; the same operations in the same order.
+template <int Fixed>
+void weights_of(int neq_given, const double* d, double* w, double* m, double* rhs) {
+  const int neq = Fixed > 0 ? Fixed : neq_given;
   // Work on M = Dᵀ: M(i, j) = D(j, i).
   double largest = 0.0;
   for (int i = 0; i < neq; ++i) {
@@ -202,10 +208,22 @@ void quasi_impes_weights(int neq, const double* d, double* w, double* m, double*
   }
 }
 
-// The pressure stage's apply (see PressureStage); the second stage then
-// works on the residual this leaves. The unknowns other than the pressures
-// are written as the pressures are, in one pass over y.
-PetscErrorCode apply_pressure_stage(const PressureStage& s, Vec r, Vec y) {
+}  // namespace
+
+void quasi_impes_weights(int neq, const double* d, double* w, double* m, double* rhs) {
+  switch (neq) {
+    case 3:
+      weights_of<3>(neq, d, w, m, rhs);
+      break;
+    case 4:
+      weights_of<4>(neq, d, w, m, rhs);
+      break;
+    default:
+      weights_of<0>(neq, d, w, m, rhs);
+  }
+}
+
+PetscErrorCode solve_pressure_system(const PressureStage& s, Vec r) {
   PetscFunctionBeginUser;
   const PetscInt neq = s.neq;
   const PetscScalar* rr = nullptr;
@@ -228,7 +246,16 @@ PetscErrorCode apply_pressure_stage(const PressureStage& s, Vec r, Vec y) {
   PetscCall(VecRestoreArrayRead(r, &rr));
 
   PetscCall(KSPSolve(s.ksp, s.rp, s.yp));
+  PetscFunctionReturn(0);
+}
 
+// The pressure stage's apply (see PressureStage); the second stage then
+// works on the residual this leaves. The unknowns other than the pressures
+// are written as the pressures are, in one pass over y.
+PetscErrorCode apply_pressure_stage(const PressureStage& s, Vec r, Vec y) {
+  PetscFunctionBeginUser;
+  PetscCall(solve_pressure_system(s, r));
+  const PetscInt neq = s.neq;
   PetscInt n = 0;
   PetscCall(VecGetLocalSize(y, &n));
   PetscScalar* yy = nullptr;

@@ -100,6 +100,9 @@ void install_pressure_stage(KSP ksp, PressureStage& stage);
 // The pressure stage applied to r: y holds the pressure system's solution
 // in its pressure unknowns and 0 elsewhere; stage.yp keeps that solution.
 PetscErrorCode apply_pressure_stage(const PressureStage& stage, Vec r, Vec y);
+// The pressure system's part of that apply alone: its right-hand side from
+// r and the weights, and its solution into stage.yp.
+PetscErrorCode solve_pressure_system(const PressureStage& stage, Vec r);
 void destroy(PressureStage& stage);
 
 // Systems of several unknowns per block take the block matrix under the

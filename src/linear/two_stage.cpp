@@ -32,7 +32,6 @@ struct TwoStage {
   Vec ghosts = nullptr;          // the pressure system's values of the off-diagonal part's columns
   VecScatter to_ghosts = nullptr;
   Vec r2 = nullptr;              // r − A·y1
-  Vec z = nullptr;               // the second stage's result
   PetscObjectState values_of = -1;     // A's state when the columns were copied
   PetscObjectState structure_of = -1;  // A's non-zero state when their structure was made
 };
@@ -160,7 +159,7 @@ PetscErrorCode apply_two_stages(PC pc, Vec r, Vec y) {
   PetscCall(PCGetReusePreconditioner(pc, &reuse));
   PetscCall(PCSetReusePreconditioner(t.second, reuse));
 
-  PetscCall(apply_pressure_stage(*t.stage, r, y));
+  PetscCall(solve_pressure_system(*t.stage, r));
   if (t.to_ghosts != nullptr) {
     PetscCall(VecScatterBegin(t.to_ghosts, t.stage->yp, t.ghosts, INSERT_VALUES, SCATTER_FORWARD));
     PetscCall(VecScatterEnd(t.to_ghosts, t.stage->yp, t.ghosts, INSERT_VALUES, SCATTER_FORWARD));
@@ -186,8 +185,17 @@ PetscErrorCode apply_two_stages(PC pc, Vec r, Vec y) {
   PetscCall(VecRestoreArrayRead(t.stage->yp, &p));
   PetscCall(VecRestoreArrayRead(r, &rr));
 
-  PetscCall(PCApply(t.second, t.r2, t.z));
-  PetscCall(VecAXPY(y, 1.0, t.z));
+  // y = S(r2), then y1 added in: y1 is the pressure system's solution in
+  // the first unknown of every block and well place, 0 elsewhere.
+  PetscCall(PCApply(t.second, t.r2, y));
+  PetscScalar* yy = nullptr;
+  PetscCall(VecGetArray(y, &yy));
+  PetscCall(VecGetArrayRead(t.stage->yp, &p));
+  const PetscInt bs = t.bs;
+  const PetscInt units = t.stage->local_blocks + t.stage->local_wells;
+  for (PetscInt i = 0; i < units; ++i) yy[i * bs] += p[i];
+  PetscCall(VecRestoreArrayRead(t.stage->yp, &p));
+  PetscCall(VecRestoreArray(y, &yy));
   PetscFunctionReturn(0);
 }
 
@@ -202,10 +210,7 @@ PetscErrorCode set_up_two_stages(PC pc) {
   Mat pmat = nullptr;
   PetscCall(PCGetOperators(pc, &amat, &pmat));
   PetscCall(PCSetOperators(t.second, amat, pmat));
-  if (t.r2 == nullptr) {
-    PetscCall(MatCreateVecs(pmat, &t.r2, nullptr));
-    PetscCall(VecDuplicate(t.r2, &t.z));
-  }
+  if (t.r2 == nullptr) PetscCall(MatCreateVecs(pmat, &t.r2, nullptr));
   PetscFunctionReturn(0);
 }
 
@@ -231,7 +236,7 @@ PetscErrorCode destroy_two_stages(PC pc) {
   auto* t = static_cast<TwoStage*>(context);
   PetscCall(PCDestroy(&t->second));
   PetscCall(VecScatterDestroy(&t->to_ghosts));
-  for (Vec* v : {&t->ghosts, &t->r2, &t->z}) PetscCall(VecDestroy(v));
+  for (Vec* v : {&t->ghosts, &t->r2}) PetscCall(VecDestroy(v));
   delete t;
   PetscFunctionReturn(0);
 }

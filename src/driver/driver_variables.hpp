@@ -34,6 +34,14 @@ struct driver_variables_t {
   // update scaled back (DECISIONS 67): the iterate they lead to is not a
   // Newton solution, whatever the measures make of the shortened update.
   int limited_blocks = 0;
+  // The main update last applied in this attempt at the step (entry
+  // i − 1 for row i), empty before the first; and whether it was a whole
+  // Newton step (no limit scaled it, it was not halved).
+  std::vector<double> last_update;
+  bool last_update_whole = false;
+  // The update of the last Newton iteration reversed a whole Newton step
+  // before it and was halved: the iterate it leads to is no solution.
+  bool update_halved = false;
   // Per current well (entry w − 1): the step counter (sha.it) of the step
   // in which the well last went back from its pressure bound to its rate,
   // 0 for none. A well goes back at most once in one step, so a step whose

@@ -155,6 +155,9 @@ void load_unknowns() {
     driver_variables.balance_miss.clear();
     driver_variables.saturation_miss.clear();
     driver_variables.wells_released = 0;
+    driver_variables.last_update.clear();
+    driver_variables.last_update_whole = false;
+    driver_variables.update_halved = false;
   });
 }
 
@@ -231,6 +234,57 @@ LinearSolveOutcome solve_main_system() {
 // (and cut when they reject it). Every process learns whether the step is
 // repeated.
 // reads: mymain.dk, mymain.rk   writes: bom.repeat_dt, and on a cut sha.dt, sha.cuts, level k
+// An update that reverses the whole Newton step before it, within this
+// share of its own size, goes back to the iterate before last: a cycle.
+constexpr double cycle_reversal_share = 1e-2;
+
+// The largest entries of this process's rows of the update and of its sum
+// with the last one; merged over the processes, the largest of every row.
+struct ReversalParts {
+  double step = 0.0;
+  double sum = 0.0;
+  void merge(const ReversalParts& later) {
+    step = std::fmax(step, later.step);
+    sum = std::fmax(sum, later.sum);
+  }
+};
+
+// A Newton iteration that steps back by exactly its last whole step goes
+// round between two iterates for good: where a block sits on a phase
+// boundary, the linearization on either side points across it, and without
+// help the step runs to itmax and is repeated shorter. Such an update is
+// halved, so that the iterate lands between the two of the cycle, and the
+// iteration goes on; a halved update is no Newton step, so it counts toward
+// itmax but passes no test. The next update is a whole Newton step again:
+// from between the two, one about half the cycle's size. Every process takes
+// the same decision from every row.
+// reads: mymain.dk, driver.last_update, driver.limited_blocks
+// writes: mymain.dk, driver.update_halved
+void halve_cycling_update() {
+  auto& d = driver_variables;
+  auto& main = fdjr_type::state.mymain;
+  d.update_halved = false;
+  if (d.limited_blocks > 0 || !d.last_update_whole ||
+      d.last_update.size() != static_cast<std::size_t>(main.n)) {
+    return;
+  }
+  const StridedView rows = view(main.dk);
+  ReversalParts mine;
+  for (int i = 1; i <= rows.size; ++i) {
+    if (!rows.takes(i)) continue;
+    mine.step = std::fmax(mine.step, std::fabs(rows(i)));
+    mine.sum = std::fmax(mine.sum, std::fabs(rows(i) + d.last_update[static_cast<std::size_t>(i - 1)]));
+  }
+  const ReversalParts all = partition::merge_over_processes(mine);
+  if (!(all.step > 0.0) || !(all.sum <= cycle_reversal_share * all.step)) return;
+  for (int i = 1; i <= main.n; ++i) main.dk(i) *= 0.5;
+  d.update_halved = true;
+  if (console()) {
+    ff::print("(A)", {"   Update halved: it reversed the last Newton step (the iteration went round "
+                      "between two iterates)"});
+  }
+}
+
 StepVerdict judge_main_update(const LinearSolveOutcome& solve, std::string& report) {
   StepVerdict verdict;
   on_every_process([&] {
@@ -243,6 +297,7 @@ StepVerdict judge_main_update(const LinearSolveOutcome& solve, std::string& repo
       verdict = not_finite_in_main_system(r, "residual");
     } else {
       verdict = timestep_control(report);
+      if (!bom_variables.repeat_dt) halve_cycling_update();
       return;
     }
     reject_step(report, verdict);
@@ -271,6 +326,9 @@ void accept_main_update(Measure measure, bool& converged, std::string& report) {
   auto& sha = sha_variables;
   auto& main = fdjr_type::state.mymain;
   for (int i = 1; i <= main.n; ++i) main.yk(i) += main.dk(i);
+  auto& d = driver_variables;
+  d.last_update.assign(main.dk.data(), main.dk.data() + main.n);
+  d.last_update_whole = d.limited_blocks == 0 && !d.update_halved;
 
   const StridedView dk = view(main.dk), yk = view(main.yk), rk = view(main.rk),
                     rk0 = view(main.rk0), rk1 = view(main.rk1), rk2 = view(main.rk2);
@@ -300,6 +358,13 @@ void accept_main_update(Measure measure, bool& converged, std::string& report) {
       add_to_failure_text(report, "Newton update scaled back by the limits of one update in " +
                                       std::to_string(limited) +
                                       (limited == 1 ? " block" : " blocks"));
+    }
+  }
+  // Nor is a halved one.
+  if (d.update_halved) {
+    converged = false;
+    if (sha.iter >= sha.itmax) {
+      add_to_failure_text(report, "Newton update halved: it reversed the last Newton step");
     }
   }
 }

@@ -76,6 +76,12 @@ class FakeDiffusion {
   // iteration when it is past itmax), in its first attempt only.
   int miss_step = 0;
   int miss_until_iter = 0;
+  // A source in the first block, `cycling` amount/s times x³ − 2x + 2 with
+  // x = p − p_cycle in bar (0: none). Without storage, Newton's iteration
+  // from x = 0 goes 0, 1, 0, 1, ... for good; the root is x = −1.769.
+  double cycling = 0.0;
+  double p_cycle = 100.0;  // bar
+  int itmax = 10;
 
   // What the run did (every process alike).
   std::vector<StepRecord> steps;
@@ -93,7 +99,7 @@ class FakeDiffusion {
     sha.timeconv = day;
     sha.time = start_time;
     sha.itmin = 1;
-    sha.itmax = 10;
+    sha.itmax = itmax;
     sha.ncuts = ncuts;
     sha.dtstart = dtstart;
     sha.dtmin = dtmin;
@@ -304,6 +310,10 @@ class FakeDiffusion {
       }
     }
     if (block_of_(id) == nx) src[0] -= productivity * (p_ - p_out);
+    if (block_of_(id) == 1 && cycling != 0.0) {
+      const double x = p_ - p_cycle;
+      src[0] -= cycling * (x * x * x - 2.0 * x + 2.0);
+    }
   }
 };
 

@@ -357,6 +357,33 @@ TEST_F(TimeLoop, StepIsAcceptedOnlyOnceItsBalanceCloses) {
       << cut[0];
 }
 
+// A Newton iteration that goes round between two iterates (a source of
+// x³ − 2x + 2 from x = 0, nothing stored: 0, 1, 0, 1, ...) would run to itmax
+// at every length of the step; the update that reverses the last one is
+// halved instead, and the step converges to the root without a cut.
+TEST_F(TimeLoop, UpdateThatReversesTheLastIsHalvedAndTheStepConverges) {
+  FakeDiffusion model;
+  model.report_days = {0.0, 10.0};
+  model.change_days = {0.0};
+  model.storage = 0.0;
+  model.injection = 0.0;
+  model.productivity = 0.0;
+  model.cycling = 1.0e-3;
+  model.p_cycle = model.p_initial;
+  model.itmax = 20;
+  ASSERT_EQ(run(model), 0) << output_;
+  if (comm::rank() != 0) return;
+  EXPECT_TRUE(lines_starting("   Time step will be repeated!").empty()) << output_;
+  EXPECT_EQ(lines_starting("   Update halved: it reversed the last Newton step").size(), 1u)
+      << output_;
+  for (const auto& step : model.steps) EXPECT_EQ(step.cuts, 0);
+  EXPECT_EQ(model.steps.back().end, 10.0 * day);
+  const double root = -1.7692923542386314;  // of x³ − 2x + 2
+  for (int b = 1; b <= model.nx; ++b) {
+    EXPECT_NEAR(model.pressure(b), model.p_initial + root, 1e-6) << b;
+  }
+}
+
 TEST_F(TimeLoop, NonFiniteResidualCutsTheStep) {
   FakeDiffusion model;
   model.report_days = {0.0, 10.0};

@@ -125,10 +125,24 @@ class PlacedAbscissa {
 // Any other x (an end, a row, NaN, another interval) is searched.
 class TablePlaceMemo {
  public:
-  TablePlace find(double x, int n, const StridedView& xt);
+  TablePlace find(double x, int n, const StridedView& xt) {
+    // The remembered place, inline: most lookups of a block's evaluations
+    // land there.
+    if (xt.data == data_ && n == n_ && xt.stride == stride_ && strict_ &&
+        last_.kind == TablePlace::interval) {
+      const double a = xt(last_.a);
+      const double b = xt(last_.b);
+      if ((a < x && x < b) || (b < x && x < a)) return last_;
+    }
+    return find_searched(x, n, xt);
+  }
   void forget() { *this = TablePlaceMemo{}; }
 
  private:
+  // find where the remembered place does not hold: a new table is taken
+  // up (the place forgotten) and x searched.
+  TablePlace find_searched(double x, int n, const StridedView& xt);
+
   const double* data_ = nullptr;
   int n_ = 0;
   int stride_ = 0;

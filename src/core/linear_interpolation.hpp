@@ -105,8 +105,8 @@ class PlacedAbscissa {
   void check_rows([[maybe_unused]] const StridedView& t) const {
 #ifdef FIMRES_CHECK_BOUNDS
     if (place_.kind != TablePlace::nothing && place_.b > t.size) {
-      throw std::out_of_range("table value at row " + std::to_string(place_.b) +
-                              " of a table of " + std::to_string(t.size) + " entries");
+      throw std::out_of_range("table value at row " + std::to_string(place_.b) + " of a table of " +
+                              std::to_string(t.size) + " entries");
     }
 #endif
   }

@@ -7,16 +7,47 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 namespace fimres {
 
+namespace text_detail {
+
+// Eight blanks as one word: the model switches are fields of 20 characters,
+// mostly blanks, tested in every block evaluation, so their blanks are
+// passed over eight at a time.
+inline constexpr std::uint64_t eight_blanks = 0x2020202020202020ULL;
+
+inline bool eight_blanks_at(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word == eight_blanks;
+}
+
+// True when s holds only blanks from position `from` on.
+inline bool blanks_from(std::string_view s, std::size_t from) {
+  std::size_t i = from;
+  for (; i + 8 <= s.size(); i += 8) {
+    if (!eight_blanks_at(s.data() + i)) return false;
+  }
+  for (; i < s.size(); ++i) {
+    if (s[i] != ' ') return false;
+  }
+  return true;
+}
+
+}  // namespace text_detail
+
 // Removes trailing blanks.
 inline std::string_view trim_right(std::string_view s) {
-  const auto end = s.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view{} : s.substr(0, end + 1);
+  std::size_t end = s.size();
+  while (end >= 8 && text_detail::eight_blanks_at(s.data() + end - 8)) end -= 8;
+  while (end > 0 && s[end - 1] == ' ') --end;
+  return end == 0 ? std::string_view{} : s.substr(0, end);
 }
 
 // Removes leading and trailing blanks.
@@ -35,10 +66,7 @@ inline bool keyword_is(std::string_view value, std::string_view keyword) {
   std::size_t n = keyword.size();
   while (n > 0 && keyword[n - 1] == ' ') --n;
   if (value.size() < n || value.compare(0, n, keyword.substr(0, n)) != 0) return false;
-  for (std::size_t i = n; i < value.size(); ++i) {
-    if (value[i] != ' ') return false;
-  }
-  return true;
+  return text_detail::blanks_from(value, n);
 }
 
 // The text in a field of `width` characters: cut to its first `width`

@@ -88,7 +88,9 @@ double pvt_lookup(fdjr_type::KeptTablePlace& places, int unit, double p, const A
   const auto& sha = sha_variables;
   const StridedView pressures = table_row(sha.vpr, unit);
   const TablePlace place = places.find(p, sha.npvt(unit), pressures);
-  if (place.kind != TablePlace::nothing) return place_value(place, p, pressures, table_row(column, unit));
+  if (place.kind != TablePlace::nothing) {
+    return PlacedAbscissa(place, p, pressures)(table_row(column, unit));
+  }
   // A pressure that is not a number: the lookup reports it.
   return pvt_lookup(unit, p, column);
 }

@@ -107,6 +107,8 @@ FlashWaterOfCell::FlashWaterOfCell(int cell) {
   const auto& cmp = cmp_variables;
   double& reference = flash_variables::state.oilmixture.options.water_fraction_n;
   reference = -1.0;
+  // Only the isenthalpic flash reads it.
+  if (!keyword_is(sha_variables.model_form, "ISH")) return;
   const int w = cmp.nnoc + 1;
   if (!cmp.mol_i_n.allocated() || cmp.mol_i_n.size(1) < w || cell > cmp.mol_i_n.size(2)) return;
   double total = 0.0;

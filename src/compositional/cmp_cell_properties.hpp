@@ -43,8 +43,9 @@ void cmp_flash_warm_start(int cell);
 // While it lives, the package fluid's isenthalpic flashes judge whether the
 // feed is pure water by cell's state at the old time level (its own last
 // accepted state), not by the iterate's feed, so that the Newton iterates of
-// one step flash the cell by one route.
-// reads: cmp.mol_i_n   writes: flash_variables::oilmixture.options.water_fraction_n
+// one step flash the cell by one route. Other forms leave it unset.
+// reads: cmp.mol_i_n, sha.model_form
+// writes: flash_variables::oilmixture.options.water_fraction_n
 class FlashWaterOfCell {
  public:
   explicit FlashWaterOfCell(int cell);

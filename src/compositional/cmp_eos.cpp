@@ -68,7 +68,7 @@ bool cmp_eos(int unit, double p, double& t, double& h, const Array<double, 1>& z
   const auto& cmp = cmp_variables;
 
   // The form's trailing blanks are cut once for the three keywords. The
-  // isothermal flash shapes and zeroes the composition table itself.
+  // isothermal flash shapes the composition table itself.
   const std::string_view form = trim_right(kind);
   if (form == "IST") return isothermal_eos(unit, p, t, z, mol_frac, phase_frac, phase_z);
   if (form == "ISTH") {
@@ -98,22 +98,33 @@ bool isothermal_eos(int unit, double p, double t, const Array<double, 1>& z,
   auto& eos = eos_variables;
   const int nnoc = cmp.nnoc;
   const int water = nnoc + 1;
-  shape_compositions(mol_frac, water, cmp.numfluidphases);
+  const int nfp = cmp.numfluidphases;
   auto& x = eos.x_liq;
   auto& y = eos.y_vap;
   auto& zn = eos.z_hc;
   size_to(x, nnoc);
   size_to(y, nnoc);
   size_to(zn, nnoc);
-  x.fill(0.0);
-  y.fill(0.0);
 
   double s = 0.0;
   for (int i = 1; i <= nnoc; ++i) s += z(i);
 
   if (cmp.includewater != 0) {
     // Water takes part in the flash: the package splits the whole feed.
+    shape_compositions(mol_frac, water, nfp);
     return flash::cmp_isothermal(unit, p, t, z, mol_frac, phase_frac, phase_z);
+  }
+  // Every entry of the three phases' compositions is written at the end, so
+  // a table of that shape is not zeroed first.
+  const bool shaped =
+      nfp == 3 && mol_frac.allocated() && mol_frac.size(1) == water && mol_frac.size(2) == nfp;
+  if (!shaped) shape_compositions(mol_frac, water, nfp);
+  // The pseudo fluid's split writes both of its two components' fractions
+  // in each phase; the other splits start from zeros.
+  const bool pseudo = keyword_is(cmp.eosmodel, "PCMP");
+  if (!(pseudo && nnoc == 2 && s > 0.0)) {
+    x.fill(0.0);
+    y.fill(0.0);
   }
 
   bool converged = true;
@@ -127,7 +138,7 @@ bool isothermal_eos(int unit, double p, double t, const Array<double, 1>& z,
     for (int ph = 1; ph <= cmp.numfluidphases; ++ph) phase_z(ph) = 1.0;
   } else {
     for (int i = 1; i <= nnoc; ++i) zn(i) = z(i) / s;
-    if (keyword_is(cmp.eosmodel, "PCMP")) {
+    if (pseudo) {
       pcmp_eos(unit, p, zn, x, y, cmp.l_mol, phase_z);
     } else if (keyword_is(cmp.eosversion, "1") && keyword_is(cmp.eosmodel, "PENGROBINSON")) {
       converged = pengrobinson(unit, p, t, zn, x, y, cmp.l_mol, phase_z);

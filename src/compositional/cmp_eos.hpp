@@ -54,8 +54,13 @@ inline void mol_den_mixture(double p, double t, double z, double& rho) {
 void mol_weight(int unit, const Array<double, 1>& x, double& mw);
 inline void mol_weight(int unit, const Array<double, 2>& x, int phase, double& mw) {
   const auto& cmp = cmp_variables;
-  mw = 0.0;
-  for (int i = 1; i <= cmp.nnoc + 1; ++i) mw += x(i, phase) * cmp.mww(unit, i);
+  const int n = cmp.nnoc + 1;
+  const double* fraction = &x(1, phase);
+  const double* weight = &cmp.mww(unit, 1);  // (unit, component): one unit's row
+  const int stride = cmp.mww.size(1);
+  double sum = 0.0;
+  for (int i = 0; i < n; ++i) sum += fraction[i] * weight[i * stride];
+  mw = sum;
 }
 
 // Isenthalpic search over the steam quality of the water, by isothermal

@@ -372,16 +372,18 @@ double seen_from_across(double v) {
   return v == 0.0 ? 0.0 : -v;
 }
 
-}  // namespace
-
-void cmp_iterate_face_flows(Array<double, 2>& flux, bool share) {
+// cmp_iterate_face_flows with nfp phases and ncomp components known at
+// compile time (0: read from the model), so the loops over them unroll; the
+// same operations in the same order for any counts.
+template <int FixedPhases, int FixedComponents>
+void iterate_face_flows(Array<double, 2>& flux, bool share) {
   auto& sha = sha_variables;
   auto& cmp = cmp_variables;
   const auto& bom = bom_variables;
   auto& base = cmp_face_base;
   const int c = sha.id;
-  const int ncomp = cmp.nnoc + 1;
-  const int nfp = cmp.numfluidphases;
+  const int ncomp = FixedComponents > 0 ? FixedComponents : cmp.nnoc + 1;
+  const int nfp = FixedPhases > 0 ? FixedPhases : cmp.numfluidphases;
   const int nfaces = cmp.n_faces;
   const int nf = sha.nf;
   size_face_base();
@@ -506,6 +508,17 @@ void cmp_iterate_face_flows(Array<double, 2>& flux, bool share) {
     }
     cmp.mean_velocity(p, c) = moving ? std::sqrt(squares) : 0.0;
     cmp.darcy_velocity(p, c) = cmp.mean_velocity(p, c) * fi_c;
+  }
+}
+
+}  // namespace
+
+void cmp_iterate_face_flows(Array<double, 2>& flux, bool share) {
+  const auto& cmp = cmp_variables;
+  if (cmp.numfluidphases == 3 && cmp.nnoc + 1 == 3) {
+    iterate_face_flows<3, 3>(flux, share);
+  } else {
+    iterate_face_flows<0, 0>(flux, share);
   }
 }
 

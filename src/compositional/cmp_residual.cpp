@@ -25,7 +25,11 @@ void volume_balance(Array<double, 2>& flux, std::span<double> src, std::span<dou
     fluid_volume += cmp.phase_mol(p) / cmp.phase_mol_den(p);
   }
   acc[0] = fluid_volume - bom_variables.fi;
-  for (int f = 1; f <= cmp.n_faces; ++f) flux(1, f) = 0.0;
+  if (cmp.n_faces > 0) {
+    double* row = &flux(1, 1);  // row 1 of every face, a column's length apart
+    const int apart = flux.size(1);
+    for (int f = 0; f < cmp.n_faces; ++f) row[f * apart] = 0.0;
+  }
   src[0] = 0.0;
 }
 

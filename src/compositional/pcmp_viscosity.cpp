@@ -61,8 +61,9 @@ void pcmp_hydrocarbon_viscosities(int unit, const PcmpTableEntry& entry, double&
                          visc_gas);
     return;
   }
-  visc_oil = place_value(place, entry.pressure, pressures, table_row(sha.vuo, unit));
-  visc_gas = place_value(place, entry.pressure, pressures, table_row(sha.vug, unit));
+  const PlacedAbscissa at(place, entry.pressure, pressures);
+  visc_oil = at(table_row(sha.vuo, unit));
+  visc_gas = at(table_row(sha.vug, unit));
   if (key) kept = {*key, visc_oil, visc_gas};
 }
 

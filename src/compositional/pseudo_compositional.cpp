@@ -34,13 +34,13 @@ class TableReading {
   TableReading(int unit, double x, const Array<double, 2>& xt, fdjr_type::KeptTablePlace& places)
       : TableReading(unit, x, xt, places.find(x, sha_variables.npvt(unit), table_row(xt, unit))) {}
   TableReading(int unit, double x, const Array<double, 2>& xt, const TablePlace& place)
-      : unit_(unit), x_(x), xt_(&xt), place_(place) {}
+      : unit_(unit), x_(x), xt_(&xt), place_(place), at_(place, x, table_row(xt, unit)) {}
 
   double operator()(const Array<double, 2>& yt) const {
     // A NaN abscissa (or a unit without rows) finds no place: the lookup
     // reports it and gives NaN.
     if (place_.kind == TablePlace::nothing) return lookup(x_, unit_, *xt_, yt);
-    return place_value(place_, x_, table_row(*xt_, unit_), table_row(yt, unit_));
+    return at_(table_row(yt, unit_));
   }
   const TablePlace& place() const { return place_; }
 
@@ -49,6 +49,7 @@ class TableReading {
   double x_;
   const Array<double, 2>* xt_;
   TablePlace place_;
+  PlacedAbscissa at_;  // the place with its fraction, read for each column
 };
 
 // The moles of surface gas per mole of stock-tank oil that one unit of Rs

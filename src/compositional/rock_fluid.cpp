@@ -78,16 +78,16 @@ bool table_system(int u, int k, std::span<const double> S, double& krocw, double
   if (std::isnan(sw) || std::isnan(sg)) return false;
   if (!is_table(k)) return false;
   const StridedView satw = table_row(c.rf_satw_ow, u, k);
-  const TablePlace at_sw = water_place.find(sw, c.rf_points_ow(u, k), satw);
-  krw = place_value(at_sw, sw, satw, table_row(c.rf_krw_ow, u, k));
-  krow = place_value(at_sw, sw, satw, table_row(c.rf_kro_ow, u, k));
+  const PlacedAbscissa at_sw(water_place.find(sw, c.rf_points_ow(u, k), satw), sw, satw);
+  krw = at_sw(table_row(c.rf_krw_ow, u, k));
+  krow = at_sw(table_row(c.rf_kro_ow, u, k));
   krocw = c.rf_kro_ow(u, k, 1);
-  pcow = place_value(at_sw, sw, satw, table_row(c.rf_pc_ow, u, k));
+  pcow = at_sw(table_row(c.rf_pc_ow, u, k));
   const StridedView satg = table_row(c.rf_satg_go, u, k);
-  const TablePlace at_sg = gas_place.find(sg, c.rf_points_og(u, k), satg);
-  krg = place_value(at_sg, sg, satg, table_row(c.rf_krg_og, u, k));
-  krog = place_value(at_sg, sg, satg, table_row(c.rf_kro_og, u, k));
-  pcgo = place_value(at_sg, sg, satg, table_row(c.rf_pc_og, u, k));
+  const PlacedAbscissa at_sg(gas_place.find(sg, c.rf_points_og(u, k), satg), sg, satg);
+  krg = at_sg(table_row(c.rf_krg_og, u, k));
+  krog = at_sg(table_row(c.rf_kro_og, u, k));
+  pcgo = at_sg(table_row(c.rf_pc_og, u, k));
   return true;
 }
 

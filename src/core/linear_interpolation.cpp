@@ -188,7 +188,7 @@ TablePlace table_place(double x, int n, const StridedView& xt, int hint) {
   return locate(x, n, xt, hint);
 }
 
-TablePlace TablePlaceMemo::find(double x, int n, const StridedView& xt) {
+TablePlace TablePlaceMemo::find_searched(double x, int n, const StridedView& xt) {
   if (xt.data != data_ || n != n_ || xt.stride != stride_) {
     data_ = xt.data;
     n_ = n;

@@ -8,7 +8,10 @@
 // column as a StridedView without copying.
 #pragma once
 
+#include <limits>
 #include <span>
+#include <stdexcept>
+#include <string>
 
 #include "common/array.hpp"
 #include "core/convergence_measures.hpp"  // StridedView
@@ -65,6 +68,54 @@ struct TablePlace {
 TablePlace table_place(double x, int n, const StridedView& xt, int hint);
 double place_value(const TablePlace& place, double x, const StridedView& xt, const StridedView& yt);
 
+// The values of several ordinate columns at one x whose place in xt was
+// found once: reading yt gives place_value(place, x, xt, yt). The
+// interval's fraction (x - xt(a)) / (xt(b) - xt(a)) is formed once for all
+// the columns, and each value from it by the operations of place_value in
+// their order, so the numbers are the same.
+class PlacedAbscissa {
+ public:
+  PlacedAbscissa(const TablePlace& place, double x, const StridedView& xt) : place_(place) {
+    check_rows(xt);
+    if (place.kind == TablePlace::interval || place.kind == TablePlace::hinted) {
+      const double xa = xt(place.a);
+      const double xb = xt(place.b);
+      flat_ = xb == xa;  // no width to interpolate across: the left ordinate
+      if (!flat_) fraction_ = (x - xa) / (xb - xa);
+    }
+  }
+
+  double operator()(const StridedView& yt) const {
+    check_rows(yt);
+    switch (place_.kind) {
+      case TablePlace::end:
+        return yt(place_.a);
+      case TablePlace::interval:
+      case TablePlace::hinted: {
+        const double ya = yt(place_.a);
+        return flat_ ? ya : ya + fraction_ * (yt(place_.b) - ya);
+      }
+      case TablePlace::nothing:
+        break;
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+  }
+
+ private:
+  void check_rows([[maybe_unused]] const StridedView& t) const {
+#ifdef FIMRES_CHECK_BOUNDS
+    if (place_.kind != TablePlace::nothing && place_.b > t.size) {
+      throw std::out_of_range("table value at row " + std::to_string(place_.b) + " of a table of " +
+                              std::to_string(t.size) + " entries");
+    }
+#endif
+  }
+
+  TablePlace place_;
+  bool flat_ = false;
+  double fraction_ = 0.0;
+};
+
 // table_place(x, n, xt, 0) for a run of lookups in one table that does not
 // change while the memo is in use (its owner forgets it otherwise). Where
 // the abscissae are strictly monotone, an x strictly between the two
@@ -74,10 +125,24 @@ double place_value(const TablePlace& place, double x, const StridedView& xt, con
 // Any other x (an end, a row, NaN, another interval) is searched.
 class TablePlaceMemo {
  public:
-  TablePlace find(double x, int n, const StridedView& xt);
+  TablePlace find(double x, int n, const StridedView& xt) {
+    // The remembered place, inline: most lookups of a block's evaluations
+    // land there.
+    if (xt.data == data_ && n == n_ && xt.stride == stride_ && strict_ &&
+        last_.kind == TablePlace::interval) {
+      const double a = xt(last_.a);
+      const double b = xt(last_.b);
+      if ((a < x && x < b) || (b < x && x < a)) return last_;
+    }
+    return find_searched(x, n, xt);
+  }
   void forget() { *this = TablePlaceMemo{}; }
 
  private:
+  // find where the remembered place does not hold: a new table is taken
+  // up (the place forgotten) and x searched.
+  TablePlace find_searched(double x, int n, const StridedView& xt);
+
   const double* data_ = nullptr;
   int n_ = 0;
   int stride_ = 0;

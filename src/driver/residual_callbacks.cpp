@@ -94,12 +94,12 @@ void fcnr(int /*ijac*/, int /*neq_j*/, char mode, int id, int iw, std::span<cons
   auto& sha = sha_variables;
   auto& m = models();
   set_evaluation(id, iw);
-  sha.ide = sha.le(id);
-  sha.idw = sha.lw(id);
-  sha.idn = sha.ln(id);
-  sha.ids = sha.ls(id);
-  sha.idt = sha.lt(id);
-  sha.idb = sha.lb(id);
+  sha.ide = sha.idface(1);
+  sha.idw = sha.idface(2);
+  sha.idn = sha.idface(3);
+  sha.ids = sha.idface(4);
+  sha.idt = sha.idface(5);
+  sha.idb = sha.idface(6);
 
   const int neq = sha.neq;
   switch (flow_model()) {

@@ -10,6 +10,14 @@
 
 namespace fimres::fdjr_type {
 
+namespace detail {
+// The incremental assembly and the keeping sweep in progress, 0 for none;
+// set by fdjr_type.cpp. Read here, inline, since every kept value of a block
+// evaluation asks for them.
+inline std::uint64_t assembly_running = 0;
+inline std::uint64_t sweep_running = 0;
+}  // namespace detail
+
 // Number of the incremental assembly in progress (fdjr, or fdjbase of any
 // system), 0 outside one and throughout a straightforward one
 // (state.reference_assembly). Numbers are not reused within a process.
@@ -17,14 +25,18 @@ namespace fimres::fdjr_type {
 // may keep a value that depends only on its tables and its arguments for as
 // long as this number stays the same, and hand it out again for the same
 // arguments.
-std::uint64_t incremental_assembly();
+inline std::uint64_t incremental_assembly() {
+  return detail::assembly_running;
+}
 
 // Number of the pass over the blocks in progress in which a model may keep
 // values that depend only on its tables and its arguments: the incremental
 // assembly in progress, else a sweep over the stored iterate opened by
 // KeptValuesSweep, else 0 (nothing kept). Numbered from the same count as the
 // assemblies, so no two passes share a number within a process.
-std::uint64_t keeping_pass();
+inline std::uint64_t keeping_pass() {
+  return detail::assembly_running != 0 ? detail::assembly_running : detail::sweep_running;
+}
 
 // Opens a keeping pass for its lifetime, unless one is open already or the
 // assembly is the straightforward one (state.reference_assembly). For a

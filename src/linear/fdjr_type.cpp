@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "common/fortran_format.hpp"
@@ -74,14 +75,40 @@ double* perturbation_changes(int ne, const double* fp, const double* sp, const d
   return v;
 }
 
+// Zeroes the scratch of one perturbed evaluation: the flux (neq, 6), the
+// source and the accumulation (neq each). `Fixed` as for
+// perturbation_changes.
+template <int Fixed>
+void clear_scratch(int ne, double* fp, double* sp, double* ap) {
+  const int neq = Fixed > 0 ? Fixed : ne;
+  std::fill_n(fp, 6 * neq, 0.0);
+  std::fill_n(sp, neq, 0.0);
+  std::fill_n(ap, neq, 0.0);
+}
+
+// Column f (0-based) of the matrix blocks of one block's stencil, at
+// `places`, from the differences `values` of one perturbation, in stencil
+// order, divided by the step d. `Fixed` as for perturbation_changes.
+template <int Fixed>
+void store_column(int ne, const BlockTarget& target, const std::int64_t* places, int nneighbours,
+                  int f, const double* values, double d) {
+  const int neq = Fixed > 0 ? Fixed : ne;
+  for (int l = 0; l <= nneighbours; ++l) {
+    if (places[l] == BlockTarget::none) continue;
+    double* at = target.block(places[l]) + f * neq;
+    const double* v = values + l * neq;
+    for (int e = 0; e < neq; ++e) at[e] = 0.0 + v[e] / d;
+  }
+}
+
 [[noreturn]] void internal_stop(const std::string& what) {
   stop_run(exit_run_failed, " Jacobian assembly: " + what);
 }
 
 std::uint64_t assemblies_begun = 0;  // incremental assemblies and keeping sweeps of this process
-std::uint64_t assembly_running = 0;  // the one in progress, 0 for none
 std::uint64_t layouts_made = 0;      // system layouts of this process (Jacobian::layout)
-std::uint64_t sweep_running = 0;     // the keeping sweep in progress, 0 for none
+using detail::assembly_running;      // the one in progress, 0 for none
+using detail::sweep_running;         // the keeping sweep in progress, 0 for none
 
 // Numbers the outermost fdjbase of an incremental assembly for its duration
 // (Mainjacobian::fdjbase runs the block part through Jacobian::fdjbase).
@@ -101,14 +128,6 @@ class AssemblyScope {
 };
 
 }  // namespace
-
-std::uint64_t incremental_assembly() {
-  return assembly_running;
-}
-
-std::uint64_t keeping_pass() {
-  return assembly_running != 0 ? assembly_running : sweep_running;
-}
 
 KeptValuesSweep::KeptValuesSweep()
     : outer_(assembly_running == 0 && sweep_running == 0 && !state.reference_assembly) {
@@ -393,56 +412,55 @@ void Jacobian::jrr(const BlockCallback& fcnr) {
     const double* fb = &flux(1, 1, b);
     const double* sb = &src(1, b);
     const double* ab = &acc(1, b);
-    for (int j = ifirst(b); j <= ilast(b); ++j) {
-      // Perturb unknown j, evaluate the block into the scratch buffers and
-      // put the unknown back exactly.
-      const double saved = yk(j);
-      yk(j) = saved + fd_step(saved) * step_factor;
-      const double d = yk(j) - saved;
-      fluxp.fill(0.0);
-      srcp.fill(0.0);
-      accp.fill(0.0);
-      fcnr(ijac, neq, 'R', c, s.idwb(b), x, fp, sp, ap);
-      yk(j) = saved;
+    // The block's columns, with the count of unknowns per block fixed at
+    // compile time where it is the usual 4: the scratch is then cleared and
+    // each column's differences stored without calls to memset or loops
+    // over a count read at run time.
+    const auto columns = [&](auto fixed) {
+      constexpr int Fixed = decltype(fixed)::value;
+      for (int j = ifirst(b); j <= ilast(b); ++j) {
+        // Perturb unknown j, evaluate the block into the scratch buffers and
+        // put the unknown back exactly.
+        const double saved = yk(j);
+        yk(j) = saved + fd_step(saved) * step_factor;
+        const double d = yk(j) - saved;
+        clear_scratch<Fixed>(neq, fp.data(), sp.data(), ap.data());
+        fcnr(ijac, neq, 'R', c, s.idwb(b), x, fp, sp, ap);
+        yk(j) = saved;
 
-      if (neq == 4) {
-        perturbation_changes<4>(neq, fp.data(), sp.data(), ap.data(), fb, sb, ab, neighbours,
-                                nneighbours, change.data());
-      } else {
-        perturbation_changes<0>(neq, fp.data(), sp.data(), ap.data(), fb, sb, ab, neighbours,
-                                nneighbours, change.data());
-      }
-      double* values = change.data();
-      if (target_ != nullptr) {
-        // Column j of each stencil block, whole, into this process's rows.
-        const std::int64_t* places = target_->stencil + 7 * static_cast<std::size_t>(b - 1);
-        const int f = j - ifirst(b);
-        for (int l = 0; l <= nneighbours; ++l) {
-          if (places[l] == BlockTarget::none) continue;
-          double* at = target_->block(places[l]) + f * neq;
-          const double* v = values + l * neq;
-          for (int e = 0; e < neq; ++e) at[e] = 0.0 + v[e] / d;
+        perturbation_changes<Fixed>(neq, fp.data(), sp.data(), ap.data(), fb, sb, ab, neighbours,
+                                    nneighbours, change.data());
+        double* values = change.data();
+        if (target_ != nullptr) {
+          // Column j of each stencil block, whole, into this process's rows.
+          store_column<Fixed>(neq, *target_, target_->stencil + 7 * static_cast<std::size_t>(b - 1),
+                              nneighbours, j - ifirst(b), values, d);
+          continue;
         }
-        continue;
-      }
-      for (int k = 0; k < count; ++k) values[k] /= d;
-      // append's entry rule, with the list's places taken once per column.
-      if (nnz + count > nnzmax) internal_stop("the entry list of the blocks overflows.");
-      int* const rows_out = &rowind(1) - 1;
-      int* const cols_out = &colind(1) - 1;
-      double* const values_out = &acoo(1) - 1;
-      int last = nnz;
-      for (int k = 0; k < count; ++k) {
-        const double v = values[k];
-        const int r = change_row[k];
-        if (v != 0.0 || v != v || r == j) {
-          ++last;
-          rows_out[last] = r;
-          cols_out[last] = j;
-          values_out[last] = v;
+        for (int k = 0; k < count; ++k) values[k] /= d;
+        // append's entry rule, with the list's places taken once per column.
+        if (nnz + count > nnzmax) internal_stop("the entry list of the blocks overflows.");
+        int* const rows_out = &rowind(1) - 1;
+        int* const cols_out = &colind(1) - 1;
+        double* const values_out = &acoo(1) - 1;
+        int last = nnz;
+        for (int k = 0; k < count; ++k) {
+          const double v = values[k];
+          const int r = change_row[k];
+          if (v != 0.0 || v != v || r == j) {
+            ++last;
+            rows_out[last] = r;
+            cols_out[last] = j;
+            values_out[last] = v;
+          }
         }
+        nnz = last;
       }
-      nnz = last;
+    };
+    if (neq == 4) {
+      columns(std::integral_constant<int, 4>{});
+    } else {
+      columns(std::integral_constant<int, 0>{});
     }
   }
 }

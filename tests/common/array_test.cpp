@@ -71,6 +71,11 @@ TEST(Text, KeywordsIgnoreTrailingBlanksOnly) {
       {"YES", "YES", true},   {"YES                 ", "YES", true}, {" YES", "YES", false},
       {"yes", "YES", false},  {"", "", true},                      {"    ", "", true},
       {"YESS", "YES", false}, {"CMP", "CMP   ", true},
+      // Blanks are passed over eight at a time: a character in the first,
+      // at the edge of, or past the last whole group of eight is seen.
+      {"CMP                 ", "CMP", true},  {"CMP    X            ", "CMP", false},
+      {"CMP        X        ", "CMP", false}, {"CMP                X", "CMP", false},
+      {"CMP             X   ", "CMP", false}, {"                ", "", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(keyword_is(c.value, c.keyword), c.equal) << "'" << c.value << "' vs '" << c.keyword
@@ -83,6 +88,12 @@ TEST(Text, FixedWidthCutsOrPads) {
   EXPECT_EQ(fixed_text("PRODUCERX", 8), "PRODUCER");
   EXPECT_EQ(fixed_text("", 3), "   ");
   EXPECT_EQ(trim("  a b  "), "a b");
+  // Trailing blanks in groups of eight and fewer, and a field of blanks only.
+  EXPECT_EQ(trim_right("CMP                 "), "CMP");
+  EXPECT_EQ(trim_right("PCMP    X       "), "PCMP    X");
+  EXPECT_EQ(trim_right("X        "), "X");
+  EXPECT_EQ(trim_right("                "), "");
+  EXPECT_EQ(trim_right("ABCDEFGH"), "ABCDEFGH");
   EXPECT_TRUE(is_blank("   "));
 }
 

@@ -229,11 +229,6 @@ LinearSolveOutcome solve_main_system() {
   return solve;
 }
 
-// Judges the main update: a failed solve, or a step or residual that is not
-// finite, is never used and cuts the step; otherwise the models judge it
-// (and cut when they reject it). Every process learns whether the step is
-// repeated.
-// reads: mymain.dk, mymain.rk   writes: bom.repeat_dt, and on a cut sha.dt, sha.cuts, level k
 // An update that reverses the whole Newton step before it, within this
 // share of its own size, goes back to the iterate before last: a cycle.
 constexpr double cycle_reversal_share = 1e-2;
@@ -285,6 +280,12 @@ void halve_cycling_update() {
   }
 }
 
+// Judges the main update: a failed solve, or a step or residual that is not
+// finite, is never used and cuts the step; otherwise the models judge it
+// (and cut when they reject it), and an update that goes back by the last
+// one is halved. Every process learns whether the step is repeated.
+// reads: mymain.dk, mymain.rk   writes: mymain.dk, bom.repeat_dt, driver.update_halved,
+//        and on a cut sha.dt, sha.cuts, level k
 StepVerdict judge_main_update(const LinearSolveOutcome& solve, std::string& report) {
   StepVerdict verdict;
   on_every_process([&] {

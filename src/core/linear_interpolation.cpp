@@ -211,25 +211,7 @@ TablePlace TablePlaceMemo::find_searched(double x, int n, const StridedView& xt)
 
 double place_value(const TablePlace& place, double x, const StridedView& xt,
                    const StridedView& yt) {
-  const int a = place.a;
-  const int b = place.b;
-#ifdef FIMRES_CHECK_BOUNDS
-  if (place.kind != TablePlace::nothing && (b > xt.size || b > yt.size)) {
-    throw std::out_of_range("table value at row " + std::to_string(b) + " of tables of " +
-                            std::to_string(xt.size) + " and " + std::to_string(yt.size) +
-                            " entries");
-  }
-#endif
-  switch (place.kind) {
-    case TablePlace::end:
-      return yt(a);
-    case TablePlace::interval:
-    case TablePlace::hinted:
-      return interpolate(x, xt, yt, a, b);
-    case TablePlace::nothing:
-      break;
-  }
-  return not_a_number;
+  return PlacedAbscissa(place, x, xt)(yt);
 }
 
 void linear_interpolation(double x, int n, const StridedView& xt, const StridedView& yt, int hint,

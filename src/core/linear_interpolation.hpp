@@ -69,10 +69,10 @@ TablePlace table_place(double x, int n, const StridedView& xt, int hint);
 double place_value(const TablePlace& place, double x, const StridedView& xt, const StridedView& yt);
 
 // The values of several ordinate columns at one x whose place in xt was
-// found once: reading yt gives place_value(place, x, xt, yt). The
-// interval's fraction (x - xt(a)) / (xt(b) - xt(a)) is formed once for all
-// the columns, and each value from it by the operations of place_value in
-// their order, so the numbers are the same.
+// found once: reading yt gives place_value(place, x, xt, yt), which is this
+// read for one column. The interval's fraction (x - xt(a)) / (xt(b) - xt(a))
+// is formed once for all the columns, with the operations of the table
+// lookup in their order, so the numbers are the lookup's.
 class PlacedAbscissa {
  public:
   PlacedAbscissa(const TablePlace& place, double x, const StridedView& xt) : place_(place) {

@@ -35,10 +35,9 @@ struct driver_variables_t {
   // Newton solution, whatever the measures make of the shortened update.
   int limited_blocks = 0;
   // The main update last applied in this attempt at the step (entry
-  // i − 1 for row i), empty before the first; and whether it was a whole
-  // Newton step (no limit scaled it, it was not halved).
+  // i − 1 for row i) when it was a whole Newton step (no limit scaled it,
+  // it was not halved); empty otherwise and before the first.
   std::vector<double> last_update;
-  bool last_update_whole = false;
   // The update of the last Newton iteration reversed a whole Newton step
   // before it and was halved: the iterate it leads to is no solution.
   bool update_halved = false;

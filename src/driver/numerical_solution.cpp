@@ -156,7 +156,6 @@ void load_unknowns() {
     driver_variables.saturation_miss.clear();
     driver_variables.wells_released = 0;
     driver_variables.last_update.clear();
-    driver_variables.last_update_whole = false;
     driver_variables.update_halved = false;
   });
 }
@@ -259,10 +258,7 @@ void halve_cycling_update() {
   auto& d = driver_variables;
   auto& main = fdjr_type::state.mymain;
   d.update_halved = false;
-  if (d.limited_blocks > 0 || !d.last_update_whole ||
-      d.last_update.size() != static_cast<std::size_t>(main.n)) {
-    return;
-  }
+  if (d.limited_blocks > 0 || d.last_update.size() != static_cast<std::size_t>(main.n)) return;
   const StridedView rows = view(main.dk);
   ReversalParts mine;
   for (int i = 1; i <= rows.size; ++i) {
@@ -328,8 +324,11 @@ void accept_main_update(Measure measure, bool& converged, std::string& report) {
   auto& main = fdjr_type::state.mymain;
   for (int i = 1; i <= main.n; ++i) main.yk(i) += main.dk(i);
   auto& d = driver_variables;
-  d.last_update.assign(main.dk.data(), main.dk.data() + main.n);
-  d.last_update_whole = d.limited_blocks == 0 && !d.update_halved;
+  if (d.limited_blocks == 0 && !d.update_halved) {
+    d.last_update.assign(main.dk.data(), main.dk.data() + main.n);
+  } else {
+    d.last_update.clear();
+  }
 
   const StridedView dk = view(main.dk), yk = view(main.yk), rk = view(main.rk),
                     rk0 = view(main.rk0), rk1 = view(main.rk1), rk2 = view(main.rk2);

@@ -25,14 +25,19 @@ void size_to(Array<double, 1>& a, int n) {
   if (!a.allocated() || a.size(1) != n) a.allocate(n);
 }
 
-// The composition table of a flash, zeroed; its storage is kept from one
-// flash to the next.
+// The composition table of a flash in its shape, for a flash that writes
+// every entry: a new table starts zeroed, one of that shape keeps its
+// values. Its storage is kept from one flash to the next.
+// Returns whether the table was made anew.
+bool size_compositions(Array<double, 2>& mol_frac, int rows, int phases) {
+  if (mol_frac.allocated() && mol_frac.size(1) == rows && mol_frac.size(2) == phases) return false;
+  mol_frac.allocate(rows, phases);
+  return true;
+}
+
+// The composition table of a flash, zeroed.
 void shape_compositions(Array<double, 2>& mol_frac, int rows, int phases) {
-  if (mol_frac.allocated() && mol_frac.size(1) == rows && mol_frac.size(2) == phases) {
-    mol_frac.fill(0.0);
-  } else {
-    mol_frac.allocate(rows, phases);
-  }
+  if (!size_compositions(mol_frac, rows, phases)) mol_frac.fill(0.0);
 }
 
 // The water formation volume factor of one flow unit at one pressure, kept
@@ -115,10 +120,12 @@ bool isothermal_eos(int unit, double p, double t, const Array<double, 1>& z,
     return flash::cmp_isothermal(unit, p, t, z, mol_frac, phase_frac, phase_z);
   }
   // Every entry of the three phases' compositions is written at the end, so
-  // a table of that shape is not zeroed first.
-  const bool shaped =
-      nfp == 3 && mol_frac.allocated() && mol_frac.size(1) == water && mol_frac.size(2) == nfp;
-  if (!shaped) shape_compositions(mol_frac, water, nfp);
+  // with three phases the table is not zeroed first.
+  if (nfp == 3) {
+    size_compositions(mol_frac, water, nfp);
+  } else {
+    shape_compositions(mol_frac, water, nfp);
+  }
   // The pseudo fluid's split writes both of its two components' fractions
   // in each phase; the other splits start from zeros.
   const bool pseudo = keyword_is(cmp.eosmodel, "PCMP");

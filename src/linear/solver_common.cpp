@@ -251,11 +251,10 @@ PetscErrorCode solve_pressure_system(const PressureStage& s, Vec r) {
 
 // The pressure stage's apply (see PressureStage); the second stage then
 // works on the residual this leaves. The unknowns other than the pressures
-// are written as the pressures are, in one pass over y.
+// are 0.
 PetscErrorCode apply_pressure_stage(const PressureStage& s, Vec r, Vec y) {
   PetscFunctionBeginUser;
   PetscCall(solve_pressure_system(s, r));
-  const PetscInt neq = s.neq;
   PetscInt n = 0;
   PetscCall(VecGetLocalSize(y, &n));
   PetscScalar* yy = nullptr;
@@ -263,8 +262,7 @@ PetscErrorCode apply_pressure_stage(const PressureStage& s, Vec r, Vec y) {
   PetscCall(VecGetArrayWrite(y, &yy));
   PetscCall(VecGetArrayRead(s.yp, &py));
   std::fill_n(yy, n, 0.0);
-  for (PetscInt i = 0; i < s.local_blocks; ++i) yy[i * neq] = py[i];
-  for (PetscInt j = 0; j < s.local_wells; ++j) yy[s.local_blocks * neq + j * s.stride] = py[s.local_blocks + j];
+  for_each_pressure_place(s, [&](PetscInt place, PetscInt k) { yy[place] = py[k]; });
   PetscCall(VecRestoreArrayRead(s.yp, &py));
   PetscCall(VecRestoreArrayWrite(y, &yy));
   PetscFunctionReturn(0);

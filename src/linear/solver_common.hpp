@@ -94,6 +94,14 @@ struct PressureStage {
   Vec yp = nullptr;
   KSP ksp = nullptr;
 };
+// Calls at(place, k) for every local unknown k (0-based) of the pressure
+// system, `place` being where that block's or well's pressure unknown lies
+// among this process's rows.
+template <typename At>
+void for_each_pressure_place(const PressureStage& s, At&& at) {
+  for (PetscInt i = 0; i < s.local_blocks; ++i) at(i * s.neq, i);
+  for (PetscInt j = 0; j < s.local_wells; ++j) at(s.local_blocks * s.neq + j * s.stride, s.local_blocks + j);
+}
 // A shell preconditioner in ksp's options (alone, or as a member of a
 // composite) becomes the pressure stage.
 void install_pressure_stage(KSP ksp, PressureStage& stage);

@@ -191,9 +191,7 @@ PetscErrorCode apply_two_stages(PC pc, Vec r, Vec y) {
   PetscScalar* yy = nullptr;
   PetscCall(VecGetArray(y, &yy));
   PetscCall(VecGetArrayRead(t.stage->yp, &p));
-  const PetscInt bs = t.bs;
-  const PetscInt units = t.stage->local_blocks + t.stage->local_wells;
-  for (PetscInt i = 0; i < units; ++i) yy[i * bs] += p[i];
+  for_each_pressure_place(*t.stage, [&](PetscInt place, PetscInt k) { yy[place] += p[k]; });
   PetscCall(VecRestoreArrayRead(t.stage->yp, &p));
   PetscCall(VecRestoreArray(y, &yy));
   PetscFunctionReturn(0);

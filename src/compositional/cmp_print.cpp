@@ -97,11 +97,11 @@ std::vector<CellResult> cell_results(std::string_view keyword) {
       add(out, row(cmp.phase_visc_k, j), 1.0 / sha.viscconv, "VISC" + phase(j), phase(j) + "VISC");
     }
   } else if (keyword_is(keyword, "PERMI")) {
-    add(out, cells(bo.kxk), 1.0 / sha.kabsconv, "PERMI", "");  // mD
+    add(out, cells(bo.kxk), 1.0 / sha.kabsconv, "PERMI", "Permeability_I");  // mD
   } else if (keyword_is(keyword, "POR")) {
-    // The Output file gets the porosity of the current iterate, the own file
-    // the porosity at the reference pressure.
-    out.push_back({cells(bo.fik), cells(sha.fib), 1.0, "POR", ""});
+    // The Output file and the VTK field get the porosity of the current
+    // iterate, the own file the porosity at the reference pressure.
+    out.push_back({cells(bo.fik), cells(sha.fib), 1.0, "POR", "Porosity"});
   }
   return out;
 }

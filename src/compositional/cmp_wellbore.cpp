@@ -87,6 +87,21 @@ bool is_injector(int w) {
   return keyword_is(sha_variables.typew(w), "INJECTOR");
 }
 
+// What current well w's rate target sums in mode `mode`. An injector's
+// target at standard conditions counts the phase it injects, whatever the
+// mode's letter: its stream flashed there may form another phase as well (an
+// oil whose light ends come out as gas), whose volume the well's columns of
+// that phase show and its rate does not count.
+TargetSum well_target(int w, std::string_view mode) {
+  TargetSum target = target_sum(mode);
+  const int fluid = injected_phase(sha_variables.injf(w));
+  if (target.standard && is_injector(w) && fluid >= 1) {
+    target.phases = {};
+    target.phases[static_cast<std::size_t>(fluid - 1)] = true;
+  }
+  return target;
+}
+
 // Steam of a thermal injector: pure water at a quality in [0, 1].
 bool steam_stream(int w) {
   const auto& cmp = cmp_variables;
@@ -491,7 +506,7 @@ void cmp_operating_constrains() {
       cmp.pwfk(w) = sha.vsop(w);
     } else {
       bom.mp1 = 0.0;
-      target = target_sum(mode);
+      target = well_target(w, mode);
     }
     const bool producer = is_producer(w);
     const bool injector = is_injector(w);
@@ -559,6 +574,11 @@ void cmp_operating_constrains() {
         double t_sc = cmp.t_sc;
         cmp_eos(unit, cmp.p_sc, t_sc, htm_variables.total_enthalpy, cmp.z_comp, cmp.molar_fractions,
                 cmp.phase_frac, cmp.zj_comp, htm_variables.phase_enthalpy, "IST");
+        // The flash names a single phase by its pseudo-critical temperature,
+        // which at standard conditions calls propane or carbon dioxide a
+        // liquid. An injector's stream of one phase there is the phase it
+        // injects: it forms that phase there (check_injected_streams refuses
+        // a stream that does not).
         if (injector) put_single_phase_in_injected_slot(w);
         for (int p = 1; p <= nfp; ++p) {
           cmp.phase_molden_sc(p) = mol_den_mixture(cmp.p_sc, cmp.t_sc, cmp.zj_comp(p));
@@ -596,7 +616,7 @@ void cmp_operating_constrains() {
 // reads: sha.nbpw, sha.idbp, the stored perforation rates
 double cmp_controlled_rate(int w, std::string_view mode) {
   const auto& sha = sha_variables;
-  const TargetSum target = target_sum(mode);
+  const TargetSum target = well_target(w, mode);
   double rate = 0.0;
   for (int j = 1; j <= sha.nbpw(w); ++j) rate += target_part(target, sha.idbp(w, j));
   return std::abs(rate);

@@ -62,7 +62,8 @@ std::array<bool, 3> cmp_counted_phases(int w);
 
 // What current well w delivers at the stored iterate in the quantity that
 // rate mode `mode` sums (m3/s at standard or reservoir conditions, the
-// mode's phases; positive), from its perforation rates as the last
+// mode's phases, an injector's own phase at standard conditions; positive),
+// from its perforation rates as the last
 // evaluation stored them: the rate of a "BHFP" well (whose rates are its
 // own, not a target's shares) in the measure of the rate it was scheduled
 // at. 0 for a mode that is not a rate mode.

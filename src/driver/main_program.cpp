@@ -12,6 +12,7 @@
 #include "compositional/cmp_time_levels.hpp"
 #include "compositional/initial_conditions.hpp"
 #include "compositional/initial_state_check.hpp"
+#include "compositional/injected_streams.hpp"
 #include "core/convergence_measures.hpp"
 #include "driver/dispatchers.hpp"
 #include "driver/output_dispatch.hpp"
@@ -155,6 +156,9 @@ void initialization() {
       sha.time = 0.0;
     }
   }
+  // The injected streams are judged by the fluid set up above, before any
+  // property evaluation flashes them.
+  check_injected_streams();
   // The old and the current time level must both exist before the first step.
   cmp_forget_kept_properties();
   time_n();

@@ -233,11 +233,11 @@ TEST(CmpVtk, FieldNamesAndFactors) {
     EXPECT_EQ(values.size(), 60u);
   });
   const std::vector<std::string> expected = {
-      "Pressure",     "OILSAT",    "GASSAT",    "WATSAT",       "MF_OIL_C1",   "MF_OIL_C4",
-      "MF_OIL_Water", "MF_GAS_C1", "MF_GAS_C4", "MF_GAS_Water", "MF_WAT_C1",   "MF_WAT_C4",
-      "MF_WAT_Water", "MOLES_C1",  "MOLES_C4",  "MOLES_Water",  "Temperature", "OILDENS",
-      "GASDENS",      "WATDENS",   "OILMOLW",   "GASMOLW",      "WATMOLW",     "OILVISC",
-      "GASVISC",      "WATVISC"};
+      "Pressure",     "OILSAT",    "GASSAT",         "WATSAT",       "MF_OIL_C1",   "MF_OIL_C4",
+      "MF_OIL_Water", "MF_GAS_C1", "MF_GAS_C4",      "MF_GAS_Water", "MF_WAT_C1",   "MF_WAT_C4",
+      "MF_WAT_Water", "MOLES_C1",  "MOLES_C4",       "MOLES_Water",  "Temperature", "OILDENS",
+      "GASDENS",      "WATDENS",   "OILMOLW",        "GASMOLW",      "WATMOLW",     "OILVISC",
+      "GASVISC",      "WATVISC",   "Permeability_I", "Porosity"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(factors["Pressure"], presconv);
   EXPECT_EQ(factors["MOLES_C4"], lengconv * lengconv * lengconv);

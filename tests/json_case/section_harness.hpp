@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -44,6 +45,21 @@ inline Outcome read_section(SectionReader reader, const ordered_json& document) 
   JsonDocument json;
   json.load_text(document.dump());
   return read_section(reader, json);
+}
+
+// The sections `readers` of `document` read in turn into the present state,
+// as the case loader reads them: one error flag and the lines of them all.
+inline Outcome read_sections(std::initializer_list<SectionReader> readers,
+                             const ordered_json& document) {
+  JsonDocument json;
+  json.load_text(document.dump());
+  Outcome outcome;
+  for (const SectionReader reader : readers) {
+    const Outcome one = read_section(reader, json);
+    outcome.err = std::max(outcome.err, one.err);
+    outcome.lines.insert(outcome.lines.end(), one.lines.begin(), one.lines.end());
+  }
+  return outcome;
 }
 
 // The member at a dotted path ("a.b.c"), created (null) on the way when

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../compositional/pr_fluid.hpp"
+#include "../json_case/section_harness.hpp"
 #include "../reset_all_state.hpp"
 #include "../test_cases.hpp"
 #include "../test_support.hpp"
@@ -19,7 +20,6 @@
 #include "compositional/cmp_variables.hpp"
 #include "compositional/peng_robinson_flash.hpp"
 #include "core/sha_variables.hpp"
-#include "json_case/json_document.hpp"
 #include "json_case/sections.hpp"
 #include "keyword_case_support.hpp"
 #include "state_snapshot.hpp"
@@ -41,18 +41,12 @@ const std::filesystem::path keyword_case =
 TEST(KeywordCmpTwin, GasInjectionFluidGivesTheJsonState) {
   test_support::reset_all_state();
   {
-    JsonDocument json;
-    json.load_text(file_text(test_cases::reference_case("compositional-proparray")));
-    int err = 0;
-    test_support::CoutCapture quiet;
-    json_initialset(json, err);
-    json_reservoir(json, err);
-    json_pvtmodel(json, err);
-    json_rockfluid_section(json, err);
-    json_initcond(json, err);
-    json_numcont(json, err);
-    json_wellcons(json, err);
-    ASSERT_EQ(err, 0) << quiet.text();
+    const section_harness::Outcome read = section_harness::read_sections(
+        {json_initialset, json_reservoir, json_pvtmodel, json_rockfluid_section, json_initcond,
+         json_numcont, json_wellcons},
+        nlohmann::ordered_json::parse(
+            file_text(test_cases::reference_case("compositional-proparray"))));
+    ASSERT_EQ(read.err, 0) << testing::PrintToString(read.lines);
   }
   const test_support::Snapshot json = test_support::snapshot_of_case_state();
 

@@ -1,16 +1,24 @@
 // The fluid sections of the keyword case file: black-oil PVTMODEL tables,
 // PVTINJECT and ROCKFLUID (tables, Corey and LET), their units, the end of
-// their tables and their faults.
+// their tables and their faults; a Corey keyword twin of a JSON "COREY"
+// case runs its curves.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "../json_case/section_harness.hpp"
+#include "../test_cases.hpp"
 #include "common/text.hpp"
 #include "compositional/cmp_variables.hpp"
+#include "compositional/rock_fluid.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
+#include "json_case/sections.hpp"
 #include "keyword_case_support.hpp"
 
 namespace fimres::keyword_test {
@@ -303,6 +311,90 @@ TEST(KeywordRockfluid, Faults) {
         run.printed("Data/Input/Solver.dat" +
                     (c.message.rfind("line", 0) == 0 ? ", " + c.message : c.message.substr(21))))
         << run.output;
+  }
+}
+
+// The keyword twin of a JSON "COREY" case, every end point different, runs
+// its curves. The two formats name their end points differently: the JSON
+// gas-oil ogtable.sor is residual oil, whose curve ends at the liquid
+// saturation sor + owtable.swir, where the keyword's gas-oil S2 is that
+// residual liquid itself; a keyword table starts both of its curves at S1
+// and ends both at 1 - S2, so it twins a JSON curve pair whose residual and
+// irreducible saturations agree (swr = swir, sor = soir, sgr = sgir). Read
+// by the two readers, the curves of the model (relative permeabilities by
+// Stone's second model, capillary pressures) are those of the JSON case at
+// the 20 saturations of each keyword table, every pair of them a three-phase
+// state, and within its table's linear interpolation between them (5e-3).
+TEST(KeywordRockfluid, CoreyTwinOfAJsonCoreyCaseRunsItsCurves) {
+  // Water-oil: connate water 0.18, residual oil 0.23; gas-oil: critical gas
+  // 0.06, residual oil 0.11, so residual liquid 0.29.
+  const std::string keyword =
+      "ROCKFLUID\nRPER COREY\n"
+      "S1 0.18\nS2 0.23\nKOEND 0.8\nKEND 0.45\nPCEND 5\nNO 2\nNK 2.5\nNPC 1.5\n"
+      "S1 0.06\nS2 0.29\nKOEND 0.95\nKEND 0.85\nPCEND 0\nNO 3\nNK 1.5\nNPC 1\n";
+  const auto json_rockfluid = nlohmann::ordered_json::parse(R"({
+    "numberofsystems": 1, "type": "COREY",
+    "flowunits": {"1": {
+      "ogtable": {"sgr": 0.06, "sgir": 0.06, "sor": 0.11, "soir": 0.11, "kromax": 0.95,
+                  "krgmax": 0.85, "expg": 1.5, "expo": 3.0, "pcgomax": 0.0, "exppc": 1.0},
+      "owtable": {"swr": 0.18, "swir": 0.18, "sor": 0.23, "soir": 0.23, "kromax": 0.8,
+                  "krwmax": 0.45, "expw": 2.5, "expo": 2.0, "pcowmax": 5.0, "exppc": 1.5}}}})");
+
+  // The curves at (So, Sg, Sw): kro, krg, krw, Pcgo, Pcow.
+  using Curves = std::array<double, 5>;
+  auto curves = [](double sg, double sw) {
+    const std::array<double, 3> s = {1.0 - sg - sw, sg, sw};
+    const std::array<double, 2> rho = {0.0, 0.0};
+    std::array<double, 3> kr{};
+    std::array<double, 2> pc{};
+    cmp_relative_permeability(1, 0.0, 350.0, Array<double, 2>(), s, rho, kr, pc);
+    return Curves{kr[0], kr[1], kr[2], pc[0], pc[1]};
+  };
+
+  const KeywordRun run = read_fluid(keyword, 1, "FIELD");
+  ASSERT_FALSE(run.stopped) << run.output;
+  const auto& sha = sha_variables;
+  std::vector<double> sw_rows, sg_rows;
+  for (int i = 1; i <= 20; ++i) {
+    sw_rows.push_back(sha.vsw1(1, i));
+    sg_rows.push_back(sha.vsg1(1, i));
+  }
+  ASSERT_EQ(sw_rows.front(), 0.18);
+  ASSERT_EQ(sg_rows.back(), 1.0 - 0.29);
+  // The states: every pair of table rows, and every pair of midpoints
+  // between rows, as far as they leave oil.
+  struct State {
+    double sg, sw;
+    bool on_rows;
+  };
+  std::vector<State> states;
+  for (int i = 0; i < 20; ++i) {
+    for (int j = 0; j < 20; ++j) {
+      if (sg_rows[j] + sw_rows[i] <= 1.0) states.push_back({sg_rows[j], sw_rows[i], true});
+      if (i == 19 || j == 19) continue;
+      const double sw = 0.5 * (sw_rows[i] + sw_rows[i + 1]);
+      const double sg = 0.5 * (sg_rows[j] + sg_rows[j + 1]);
+      if (sg + sw <= 1.0) states.push_back({sg, sw, false});
+    }
+  }
+  std::vector<Curves> keyword_curves;
+  for (const State& state : states) keyword_curves.push_back(curves(state.sg, state.sw));
+
+  test_support::reset_all_state();
+  std::ifstream in(test_cases::reference_case("blackoil-corey"));
+  nlohmann::ordered_json doc = nlohmann::ordered_json::parse(in);
+  doc["rockfluid"] = json_rockfluid;
+  const section_harness::Outcome read = section_harness::read_sections(
+      {json_initialset, json_reservoir, json_rockfluid_section}, doc);
+  ASSERT_EQ(read.err, 0) << testing::PrintToString(read.lines);
+  ASSERT_EQ(cmp_variables.kr_type(1), "COREY");
+  const char* const names[] = {"kro", "krg", "krw", "Pcgo", "Pcow"};
+  for (std::size_t n = 0; n < states.size(); ++n) {
+    const Curves json_curves = curves(states[n].sg, states[n].sw);
+    for (std::size_t k = 0; k < 5; ++k) {
+      EXPECT_NEAR(keyword_curves[n][k], json_curves[k], states[n].on_rows ? 1e-12 : 5e-3)
+          << names[k] << " at Sg " << states[n].sg << ", Sw " << states[n].sw;
+    }
   }
 }
 

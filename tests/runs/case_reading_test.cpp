@@ -305,7 +305,8 @@ TEST(CaseReadingFaults, SilentFaultsEndWithStatusOneNamingTheKey) {
 // crashed in PETSc or overflowed the padded sizes), a GRDECL repeat far
 // beyond SPECGRID, an iteration limit whose successor overflows, a species
 // count that sized a thousand million names, a water table of 2147483647
-// rows, a well number the VTK writer overflowed.
+// rows, a well number the VTK writer overflowed. So is an oil injector whose
+// stream forms no oil at standard conditions, once the fluid is set up.
 class CaseFileFaults : public ::testing::TestWithParam<int> {};
 
 TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
@@ -488,6 +489,21 @@ TEST_P(CaseFileFaults, EachFaultIsOneLineNamingKeyValueAndRule) {
        [](Json& d) { d["pvtmodel"]["flowunits"]["1"]["interaction_coef"][0][1] = 2.0; },
        nullptr,
        {"pvtmodel.flowunits.1.interaction_coef(1)(2) is 2: must lie in [-1, 1]"}},
+      // An oil injector whose stream forms no oil at standard conditions,
+      // refused once the fluid is set up, before anything is written.
+      {"an oil injector of methane",
+       "compositional-gas-injection",
+       [](Json& d) {
+         Json& injector = d["wellcons"]["schedule"][0];
+         injector["injf"] = "OIL";
+         injector["wsop"] = "QOSC";
+         injector["indexcomp"] = {1};
+         injector["vifc"] = {1.0};
+       },
+       nullptr,
+       {" Well 1 injects OIL from time 0 with the composition C1 1: flashed at standard "
+        "conditions (1.01325 bar, 288.7 K) it forms gas alone, no oil",
+        "(wellcons.schedule: the well's injf, indexcomp and vifc)"}},
       // Values outside their documented ranges.
       {"maxpress 1e31",
        "compositional-gas-injection",

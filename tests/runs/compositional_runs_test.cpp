@@ -34,6 +34,10 @@
 // rates and cumulatives come from the same state; 1e-9 relative is the
 // printed precision).
 //
+// Two-phase injected stream: an oil injector of half methane, half decane
+// (see its test) counts its oil at standard conditions whatever its mode's
+// letter, and writes its gas there in RATE_Sc_GAS.
+//
 // Restart: the gas injection stopped at day 91, the start of a control
 // interval, and resumed from its Restart.rst must end at day 182 where the
 // uninterrupted run ends (DECISIONS 11). The uninterrupted case has a change
@@ -278,6 +282,50 @@ TEST(CompositionalRuns, ProducerCumulativesAddUpItsStepRates) {
     }
   }
   EXPECT_GE(single_steps, 8) << "report intervals that hold a single step";
+  fs::remove_all(work);
+}
+
+// An oil injector whose stream forms gas too at standard conditions: half
+// methane, half n-decane, which at 60 F and one atmosphere splits into
+// almost pure decane oil and almost pure methane gas. Its rate counts its
+// oil, in "QOSC" and in "QTSC" alike (an injector's rate counts the phase it
+// injects): RATE_Sc_OIL is the target in both intervals and CUM_Sc_OIL its
+// integral, while RATE_Sc_GAS holds the stream's gas at standard
+// conditions, in the same proportion to the oil in both intervals, and close
+// to the methane's ideal-gas volume (about 0.5 % of the methane stays in the
+// decane and methane's Z there is 0.998: 2 % holds).
+TEST(CompositionalRuns, AnOilInjectorsStreamThatAlsoFormsGasCountsItsOil) {
+  nlohmann::ordered_json doc = load_reference();
+  auto& wells = doc["wellcons"];
+  wells["timeimp"] = {0.0, 5.0, 10.0};
+  wells["timechange"] = {0.0, 5.0};
+  auto& injector = wells["schedule"][0];
+  injector["injf"] = "OIL";
+  injector["wsop"] = "QOSC";
+  injector["vlsp"] = 200.0;  // stb/d
+  injector["indexcomp"] = {1, 4};
+  injector["vifc"] = {0.5, 0.5};
+  wells["schedule"].push_back({{"well", 1}, {"time", 5.0}, {"wsop", "QTSC"}, {"vlsp", 200.0}});
+  doc["initialset"]["outwell"] = {"PHSCRATE", "PHSCAC", "CMRATE"};
+  const std::string work = write_case(doc, "cmp_two_phase_stream");
+  const RunResult run = run_fimres(work, 1, 120);
+  ASSERT_FALSE(run.timed_out) << run.output;
+  ASSERT_EQ(run.status, 0) << run.output;
+
+  const ResultTable well = read_result_table(work + "/Data/Results/Well_1.txt");
+  const auto oil = well.column("RATE_Sc_OIL");  // stb/d
+  const auto gas = well.column("RATE_Sc_GAS");  // scf/d
+  const auto methane = well.column("RATE_C1");  // mol/d
+  const auto cumulative = well.column("CUM_Sc_OIL");
+  ASSERT_EQ(oil.size(), 2u);
+  const double ft3_per_mol = 8.314472 * 288.7 / 101325.0 / (0.3048 * 0.3048 * 0.3048);
+  for (std::size_t r = 0; r < 2; ++r) {
+    SCOPED_TRACE(r == 0 ? "QOSC" : "QTSC");
+    EXPECT_NEAR(oil[r], 200.0, 1e-6 * 200.0);
+    EXPECT_NEAR(gas[r] / oil[r], gas[0] / oil[0], 1e-9 * gas[0] / oil[0]);
+    EXPECT_NEAR(gas[r], methane[r] * ft3_per_mol, 0.02 * gas[r]);
+    EXPECT_NEAR(cumulative[r], 200.0 * 5.0 * (r + 1), 1e-6 * 2000.0);
+  }
   fs::remove_all(work);
 }
 

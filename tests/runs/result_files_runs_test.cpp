@@ -5,7 +5,9 @@
 //   each cell of each of its rows: a species case (the tracer line of
 //   species_tracer_case.hpp) and a foam case (the co-injection line of
 //   foam_case.hpp), each asking for every well and reservoir result the case
-//   reference lists and for one name that gives no result.
+//   reference lists and for one name that gives no result. Every field
+//   table of those names is in output.json and the VTK files as well
+//   (field_documents.hpp).
 // - A report whose VTK files cannot be written (the disk is full under the
 //   temporary name of a well file) stops the run with status 2, naming the
 //   file: the file of the same name that an earlier run left stays as it
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "field_documents.hpp"
 #include "foam_case.hpp"
 #include "run_helpers.hpp"
 #include "species_tracer_case.hpp"
@@ -119,6 +122,8 @@ TEST_P(ResultTables, EveryRowHasAHeadCellForEachOfItsCells) {
     EXPECT_NE(kvr[0].find(head + "\t"), std::string::npos) << head << " in " << kvr[0];
   }
   EXPECT_EQ(kvr[0].find("NOSUCHNAME"), std::string::npos) << kvr[0];
+  // PRES, TEMP, PERMI, POR and SAT, DENS, MOLW, VISC of three phases.
+  EXPECT_EQ(expect_field_tables_in_json_and_vtk(work + "/Data/Results"), 16);
   fs::remove_all(work);
 }
 

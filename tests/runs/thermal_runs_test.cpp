@@ -149,8 +149,9 @@
 #include <string>
 #include <vector>
 
-#include "../test_cases.hpp"
 #include "../output/output_test_support.hpp"
+#include "../test_cases.hpp"
+#include "field_documents.hpp"
 #include "results_reader.hpp"
 #include "run_helpers.hpp"
 
@@ -314,23 +315,6 @@ double lauwerier(double x, double t_days) {
   return std::erfc(k_ob * x / (rho_w * c_w * u * h * std::sqrt(alpha * (t - tau))));
 }
 
-// The last VTK file of a run's results.
-std::string last_vtk(const std::string& results) {
-  std::string last;
-  int highest = -1;
-  for (const auto& entry : fs::directory_iterator(results)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("Reservoir_", 0) != 0 || entry.path().extension() != ".vtk") continue;
-    const int n = std::stoi(name.substr(10));
-    if (n > highest) {
-      highest = n;
-      last = entry.path().string();
-    }
-  }
-  return last;
-}
-
-
 TEST(ThermalRuns, HotWaterFloodWithHeatLossMatchesLauwerierOnOneAndTwoProcesses) {
   const std::string one = write_case(load_flood(), "thermal_flood_1");
   const std::string two = write_case(load_flood(), "thermal_flood_2");
@@ -380,7 +364,7 @@ TEST(ThermalRuns, HotWaterFloodWithHeatLossMatchesLauwerierOnOneAndTwoProcesses)
   EXPECT_NEAR(rows(results + "PHENTHWAT.txt").back()[1], enthalpy[1], 1e-9 * enthalpy[1]);
   EXPECT_LT(rows(results + "HEATLOSS.txt").back()[1], 0.0);
 
-  const std::string vtk = last_vtk(results);
+  const std::string vtk = last_reservoir_vtk(results);
   ASSERT_FALSE(vtk.empty());
   const nlohmann::json fields = output_test::read_with_vtk(vtk);
   ASSERT_TRUE(fields.is_object()) << "python3-vtk9 could not read " << vtk;
@@ -392,6 +376,9 @@ TEST(ThermalRuns, HotWaterFloodWithHeatLossMatchesLauwerierOnOneAndTwoProcesses)
   }
   EXPECT_NEAR(fields["cell_arrays"]["Total_Molar_Enthalpy"][0].get<double>(), enthalpy[1],
               1e-6 * enthalpy[1]);
+  // Every field table of the run, the thermal ones included, in output.json
+  // and the VTK file with its values.
+  EXPECT_GE(expect_field_tables_in_json_and_vtk(results), 5);
   for (const std::string& work : {one, two}) fs::remove_all(work);
 }
 

@@ -202,6 +202,7 @@ void add_compositional_reservoir(JsonNode& level) {
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
   const auto& htm = htm_variables;
+  const auto& bom = bom_variables;
   auto& out = json_variables;
   const int nph = fluid_phases();
   const int nc = components();
@@ -252,6 +253,10 @@ void add_compositional_reservoir(JsonNode& level) {
         level["VISC" + phase_name(p)] =
             position_array([&](int c) { return cmp.phase_visc_k(p, c) / sha.viscconv; });
       }
+    } else if (named(name, "PERMI")) {
+      level["PERMI"] = position_array([&](int c) { return bom.kxk(c) / sha.kabsconv; });
+    } else if (named(name, "POR")) {
+      level["POR"] = position_array([&](int c) { return bom.fik(c); });
     } else if (named(name, "TENTH") && thermal_on()) {
       level["TENTH"] =
           position_array([&](int c) { return htm.total_molar_enth_k(c) / htm.enthconv; });

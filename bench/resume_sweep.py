@@ -7,7 +7,7 @@ script runs the case as it is (the uninterrupted run), then, for every report
 time T strictly between the first and the last, runs a copy whose
 wellcons.timeimp ends at T, copies its Data/Results/Restart.rst to
 Data/Input/Restart.rst, restores the full timeimp, sets initialset.restart
-"YES" and runs it again in the same folder, as the README's "Resuming a run"
+"YES" and runs it again in the same folder, as the user guide's "Resuming a run"
 says. It compares
 
   - the step rows after T of Solver.log: time, step length, cuts and Newton

@@ -8,9 +8,9 @@
 #   bench/run_cases.sh [--no-build] [--large] [--np N] [--petsc "OPTIONS"] [--quick]
 #                      [--only REGEX]
 #
-# --large adds the 60x60x20 grid (report times cut to 30 days, see README).
+# --large adds the 60x60x20 grid (report times cut to 30 days, see bench/README.md).
 # --petsc adds linear-solver options on top of the program's defaults (none by
-# default: the program's own set, README "Linear solver");
+# default: the program's own set, docs/linear-solver.md);
 # --quick runs the two first examples only (a check of the script itself);
 # --only runs the cases whose name matches the extended regular expression.
 # The scaled corner-point case runs on the black-oil equations with the flux

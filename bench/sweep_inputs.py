@@ -63,7 +63,7 @@ Outcomes (the "class" column):
 The documented range of a key comes from docs/case-reference.md: its row's
 "Value" column (a number, a name, a list) and the bounds its "Accepted" text
 states ("> 0", "≥ 1", "0 < ... ≤ 1", "[0, 1]", a fraction's [0, 1], a list
-of quoted names), and, for a number whose range is stated, the README's rule
+of quoted names), and, for a number whose range is stated, the user guide's rule ("Exit status")
 that every checked number is at most 1e30 in magnitude.
 A type the row does not name (true for a number, a number for a name, [] for
 either) lies outside it.

@@ -966,7 +966,7 @@ bool conserve(BlockSystem& s) {
 // kept for the step's later iterations, whose pressure systems differ
 // little from the first: on SPE9 and the 30,250-block case it costs about
 // 2 % more Krylov iterations and saves the set-up of every later iteration
-// (bench/README.md, tenth round). The matrix and its ILU(0) are those of
+// (bench/README.md, "The pressure stage kept within a step"). The matrix and its ILU(0) are those of
 // each iteration. "-cpr_ksp_reuse_preconditioner", when given, decides
 // instead.
 void keep_pressure_stage(BlockSystem& s, int newton_iteration) {

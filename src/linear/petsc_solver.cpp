@@ -103,8 +103,9 @@ void release_linear_solvers() {
 // hierarchy small, and one forward Gauss-Seidel sweep down and one backward
 // sweep up (each hybrid with Jacobi across processes) smooth half as much per
 // cycle as the symmetric sweeps of PETSc's default. On the 30x30x10 black-oil
-// case the cycle costs about half as much and the Krylov iterations do not
-// grow (bench/README.md).
+// case the cycle costs about 60 % of the default one and the Krylov
+// iterations do not grow (bench/README.md, "The pressure stage's multigrid
+// settings").
 // The ILU stage (prefix sub_1_sub_) replaces a zero pivot in a diagonal
 // block by a small shift: a block can turn singular at one Newton iterate
 // (a block whose phases have all lost their mobility, beside a well), and

@@ -139,7 +139,7 @@ void expect_cumulatives_close(const ResultTable& a, const ResultTable& b,
 }
 
 // The black-oil example run to day 182 and resumed to day 365 in the same
-// folder, as the README's recipe says, continues the uninterrupted run: the
+// folder, as the user guide's recipe says, continues the uninterrupted run: the
 // restart file carries the cumulatives, the last well values and the next
 // step length, so the resumed run takes the same steps. Both runs use tight
 // Newton and linear tolerances (DECISIONS 17); 1e-6 relative on the
@@ -155,7 +155,7 @@ TEST(BlackOilRestart, ExampleResumedInItsFolderContinuesTheStraightRun) {
   const FinishedRun folder = run_case(first_part, "bo_resume_in_place");
   ASSERT_FALSE(HasFailure());
 
-  // The README's recipe: the restart file to the input folder, restart on,
+  // The user guide's recipe: the restart file to the input folder, restart on,
   // the later report time added; run again in the same folder.
   fs::copy_file(folder.results() + "Restart.rst", folder.folder + "/Data/Input/Restart.rst");
   Json resumed = doc;

@@ -191,7 +191,7 @@ std::string contents(const fs::path& file) {
 // Every example, on a CI-sized schedule (report times in days), is run three
 // ways: uninterrupted; stopped at a report time in the middle of the
 // schedule; and resumed from that run's restart file in its folder, as the
-// README's "Resuming a run" says (Restart.rst to Data/Input/, restart "YES",
+// user guide's "Resuming a run" says (Restart.rst to Data/Input/, restart "YES",
 // the full report times). The resumed run must take the uninterrupted run's
 // steps: the same step rows after the stop (step counter, time, length,
 // cuts, Newton iterations), and every column of every result table (the
@@ -341,7 +341,7 @@ TEST_P(ExampleResumes, TakeTheUninterruptedRunsSteps) {
       break;
   }
 
-  // The README's recipe: the restart file to the input folder, restart on,
+  // The user guide's recipe: the restart file to the input folder, restart on,
   // the whole schedule.
   fs::copy_file(results + "Restart.rst", work + "/Data/Input/Restart.rst",
                 fs::copy_options::overwrite_existing);

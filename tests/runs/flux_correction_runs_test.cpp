@@ -33,8 +33,8 @@
 //    "FIRST_ORDER" on 2 ranks and "SECOND_ORDER" on 1 take the same steps
 //    and report the same fields to 1e-8: the run does not depend on the
 //    number of processes, and on equal cells the second order adds nothing
-//    (its skew flux is 0 and its gradients equal the linear fit's, see the
-//    README).
+//    (its skew flux is 0 and its gradients equal the linear fit's, see
+//    docs/corner-point-meshes.md).
 // 5. A small flooded box (6 x 5 x 4 cells) whose pillars lean 30 degrees in
 //    x, with level layers and with the layers dipping 1e-5 degrees along x
 //    (depths moved by 2e-4 ft over the box): a tilt no survey can measure

@@ -1229,6 +1229,46 @@ TEST(JsonWellcons, OutOfRangeValuesAreRefusedNamingTheKey) {
   section_harness::expect_faults(json_wellcons, two_wells(), table, [] { set_up_case(); });
 }
 
+// The bounds of a "BHFP" target as the documents give them, in each unit
+// system: each bound is accepted, the next number outside it is refused,
+// and the refusal prints the value and the bounds so that it reads outside.
+TEST(JsonWellcons, PressureTargetBoundsAreTheDocumentedFigures) {
+  const struct {
+    const char* units;
+    double value;         // work pressure unit
+    const char* refused;  // the value as the refusal prints it; null: accepted
+    const char* bounds;
+  } cases[] = {
+      {"FIELD", 14.696, nullptr, ""},
+      {"FIELD", 10007.6, nullptr, ""},
+      {"FIELD", std::nextafter(14.696, 0.0), "14.695999999999998", "14.696 and 10007.6 psia"},
+      {"FIELD", std::nextafter(10007.6, 1e300), "10007.600000000002", "14.696 and 10007.6 psia"},
+      {"SI", 101.325, nullptr, ""},
+      {"SI", 69000.0, nullptr, ""},
+      {"SI", std::nextafter(101.325, 0.0), "101.32499999999999", "101.325 and 69000 kPa"},
+      {"SI", std::nextafter(69000.0, 1e300), "69000.00000000001", "101.325 and 69000 kPa"},
+      {"LAB", 1.0, nullptr, ""},
+      {"LAB", 680.977, nullptr, ""},
+      {"LAB", std::nextafter(1.0, 0.0), "0.9999999999999999", "1 and 680.977 atm"},
+      {"LAB", 681.0, "681", "1 and 680.977 atm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.units) + " " + testing::PrintToString(c.value));
+    set_up_case({.workunits = c.units});
+    Json doc = two_wells();
+    schedule_entry(doc, 2)["vlsp"] = c.value;
+    const Outcome outcome = read_section(doc);
+    if (c.refused == nullptr) {
+      EXPECT_EQ(outcome.err, 0) << testing::PrintToString(outcome.lines);
+      continue;
+    }
+    EXPECT_EQ(outcome.lines,
+              Lines{line(std::string("wellcons.schedule(2).vlsp is ") + c.refused +
+                         ": a \"BHFP\" bottom-hole pressure must lie between 1 atm and 690 bar (" +
+                         c.bounds + "), the pressures a well can be held at")});
+  }
+}
+
 // A refused perforation block is kept nowhere: not in the schedule, not in the
 // well geometry of the VTK writer, which a refused case never sets up.
 TEST(JsonWellcons, RefusedBlockIsNotLaidOut) {

@@ -512,8 +512,8 @@ void cmp_report_flash_problems() {
   ff::print_list({"WARNING: " + i(problems.count) +
                   " flash(es) gave results outside their ranges at this step attempt; the worst "
                   "in " +
-                  where + " at " + std::string(trim(ff::edit_es(problems.p, 16, 6))) + " bar and " +
-                  std::string(trim(ff::edit_es(problems.t, 16, 6))) +
+                  where + " at " + ff::scientific(problems.p, 6) + " bar and " +
+                  ff::scientific(problems.t, 6) +
                   " K: " + problems.worst_result()});
 }
 

@@ -105,9 +105,12 @@ void foam_material_balance() {
   foam.ebmfoam = std::abs(sum);
   // A balance that is not a number is reported too: it hides any error.
   if (foam.ebmfoam > balance_limit || !std::isfinite(foam.ebmfoam)) {
+    // A report on a step already accepted: a warning, the run goes on.
     ff::print_list({""});
-    ff::print_list({"    ================================ ERROR ==============================="});
+    ff::print_list({"    =============================== WARNING =============================="});
     ff::print_list({""});
+    ff::print_list({"        The accepted step's foam balance misses by more than 10;"});
+    ff::print_list({"        the step is kept and the run goes on:"});
     ff::print_list({"        EBMFOAM =", foam.ebmfoam});
     ff::print_list({""});
     ff::print_list({"    ======================================================================"});

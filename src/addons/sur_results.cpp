@@ -239,9 +239,12 @@ void sur_material_balance() {
   const bool large = !(sur.ebmso <= balance_limit && sur.ebmsg <= balance_limit &&
                        sur.ebmsw <= balance_limit);  // a NaN is reported too
   if (large && keyword_is(sha.consoleprint, "YES")) {
+    // A report on a step already accepted: a warning, the run goes on.
     ff::print_list({""});
-    ff::print_list({"    ================================ ERROR ==============================="});
+    ff::print_list({"    =============================== WARNING =============================="});
     ff::print_list({""});
+    ff::print_list({"        The accepted step's surfactant balance misses by more than 1e-3;"});
+    ff::print_list({"        the step is kept and the run goes on:"});
     ff::print_list({"        EBMSO =", sur.ebmso});
     ff::print_list({"        EBMSG =", sur.ebmsg});
     ff::print_list({"        EBMSW =", sur.ebmsw});

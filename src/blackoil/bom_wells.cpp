@@ -34,7 +34,7 @@ namespace {
 constexpr std::string_view linear = "LINEAR";
 
 std::string real_text(double v) {
-  return std::string(trim(ff::edit_es(v, 14, 6)));
+  return ff::scientific(v, 6);
 }
 
 std::string well_and_block(int iw, int id) {

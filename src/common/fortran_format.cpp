@@ -627,6 +627,14 @@ std::string edit_es(double v, int w, int d, int e) {
                       w);
 }
 
+std::string scientific(double v, int d) {
+  const bool wide = std::isfinite(v) && v != 0.0 && std::abs(std::log10(std::abs(v))) >= 99.0;
+  // Sign, "1.", d decimals and "E-300": d + 8 characters at most.
+  std::string text = edit_es(v, d + 9, d, wide ? 3 : 2);
+  text.erase(0, text.find_first_not_of(' '));
+  return text;
+}
+
 std::string edit_a(std::string_view s, int w) {
   if (w < 0) return std::string(s);
   const auto width = static_cast<std::size_t>(w);

@@ -33,6 +33,12 @@ std::string edit_es(double v, int w, int d, int e = -1);  // ESw.d, ESw.dEe
 std::string edit_a(std::string_view s, int w = -1);       // A, Aw
 std::string edit_l(bool v, int w);                        // Lw
 
+// A real in scientific notation with `d` decimals and no blanks, for a
+// console line: ESw.dE2 while the exponent fits two digits and ESw.dE3
+// beyond, so the letter E is always written ("1.000000E-300", where ES16.6
+// gives "1.000000-300").
+std::string scientific(double v, int d);
+
 // Renders a whole format such as "(10X,A,F5.1,A,I2)" with the given values:
 // repeat counts, nested groups, quoted literals, nX, '/', format reversion,
 // and output stopping at the first data descriptor that has no value left.

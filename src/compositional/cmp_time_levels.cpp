@@ -123,8 +123,9 @@ struct OutOfRangeFractions {
     first_value = first[1];
   }
 
-  // One line per sweep, with the system's own text first: the count, the
-  // first block (grid indices without the ghost layer) and its fraction. A
+  // One line per sweep: the count, the first block (grid indices without
+  // the ghost layer) and its fraction, and what the run does with such an
+  // iterate (a warning: Newton goes on, the step is not stopped). A
   // Newton iteration sweeps once, and once more only after an update that
   // passed its tests, which needs a sweep without such a block: at most one
   // line per iteration.
@@ -134,11 +135,11 @@ struct OutOfRangeFractions {
     constexpr const char* phases[3] = {"oil", "gas", "water"};
     const auto i = [](int v) { return ff::edit_i(v, 0); };
     const int first_cell = sha.idv(first_block);
-    ff::print_list({"ERROR EN EoS: " + i(count) + " block(s) with a phase fraction outside [0, 1] " +
+    ff::print_list({"Warning: " + i(count) + " block(s) with a phase fraction outside [0, 1] " +
                     when + "; the first in block (" + i(sha.id_i(first_cell) - 1) + ", " +
                     i(sha.id_j(first_cell) - 1) + ", " + i(sha.id_k(first_cell) - 1) + "), " +
-                    phases[first_phase - 1] + " fraction " +
-                    std::string(trim(ff::edit_es(first_value, 16, 6)))});
+                    phases[first_phase - 1] + " fraction " + ff::scientific(first_value, 6) +
+                    "; such an iterate is not accepted, and Newton goes on"});
   }
 };
 
@@ -512,8 +513,8 @@ void cmp_report_flash_problems() {
   ff::print_list({"WARNING: " + i(problems.count) +
                   " flash(es) gave results outside their ranges at this step attempt; the worst "
                   "in " +
-                  where + " at " + std::string(trim(ff::edit_es(problems.p, 16, 6))) + " bar and " +
-                  std::string(trim(ff::edit_es(problems.t, 16, 6))) +
+                  where + " at " + ff::scientific(problems.p, 6) + " bar and " +
+                  ff::scientific(problems.t, 6) +
                   " K: " + problems.worst_result()});
 }
 

@@ -59,7 +59,7 @@ std::string well_and_block(int iw, int id) {
 }
 
 std::string real_text(double v) {
-  return std::string(trim(ff::edit_es(v, 14, 6)));
+  return ff::scientific(v, 6);
 }
 
 // 2 pi sqrt(kx ky) dz / (ln(radius / rw) + s). The logarithm term must be

@@ -133,7 +133,7 @@ void judge_balance(BalanceVerdict& verdict, std::string_view quantity, const Ste
 std::string balance_text(const BalanceVerdict& verdict) {
   if (verdict.closes) return {};
   const StepBalance& b = verdict.balance;
-  auto number = [](double v) { return std::string(trim(ff::edit_es(v, 12, 2))); };
+  auto number = [](double v) { return ff::scientific(v, 2); };
   const bool by_throughput = !b.judged_in_place();
   if (b.throughput() == 0.0 && b.whole_content() == 0.0) {
     return "the balance of " + verdict.quantity + " misses by " + number(b.miss()) +

@@ -136,12 +136,20 @@ void message(std::string_view key, const std::array<double, 4>& well, std::strin
   auto text_line = [](std::string_view line) { put(text_format, {line}); };
 
   if (keyword_is(key, "ERROR_INITIAL_PWF")) {
-    open_box(error_header);
+    // A rate producer whose starting estimate lies below the lowest
+    // bottom-hole pressure: it starts there, and the run goes on (a warning:
+    // the well is switched to that pressure, with its own warning, only if a
+    // converged step cannot deliver the rate above it).
+    if (!warnings) return;
+    open_box(warning_header);
     put(well_format, {"The initial condition for Pwf of the well ", number});
     put(value_format, {"has a value of :", pressure, labels.pressure});
-    text_line("The well can not operate with the indicated rate");
-    put(value_format, {"of :", rate, rate_label});
-    close_box(error_header.size());
+    text_line("below the lowest Pwf: the well may not operate with the");
+    put(value_format, {"indicated rate of :", rate, rate_label});
+    put(value_format, {"It starts at a Pwf of :", pwf_limit, labels.pressure});
+    text_line("and its operative condition will be changed to constant pressure");
+    text_line("there if a converged time step cannot deliver the rate above it");
+    close_box(warning_header.size());
   } else if (keyword_is(key, "ERROR_INITIAL_PWF_INJ")) {
     open_box(error_header);
     put(well_format, {"The initial condition for Pwf of the well ", number});

@@ -55,9 +55,10 @@ void announce_reading() {
   print_line("");
 }
 
+// The run stops: an error.
 void print_missing_file_box() {
   print_line("");
-  print_line("    =============================== WARNING ==============================");
+  print_line("    ================================ ERROR ===============================");
   print_line("");
   print_line(fixed_text(std::string("        ERROR reading HM file: ") + hm_input_file, 73));
   print_line("        File not found");

@@ -31,7 +31,7 @@ std::string number_text(double v) {
   if (std::isfinite(v) && (a == 0.0 || (a >= 1e-3 && a < 1e9))) {
     return std::string(trim(ff::edit_f(v, 24, a < 1.0 ? 6 : 3)));
   }
-  return std::string(trim(ff::edit_es(v, 16, 6)));
+  return ff::scientific(v, 6);
 }
 
 // A pressure (bar) in the case's work units, with the unit.

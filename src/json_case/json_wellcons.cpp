@@ -152,8 +152,8 @@ class WellsReader {
   void read_perforations(const Entry& entry, WellState& well);
   bool check_block(const Entry& entry, const std::string& element, const Block& block);
 
-  // Number of the interval that an entry at time t would apply from, or 0
-  // when it would start an interval beyond the time changes.
+  // The control interval that an entry at time t > 0 applies from: the
+  // first whose start is at or after t; 0 when t is after the last start.
   int interval_of(double t) const;
   void start_interval();
   void close_interval();
@@ -175,9 +175,12 @@ class WellsReader {
 
   std::vector<WellState> wells_;
   RecordTable table_;
-  int k_ = 0;                     // interval started last
+  int k_ = 0;                     // interval started last (open when above 1)
   double tp_ = 0.0;               // time of the change entry placed last
   bool placed_any_ = false;       // a change entry was placed
+  // The change entry that changed each well (index w - 1) in the open
+  // interval; an empty path: none.
+  std::vector<Entry> changed_;
   bool lists_changed_ = false;    // a perforation list changed since the last close
   std::set<SharedBlock> shared_;  // shared blocks reported so far
 };
@@ -355,44 +358,63 @@ void WellsReader::read_change_entries() {
     if (target == 0) {
       // Without time changes their absence has been reported already.
       if (nchange_ > 0) {
-        report_fault(of_well + " at time " + number_text(t) +
-                         " starts a control interval beyond the " + std::to_string(nchange_) +
-                         " times of " + section_ + ".timechange",
+        const std::string last = section_ + ".timechange(" + std::to_string(nchange_) + ")";
+        report_fault(of_well + " is at time " + number_text(t) + ", after the last time " +
+                         interval_start_text(nchange_) + " of " + section_ +
+                         ".timechange (" + last +
+                         "): a change applies from the first change time at or after its "
+                         "own, and none follows it (" + path + ".time)",
                      err_);
       }
       continue;
     }
 
-    // An entry at a new time starts a new interval (closing the one before it
-    // unless that is interval 1, closed already); it then applies from the
-    // first interval start that is not earlier than its time, the intervals
-    // passed on the way repeating the wells' states.
-    if (!placed_any_ || t != tp_) {
-      if (placed_any_) close_interval();
-      start_interval();
-      tp_ = t;
-      placed_any_ = true;
-    }
+    // The entry applies from the start of interval `target`; the intervals
+    // passed on the way repeat the wells' states. Interval 1 was closed with
+    // the time-0 entries.
+    if (k_ == 1) start_interval();
     while (k_ < target) {
       close_interval();
       start_interval();
     }
+    tp_ = t;
+    placed_any_ = true;
 
     Entry entry{path, w, false, t};
+    Entry& first = changed_[static_cast<std::size_t>(w - 1)];
+    if (!first.path.empty()) {
+      // Two changes of one well from one interval start: the interval holds
+      // one record per well, and the later entry would replace the earlier
+      // one's values without a word.
+      const std::string start = interval_start_text(k_);
+      report_fault("Well " + std::to_string(w) + " is changed twice from time " + start + " (" +
+                       section_ + ".timechange(" + std::to_string(k_) + ")): by " + first.path +
+                       " at time " + number_text(first.time) + " and by " + path + " at time " +
+                       number_text(t) +
+                       "; a change applies from the first change time at or after its own, so "
+                       "both would apply at " +
+                       start + ": give the well's changes of one interval in one entry",
+                   err_);
+      // Its keys are still checked, on a copy of the well.
+      WellState unused = wells_[static_cast<std::size_t>(w - 1)];
+      read_well_keys(entry, unused);
+      continue;
+    }
+    first = entry;
     read_well_keys(entry, wells_[static_cast<std::size_t>(w - 1)]);
   }
 }
 
 int WellsReader::interval_of(double t) const {
   const auto& vtime = sha_variables.vtime;
-  int k = k_;
-  if (!placed_any_ || t != tp_) ++k;
-  while (k <= nchange_ && t > vtime(k)) ++k;
-  return k <= nchange_ ? k : 0;
+  for (int k = 2; k <= nchange_; ++k) {
+    if (vtime(k) >= t) return k;
+  }
+  return 0;
 }
 
 void WellsReader::finish() {
-  if (placed_any_) close_interval();
+  if (k_ > 1) close_interval();
   while (k_ < nchange_) {
     start_interval();
     close_interval();
@@ -422,6 +444,7 @@ void WellsReader::check_ramps() {
 
 void WellsReader::start_interval() {
   ++k_;
+  changed_.assign(static_cast<std::size_t>(nw_), Entry{});
 }
 
 // Appends the records of interval k_ (one per well, its state now) and their

@@ -107,6 +107,9 @@ std::string grid_text() {
 
 namespace {
 
+// Significant digits of the bounds of a "BHFP" target.
+constexpr int bound_digits = 6;
+
 // The pressure unit of the work unit system, as the case reference names it.
 std::string_view pressure_unit(std::string_view workunits) {
   if (keyword_is(workunits, "SI")) return "kPa";
@@ -114,20 +117,36 @@ std::string_view pressure_unit(std::string_view workunits) {
   return "psia";  // "FIELD", "LABUN"
 }
 
-// A target written to the digits a user reads (14.6959, 10007.6).
+// A bound written as the rule prints it (14.696, 10007.6).
 std::string pressure_text(double value) {
   std::ostringstream text;
-  text << std::setprecision(6) << value;
+  text << std::setprecision(bound_digits) << value;
   return text.str();
 }
 
-// A bound that is the conversion of 1 atm or 690 bar into the work unit
-// holds a target written as that conversion to the digits shown.
-constexpr double bound_rounding = 1e-6;
+// A bound of the "BHFP" range in the work unit: the conversion `exact` of 1
+// atm or 690 bar to six significant digits, the figure the rule prints and
+// the documents give, so that a value the rule refuses reads outside it.
+// Where the nearest such figure lies outside the range (1 atm is
+// 14.6959486 psia: 14.6959), the next one inside is taken (14.696). The
+// conversion factors are single-precision values: a figure within their
+// rounding of the conversion (1 atm in atm is 1.0000000042) is the bound.
+double bound_figure(double exact, bool lower) {
+  constexpr double factor_rounding = 1e-7;
+  const double unit =
+      std::pow(10.0, std::floor(std::log10(std::abs(exact))) - (bound_digits - 1));
+  double steps = std::round(exact / unit);
+  const double miss = (steps * unit - exact) / std::abs(exact);
+  if (lower && miss < -factor_rounding) steps += 1.0;
+  if (!lower && miss > factor_rounding) steps -= 1.0;
+  // Read back from its text: the very number a case writing the figure gives.
+  return std::stod(pressure_text(steps * unit));
+}
 
 // The range of a "BHFP" target in the work pressure unit: the bottom-hole
-// pressures a well can have, 1 atm to 690 bar. Rebuilt at each call from the
-// case's unit system; its rule text lives until the next call.
+// pressures a well can have, 1 atm to 690 bar, as six-digit figures inside
+// them. Rebuilt at each call from the case's unit system; its rule text
+// lives until the next call.
 const ValueRange& bottom_hole_pressure_range() {
   static std::string rule;
   static ValueRange range;
@@ -137,14 +156,13 @@ const ValueRange& bottom_hole_pressure_range() {
   if (!(sha.presconv > 0.0) || !(sha.min_pwf > 0.0) || !(sha.max_pwf > sha.min_pwf)) {
     return value_range::positive;
   }
-  const double low = sha.min_pwf * sha.presconv;
-  const double high = sha.max_pwf * sha.presconv;
+  const double low = bound_figure(sha.min_pwf * sha.presconv, true);
+  const double high = bound_figure(sha.max_pwf * sha.presconv, false);
   const std::string unit(pressure_unit(sha.workunits));
   rule = "a \"BHFP\" bottom-hole pressure must lie between 1 atm and 690 bar (" +
          pressure_text(low) + " and " + pressure_text(high) + " " + unit +
          "), the pressures a well can be held at";
-  range = ValueRange{low * (1.0 - bound_rounding), false, high * (1.0 + bound_rounding), false,
-                     rule};
+  range = ValueRange{low, false, high, false, rule};
   return range;
 }
 

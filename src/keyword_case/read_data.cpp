@@ -23,10 +23,10 @@ bool file_exists(const char* path) {
 }
 
 // The box printed when the working directory holds no case file; it names
-// both files looked for, the JSON file first.
+// both files looked for, the JSON file first. The run stops: an error.
 void print_missing_case_box() {
   ff::print_list({""});
-  ff::print_list({"    =============================== WARNING =============================="});
+  ff::print_list({"    ================================ ERROR ==============================="});
   ff::print_list({""});
   ff::print_list({fixed_text("        ERROR reading file: Data/Input/Solver.json", 74)});
   ff::print_list({fixed_text("        ERROR reading file: Data/Input/Solver.dat", 74)});

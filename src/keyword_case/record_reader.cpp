@@ -15,8 +15,10 @@ namespace fimres::keyword {
 
 namespace {
 
+// A carriage return is no blank: one that ends a line (CR LF) is taken off
+// with its line end, and one inside a line is refused (check_line_ends).
 bool is_blank_char(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
+  return c == ' ' || c == '\t';
 }
 
 bool ends_bare_value(char c) {
@@ -159,10 +161,21 @@ std::string RecordReader::where(int number) const {
   return file_name_ + ", line " + std::to_string(number);
 }
 
+void RecordReader::check_line_ends(int number) const {
+  const std::string& line = lines_[static_cast<std::size_t>(number - 1)];
+  const std::size_t cr = line.find('\r');
+  if (cr == std::string::npos) return;
+  throw ReadError(where(number) + ": " + in_quotes(line_text(number)) +
+                  ": a carriage return (CR, \\x0D) in column " + std::to_string(cr + 1) +
+                  " that does not end the line; a line ends with LF or CR LF, and values are "
+                  "separated by blanks or commas, never by a CR");
+}
+
 bool RecordReader::next_line(std::string& line, int& number) {
   if (next_ >= lines_.size()) return false;
   line = lines_[next_];
   number = static_cast<int>(++next_);
+  check_line_ends(number);
   return true;
 }
 
@@ -182,6 +195,7 @@ ReadResult RecordReader::scan(const Sink& sink, std::size_t& reached) {
     if (next_ >= lines_.size()) return false;
     line = lines_[next_];
     line_number = static_cast<int>(++next_);
+    check_line_ends(line_number);
     col = 0;
     if (result.first_line == 0) result.first_line = line_number;
     result.last_line = line_number;

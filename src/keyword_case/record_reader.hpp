@@ -17,6 +17,11 @@
 // what it expected where: a value that does not fit its item (a word for a
 // number, "2.7" for an integer) or the end of the file before every item was
 // filled. A failed read has consumed the lines it reached.
+//
+// A line ends with LF or CR LF. A carriage return anywhere else in a line
+// that a read reaches (a damaged line, or a file of CR line ends) would
+// split a value in two and shift every value after it: the read throws
+// ReadError naming the file, the line and the column.
 #pragma once
 
 #include <filesystem>
@@ -112,7 +117,7 @@ class RecordReader {
   std::size_t values_ahead(std::size_t count);
 
   // The next line as it stands (for the records read by column); false at
-  // the end of the file.
+  // the end of the file. A carriage return inside it throws ReadError.
   bool next_line(std::string& line, int& number);
 
   const std::string& file_name() const { return file_name_; }
@@ -138,6 +143,8 @@ class RecordReader {
   // The read itself; `reached` is the number of values filled or skipped
   // when it ended.
   ReadResult scan(const Sink& sink, std::size_t& reached);
+  // Throws ReadError when line `number` (1-based) holds a carriage return.
+  void check_line_ends(int number) const;
 
   std::string file_name_;
   std::vector<std::string> lines_;

@@ -40,8 +40,13 @@ void print_table(const EnergyBalance& balance) {
   const auto& htm = htm_variables;
   const bool percentage = balance.label == EnergyBalance::Label::percentage;
   const bool field = keyword_is(sha_variables.workunits, "FIELD");
+  // A report on a step already accepted: a warning, the run goes on.
   ff::print_list({""});
-  ff::print_list({"    ================================ ERROR ==============================="});
+  ff::print_list({"    =============================== WARNING =============================="});
+  ff::print_list({""});
+  ff::print_list({std::string("        The accepted step's energy balance misses by more than ") +
+                  (percentage ? "5 %;" : "1 J;")});
+  ff::print_list({"        the step is kept and the run goes on:"});
   ff::print_list({""});
   ff::print_list(
       {percentage ? "    ==  ENERGY BALANCE      CUMULA      TOTAL_PRD/INJ      HEAT LOSSES  =="

@@ -195,10 +195,15 @@ TEST(FoamMaterialBalance, BannerAboveTenOrNotANumber) {
       EXPECT_DOUBLE_EQ(foam.ebmfoam, std::abs(c.error)) << c.what;
       continue;
     }
-    ASSERT_EQ(lines.size(), 6u) << c.what;
-    EXPECT_EQ(lines[1], "     ================================ ERROR ===============================");
-    EXPECT_EQ(lines[3].rfind("         EBMFOAM =", 0), 0u) << lines[3];
-    EXPECT_EQ(lines[5], "     ======================================================================");
+    // On an accepted step: a warning that says the run goes on.
+    ASSERT_EQ(lines.size(), 8u) << c.what;
+    EXPECT_EQ(lines[1],
+              "     =============================== WARNING ==============================");
+    EXPECT_EQ(lines[3], "         The accepted step's foam balance misses by more than 10;");
+    EXPECT_EQ(lines[4], "         the step is kept and the run goes on:");
+    EXPECT_EQ(lines[5].rfind("         EBMFOAM =", 0), 0u) << lines[5];
+    EXPECT_EQ(lines[7],
+              "     ======================================================================");
   }
 }
 

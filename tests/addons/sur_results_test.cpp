@@ -256,11 +256,14 @@ TEST(SurfactantResults, BalanceOfAStep) {
   test_support::CoutCapture banner;
   sur_material_balance();
   const auto lines = test_support::split_lines(banner.text());
-  ASSERT_EQ(lines.size(), 8u);
+  // On an accepted step: a warning that says the run goes on.
+  ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[1],
-            "     ================================ ERROR ===============================");
-  EXPECT_EQ(lines[3].substr(0, 16), "         EBMSO =");
-  EXPECT_NEAR(std::strtod(lines[3].substr(16).c_str(), nullptr), 0.01, 1e-12);
+            "     =============================== WARNING ==============================");
+  EXPECT_EQ(lines[3], "         The accepted step's surfactant balance misses by more than 1e-3;");
+  EXPECT_EQ(lines[4], "         the step is kept and the run goes on:");
+  EXPECT_EQ(lines[5].substr(0, 16), "         EBMSO =");
+  EXPECT_NEAR(std::strtod(lines[5].substr(16).c_str(), nullptr), 0.01, 1e-12);
 }
 
 // ---- ECLIPSE-format export ---------------------------------------------

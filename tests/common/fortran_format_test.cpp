@@ -321,5 +321,17 @@ TEST(FortranFormat, PrintWritesRecordsAndNewline) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "  5\nx\n a           1\n");
 }
 
+// Console numbers keep their letter E whatever the exponent: two digits as
+// ES16.6 writes them, three where ES16.6 would drop the E ("1.000000-300").
+TEST(FortranFormat, ScientificAlwaysWritesItsExponentLetter) {
+  const struct {
+    double v;
+    const char* text;
+  } cases[] = {{1e-300, "1.000000E-300"},  {-1.222191e-3, "-1.222191E-03"},
+               {9.99999999e99, "1.000000E+100"}, {2.5e99, "2.500000E+099"},
+               {0.0, "0.000000E+00"},        {123456.0, "1.234560E+05"}};
+  for (const auto& c : cases) EXPECT_EQ(scientific(c.v, 6), c.text) << c.v;
+}
+
 }  // namespace
 }  // namespace fimres::ff

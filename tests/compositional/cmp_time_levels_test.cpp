@@ -391,9 +391,9 @@ TEST(CmpPhaseFractions, RoundingIsTheBoundAndBeyondIsReported) {
 // share of the feed, the sum of the two rounded fractions N_i / N, may come
 // out an ulp above 1. That is rounding, not a fraction outside [0, 1]: the
 // sweep reports nothing. A block whose iterate holds a negative amount of
-// water has a water fraction below 0: one "ERROR EN EoS" line per sweep
-// names the count, the first block and its fraction, and the Newton tests see
-// the count.
+// water has a water fraction below 0: one warning line per sweep names the
+// count, the first block and its fraction and says that Newton goes on, and
+// the Newton tests see the count.
 TEST(CmpTimeOutOfRangeFractions, RoundingIsSilentAndOneLinePerIteration) {
   cmp_grid_case::make_cmp_grid({{"CART", 3, 1, 1, {}, {}}, 10.0, 10.0, 5.0, 2, "BOM"});
   cmp_grid_case::set_pseudo_fluid();
@@ -438,9 +438,10 @@ TEST(CmpTimeOutOfRangeFractions, RoundingIsSilentAndOneLinePerIteration) {
   for (int b : {2, 3}) cmp.mol_i_k(3, sha_variables.idv(b)) = -5.0;
   const double water = -5.0 / (oil + gas - 5.0);
   const std::string line =
-      " ERROR EN EoS: 2 block(s) with a phase fraction outside [0, 1] at Newton iteration 3; the "
+      " Warning: 2 block(s) with a phase fraction outside [0, 1] at Newton iteration 3; the "
       "first in block (2, 1, 1), water fraction " +
-      std::string(trim(ff::edit_es(water, 16, 6))) + "\n";
+      std::string(trim(ff::edit_es(water, 16, 6))) +
+      "; such an iterate is not accepted, and Newton goes on\n";
   sha_variables.iter = 3;
   testing::internal::CaptureStdout();
   cmp_time_k();
@@ -454,7 +455,7 @@ TEST(CmpTimeOutOfRangeFractions, RoundingIsSilentAndOneLinePerIteration) {
   testing::internal::CaptureStdout();
   cmp_time_k();
   out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("ERROR EN EoS: 2 block(s)"), std::string::npos) << out;
+  EXPECT_NE(out.find("Warning: 2 block(s) with a phase fraction"), std::string::npos) << out;
   EXPECT_NE(out.find("at Newton iteration 4"), std::string::npos) << out;
 }
 

@@ -105,13 +105,17 @@ Lines expected(const std::string& key, const SystemText& u, bool gas) {
   const std::string error_close = a74(std::string(70, '='));
   const std::string warning_close = a74(std::string(72, '='));
   const std::string number = "3";  // well 3, named as an integer
+  // The run goes on: a warning, saying what the well does.
   if (key == "ERROR_INITIAL_PWF") {
-    return {a74(error_header),
+    return {a74(warning_header),
             x10("The initial condition for Pwf of the well " + number),
             value_line("has a value of :", u.pressure, u.pressure_label),
-            x10("The well can not operate with the indicated rate"),
-            value_line("of :", rate, rate_label),
-            error_close};
+            x10("below the lowest Pwf: the well may not operate with the"),
+            value_line("indicated rate of :", rate, rate_label),
+            value_line("It starts at a Pwf of :", u.limit, u.pressure_label),
+            x10("and its operative condition will be changed to constant pressure"),
+            x10("there if a converged time step cannot deliver the rate above it"),
+            warning_close};
   }
   if (key == "ERROR_INITIAL_PWF_INJ") {
     return {a74(error_header),
@@ -158,10 +162,10 @@ Lines expected(const std::string& key, const SystemText& u, bool gas) {
   return {};
 }
 
-const char* const error_keys[] = {"ERROR_INITIAL_PWF", "ERROR_INITIAL_PWF_INJ",
-                                  "ERROR_INITIAL_RATE", "ERROR_INITIAL_RATE_INJ"};
-const char* const warning_keys[] = {"INSUFFICIENT_PWF_INJ", "INSUFFICIENT_PWF_PROD",
-                                    "NEGATIVE_PWF_PROD"};
+const char* const error_keys[] = {"ERROR_INITIAL_PWF_INJ", "ERROR_INITIAL_RATE",
+                                  "ERROR_INITIAL_RATE_INJ"};
+const char* const warning_keys[] = {"ERROR_INITIAL_PWF", "INSUFFICIENT_PWF_INJ",
+                                    "INSUFFICIENT_PWF_PROD", "NEGATIVE_PWF_PROD"};
 
 TEST(Message, FrameWidthsAreThoseOfThePart) {
   EXPECT_EQ(error_header.size(), 70u);
@@ -199,9 +203,11 @@ TEST(Message, GasRateUsesGasFactorAndLabel) {
   }
   // FIELD: 0.001 m3/s = 86.4 m3/day = 3.051188E-003 million ft3/day.
   set_up("FIELD");
-  EXPECT_EQ(print("ERROR_INITIAL_PWF", gas_well)[4], "          of :  3.051188E-003  MMScf/day ");
+  EXPECT_EQ(print("ERROR_INITIAL_PWF", gas_well)[4],
+            "          indicated rate of :  3.051188E-003  MMScf/day ");
   set_up("SI");
-  EXPECT_EQ(print("ERROR_INITIAL_PWF", gas_well)[4], "          of :  8.640000E+001  m3/day    ");
+  EXPECT_EQ(print("ERROR_INITIAL_PWF", gas_well)[4],
+            "          indicated rate of :  8.640000E+001  m3/day    ");
 }
 
 TEST(Message, WellNumberRightAlignedWithOneDecimal) {

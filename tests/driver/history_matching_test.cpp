@@ -152,10 +152,10 @@ TEST_F(HistoryMatching, FaultyFilesEndTheReadingWithTheirLine) {
   }
 }
 
-TEST_F(HistoryMatching, MissingFilePrintsTheWarningBoxAndStops) {
+TEST_F(HistoryMatching, MissingFilePrintsTheErrorBoxAndStops) {
   const test_support::Lines box = {
       "",
-      "    =============================== WARNING ==============================",
+      "    ================================ ERROR ===============================",
       "",
       "        ERROR reading HM file: Data/Input/HM.dat                         ",
       "        File not found",

@@ -6,6 +6,8 @@
 // errors for times, well numbers, names, radii, components and perforations.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -369,6 +371,88 @@ TEST(JsonWellcons, IntervalsWithoutChangesRepeatTheWells) {
   EXPECT_EQ(int_values(sha.bndt), (std::vector<int>{2, 4, 6}));
   EXPECT_EQ(int_values(sha.anpt), (std::vector<int>{1, 3, 5}));
   EXPECT_EQ(int_values(sha.viw), (std::vector<int>{2, 4, 2, 4, 2, 4}));
+}
+
+// Where change entries apply: each from the first timechange at or after its
+// own time (the two wells' values, interval by interval), or the refusal of
+// a well changed twice from one interval start and of an entry after the
+// last timechange. The two-well case in SI: injector 1 at 100 m3/d, producer
+// 2 at 5000 kPa; reports at 0, 10 and 30 days.
+TEST(JsonWellcons, ChangeEntriesApplyFromTheNextTimeChange) {
+  struct Change {
+    int well;
+    double time;  // days
+    double vlsp;  // m3/d (well 1), kPa (well 2)
+  };
+  struct ScheduleCase {
+    const char* name;
+    std::vector<double> timechange;
+    std::vector<Change> changes;
+    std::vector<std::array<double, 2>> values;  // per interval: wells 1 and 2
+    std::string fault;                          // the refusal, when not empty
+  };
+  const std::string twice =
+      "; a change applies from the first change time at or after its own, so both would apply "
+      "at 5: give the well's changes of one interval in one entry";
+  const ScheduleCase cases[] = {
+      {"BetweenChangeTimes",  // both apply at 5 (the second one did at 8)
+       {0, 5, 8},
+       {{2, 4, 3000}, {1, 4.5, 200}},
+       {{100, 5000}, {200, 3000}, {200, 3000}}},
+      {"BetweenTheLastTwo", {0, 5}, {{2, 4, 3000}, {1, 4.5, 200}}, {{100, 5000}, {200, 3000}}},
+      {"AtChangeTimes",
+       {0, 5, 8},
+       {{2, 5, 3000}, {1, 8, 200}},
+       {{100, 5000}, {100, 3000}, {200, 3000}}},
+      {"JustAfterAChangeTime",
+       {0, 5, 8},
+       {{1, 5.5, 200}},
+       {{100, 5000}, {100, 5000}, {200, 5000}}},
+      {"TwiceAtOneTime",
+       {0, 5, 8},
+       {{2, 5, 3000}, {2, 5, 2000}},
+       {},
+       "Well 2 is changed twice from time 5 (wellcons.timechange(2)): by wellcons.schedule(3) at "
+       "time 5 and by wellcons.schedule(4) at time 5" +
+           twice},
+      {"TwiceInOneInterval",
+       {0, 5, 8},
+       {{2, 4, 3000}, {1, 4.5, 200}, {2, 5, 2000}},
+       {},
+       "Well 2 is changed twice from time 5 (wellcons.timechange(2)): by wellcons.schedule(3) at "
+       "time 4 and by wellcons.schedule(5) at time 5" +
+           twice},
+      {"AfterTheLastChangeTime",
+       {0, 5},
+       {{2, 4, 3000}, {1, 6, 200}},
+       {},
+       "Schedule entry 4 of well 1 is at time 6, after the last time 5 of wellcons.timechange "
+       "(wellcons.timechange(2)): a change applies from the first change time at or after its "
+       "own, and none follows it (wellcons.schedule(4).time)"},
+  };
+  for (const ScheduleCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    set_up_case();
+    Json doc = two_wells();
+    doc["wellcons"]["timechange"] = c.timechange;
+    for (const Change& change : c.changes) {
+      add_change(doc, {{"well", change.well}, {"time", change.time}, {"vlsp", change.vlsp}});
+    }
+    const Outcome outcome = read_section(doc);
+    const auto& sha = sha_variables;
+    if (!c.fault.empty()) {
+      EXPECT_EQ(outcome.err, 1);
+      EXPECT_EQ(outcome.lines, Lines{line(c.fault)});
+      continue;
+    }
+    ASSERT_EQ(outcome.err, 0) << testing::PrintToString(outcome.lines);
+    ASSERT_EQ(sha.ntime, static_cast<int>(c.values.size()));
+    for (int k = 1; k <= sha.ntime; ++k) {
+      const auto& [injection, pressure] = c.values[static_cast<std::size_t>(k - 1)];
+      EXPECT_DOUBLE_EQ(sha.vvsop(2 * k - 1), injection / s_per_day) << "interval " << k;
+      EXPECT_DOUBLE_EQ(sha.vvsop(2 * k), pressure / 100.0) << "interval " << k;  // kPa per bar
+    }
+  }
 }
 
 // Operating values by mode in FIELD units (the producer's: every mode fits
@@ -980,21 +1064,6 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {line("Schedule entry 4 of well 2 is at time 10, before the time 20 of the "
                         "change before it")}},
-        WellFault{"ChangeAfterTheLastTimeChange",
-                  [](Json& d) {
-                    add_change(d, {{"well", 1}, {"time", 25.0}, {"vlsp", 1.0}});
-                  },
-                  {line("Schedule entry 3 of well 1 at time 25 starts a control interval "
-                        "beyond the 3 times of wellcons.timechange")}},
-        // Each new change time starts an interval: three times need three starts.
-        WellFault{"MoreChangeTimesThanIntervals",
-                  [](Json& d) {
-                    add_change(d, {{"well", 1}, {"time", 5.0}, {"vlsp", 1.0}});
-                    add_change(d, {{"well", 1}, {"time", 6.0}, {"vlsp", 2.0}});
-                    add_change(d, {{"well", 1}, {"time", 7.0}, {"vlsp", 3.0}});
-                  },
-                  {line("Schedule entry 5 of well 1 at time 7 starts a control interval "
-                        "beyond the 3 times of wellcons.timechange")}},
         WellFault{"ComponentOutsideTheComposition",
                   [](Json& d) {
                     schedule_entry(d, 1)["indexcomp"] = {1, 4};
@@ -1158,6 +1227,46 @@ TEST(JsonWellcons, OutOfRangeValuesAreRefusedNamingTheKey) {
        "Well 2 lists block (3, 3, 1) twice at time 0 (wellcons.schedule(2).perf(2))"},
   };
   section_harness::expect_faults(json_wellcons, two_wells(), table, [] { set_up_case(); });
+}
+
+// The bounds of a "BHFP" target as the documents give them, in each unit
+// system: each bound is accepted, the next number outside it is refused,
+// and the refusal prints the value and the bounds so that it reads outside.
+TEST(JsonWellcons, PressureTargetBoundsAreTheDocumentedFigures) {
+  const struct {
+    const char* units;
+    double value;         // work pressure unit
+    const char* refused;  // the value as the refusal prints it; null: accepted
+    const char* bounds;
+  } cases[] = {
+      {"FIELD", 14.696, nullptr, ""},
+      {"FIELD", 10007.6, nullptr, ""},
+      {"FIELD", std::nextafter(14.696, 0.0), "14.695999999999998", "14.696 and 10007.6 psia"},
+      {"FIELD", std::nextafter(10007.6, 1e300), "10007.600000000002", "14.696 and 10007.6 psia"},
+      {"SI", 101.325, nullptr, ""},
+      {"SI", 69000.0, nullptr, ""},
+      {"SI", std::nextafter(101.325, 0.0), "101.32499999999999", "101.325 and 69000 kPa"},
+      {"SI", std::nextafter(69000.0, 1e300), "69000.00000000001", "101.325 and 69000 kPa"},
+      {"LAB", 1.0, nullptr, ""},
+      {"LAB", 680.977, nullptr, ""},
+      {"LAB", std::nextafter(1.0, 0.0), "0.9999999999999999", "1 and 680.977 atm"},
+      {"LAB", 681.0, "681", "1 and 680.977 atm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.units) + " " + testing::PrintToString(c.value));
+    set_up_case({.workunits = c.units});
+    Json doc = two_wells();
+    schedule_entry(doc, 2)["vlsp"] = c.value;
+    const Outcome outcome = read_section(doc);
+    if (c.refused == nullptr) {
+      EXPECT_EQ(outcome.err, 0) << testing::PrintToString(outcome.lines);
+      continue;
+    }
+    EXPECT_EQ(outcome.lines,
+              Lines{line(std::string("wellcons.schedule(2).vlsp is ") + c.refused +
+                         ": a \"BHFP\" bottom-hole pressure must lie between 1 atm and 690 bar (" +
+                         c.bounds + "), the pressures a well can be held at")});
+  }
 }
 
 // A refused perforation block is kept nowhere: not in the schedule, not in the

@@ -435,7 +435,7 @@ TEST(KeywordWellcons, Faults) {
        "gas"},
       {"pressure above 690 bar", "BOM", wellcons("TIME 0\n" + block(too_high) + "TIME 5\n"),
        "line 46: the operating value of well 1 is 10008: a \"BHFP\" bottom-hole pressure must "
-       "lie between 1 atm and 690 bar (14.6959 and 10007.6 psia), the pressures a well can be "
+       "lie between 1 atm and 690 bar (14.696 and 10007.6 psia), the pressures a well can be "
        "held at"},
       {"pressure below 1 atm", "BOM", wellcons("TIME 0\n" + block(too_low) + "TIME 5\n"),
        "line 46: the operating value of well 1 is 14.6: a \"BHFP\" bottom-hole pressure must "
@@ -487,6 +487,46 @@ TEST(KeywordWellcons, Faults) {
     EXPECT_TRUE(run.stopped);
     EXPECT_EQ(run.code, exit_case_error);
     EXPECT_TRUE(run.printed("Data/Input/Solver.dat, " + c.message)) << run.output;
+  }
+}
+
+// The bounds of a "BHFP" value as the documents give them, in each unit
+// system: each bound is accepted, the next number outside it refused with
+// the value and the bounds printed so that it reads outside.
+TEST(KeywordWellcons, PressureTargetBoundsAreTheDocumentedFigures) {
+  const struct {
+    const char* units;
+    const char* value;
+    const char* refused;  // the value as the refusal prints it; null: accepted
+    const char* bounds;
+  } cases[] = {
+      {"FIELD", "14.696", nullptr, ""},
+      {"FIELD", "10007.6", nullptr, ""},
+      {"FIELD", "14.695999999999998", "14.695999999999998", "14.696 and 10007.6 psia"},
+      {"FIELD", "10007.600000000002", "10007.600000000002", "14.696 and 10007.6 psia"},
+      {"SI", "101.325", nullptr, ""},
+      {"SI", "69000", nullptr, ""},
+      {"SI", "101.32499999999999", "101.32499999999999", "101.325 and 69000 kPa"},
+      {"SI", "69000.00000000001", "69000.00000000001", "101.325 and 69000 kPa"},
+      {"LAB", "1", nullptr, ""},
+      {"LAB", "680.977", nullptr, ""},
+      {"LAB", "0.9999999999999999", "0.9999999999999999", "1 and 680.977 atm"},
+      {"LAB", "681.0", "681", "1 and 680.977 atm"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.units) + " " + c.value);
+    Well w = well("1");
+    w.value = c.value;
+    const KeywordRun run = read_case("BOM", c.units, wellcons("TIME 0\n" + block(w) + "TIME 5\n"));
+    if (c.refused == nullptr) {
+      EXPECT_FALSE(run.stopped) << run.output;
+      continue;
+    }
+    EXPECT_TRUE(run.printed(std::string("the operating value of well 1 is ") + c.refused +
+                            ": a \"BHFP\" bottom-hole pressure must lie between 1 atm and 690 "
+                            "bar (" +
+                            c.bounds + "), the pressures a well can be held at"))
+        << run.output;
   }
 }
 

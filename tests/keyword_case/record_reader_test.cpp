@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/fortran_format.hpp"
+#include "common/text.hpp"
 
 namespace fimres::keyword {
 namespace {
@@ -172,6 +173,59 @@ TEST(RecordReader, FailuresNameTheLineAndWhatWasExpected) {
       unclosed.try_read({Item::text(label, 10, "a"), Item::text(word, 10, "b")});
   EXPECT_EQ(open.status, ReadStatus::bad_value);
   EXPECT_NE(open.message.find("line 1"), std::string::npos) << open.message;
+}
+
+// A line ends with LF or CR LF; a carriage return inside a line separates
+// nothing: a component row whose name holds one ("C<CR>1", which read as two
+// values shifted the row by one) is refused naming the file, the line and
+// the column, by list reads and column reads alike, and by a count ahead.
+TEST(RecordReader, CarriageReturnEndsALineOnlyBeforeItsLineFeed) {
+  std::string name;
+  std::vector<double> r(3);
+  std::vector<Item> row{Item::text(name, 10, "the name")};
+  for (Item& value : real_items(r, 3)) row.push_back(value);
+
+  RecordReader windows("Solver.dat", "C1  0.013 667.8\r\n  343.0\r\nEOF\r\n");
+  const ReadResult read = windows.try_read(row);
+  ASSERT_TRUE(read.ok()) << read.message;
+  EXPECT_EQ(name, fixed_text("C1", 10));
+  EXPECT_EQ(r, (std::vector<double>{0.013, 667.8, 343.0}));
+  EXPECT_EQ(read.lines, (std::vector<int>{1, 1, 1, 2}));
+  std::string line;
+  int number = 0;
+  ASSERT_TRUE(windows.next_line(line, number));
+  EXPECT_EQ(line, "EOF");
+
+  const std::string refused =
+      "Solver.dat, line 2: \"C\\x0D1  0.013 667.8 343.0\": a carriage return (CR, \\x0D) in "
+      "column 2 that does not end the line; a line ends with LF or CR LF, and values are "
+      "separated by blanks or commas, never by a CR";
+  const std::string text = "PVTMODEL\nC\r1  0.013 667.8 343.0\r\n";
+  const struct {
+    const char* name;
+    void (*read)(RecordReader&, const std::vector<Item>&);
+  } reads[] = {
+      {"list read", [](RecordReader& f, const std::vector<Item>& items) { f.try_read(items); }},
+      {"column read",
+       [](RecordReader& f, const std::vector<Item>&) {
+         std::string l;
+         int n = 0;
+         f.next_line(l, n);
+       }},
+      {"count ahead", [](RecordReader& f, const std::vector<Item>&) { f.values_ahead(4); }},
+  };
+  for (const auto& how : reads) {
+    SCOPED_TRACE(how.name);
+    RecordReader file("Solver.dat", text);
+    std::string section;
+    ASSERT_TRUE(file.try_read({Item::text(section, 20, "a section keyword")}).ok());
+    try {
+      how.read(file, row);
+      ADD_FAILURE() << "read without a fault";
+    } catch (const ReadError& fault) {
+      EXPECT_EQ(std::string(fault.what()), refused);
+    }
+  }
 }
 
 // A list over several lines reports the line of every value.

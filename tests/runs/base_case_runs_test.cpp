@@ -18,7 +18,7 @@
 //
 // History matching: with Data/Input/HM.dat the run announces the file once,
 // takes no time step and ends with status 0; without it every process ends
-// with a non-zero status after one warning box.
+// with a non-zero status after one error box.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -234,7 +234,8 @@ TEST(BlackOilRuns, ResultFilesOpenInTheirReaders) {
 // docs), its first 5 days on the pseudo-compositional route: its oil zone
 // holds no water, and the flash of such a block, one liquid phase, took the
 // hydrocarbon share of the feed as the sum of its two rounded mole fractions,
-// 1 + 2.2e-16, and printed "ERROR EN EoS" 166 times in its first 15 days,
+// 1 + 2.2e-16, and printed a line of a phase fraction outside [0, 1] 166
+// times in its first 15 days,
 // most of them in the first 5, naming nothing. The
 // share of a feed is at most 1, and a fraction that leaves [0, 1] by rounding
 // is the bound: no such line. (A fraction truly outside [0, 1] gives one
@@ -247,7 +248,7 @@ TEST(BlackOilRuns, FiveSpotFromTheDocsReportsNoRoundingAsAFlashError) {
   std::string output;
   const FinishedRun run = run_case(doc, "five_spot_docs", 1, "", &output);
   ASSERT_FALSE(HasFailure()) << output;
-  EXPECT_EQ(output.find("ERROR EN EoS"), std::string::npos) << output;
+  EXPECT_EQ(output.find("phase fraction outside [0, 1]"), std::string::npos) << output;
   EXPECT_NE(output.find("EXECUTION COMPLETED SUCCESSFULLY"), std::string::npos) << output;
   const ResultTable injector = read_result_table(run.results() + "Well_1.txt");
   ASSERT_FALSE(injector.rows.empty());

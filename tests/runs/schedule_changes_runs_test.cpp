@@ -18,6 +18,13 @@
 // start, the equation of state of cases/compositional-gas-injection, and
 // the thermal model of cases/thermal-hot-water-flood, whose injector runs
 // "INT" to "SHUT" at day 52.5 between reports at 0, 30 and 60 days.
+//
+// A change entry between two change times applies from the next one: the
+// waterflood's injector (10,000 bbl/d of water) changed at day 4.5 to 5000
+// bbl/d, its producer at day 4 to 3000 psia, change times 0, 5 and 8 and
+// reports at 0, 3, 6, 7 and 10 days: both changes apply at day 5, and the
+// injector has injected 5 x 10,000 + 5 x 5000 = 75,000 bbl by day 10 (the
+// second entry applied at day 8 before: 90,000).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +187,22 @@ INSTANTIATE_TEST_SUITE_P(Routes, ScheduleChanges,
                                          ScheduleCase{Route::thermal, 30.0},
                                          ScheduleCase{Route::thermal, 5.0}),
                          case_name);
+
+TEST(ScheduleChanges, EntryBetweenChangeTimesAppliesFromTheNext) {
+  Json doc = example("blackoil-waterflood");
+  auto& wells = doc["wellcons"];
+  wells["timeimp"] = {0.0, 3.0, 6.0, 7.0, 10.0};
+  wells["timechange"] = {0.0, 5.0, 8.0};
+  wells["schedule"].push_back({{"well", 2}, {"time", 4.0}, {"vlsp", 3000.0}});  // psia
+  wells["schedule"].push_back({{"well", 1}, {"time", 4.5}, {"vlsp", 5000.0}});  // bbl/d
+  doc["initialset"]["outwell"] = {"BHFP", "PHSCRATE", "PHSCAC"};
+  const FinishedRun run = run_case(doc, "schedule_between_change_times", 1, "");
+  if (HasFailure()) return;
+  const std::vector<double> water = well_column(run, 1, "CUM_Sc_WAT");  // bbl
+  ASSERT_EQ(water.size(), 4u);
+  EXPECT_NEAR(water[3], 75000.0, 1e-9 * 75000.0);
+  fs::remove_all(run.folder);
+}
 
 }  // namespace
 }  // namespace fimres::testing_runs

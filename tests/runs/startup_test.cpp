@@ -16,7 +16,7 @@ namespace {
 
 const char* const missing_case_box =
     " \n"
-    "     =============================== WARNING ==============================\n"
+    "     ================================ ERROR ===============================\n"
     " \n"
     "         ERROR reading file: Data/Input/Solver.json                        \n"
     "         ERROR reading file: Data/Input/Solver.dat                         \n"

@@ -186,6 +186,31 @@ TEST_P(RateTargetsBeyondReach, SwitchToTheirPressureLimit) {
   EXPECT_NEAR(last_value(run, 1, "BHFP"), max_pwf_psia, 1e-6) << output;
   EXPECT_NE(output.find("a value lower than"), std::string::npos) << output;
   EXPECT_NE(output.find("a value higher than"), std::string::npos) << output;
+  // The run goes on: no box says "ERROR".
+  EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
+  if (!HasFailure()) fs::remove_all(run.folder);
+}
+
+// On the black-oil equations a producer changed at day 1 (a control change)
+// to a rate its blocks cannot give starts the interval at 1 atm with a
+// warning that says so, and switches to 1 atm with the ordinary warning:
+// the run goes on, so no box says "ERROR" (before, a box headed "ERROR"
+// said the well "can not operate with the indicated rate").
+TEST(RateTargetBeyondReach, AtAControlChangeOnTheBlackOilEquationsWarns) {
+  Json doc = route_case(Route::black_oil_equations, 2.0);
+  doc["wellcons"]["timechange"] = {0.0, 1.0};
+  doc["wellcons"]["schedule"].push_back(
+      {{"well", 2}, {"time", 1.0}, {"wsop", "QOSC"}, {"vlsp", 1e10}});  // stb/d
+  std::string output;
+  const FinishedRun run =
+      run_route(Route::black_oil_equations, doc, "limits_bo_eq_change", &output);
+  ASSERT_FALSE(HasFailure());
+  EXPECT_NEAR(last_value(run, 2, "BHFP"), min_pwf_psia, 1e-6) << output;
+  EXPECT_NE(output.find("The initial condition for Pwf of the well 2"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("It starts at a Pwf of"), std::string::npos) << output;
+  EXPECT_NE(output.find("a value lower than"), std::string::npos) << output;
+  EXPECT_EQ(output.find("ERROR"), std::string::npos) << output;
   if (!HasFailure()) fs::remove_all(run.folder);
 }
 

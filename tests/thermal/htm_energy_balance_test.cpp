@@ -75,10 +75,16 @@ std::string printed() {
   return testing::internal::GetCapturedStdout();
 }
 
+// On an accepted step: a warning that says what was missed and that the run
+// goes on, then the table.
 std::string table(const char* head, const char* units, const std::string& values) {
+  const bool percentage = std::string(units).find("[%]") != std::string::npos;
   return std::string(" \n") +
-         "     ================================ ERROR ===============================\n \n" + " " +
-         head + "\n " + units + "\n \n" + values + "\n" +
+         "     =============================== WARNING ==============================\n \n" +
+         "         The accepted step's energy balance misses by more than " +
+         (percentage ? "5 %;" : "1 J;") + "\n" +
+         "         the step is kept and the run goes on:\n \n" + " " + head + "\n " + units +
+         "\n \n" + values + "\n" +
          "     ======================================================================\n";
 }
 

@@ -248,9 +248,9 @@ double group_measure(const Tolvariable& tol, std::string_view record, const Grou
                                   std::string(trim_right(tol.kind)) + "\").");
   }
   int not_finite = 0;
-  for (int i = 1; i <= g.dk.size && not_finite == 0; ++i) {
-    if (g.dk.takes(i) && (!std::isfinite(g.dk(i)) || !std::isfinite(g.yk(i)))) not_finite = 1;
-  }
+  g.dk.for_each_taken([&](int i) {
+    if (!std::isfinite(g.dk(i)) || !std::isfinite(g.yk(i))) not_finite = 1;
+  });
   if (partition::sum_over_processes(not_finite) > 0) return std::nan("");
   return tol.measure(g.dk, g.yk, g.rk, g.rk0, g.rk1, g.rk2, g.dk.size);
 }

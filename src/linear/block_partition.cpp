@@ -41,6 +41,7 @@ struct Partition {
   // (n) the rows of the main system this process takes in a measure, and
   // the system they were made for (its order and rows per block).
   std::vector<char> rows;
+  std::vector<int> row_runs;  // the same rows as runs (first, last), 1-based
   int rows_n = 0;
   int rows_neq = 0;
 };
@@ -108,6 +109,16 @@ void make_rows() {
   for (int r = 0; r < main.n; ++r) {
     const int b = main.neq > 0 ? r / main.neq : nb;
     p.rows[r] = b < nb ? p.own[static_cast<std::size_t>(b)] : (comm::rank() == 0 ? 1 : 0);
+  }
+  p.row_runs.clear();
+  for (int r = 0; r < main.n; ++r) {
+    if (p.rows[r] == 0) continue;
+    if (!p.row_runs.empty() && p.row_runs.back() == r) {
+      p.row_runs.back() = r + 1;
+    } else {
+      p.row_runs.push_back(r + 1);
+      p.row_runs.push_back(r + 1);
+    }
   }
 }
 
@@ -321,6 +332,8 @@ StridedView main_rows_view(const Array<double, 1>& v, int first, int size, int s
                                   std::to_string(main.n) + " rows.");
   }
   view.taken = &p.rows[static_cast<std::size_t>(first - 1)];
+  view.taken_runs = &p.row_runs;
+  view.first_row = first;
   view.parts = &parts_over_processes;
   return view;
 }

@@ -315,6 +315,27 @@ void gather_from_every_process(const void* mine, std::size_t bytes, void* all) {
         "MPI_Allgather");
 }
 
+std::vector<std::byte> join_over_processes(const void* mine, std::size_t bytes) {
+  const auto* first = static_cast<const std::byte*>(mine);
+  if (!partition.active) return std::vector<std::byte>(first, first + bytes);
+  const int processes = comm::size();
+  const int size = message_size(bytes);
+  std::vector<int> sizes(static_cast<std::size_t>(processes), 0);
+  check(MPI_Allgather(&size, 1, MPI_INT, sizes.data(), 1, MPI_INT, PETSC_COMM_WORLD), "MPI_Allgather");
+  std::vector<int> starts(sizes.size(), 0);
+  std::size_t total = 0;
+  for (std::size_t q = 0; q < sizes.size(); ++q) {
+    starts[q] = message_size(total);
+    total += static_cast<std::size_t>(sizes[q]);
+  }
+  message_size(total);
+  std::vector<std::byte> all(total);
+  check(MPI_Allgatherv(mine, size, MPI_BYTE, all.data(), sizes.data(), starts.data(), MPI_BYTE,
+                       PETSC_COMM_WORLD),
+        "MPI_Allgatherv");
+  return all;
+}
+
 StridedView main_rows_view(const Array<double, 1>& v, int first, int size, int stride) {
   if (size <= 0) return StridedView{nullptr, 0, stride};
   StridedView view{&v(first), size, stride};

@@ -517,6 +517,7 @@ TEST_P(DistributedExampleAssembly, SpreadStepChecksAndMeasuresEqualTheWholeOnes)
     EXPECT_EQ(s->limited.pressure.at, w->limited.pressure.at);
     EXPECT_TRUE(same_bits(s->limited.pressure.value, w->limited.pressure.value));
     EXPECT_EQ(s->limited.fraction_blocks, w->limited.fraction_blocks);
+    EXPECT_EQ(s->limited.fraction.at, w->limited.fraction.at);
   }
   EXPECT_EQ(static_cast<int>(whole.tied.fault), static_cast<int>(CmpStepFault::none));
   EXPECT_GE(whole.tied.limited.pressure_blocks, 2);

@@ -346,9 +346,9 @@ void bom_errorbyvariable(bool& converged) {
     // makes of it.
     const StridedView step = group(main.dk);
     int not_finite = 0;
-    for (int i = 1; i <= size && not_finite == 0; ++i) {
-      if (step.takes(i) && !std::isfinite(step(i))) not_finite = 1;
-    }
+    step.for_each_taken([&](int i) {
+      if (!std::isfinite(step(i))) not_finite = 1;
+    });
     if (partition::sum_over_processes(not_finite) > 0)
       return std::numeric_limits<double>::quiet_NaN();
     if (tolerance.measure == nullptr) return 0.0;

@@ -112,34 +112,59 @@ double composition_share(int b, double change) {
   return share;
 }
 
+// A block whose update the limits scale back: its two factors, and the
+// steps asked for that the limits count.
+struct LimitedBlock {
+  int block = 0;
+  double pressure_factor = 1.0;
+  double amount_factor = 1.0;
+  double dp = 0.0;      // the pressure step, when its factor is below 1
+  double limit = 0.0;   // ... and its limit
+  double change = 0.0;  // the mole-fraction change, when the amounts' factor is below 1
+};
+
 // Each block's update within the limits of one update (DECISIONS 67): its
 // pressure step scaled to maxpre or to the share of its pressure that is
 // larger (core/update_limits.hpp), its amount steps together to the share
-// that moves its mole fractions by maxmol. Every process scales every block
-// alike (the step and the unknowns are whole on each), so the update stays
-// the same everywhere. A step that is not finite is left to the checks that
-// reject it.
+// that moves its mole fractions by maxmol. Each process finds the factors
+// of its own blocks (every block without a spread); every process then
+// scales every block it was given a factor for alike (the step and the
+// unknowns are whole on each), and counts the limited blocks in block
+// order, so the update and the count are the same everywhere. A step that
+// is not finite is left to the checks that reject it.
 // reads: sha.nb, sha.maxpre, cmp.maxmol, mymain.yk   writes: mymain.dk
 UpdateLimits limit_block_updates() {
   const auto& sha = sha_variables;
   auto& jac = fdjr_type::state.mymain;
   const int ncomp = cmp_variables.nnoc + 1;
-  UpdateLimits limits;
+  std::vector<LimitedBlock> mine;
   for (int b = 1; b <= sha.nb; ++b) {
+    if (!partition::evaluates(b)) continue;
     const int first = (b - 1) * jac.neq + 1;
     const double dp = jac.dk(first);
     if (!std::isfinite(dp)) continue;
-    const double limit = pressure_update_limit(sha.maxpre, jac.yk(first));
-    const double pressure_factor = update_factor(dp, limit);
-    if (pressure_factor < 1.0) limits.add_pressure(b, dp, limit);
+    LimitedBlock limited;
+    limited.block = b;
+    limited.limit = pressure_update_limit(sha.maxpre, jac.yk(first));
+    limited.pressure_factor = update_factor(dp, limited.limit);
+    if (limited.pressure_factor < 1.0) limited.dp = dp;
     const double change = composition_change(b);
-    double amount_factor = 1.0;
     if (std::isfinite(change) && change > cmp_variables.maxmol) {
-      amount_factor = composition_share(b, change);
-      limits.add_fraction(b, change);
+      limited.amount_factor = composition_share(b, change);
+      limited.change = change;
     }
-    jac.dk(first) *= pressure_factor;
-    for (int k = 1; k <= ncomp; ++k) jac.dk(first + k) *= amount_factor;
+    if (limited.pressure_factor < 1.0 || limited.change != 0.0) mine.push_back(limited);
+  }
+  std::vector<LimitedBlock> all = partition::join_over_processes(mine);
+  std::sort(all.begin(), all.end(),
+            [](const LimitedBlock& a, const LimitedBlock& b) { return a.block < b.block; });
+  UpdateLimits limits;
+  for (const LimitedBlock& limited : all) {
+    const int first = (limited.block - 1) * jac.neq + 1;
+    if (limited.pressure_factor < 1.0) limits.add_pressure(limited.block, limited.dp, limited.limit);
+    if (limited.change != 0.0) limits.add_fraction(limited.block, limited.change);
+    jac.dk(first) *= limited.pressure_factor;
+    for (int k = 1; k <= ncomp; ++k) jac.dk(first + k) *= limited.amount_factor;
   }
   return limits;
 }
@@ -248,9 +273,9 @@ double group_measure(const Tolvariable& tol, std::string_view record, const Grou
                                   std::string(trim_right(tol.kind)) + "\").");
   }
   int not_finite = 0;
-  for (int i = 1; i <= g.dk.size && not_finite == 0; ++i) {
-    if (g.dk.takes(i) && (!std::isfinite(g.dk(i)) || !std::isfinite(g.yk(i)))) not_finite = 1;
-  }
+  g.dk.for_each_taken([&](int i) {
+    if (!std::isfinite(g.dk(i)) || !std::isfinite(g.yk(i))) not_finite = 1;
+  });
   if (partition::sum_over_processes(not_finite) > 0) return std::nan("");
   return tol.measure(g.dk, g.yk, g.rk, g.rk0, g.rk1, g.rk2, g.dk.size);
 }

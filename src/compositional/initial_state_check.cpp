@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <vector>
 
 #include "blackoil/bom_variables.hpp"
@@ -393,20 +394,32 @@ bool holds(Rule rule, double v) {
 
 // The checks of one pass over the active blocks.
 class Check {
+  template <typename Name>
+  static std::string name_of(const Name& quantity) {
+    if constexpr (std::is_invocable_v<const Name&>) {
+      return quantity();
+    } else {
+      return std::string(quantity);
+    }
+  }
+
  public:
   // Holds `v` of cell c to `rule`; `unit` follows the value in the message.
-  template <typename Keys>
-  void value(int c, const std::string& quantity, double v, Rule rule, std::string_view unit,
+  // `quantity` names it: a text, or a callable that makes the text, so that
+  // a name put together from pieces is made only for a fault (the checks run
+  // over every block).
+  template <typename Name, typename Keys>
+  void value(int c, const Name& quantity, double v, Rule rule, std::string_view unit,
              Keys&& key_text) {
     if (holds(rule, v)) return;
     faults_.add(
-        c, quantity, rule_text(rule),
+        c, name_of(quantity), rule_text(rule),
         [&] { return shown(v) + (unit.empty() ? "" : " " + std::string(unit)); }, key_text);
   }
 
   // A pressure (bar) held to be positive, shown in the work unit.
-  template <typename Keys>
-  void pressure(int c, const std::string& quantity, double bar, Keys&& key_text) {
+  template <typename Name, typename Keys>
+  void pressure(int c, const Name& quantity, double bar, Keys&& key_text) {
     value(c, quantity, bar * sha_variables.presconv, Rule::positive, pressure_unit(), key_text);
   }
 
@@ -530,9 +543,9 @@ void check_component_enthalpies(Check& check, int c, int u, double t) {
     phase_properties::calculatecp(t, cp, heat_capacity);
     phase_properties::calculateidealgasenthalpycomponent(t, cp, h);
     for (int i = 1; i <= cp.size(1); ++i) {
-      check.value(c, "ideal-gas heat capacity of component " + component_name(i),
+      check.value(c, [&] { return "ideal-gas heat capacity of component " + component_name(i); },
                   heat_capacity(i), Rule::finite, "J/(mol K)", coefficients);
-      check.value(c, "ideal-gas enthalpy of component " + component_name(i), h(i),
+      check.value(c, [&] { return "ideal-gas enthalpy of component " + component_name(i); }, h(i),
                   Rule::finite, "J/mol", coefficients);
     }
     return;
@@ -540,7 +553,7 @@ void check_component_enthalpies(Check& check, int c, int u, double t) {
   static Array<double, 2> h_ig;
   enthalpy_gideal(u, t, h_ig);
   for (int i = 1; i <= cmp.nnoc; ++i) {
-    check.value(c, "ideal-gas enthalpy of component " + component_name(i), h_ig(i, 1),
+    check.value(c, [&] { return "ideal-gas enthalpy of component " + component_name(i); }, h_ig(i, 1),
                 Rule::finite, "J/mol", coefficients);
   }
 }
@@ -569,7 +582,7 @@ void check_compositional(Check& check) {
     check.pressure(c, "oil pressure", p, pressure_keys);
     if (std::isfinite(p)) check.pressure_range(c, u, p);
     for (int j = 2; j <= nfp && j <= 3; ++j) {
-      check.pressure(c, phase_name(j) + " pressure", cmp.press_phase_k(j, c), [&] {
+      check.pressure(c, [&] { return phase_name(j) + " pressure"; }, cmp.press_phase_k(j, c), [&] {
         return keys.rock_fluid(u) + " (capillary pressure), " + pressure_keys();
       });
     }
@@ -577,7 +590,7 @@ void check_compositional(Check& check) {
     double total = 0.0;
     for (int i = 1; i <= ncomp; ++i) {
       const double moles = cmp.mol_i_k(i, c);
-      check.value(c, "moles of component " + component_name(i), moles, Rule::non_negative,
+      check.value(c, [&] { return "moles of component " + component_name(i); }, moles, Rule::non_negative,
                   "mol/m3",
                   [&] { return keys.composition(u) + ", " + pressure_keys(); });
       total += moles;
@@ -594,30 +607,33 @@ void check_compositional(Check& check) {
       const Rule physical = cmp.phase_mol_k(j, c) > 0.0 ? Rule::positive : Rule::finite;
       const auto at_block = [&] { return keys.fluid_at(c, u, j, Aspect::volume, p, t); };
       const auto viscosity_at = [&] { return keys.fluid_at(c, u, j, Aspect::viscosity, p, t); };
-      check.value(c, phase + " saturation", cmp.saturation_k(j, c), Rule::fraction, "",
+      check.value(c, [&] { return phase + " saturation"; }, cmp.saturation_k(j, c), Rule::fraction, "",
                   [&] { return keys.saturations(c, u); });
       for (int i = 1; i <= ncomp; ++i) {
-        check.value(c, "mole fraction of component " + component_name(i) + " in the " + phase +
-                        " phase",
+        check.value(c,
+                    [&] {
+                      return "mole fraction of component " + component_name(i) + " in the " + phase +
+                             " phase";
+                    },
                     cmp.mol_frac_k(i, j, c), Rule::fraction, "",
                     [&] { return keys.composition(u) + ", " + at_block(); });
       }
-      check.value(c, phase + " molar density", cmp.phase_mol_den_k(j, c), physical, "mol/m3",
+      check.value(c, [&] { return phase + " molar density"; }, cmp.phase_mol_den_k(j, c), physical, "mol/m3",
                   at_block);
-      check.value(c, phase + " molar mass", cmp.phase_mw_k(j, c), physical, "", at_block);
-      check.value(c, phase + " density", cmp.phase_density_k(j, c), physical, "kg/m3", at_block);
-      check.value(c, phase + " viscosity", cmp.phase_visc_k(j, c) / sha.viscconv, physical, "cP",
+      check.value(c, [&] { return phase + " molar mass"; }, cmp.phase_mw_k(j, c), physical, "", at_block);
+      check.value(c, [&] { return phase + " density"; }, cmp.phase_density_k(j, c), physical, "kg/m3", at_block);
+      check.value(c, [&] { return phase + " viscosity"; }, cmp.phase_visc_k(j, c) / sha.viscconv, physical, "cP",
                   viscosity_at);
-      check.value(c, phase + " relative permeability", cmp.relative_perm_k(j, c),
+      check.value(c, [&] { return phase + " relative permeability"; }, cmp.relative_perm_k(j, c),
                   Rule::non_negative, "", [&] { return keys.rock_fluid(u); });
-      check.value(c, phase + " mobility", cmp.phase_mobility_k(j, c), Rule::non_negative, "",
+      check.value(c, [&] { return phase + " mobility"; }, cmp.phase_mobility_k(j, c), Rule::non_negative, "",
                   [&] { return keys.rock_fluid(u) + ", " + viscosity_at(); });
       if (pseudo && j <= 3) {
-        check.value(c, phase + " formation volume factor", cmp.fvfinv(j, c), physical, "",
+        check.value(c, [&] { return phase + " formation volume factor"; }, cmp.fvfinv(j, c), physical, "",
                     at_block);
       }
       if (thermal) {
-        check.value(c, phase + " molar enthalpy", htm.mol_ph_h_k(j, c), Rule::finite, "J/mol",
+        check.value(c, [&] { return phase + " molar enthalpy"; }, htm.mol_ph_h_k(j, c), Rule::finite, "J/mol",
                     [&] { return keys.enthalpy(u) + ", " + at_block(); });
       }
     }
@@ -636,7 +652,10 @@ void check_compositional(Check& check) {
                   enthalpy_at);
       for (int j = 1; j <= cmp.n_phases; ++j) {
         const bool rock = j > nfp;
-        check.value(c, (rock ? std::string("rock") : phase_name(j)) + " molar internal energy",
+        check.value(c,
+                    [&] {
+                      return (rock ? std::string("rock") : phase_name(j)) + " molar internal energy";
+                    },
                     htm.mol_ph_u_k(j, c), Rule::finite, "J/mol",
                     [&] { return rock ? keys.rock_energy(u) : enthalpy_at(); });
       }

@@ -28,9 +28,7 @@ namespace {
 template <typename Entry>
 double max_abs(const StridedView& shape, Entry entry) {
   MaxPart part;
-  for (int i = 1; i <= shape.size; ++i) {
-    if (shape.takes(i)) part.add(entry(i));
-  }
+  shape.for_each_taken([&](int i) { part.add(entry(i)); });
   if (shape.parts != nullptr) part = shape.parts->largest(part);
   if (shape.size > 0 && !part.any_number) return std::numeric_limits<double>::quiet_NaN();
   return part.largest;
@@ -42,9 +40,7 @@ double max_abs(const StridedView& shape, Entry entry) {
 template <typename Entry>
 double norm2(const StridedView& shape, Entry entry) {
   NormPart part;
-  for (int i = 1; i <= shape.size; ++i) {
-    if (shape.takes(i)) part.add(entry(i));
-  }
+  shape.for_each_taken([&](int i) { part.add(entry(i)); });
   if (shape.parts != nullptr) part = shape.parts->norm(part);
   return part.norm();
 }

@@ -13,6 +13,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fimres {
 
@@ -76,16 +77,43 @@ struct ProcessParts {
 // vector's entries, `taken` marks the entries this process takes (laid out
 // as `data`) and `parts` combines the processes' parts; a measure over the
 // view is then collective, the same number on every process.
+// `taken_runs`, where given, lists the same entries as runs of consecutive
+// rows of the underlying vector (pairs first, last, ascending; entry 1 lies
+// at row `first_row`), so that a loop over them visits the taken entries
+// alone instead of testing every entry.
 struct StridedView {
   const double* data = nullptr;
   int size = 0;    // number of entries in the view
   int stride = 1;  // distance between consecutive entries in `data`
   const char* taken = nullptr;  // null: this process takes every entry alone
   const ProcessParts* parts = nullptr;
+  const std::vector<int>* taken_runs = nullptr;
+  int first_row = 1;
 
   double operator()(int i) const { return data[static_cast<std::ptrdiff_t>(i - 1) * stride]; }
   bool takes(int i) const {
     return taken == nullptr || taken[static_cast<std::ptrdiff_t>(i - 1) * stride] != 0;
+  }
+  // visit(i) for every entry i this process takes, in ascending order.
+  template <typename Visit>
+  void for_each_taken(Visit visit) const {
+    if (taken_runs == nullptr) {
+      for (int i = 1; i <= size; ++i) {
+        if (takes(i)) visit(i);
+      }
+      return;
+    }
+    const std::vector<int>& runs = *taken_runs;
+    for (std::size_t r = 0; r + 1 < runs.size(); r += 2) {
+      // The entries whose rows first_row + (i − 1)·stride lie in the run.
+      const long long from = runs[r] - first_row;
+      const long long to = runs[r + 1] - first_row;
+      if (to < 0) continue;
+      const long long first = from <= 0 ? 1 : (from + stride - 1) / stride + 1;
+      const long long last = std::min<long long>(size, to / stride + 1);
+      for (long long i = first; i <= last; ++i) visit(static_cast<int>(i));
+      if (last >= size) return;
+    }
   }
 };
 

@@ -49,9 +49,9 @@ int first_not_finite(const Array<double, 1>& v) {
 int first_not_finite_row(const Array<double, 1>& v) {
   const StridedView rows = partition::main_rows_view(v, 1, static_cast<int>(v.size()), 1);
   FirstAt first;
-  for (int i = 1; i <= rows.size && !first.found(); ++i) {
-    if (rows.takes(i) && !std::isfinite(rows(i))) first = FirstAt{i, rows(i)};
-  }
+  rows.for_each_taken([&](int i) {
+    if (!first.found() && !std::isfinite(rows(i))) first = FirstAt{i, rows(i)};
+  });
   return partition::merge_over_processes(first).at;
 }
 
@@ -261,11 +261,10 @@ void halve_cycling_update() {
   if (d.limited_blocks > 0 || d.last_update.size() != static_cast<std::size_t>(main.n)) return;
   const StridedView rows = view(main.dk);
   ReversalParts mine;
-  for (int i = 1; i <= rows.size; ++i) {
-    if (!rows.takes(i)) continue;
+  rows.for_each_taken([&](int i) {
     mine.step = std::fmax(mine.step, std::fabs(rows(i)));
     mine.sum = std::fmax(mine.sum, std::fabs(rows(i) + d.last_update[static_cast<std::size_t>(i - 1)]));
-  }
+  });
   const ReversalParts all = partition::merge_over_processes(mine);
   if (!(all.step > 0.0) || !(all.sum <= cycle_reversal_share * all.step)) return;
   for (int i = 1; i <= main.n; ++i) main.dk(i) *= 0.5;

@@ -291,7 +291,12 @@ void end_step(const StepClip& clip, int& last_percent) {
   }
   m.output.print_vtk(sha.time);
   m.output.print_results(3001);
-  m.output.print_restart();
+  {
+    // Every process writes the step's restart file, so they share its
+    // formatting (rank 0 alone would hold the others up at every step).
+    const RestartFormattedTogether together;
+    m.output.print_restart();
+  }
   update_solution();
 }
 

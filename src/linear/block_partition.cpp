@@ -41,6 +41,7 @@ struct Partition {
   // (n) the rows of the main system this process takes in a measure, and
   // the system they were made for (its order and rows per block).
   std::vector<char> rows;
+  std::vector<int> row_runs;  // the same rows as runs (first, last), 1-based
   int rows_n = 0;
   int rows_neq = 0;
 };
@@ -108,6 +109,16 @@ void make_rows() {
   for (int r = 0; r < main.n; ++r) {
     const int b = main.neq > 0 ? r / main.neq : nb;
     p.rows[r] = b < nb ? p.own[static_cast<std::size_t>(b)] : (comm::rank() == 0 ? 1 : 0);
+  }
+  p.row_runs.clear();
+  for (int r = 0; r < main.n; ++r) {
+    if (p.rows[r] == 0) continue;
+    if (!p.row_runs.empty() && p.row_runs.back() == r) {
+      p.row_runs.back() = r + 1;
+    } else {
+      p.row_runs.push_back(r + 1);
+      p.row_runs.push_back(r + 1);
+    }
   }
 }
 
@@ -304,6 +315,27 @@ void gather_from_every_process(const void* mine, std::size_t bytes, void* all) {
         "MPI_Allgather");
 }
 
+std::vector<std::byte> join_over_processes(const void* mine, std::size_t bytes) {
+  const auto* first = static_cast<const std::byte*>(mine);
+  if (!partition.active) return std::vector<std::byte>(first, first + bytes);
+  const int processes = comm::size();
+  const int size = message_size(bytes);
+  std::vector<int> sizes(static_cast<std::size_t>(processes), 0);
+  check(MPI_Allgather(&size, 1, MPI_INT, sizes.data(), 1, MPI_INT, PETSC_COMM_WORLD), "MPI_Allgather");
+  std::vector<int> starts(sizes.size(), 0);
+  std::size_t total = 0;
+  for (std::size_t q = 0; q < sizes.size(); ++q) {
+    starts[q] = message_size(total);
+    total += static_cast<std::size_t>(sizes[q]);
+  }
+  message_size(total);
+  std::vector<std::byte> all(total);
+  check(MPI_Allgatherv(mine, size, MPI_BYTE, all.data(), sizes.data(), starts.data(), MPI_BYTE,
+                       PETSC_COMM_WORLD),
+        "MPI_Allgatherv");
+  return all;
+}
+
 StridedView main_rows_view(const Array<double, 1>& v, int first, int size, int stride) {
   if (size <= 0) return StridedView{nullptr, 0, stride};
   StridedView view{&v(first), size, stride};
@@ -321,6 +353,8 @@ StridedView main_rows_view(const Array<double, 1>& v, int first, int size, int s
                                   std::to_string(main.n) + " rows.");
   }
   view.taken = &p.rows[static_cast<std::size_t>(first - 1)];
+  view.taken_runs = &p.row_runs;
+  view.first_row = first;
   view.parts = &parts_over_processes;
   return view;
 }

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <type_traits>
 #include <vector>
@@ -91,6 +92,23 @@ int process_count();
 // Every process's `bytes` bytes at `mine`, in rank order, at `all` (room for
 // one copy per process; one copy without a spread). Collective.
 void gather_from_every_process(const void* mine, std::size_t bytes, void* all);
+
+// Every process's `bytes` bytes at `mine` (any length), joined in rank
+// order: the same bytes on every process (`mine` alone without a spread).
+// Collective.
+std::vector<std::byte> join_over_processes(const void* mine, std::size_t bytes);
+
+// Every process's list joined in rank order, the same on every process.
+// Collective.
+template <typename T>
+std::vector<T> join_over_processes(const std::vector<T>& mine) {
+  static_assert(std::is_trivially_copyable_v<T>, "values move between processes as bytes");
+  if (!spread()) return mine;
+  const std::vector<std::byte> all = join_over_processes(mine.data(), mine.size() * sizeof(T));
+  std::vector<T> joined(all.size() / sizeof(T));
+  if (!joined.empty()) std::memcpy(joined.data(), all.data(), joined.size() * sizeof(T));
+  return joined;
+}
 
 // `mine` merged with every other process's value in rank order (T::merge
 // takes a later process's value into the merged one): the same on every

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <limits>
 #include <streambuf>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/stop_hook.hpp"
 #include "common/text.hpp"
@@ -94,6 +96,31 @@ void broadcast(std::string& text, int width) {
 void broadcast(double* values, int count) {
   if (!active() || count <= 0) return;
   bcast(values, count, MPI_DOUBLE, "MPI_Bcast(reals)");
+}
+
+std::string join_on_rank0(const std::string& piece) {
+  if (!active() || size() == 1) return piece;
+  const int me = rank();
+  const int processes = size();
+  int length = static_cast<int>(piece.size());
+  std::vector<int> lengths(me == 0 ? static_cast<std::size_t>(processes) : 0);
+  check(MPI_Gather(&length, 1, MPI_INT, lengths.data(), 1, MPI_INT, 0, PETSC_COMM_WORLD), "MPI_Gather");
+  std::vector<int> starts(lengths.size(), 0);
+  long long total = 0;
+  for (std::size_t q = 0; q < lengths.size(); ++q) {
+    starts[q] = static_cast<int>(total);
+    total += lengths[q];
+  }
+  // A text past the range of an MPI count cannot be joined in one call.
+  if (total > std::numeric_limits<int>::max()) {
+    std::cout << " MPI_Gatherv: a joined text of " << total << " characters is too long" << std::endl;
+    abort_all(2);
+  }
+  std::string whole(static_cast<std::size_t>(total), ' ');
+  check(MPI_Gatherv(piece.data(), length, MPI_CHAR, whole.data(), lengths.data(), starts.data(), MPI_CHAR, 0,
+                    PETSC_COMM_WORLD),
+        "MPI_Gatherv");
+  return whole;
 }
 
 int agree_on_stop(int status, const std::string& message) {

@@ -27,6 +27,10 @@ void broadcast(std::string& text, int width);
 // `count` reals from rank 0's `values`.
 void broadcast(double* values, int count);
 
+// Every process's `piece`, joined in rank order, on rank 0; an empty text on
+// the other processes. Every process must call it at the same point.
+std::string join_on_rank0(const std::string& piece);
+
 // Every process together, after a stop they have all learnt of: the exit
 // status of the first process (lowest rank) that stopped, whose message
 // rank 0 prints unless rank 0 stopped itself (it printed its own). `status`

@@ -12,6 +12,7 @@
 #include "common/stop.hpp"
 #include "common/text.hpp"
 #include "core/sha_variables.hpp"
+#include "linear/comm.hpp"
 
 namespace fimres {
 
@@ -165,34 +166,48 @@ void print_data(std::ostream& out, const Array<double, 1>& values, double factor
 namespace {
 
 // One block-array record of value_at(idv(b)), b = 1..nb, each value
-// appended by `append` (25 characters), ended where numimp reaches nb.
+// appended by `append` (25 characters), a line ending after the value that
+// brings numimp to a multiple of nb (numimp comes back to where it started,
+// after a whole record of blocks). With `together` every process appends the
+// values of its share of the blocks and rank 0 writes the joined shares;
+// otherwise a process that writes no files skips the formatting.
 template <typename Append>
-void print_record(std::ostream& out, const std::function<double(int cell)>& value_at,
-                  Append append) {
+void print_record(std::ostream& out, const std::function<double(int cell)>& value_at, Append append,
+                  bool together) {
   auto& sha = sha_variables;
-  // A process that writes no files skips the formatting: the record counter
-  // comes back to where it started after a whole record of blocks anyway.
-  if (sha.nb < 1 || !files_written) return;
-  std::string line;
-  line.reserve(25 * static_cast<std::size_t>(sha.nb) + 1);
-  for (int b = 1; b <= sha.nb; ++b) {
-    const int cell = sha.idv(b);
-    sha.numimp += 1;
-    append(line, value_at(cell));
-    if (sha.numimp % sha.nb == 0) {
-      sha.numimp = 0;
-      line += '\n';
-    }
+  if (sha.nb < 1) return;
+  together = together && comm::size() > 1;
+  if (!together && !files_written) return;
+  int first = 1;
+  int last = sha.nb;
+  if (together) {
+    const long long nb = sha.nb;
+    const int share = comm::rank();
+    const int shares = comm::size();
+    first = static_cast<int>(nb * share / shares) + 1;
+    last = static_cast<int>(nb * (share + 1) / shares);
   }
-  out << line;
+  const int start = sha.numimp % sha.nb;
+  std::string line;
+  line.reserve(25 * static_cast<std::size_t>(last - first + 1) + 1);
+  for (int b = first; b <= last; ++b) {
+    append(line, value_at(sha.idv(b)));
+    if ((start + b) % sha.nb == 0) line += '\n';
+  }
+  sha.numimp = start;
+  if (together) line = comm::join_on_rank0(line);
+  if (files_written) out << line;
 }
+
+bool restart_together = false;
 
 }  // namespace
 
 void print_cells(std::ostream& out, const std::function<double(int cell)>& value_at,
                  double factor) {
-  print_record(out, value_at,
-               [factor](std::string& line, double v) { append_value(line, v * factor); });
+  print_record(
+      out, value_at, [factor](std::string& line, double v) { append_value(line, v * factor); },
+      /*together=*/false);
 }
 
 void append_restart_value(std::string& out, double value) {
@@ -205,7 +220,13 @@ void print_restart_data(std::ostream& out, const Array<double, 1>& values) {
 }
 
 void print_restart_cells(std::ostream& out, const std::function<double(int cell)>& value_at) {
-  print_record(out, value_at, append_restart_value);
+  print_record(out, value_at, append_restart_value, restart_together);
 }
+
+RestartFormattedTogether::RestartFormattedTogether() : before_(restart_together) {
+  restart_together = true;
+}
+
+RestartFormattedTogether::~RestartFormattedTogether() { restart_together = before_; }
 
 }  // namespace fimres

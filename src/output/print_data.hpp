@@ -112,4 +112,22 @@ void append_restart_value(std::string& out, double value);
 void print_restart_data(std::ostream& out, const Array<double, 1>& values);
 void print_restart_cells(std::ostream& out, const std::function<double(int cell)>& value_at);
 
+// While one lives, the restart records are formatted by every process
+// together: each formats an even share of the blocks (in idv order) from
+// its own copy of the state, which holds every block's restart values, and
+// rank 0 joins the shares into its record. Every process must then write
+// the same restart records in the same order (the step's restart file,
+// which every process writes after an accepted step). Without it rank 0
+// formats every block and the other processes none.
+class RestartFormattedTogether {
+ public:
+  RestartFormattedTogether();
+  ~RestartFormattedTogether();
+  RestartFormattedTogether(const RestartFormattedTogether&) = delete;
+  RestartFormattedTogether& operator=(const RestartFormattedTogether&) = delete;
+
+ private:
+  bool before_;
+};
+
 }  // namespace fimres

@@ -34,7 +34,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +56,7 @@
 #include "grid/grid_setup.hpp"
 #include "blackoil/bom_variables.hpp"
 #include "compositional/cmp_material_balance.hpp"
+#include "compositional/cmp_restart.hpp"
 #include "compositional/cmp_step_control.hpp"
 #include "compositional/cmp_time_levels.hpp"
 #include "compositional/cmp_variables.hpp"
@@ -514,6 +517,7 @@ TEST_P(DistributedExampleAssembly, SpreadStepChecksAndMeasuresEqualTheWholeOnes)
     EXPECT_EQ(s->limited.pressure.at, w->limited.pressure.at);
     EXPECT_TRUE(same_bits(s->limited.pressure.value, w->limited.pressure.value));
     EXPECT_EQ(s->limited.fraction_blocks, w->limited.fraction_blocks);
+    EXPECT_EQ(s->limited.fraction.at, w->limited.fraction.at);
   }
   EXPECT_EQ(static_cast<int>(whole.tied.fault), static_cast<int>(CmpStepFault::none));
   EXPECT_GE(whole.tied.limited.pressure_blocks, 2);
@@ -547,6 +551,35 @@ TEST_P(DistributedExampleAssembly, SpreadStepChecksAndMeasuresEqualTheWholeOnes)
   }
   EXPECT_TRUE(same_bits(shared.maxpo, whole.maxpo));
   EXPECT_TRUE(same_bits(shared.maxmoles, whole.maxmoles));
+}
+
+// The step's restart records formatted by every process together (each a
+// share of the blocks, joined on rank 0) against rank 0 formatting every
+// block itself, from the start of a line and from a record counter left
+// inside one.
+TEST_P(DistributedExampleAssembly, RestartRecordsFormattedTogetherEqualRankZerosOwn) {
+  if (GetParam().save_flash) GTEST_SKIP() << "one run per example";
+  test_support::first_iteration();
+  auto& sha = sha_variables;
+  const auto records = [&](bool together, int start) {
+    std::ostringstream out;
+    sha.numimp = start;
+    std::optional<RestartFormattedTogether> shared;
+    if (together) shared.emplace();
+    cmp_print_restart(out);
+    EXPECT_EQ(sha.numimp, start) << "the record counter comes back to where it started";
+    return out.str();
+  };
+  for (const int start : {0, 7}) {
+    const std::string own = records(false, start);
+    const std::string joined = records(true, start);
+    if (comm::rank() == 0) {
+      EXPECT_EQ(std::count(own.begin(), own.end(), '\n'), cmp_variables.nnoc + 4);
+      EXPECT_EQ(joined, own) << "record counter from " << start;
+    } else {
+      EXPECT_TRUE(joined.empty()) << "only rank 0 writes the records";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, DistributedExampleAssembly,

@@ -12,21 +12,23 @@
 // while a lost or created component would show as a visible percentage.
 //
 // Gas injection as shipped (its tolerances, report times and the default
-// linear solver, as a user runs it, on 1 and on 2 processes, which once
-// shut the injector on an intermediate iterate): the injector is rate-controlled at 5
+// linear solver, as a user runs it, on 1, 2 and 4 processes; 2 once shut the
+// injector on an intermediate iterate): the injector is rate-controlled at 5
 // MMscf/d, so its cumulative gas must be 5e6 scf/d times the elapsed days at
 // every report; 0.1 % is far above the rounding of the reported shares and
 // far below a lost step (one 30-day step at zero rate is 8 % of a year). The
 // material-balance column is, per component, the mismatch between the change
 // in place and the net well inflow of the step, in mol when it is below 0.001
-// mol and as a fraction of the inflow otherwise; a step whose balance was
-// taken at another iterate than its state shows percents (30 % was seen),
-// while a converged step stays below 0.001 in either form, printed as 0.1 %.
-// That is the tightest bound the shipped tolerances allow: the mismatch is
-// the residual the Newton iteration leaves, which as a fraction of the flow
-// is at most 1e-5 here (3e-4 while the injected stream was held at the
-// iterate's pwf in the Jacobian), but in moles reaches 9e-4 mol on
-// components that move 1e8 mol per step, which the column prints as 0.09.
+// mol and as a fraction of the net inflow otherwise; a step whose balance was
+// taken at another iterate than its state shows percents (30 % was seen).
+// A step is accepted only when each component's mismatch is at most 1e-3 of
+// its throughput (DECISIONS 31), and at the program's own Krylov tolerance
+// (1e-3 of each Newton iteration's residual) steps reach that gate: the
+// column stays within the gate's 0.1 % (printed to two digits), and the
+// one-process run gives the figures docs/example-figures.md documents for the
+// example (steps, cuts, Newton and Krylov iterations, largest IMB). The
+// process counts agree within the case's own convergence tolerances
+// (process_agreement.hpp, DECISIONS 69).
 //
 // Producer cumulatives: with a report every 5 days each report interval
 // after the first days is one time step, so the cumulative's growth over
@@ -51,6 +53,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -58,6 +61,7 @@
 #include <string>
 #include <vector>
 
+#include "process_agreement.hpp"
 #include "results_reader.hpp"
 #include "run_helpers.hpp"
 #include "../test_cases.hpp"
@@ -168,10 +172,11 @@ TEST(CompositionalRuns, ClosedBoxWithoutWellsKeepsItsState) {
 
 void expect_target_and_balance(const std::string& work);
 
-void expect_same_run(const std::string& one, const std::string& other);
+void expect_documented_figures(const std::string& work, const std::string& example);
 
 TEST(CompositionalRuns, GasInjectionAsShippedMeetsItsTargetAndBalancesOnOneTwoAndFourProcesses) {
   std::vector<std::string> works;
+  std::vector<std::string> outputs;
   for (const int processes : {1, 2, 4}) {
     SCOPED_TRACE(std::to_string(processes) + " process(es)");
     const std::string work =
@@ -180,53 +185,21 @@ TEST(CompositionalRuns, GasInjectionAsShippedMeetsItsTargetAndBalancesOnOneTwoAn
     const RunResult run = run_fimres(work, processes, 240);
     ASSERT_FALSE(run.timed_out) << run.output;
     ASSERT_EQ(run.status, 0) << run.output;
+    outputs.push_back(run.output);
     expect_target_and_balance(work);
   }
-  expect_same_run(works[0], works[1]);
-  expect_same_run(works[0], works[2]);
+  expect_documented_figures(works[0], "compositional-gas-injection");
+  for (std::size_t k = 1; k < works.size(); ++k) {
+    SCOPED_TRACE(k == 1 ? "2 processes" : "4 processes");
+    expect_agreement_within_case_tolerances(works[0], outputs[0], works[k], outputs[k]);
+  }
   for (const auto& work : works) fs::remove_all(work);
 }
 
-// Two runs of one case take the same steps and reach the same state. The
-// linear solve's rounding differs with the process count, so the values
-// agree to the Newton tolerances, not bit for bit: 1e-3 of each table's
-// largest magnitude. A different step path (the injector block's phase
-// state once flipped between iterates with that rounding) moves saturations
-// by 1e-2. The injector block passes within a few psi of its fluid's
-// critical point, where the flash's stability decision must not depend on
-// that rounding.
-void expect_same_run(const std::string& one, const std::string& other) {
-  const std::string a = one + "/Data/Results/";
-  const std::string b = other + "/Data/Results/";
-  const auto steps_a = read_solver_log(a + "Solver.log").column("Dt [Days]");
-  const auto steps_b = read_solver_log(b + "Solver.log").column("Dt [Days]");
-  ASSERT_EQ(steps_a.size(), steps_b.size()) << "step count";
-  for (std::size_t s = 0; s < steps_a.size(); ++s) {
-    EXPECT_EQ(steps_a[s], steps_b[s]) << "length of step " << s + 1;
-  }
-  for (const char* table : {"PRES.txt", "SATOIL.txt", "SATGAS.txt"}) {
-    SCOPED_TRACE(table);
-    const ResultTable x = read_result_table(a + table);
-    const ResultTable y = read_result_table(b + table);
-    ASSERT_EQ(x.rows.size(), y.rows.size());
-    double largest = 0.0;
-    for (const auto& row : x.rows) {
-      for (std::size_t c = 1; c < row.size(); ++c) largest = std::max(largest, std::abs(row[c]));
-    }
-    for (std::size_t r = 0; r < x.rows.size(); ++r) {
-      ASSERT_EQ(x.rows[r].size(), y.rows[r].size());
-      for (std::size_t c = 0; c < x.rows[r].size(); ++c) {
-        EXPECT_NEAR(x.rows[r][c], y.rows[r][c], 1e-3 * largest) << "report " << r << ", column " << c;
-      }
-    }
-  }
-}
-
 // The injector of the shipped case keeps 5 MMscf/d, its cumulative is the
-// rate times the elapsed time, and every step's balance column stays below
-// 0.1.
+// rate times the elapsed time, and every step's balance column stays within
+// the gate's 0.1 %.
 void expect_target_and_balance(const std::string& work) {
-
   const std::string results = work + "/Data/Results/";
   const ResultTable injector = read_result_table(results + "Well_1.txt");
   ASSERT_EQ(injector.rows.size(), 4u) << "reports at days 30, 91, 182 and 365";
@@ -241,7 +214,49 @@ void expect_target_and_balance(const std::string& work) {
   const auto imbalance = log.column("IMB [%]");
   ASSERT_FALSE(imbalance.empty());
   for (std::size_t s = 0; s < imbalance.size(); ++s) {
-    EXPECT_LT(std::abs(imbalance[s]), 0.1) << "step " << s + 1 << " (percent)";
+    EXPECT_LE(std::abs(imbalance[s]), 0.1) << "step " << s + 1 << " (percent)";
+  }
+}
+
+// The figure docs/example-figures.md gives under `key` (its "Every figure"
+// table: "| `<key>` | <figure> | ..."), as printed; "" when it gives none.
+std::string documented_figure(const std::string& key) {
+  std::ifstream in(fs::path(FIMRES_SOURCE_DIR) / "docs/example-figures.md");
+  const std::string start = "| `" + key + "` | ";
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(start, 0) == 0) return line.substr(start.size(), line.find(" |", start.size()) - start.size());
+  }
+  return "";
+}
+
+// The run in `work` gives the steps, cuts, Newton and Krylov iterations and
+// largest IMB that docs/example-figures.md documents for `example`: each
+// within half a unit of the printed figure's last digit, as
+// scripts/example-figures checks its figures.
+void expect_documented_figures(const std::string& work, const std::string& example) {
+  const ResultTable log = read_solver_log(work + "/Data/Results/Solver.log");
+  auto sum = [&](const char* head) {
+    double total = 0.0;
+    for (const double v : log.column(head)) total += v;
+    return total;
+  };
+  double largest = 0.0;
+  for (const double v : log.column("IMB [%]")) largest = std::max(largest, std::abs(v));
+  const struct {
+    const char* key;
+    double seen;
+  } figures[] = {{"steps", static_cast<double>(log.rows.size())},
+                 {"cuts", sum("Cut [-]")},
+                 {"newton", sum("Newt It")},
+                 {"krylov", sum("Solv It")},
+                 {"largest-imb", largest}};
+  for (const auto& f : figures) {
+    const std::string printed = documented_figure(example + "/" + f.key);
+    ASSERT_FALSE(printed.empty()) << example << "/" << f.key << " is not in docs/example-figures.md";
+    const auto point = printed.find('.');
+    const int decimals = point == std::string::npos ? 0 : static_cast<int>(printed.size() - point - 1);
+    EXPECT_NEAR(f.seen, std::strtod(printed.c_str(), nullptr), 0.5 * std::pow(10.0, -decimals))
+        << example << "/" << f.key << " (run scripts/example-figures after a change that moves it)";
   }
 }
 

@@ -24,7 +24,12 @@
 // solver): every process count must take the same steps with the same cuts
 // and Newton iterations, and end in the same state and report the same
 // block fields (which rank 0 gathers from their owners) to a relative 1e-6
-// (the solves differ in their rounding, nothing else does).
+// (the solves differ in their rounding, nothing else does). Every example,
+// cut the same way, also runs on 1, 2 and 4 processes at its own tolerances
+// (the program's own linear-solver options, as a user runs it), and the
+// runs agree as process_agreement.hpp says (DECISIONS 69), as does the
+// black-oil example with its producer asked for more oil than it can give,
+// which switches to its bottom-hole pressure bound within ten days.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,6 +46,7 @@
 #include <vector>
 
 #include "blackoil_case.hpp"
+#include "process_agreement.hpp"
 #include "results_reader.hpp"
 #include "run_helpers.hpp"
 
@@ -440,15 +446,6 @@ double relative_difference(const std::vector<double>& reference, const std::vect
   return scale > 0.0 ? difference / scale : difference;
 }
 
-// Every number of a JSON value, in document order.
-void numbers_of(const nlohmann::json& value, std::vector<double>& numbers) {
-  if (value.is_number()) {
-    numbers.push_back(value.get<double>());
-  } else if (value.is_array() || value.is_object()) {
-    for (const auto& item : value) numbers_of(item, numbers);
-  }
-}
-
 // The report's block fields of output.json, by report and key: the values
 // rank 0 gathered from every process before it wrote them.
 std::vector<std::pair<std::string, std::vector<double>>> reported_fields(const std::string& work) {
@@ -458,7 +455,7 @@ std::vector<std::pair<std::string, std::vector<double>>> reported_fields(const s
   for (std::size_t t = 0; t < levels.size(); ++t) {
     for (const auto& [key, value] : levels[t].items()) {
       fields.emplace_back("report " + std::to_string(t) + " " + key, std::vector<double>{});
-      numbers_of(value, fields.back().second);
+      agreement_detail::numbers_of(value, fields.back().second);
     }
   }
   return fields;
@@ -522,6 +519,48 @@ TEST(ExampleCasesFourProcesses, EveryExampleTakesTheSameStepsOnOneTwoAndFourProc
     }
   }
   EXPECT_GE(compared, 5) << "the black-oil and compositional examples are missing";
+}
+
+TEST(ExampleCasesFourProcesses, EveryExampleAgreesOnOneTwoAndFourProcessesAtItsOwnTolerances) {
+  struct Run {
+    std::string name;
+    fs::path example;
+    Reports reports;
+    CaseEdit edit;
+  };
+  std::vector<Run> runs;
+  for (const fs::path& example : example_folders()) {
+    runs.push_back({example.filename().string(), example, {0.0, 1.0}, {}});
+  }
+  runs.push_back({"blackoil-waterflood, producer out of reach",
+                  fs::path(FIMRES_SOURCE_DIR) / "cases/blackoil-waterflood",
+                  {0.0, 10.0, 30.0},
+                  producer_out_of_reach(40000.0)});
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    std::vector<std::string> works;
+    std::vector<std::string> outputs;
+    for (const int processes : {1, 2, 4}) {
+      SCOPED_TRACE(std::to_string(processes) + " process(es)");
+      works.push_back(cut_example(r.example, "own-np" + std::to_string(processes) + "-" + r.example.filename().string(),
+                                  r.reports, r.edit));
+      if (HasFailure()) return;
+      const RunResult run = run_fimres(works.back(), processes, 300);
+      ASSERT_FALSE(run.timed_out) << run.output;
+      ASSERT_EQ(run.status, 0) << run.output;
+      outputs.push_back(run.output);
+    }
+    if (r.edit) {
+      EXPECT_NE(outputs[0].find("has reached"), std::string::npos) << "no well switched";
+    }
+    for (std::size_t k = 1; k < works.size(); ++k) {
+      SCOPED_TRACE(k == 1 ? "2 processes" : "4 processes");
+      expect_agreement_within_case_tolerances(works[0], outputs[0], works[k], outputs[k]);
+    }
+    if (!HasFailure()) {
+      for (const auto& work : works) fs::remove_all(work);
+    }
+  }
 }
 
 }  // namespace

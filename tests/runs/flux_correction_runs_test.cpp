@@ -24,7 +24,8 @@
 //    and "SECOND_ORDER" give the run without the correction to 1e-8 at
 //    every report, and the angle and flux scalars are 0 to round-off.
 // 4. The shipped example cases/cornerpoint-sheared, its whole year at its
-//    own settings (2000 bbl/d of water): with the correction's mobility
+//    own settings (2000 bbl/d of water) with every Krylov solve tight
+//    (DECISIONS 17, as the comparison below needs): with the correction's mobility
 //    taken upstream of each phase's whole flux, every reported saturation
 //    stays within [0, 1] at every report, past day 322, where the water
 //    saturation of cell (2, 2, 5) used to pass 1 (1.198 at day 365, oil
@@ -351,7 +352,7 @@ std::vector<std::vector<double>> step_rows(const std::string& folder) {
   return rows;
 }
 
-TEST(FluxCorrectionRuns, ShearedExampleStaysPhysicalThroughTheYear) {
+TEST(FluxCorrectionRuns, ShearedExampleStaysPhysicalThroughTheYearOnOneAndTwoProcesses) {
   const fs::path example = fs::path(FIMRES_SOURCE_DIR) / "cases/cornerpoint-sheared";
   const struct {
     const char* type;
@@ -369,7 +370,7 @@ TEST(FluxCorrectionRuns, ShearedExampleStaysPhysicalThroughTheYear) {
     in.close();
     doc["reservoir"]["mesh"]["correction"] = r.type;
     std::ofstream(folder + "/Data/Input/Solver.json") << doc.dump(1);
-    const RunResult run = run_fimres(folder, r.processes, 600);
+    const RunResult run = run_fimres(folder, r.processes, 600, tight_krylov);
     ASSERT_FALSE(run.timed_out) << run.output;
     ASSERT_EQ(run.status, 0) << r.type << " on " << r.processes << "\n" << run.output;
     SCOPED_TRACE(std::string(r.type) + " on " + std::to_string(r.processes));

@@ -28,6 +28,13 @@ std::string case_folder(const std::string& tag, const std::string& solver_json,
 RunResult run_fimres(const std::string& work_folder, int processes, int time_limit_seconds = 120,
                      const std::string& options = "");
 
+// Every Krylov solve of a run to 1e-12 of its residual, with the program's
+// own preconditioner (DECISIONS 17): for runs compared with each other to
+// rounding (the same steps, 1e-8), which the program's own tolerance (1e-3 of
+// each Newton iteration's residual) would let differ within the case's
+// convergence tolerances (DECISIONS 69).
+inline const std::string tight_krylov = "-ksp_rtol 1e-12";
+
 // The name of a process-count parameter: "OneProcess", "TwoProcesses" or
 // "FourProcesses". A test run on 2 or 4 processes must carry it, so that
 // ctest reserves its cores (see the tests of fimres_tests in CMakeLists.txt).

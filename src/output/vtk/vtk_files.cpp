@@ -157,8 +157,8 @@ void write_base_vtk() {
     }
     vtk_layout::write_file(reservoir_path(), vtk_layout::field_data(vtk.nccor), true);
   } else {
-    vtk_layout::write_file(reservoir_path(),
-                           structured_grid() + vtk_layout::field_data(vtk.nccor), false);
+    if (vtk.grid_text.empty()) vtk.grid_text = structured_grid();
+    vtk_layout::write_file(reservoir_path(), vtk.grid_text + vtk_layout::field_data(vtk.nccor), false);
   }
 
   if (vtk.wellsset) {

@@ -93,6 +93,7 @@ void build_cells(int nx, int ny, int nz) {
   auto p = [nx, ny](int i, int j, int k) {
     return (i - 1) + (nx + 1) * (j - 1) + (nx + 1) * (ny + 1) * (k - 1);
   };
+  vtk.grid_text.clear();
   vtk.cellorder.allocate(9, nx * ny * nz);
   for (int k = 1; k <= nz; ++k) {
     for (int j = 1; j <= ny; ++j) {

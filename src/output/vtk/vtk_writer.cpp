@@ -29,6 +29,7 @@ void set_mesh_conf(std::string_view meshtype, int nx, int ny, int nz, const Mesh
   vtk.timestep = 0;
   vtk.current_time = 0.0;
   vtk.p_mesh = keyword_is(vtk.meshtype, "CORNERPOINT") ? mesh : nullptr;
+  vtk.grid_text.clear();
 }
 
 void set_real_index(const Array<int, 3>& idm) {
@@ -38,6 +39,7 @@ void set_real_index(const Array<int, 3>& idm) {
 void set_inactive(const Array<int, 3>& lib) {
   auto& vtk = vtk_writer_state;
   vtk.lib = &lib;
+  vtk.grid_text.clear();
   vtk.nccor = 0;
   for (int k = 2; k <= lib.ubound(3) - 1; ++k) {
     for (int j = 2; j <= lib.ubound(2) - 1; ++j) {

@@ -104,6 +104,11 @@ struct vtk_writer_state_t {
   Array<double, 4> grid;      // (3, nx+1, ny+1, nz+1) work length unit: x, y, depth of every node
   Array<int, 2> cellorder;    // (9, nc) 8 and the eight point numbers (from 0) of every cell
   Array<int, 1> celltype;     // (nccor) 12, the VTK hexahedron
+  // The grid part of a structured grid's reservoir files (header, points,
+  // cells, cell types), the same in every print: made at the first print
+  // after the grid was set and kept (set_mesh_conf, set_inactive, set_cart
+  // and set_radial drop it).
+  std::string grid_text;
   int timestep = 0;           // number in the names of the next print's files
   double current_time = 0.0;  // work time unit, TIME field of the files
   Array<Wellwriter, 1> vtkwellsarr;  // one writer per well number, in creation order

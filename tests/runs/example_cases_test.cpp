@@ -256,6 +256,9 @@ const std::vector<Resume>& resumes() {
        91,
        Before::phase_change,
        {}},
+      // Gas appears in the injector's block within the first day; the first
+      // step is cut while the producer's block falls to the well's pressure.
+      {"CompositionalGasLine", "compositional-gas-line", {0, 1, 2}, 1, Before::phase_change, {}},
       {"CompositionalSwitchedProducer",
        "compositional-gas-injection",
        {0, 30, 45, 90},

@@ -39,6 +39,10 @@ prints one row of the C++ table per feed.
 """
 import numpy as np
 
+# The steps that do not depend on the fluid are those of the four-component
+# reference beside this script.
+from pr_phase_state_reference import gibbs, ln_fugacities, rachford_rice, tm_and_gradient
+
 TC_R = np.array([343.0, 665.7, 913.4, 1111.8, 1270.0, 1380.0])
 PC_PSIA = np.array([667.8, 616.3, 436.9, 304.0, 200.0, 162.0])
 OMEGA = np.array([0.013, 0.1524, 0.3007, 0.4885, 0.65, 0.85])
@@ -141,13 +145,6 @@ def descent_step(hess, grad):
     return -vec @ ((vec.T @ grad) / lam)
 
 
-def tm_and_gradient(eos, d, lnw):
-    w = np.exp(lnw)
-    lnphi, _ = eos.phase(w)
-    g = lnw + lnphi - d
-    return 1.0 + w @ (g - 1.0), g
-
-
 def stationary_point(eos, d, lnw):
     """tm and ln W at the stationary point reached from ln W."""
     for _ in range(40):  # successive substitution
@@ -197,29 +194,6 @@ def stationary_points(eos, z):
             continue  # the trivial solution W = z
         found.append((tm, np.exp(lnk)))
     return found
-
-
-def rachford_rice(z, k):
-    """The root of sum z_i (K_i - 1) / (1 + V (K_i - 1)) between its poles."""
-    lo, hi = 1.0 / (1.0 - k.max()), 1.0 / (1.0 - k.min())
-    for _ in range(200):
-        v = 0.5 * (lo + hi)
-        if z @ ((k - 1.0) / (1.0 + v * (k - 1.0))) > 0.0:
-            lo = v
-        else:
-            hi = v
-    return 0.5 * (lo + hi)
-
-
-def ln_fugacities(eos, n):
-    """ln(x_i phi_i) of a phase of mole numbers n, and its Z."""
-    lnphi, z = eos.phase(n)
-    return np.log(n / n.sum()) + lnphi, z
-
-
-def gibbs(eos, z, v):
-    """G/RT of the split into vapour mole numbers v and liquid z - v."""
-    return v @ ln_fugacities(eos, v)[0] + (z - v) @ ln_fugacities(eos, z - v)[0]
 
 
 def split_from(eos, z, k):

@@ -256,8 +256,7 @@ const std::vector<Resume>& resumes() {
        91,
        Before::phase_change,
        {}},
-      // Gas appears in the injector's block within the first day; the first
-      // step is cut while the producer's block falls to the well's pressure.
+      // Gas appears in the injector's block within the first day.
       {"CompositionalGasLine", "compositional-gas-line", {0, 1, 2}, 1, Before::phase_change, {}},
       {"CompositionalSwitchedProducer",
        "compositional-gas-injection",

@@ -47,8 +47,15 @@ struct eos_variables_t {
   Array<double, 1> trial_step;  // Newton step on 2 sqrt(W_i)
   Array<double, 2> trial_hessian;  // (nnoc, nnoc) Hessian of the tangent plane in 2 sqrt(W_i)
   Array<double, 2> phi_derivatives;  // (nnoc, nnoc) n_T d ln(phi_i)/d n_j of a split's vapour
-  Array<double, 1> k_trial;  // K-values of the trial phase that found the feed unstable
+  Array<double, 1> k_trial;  // K-values of the trial phase the split starts from
+  Array<double, 1> k_other;  // K-values of the other trial, when it too found the feed unstable
+  bool other_unstable = false;  // both trials found the feed unstable
   Array<double, 1> k_saved;  // K-values of the substitution while a Newton start is tried
+  // The substitution's split, kept while Newton finishes it, (nnoc) each.
+  Array<double, 1> x_kept;
+  Array<double, 1> y_kept;
+  Array<double, 1> k_kept;
+  Array<double, 1> v_best;  // vapour mole numbers of the best iterate of a split's Newton finish
   // Hydrocarbon split of the dispatcher, (nnoc) each.
   Array<double, 1> x_liq;  // liquid (oil) composition
   Array<double, 1> y_vap;  // vapour (gas) composition

@@ -56,6 +56,11 @@ constexpr double slow_ratio = 0.64;
 constexpr int newton_after = 5;
 constexpr int newton_retry = 10;  // substitution passes before Newton is tried again
 constexpr double newton_tolerance = 1e-20;
+// A split's Newton finish that stalls at the rounding of the cubic's roots
+// has converged once sum g_i^2 is below this (|g_i| about 1e-8, two orders
+// below the substitution's stop, where Newton's steps are past their
+// quadratic phase).
+constexpr double split_newton_floor = 1e-16;
 constexpr int newton_limit = 50;
 // The feed is unstable when a trial that is not the trivial solution has
 // tm < -stability_margin (S > 1 + stability_margin). The margin only keeps
@@ -65,6 +70,18 @@ constexpr int newton_limit = 50;
 // splits up to about 10 psi from the saturation pressure near the critical
 // point of the injected gas and the oil.)
 constexpr double stability_margin = 1e-8;
+// A split is a split only when its Gibbs energy lies below the feed's as one
+// phase by more than split_gibbs_margin (G/RT per mole of feed). The
+// difference is computed to about 1e-15; the margin lies far above that and
+// far below the gain of a genuine split away from a saturation pressure (the
+// near-critical splits of the SPE5 fluid 2 psi inside their envelope gain
+// 3e-8). It rejects the near-trivial point where substitution meets its
+// tolerance at once from a trial of tm just below the stability margin (a
+// gain of about 1e-11), and the splits within a few hundredths of a psi of a
+// saturation pressure, whose phase fraction is below 1e-5.
+constexpr double split_gibbs_margin = 1e-10;
+// Phases whose mole fractions all agree to this are one phase (DECISIONS 33).
+constexpr double same_phase_fractions = 1e-6;
 
 // Fugacity iteration: convergence of sum ln^2(f_V/f_L), the evaluation
 // limit, and the largest step lambda g_i before the step factor is reset.
@@ -82,7 +99,8 @@ void size_work_arrays(int n) {
   for (auto* a :
        {&eos.feed, &eos.kvalues, &eos.k_liq, &eos.k_vap, &eos.f_feed, &eos.f_liq, &eos.f_vap,
         &eos.g, &eos.g_prev, &eos.trial_mol, &eos.trial_frac, &eos.f_trial, &eos.correction,
-        &eos.trial_grad, &eos.trial_try, &eos.trial_step, &eos.k_trial, &eos.k_saved}) {
+        &eos.trial_grad, &eos.trial_try, &eos.trial_step, &eos.k_trial, &eos.k_other,
+        &eos.k_saved, &eos.x_kept, &eos.y_kept, &eos.k_kept, &eos.v_best}) {
     size_to(*a, n);
   }
 }
@@ -492,6 +510,31 @@ double log_k_squared(const Array<double, 1>& k, int n) {
   return v;
 }
 
+// The feed z as one phase, of compressibility factor z_feed: x = y = z,
+// and l = 1 or 0 as the phase is named by the pseudo-critical temperature
+// (Kay's rule with critical-volume weights): at or below it, or without
+// one, a liquid. True when it is named a vapour.
+bool single_phase(int unit, double t, const Array<double, 1>& z, double z_feed, double& l,
+                  double& zl, double& zv, Array<double, 1>& x, Array<double, 1>& y) {
+  const auto& cmp = cmp_variables;
+  const int n = cmp.nnoc;
+  double num = 0.0;
+  double den = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    num += z(i) * cmp.vc(unit, i) * cmp.tc(unit, i);
+    den += z(i) * cmp.vc(unit, i);
+  }
+  const bool vapour = t > num / den;
+  l = vapour ? 0.0 : 1.0;
+  for (int i = 1; i <= n; ++i) {
+    x(i) = z(i);
+    y(i) = z(i);
+  }
+  zl = z_feed;
+  zv = z_feed;
+  return vapour;
+}
+
 }  // namespace
 
 bool phase_like(int unit, Phaselike kind, Array<double, 1>& k, const Array<double, 1>& z,
@@ -604,33 +647,27 @@ bool stability_test(int unit, double t, double p, const Array<double, 1>& z, dou
   const bool vap_stable = !vap_converged || trivial_vap || s_vap - 1.0 <= stability_margin;
   stable = liq_stable && vap_stable;
 
+  eos.other_unstable = !liq_stable && !vap_stable;
   if (stable) {
-    // One phase, named by the pseudo-critical temperature (Kay's rule with
-    // critical-volume weights); at or below it, or without one, a liquid.
-    double num = 0.0;
-    double den = 0.0;
-    for (int i = 1; i <= n; ++i) {
-      num += z(i) * cmp.vc(unit, i) * cmp.tc(unit, i);
-      den += z(i) * cmp.vc(unit, i);
-    }
-    const double tpc = num / den;
-    const bool vapour = t > tpc;
-    l = vapour ? 0.0 : 1.0;
+    const bool vapour = single_phase(unit, t, z, z_feed, l, zl, zv, x, y);
     const auto& k_phase = vapour ? k_vap : k_liq;
-    for (int i = 1; i <= n; ++i) {
-      k(i) = k_phase(i);
-      x(i) = z(i);
-      y(i) = z(i);
-    }
-    zl = z_feed;
-    zv = z_feed;
+    for (int i = 1; i <= n; ++i) k(i) = k_phase(i);
     return converged;
   }
 
-  // Unstable: continue from the trial that found the second phase, the
-  // vapour-like one first.
-  const auto& k_unstable = vap_stable ? k_liq : k_vap;
-  for (int i = 1; i <= n; ++i) k(i) = k_unstable(i);
+  // Unstable: the split starts from the trial of the lower tangent-plane
+  // distance (the larger S); where both found the feed unstable, the other
+  // is kept for a second start. (A trial can stop at a stationary point near
+  // the feed, tm just below the margin, while the other finds the real second
+  // phase: starting from the first, the substitution meets its tolerance at
+  // once on a split that is nearly the feed.)
+  const bool liq_first = vap_stable || (!liq_stable && s_liq > s_vap);
+  const auto& k_first = liq_first ? k_liq : k_vap;
+  const auto& k_second = liq_first ? k_vap : k_liq;
+  for (int i = 1; i <= n; ++i) {
+    k(i) = k_first(i);
+    eos.k_other(i) = k_second(i);
+  }
   return converged;
 }
 
@@ -687,6 +724,40 @@ void name_phases_by_density(int unit, Array<double, 1>& x, Array<double, 1>& y, 
   std::swap(z_phase(1), z_phase(2));
 }
 
+// The split of vapour mole numbers v (per mole of feed): x, y, l, the
+// compressibility factors, k = y / x and g_i = ln(f_V,i / f_L,i); returns
+// sum g_i^2. With `phi_v`, the vapour's n_T d ln(phi_i)/d n_j go there. The
+// liquid is evaluated last, so the mixing-rule values are the liquid's.
+double split_at(int unit, double t, double p, const Array<double, 1>& feed,
+                const Array<double, 1>& v, Array<double, 1>& x, Array<double, 1>& y, double& l,
+                Array<double, 1>& k, Array<double, 1>& z_phase, Array<double, 2>* phi_v) {
+  auto& eos = eos_variables;
+  const int n = cmp_variables.nnoc;
+  double vf = 0.0;
+  for (int i = 1; i <= n; ++i) vf += v(i);
+  l = 1.0 - vf;
+  for (int i = 1; i <= n; ++i) {
+    y(i) = v(i) / vf;
+    x(i) = (feed(i) - v(i)) / l;
+    k(i) = y(i) / x(i);
+  }
+  Phaselike root = Phaselike::vapour;
+  z_compressibility(unit, t, p, y, z_phase(2), root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam,
+                    eos.apsum);
+  fugacities(unit, y, z_phase(2), p, eos.f_vap, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+  if (phi_v != nullptr) ln_phi_derivatives(unit, y, z_phase(2), *phi_v);
+  root = Phaselike::liquid;
+  z_compressibility(unit, t, p, x, z_phase(1), root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam,
+                    eos.apsum);
+  fugacities(unit, x, z_phase(1), p, eos.f_liq, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+  double g2 = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    eos.trial_grad(i) = std::log(eos.f_vap(i) / eos.f_liq(i));
+    g2 += eos.trial_grad(i) * eos.trial_grad(i);
+  }
+  return g2;
+}
+
 // Newton's finish of a converged two-phase split, on the vapour mole
 // numbers v_i = V y_i (per mole of feed) with the gradient of the Gibbs
 // energy g_i = ln(f_V,i / f_L,i) and its Hessian
@@ -694,10 +765,13 @@ void name_phases_by_density(int unit, Array<double, 1>& x, Array<double, 1>& y, 
 // The substitution stops at sum g_i^2 < 1e-12; near a critical point, where
 // the Hessian is nearly singular, that leaves the vapour fraction off by up
 // to 1e-3. Newton goes on to sum g_i^2 < newton_tolerance, each step halved
-// until every phase keeps a positive amount of every component. Where a
-// step fails (the Hessian not positive definite, a value not finite) the
-// split stands as the substitution left it. True when Newton reached its
-// tolerance on a split other than the trivial one.
+// until every phase keeps a positive amount of every component. The roots
+// of the cubic carry a rounding of about 1e-9 in ln phi, so sum g_i^2 can
+// stall near 1e-17, short of the tolerance: where Newton stops (its limit,
+// a Hessian not positive definite, a step that leaves the phases) after it
+// has reached split_newton_floor, its best iterate is the split. True when
+// it ends on a split other than the trivial one; otherwise x, y, l, k and
+// z_phase hold its last iterate, which is no answer.
 bool split_newton(int unit, double t, double p, const Array<double, 1>& feed, Array<double, 1>& x,
                   Array<double, 1>& y, double& l, Array<double, 1>& k,
                   Array<double, 1>& z_phase) {
@@ -709,48 +783,30 @@ bool split_newton(int unit, double t, double p, const Array<double, 1>& feed, Ar
   if (!phi_v.allocated() || phi_v.size(1) != n) phi_v.allocate(n, n);
   auto& v_mol = eos.trial_mol;
   auto& v_try = eos.trial_try;
+  auto& v_best = eos.v_best;
   auto& g = eos.trial_grad;
   auto& step = eos.trial_step;
-  auto& f_liq = eos.f_liq;
-  auto& f_vap = eos.f_vap;
 
   for (int i = 1; i <= n; ++i) v_mol(i) = (1.0 - l) * y(i);
+  double best = std::numeric_limits<double>::infinity();
   for (int iteration = 1; iteration <= newton_limit; ++iteration) {
-    double vf = 0.0;
-    for (int i = 1; i <= n; ++i) vf += v_mol(i);
-    const double lf = 1.0 - vf;
-    for (int i = 1; i <= n; ++i) {
-      y(i) = v_mol(i) / vf;
-      x(i) = (feed(i) - v_mol(i)) / lf;
-    }
-    double zl = 0.0;
-    double zv = 0.0;
-    Phaselike root = Phaselike::vapour;
-    z_compressibility(unit, t, p, y, zv, root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
-    fugacities(unit, y, zv, p, f_vap, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
-    ln_phi_derivatives(unit, y, zv, phi_v);
-    root = Phaselike::liquid;
-    z_compressibility(unit, t, p, x, zl, root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
-    fugacities(unit, x, zl, p, f_liq, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
-    double g2 = 0.0;
-    for (int i = 1; i <= n; ++i) {
-      g(i) = std::log(f_vap(i) / f_liq(i));
-      g2 += g(i) * g(i);
-    }
-    if (!std::isfinite(g2)) return false;
-    l = lf;
-    z_phase(1) = zl;
-    z_phase(2) = zv;
-    for (int i = 1; i <= n; ++i) k(i) = y(i) / x(i);
+    const double g2 = split_at(unit, t, p, feed, v_mol, x, y, l, k, z_phase, &phi_v);
+    if (!std::isfinite(g2)) break;
     if (g2 < newton_tolerance) return log_k_squared(k, n) >= trivial_bound;
+    if (g2 < best) {
+      best = g2;
+      for (int i = 1; i <= n; ++i) v_best(i) = v_mol(i);
+    }
 
-    ln_phi_derivatives(unit, x, zl, h);
+    const double lf = l;
+    const double vf = 1.0 - l;
+    ln_phi_derivatives(unit, x, z_phase(1), h);
     for (int i = 1; i <= n; ++i) {
       for (int j = 1; j <= n; ++j) h(i, j) = (h(i, j) - 1.0) / lf + (phi_v(i, j) - 1.0) / vf;
       h(i, i) += 1.0 / (lf * x(i)) + 1.0 / (vf * y(i));
       step(i) = -g(i);
     }
-    if (!cholesky_solve(h, step, n)) return false;
+    if (!cholesky_solve(h, step, n)) break;
     bool inside = false;
     for (double lambda = 1.0; lambda > 1e-6 && !inside; lambda *= 0.5) {
       inside = true;
@@ -759,10 +815,12 @@ bool split_newton(int unit, double t, double p, const Array<double, 1>& feed, Ar
         inside = inside && v_try(i) > 0.0 && v_try(i) < feed(i);
       }
     }
-    if (!inside) return false;
+    if (!inside) break;
     for (int i = 1; i <= n; ++i) v_mol(i) = v_try(i);
   }
-  return false;
+  if (!(best < split_newton_floor)) return false;
+  split_at(unit, t, p, feed, v_best, x, y, l, k, z_phase, nullptr);
+  return log_k_squared(k, n) >= trivial_bound;
 }
 
 // Near a critical point the substitution can carry an unstable feed's
@@ -797,44 +855,94 @@ bool split_from_trial(int unit, double t, double p, const Array<double, 1>& feed
   return false;
 }
 
-}  // namespace
-
-bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array<double, 1>& x,
-                  Array<double, 1>& y, double& l, Array<double, 1>& z_phase) {
+// G/RT of the split (x, y, l) less that of the feed as one phase, per mole
+// of feed: sum_i [l x_i ln(f_L,i / f_z,i) + (1 - l) y_i ln(f_V,i / f_z,i)]
+// with the feed's fugacities f_z of the stability test (f_feed). The
+// material balance l x + (1 - l) y = z makes this the difference of the two
+// Gibbs energies; taken term by term against the feed it keeps the digits
+// that the difference of two whole energies would lose.
+double gibbs_change(int unit, double t, double p, const Array<double, 1>& x,
+                    const Array<double, 1>& y, double l) {
   auto& eos = eos_variables;
   const int n = cmp_variables.nnoc;
-  size_work_arrays(n);
-  size_to(x, n);
-  size_to(y, n);
-
-  // Absent components take a trace amount, so every logarithm stays finite.
-  auto& feed = eos.feed;
-  double sum = 0.0;
-  for (int i = 1; i <= n; ++i) {
-    feed(i) = std::max(z(i), smallest_fraction);
-    sum += feed(i);
-  }
-  for (int i = 1; i <= n; ++i) feed(i) /= sum;
-
-  auto& k = eos.kvalues;
-  wilson_ki_correlation(unit, t, p, k);
-  bool stable = true;
   double zl = 0.0;
   double zv = 0.0;
-  const bool trials_converged = stability_test(unit, t, p, feed, l, zl, zv, x, y, k, stable);
-  if (stable) {
-    z_phase(1) = zl;
-    z_phase(2) = zv;
-    return trials_converged;
+  Phaselike root = Phaselike::liquid;
+  z_compressibility(unit, t, p, x, zl, root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+  fugacities(unit, x, zl, p, eos.f_liq, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+  z_compressibility(unit, t, p, y, zv, root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+  fugacities(unit, y, zv, p, eos.f_vap, eos.bpm, eos.b_eos, eos.a_eos, eos.aam, eos.apsum);
+  double dg = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    dg += l * x(i) * std::log(eos.f_liq(i) / eos.f_feed(i)) +
+          (1.0 - l) * y(i) * std::log(eos.f_vap(i) / eos.f_feed(i));
   }
-  for (int i = 1; i <= n; ++i) eos.k_trial(i) = k(i);
+  return dg;
+}
 
-  // Successive substitution on ln K with the step factor lambda adapted from
-  // the last two steps.
+// A split that is a split: its phases differ from the feed (DECISIONS 33: a
+// trivial split has sum (ln K)^2 below 1e-8 or all |x_i - y_i| below 1e-6)
+// and its Gibbs energy lies below the feed's as one phase by more than
+// split_gibbs_margin. A point where substitution stops near the trivial
+// solution (the fugacity residual there is small whatever the split) and
+// any unconverged iterate fail the second test.
+bool true_split(int unit, double t, double p, const Array<double, 1>& x,
+                const Array<double, 1>& y, double l, const Array<double, 1>& k) {
+  const int n = cmp_variables.nnoc;
+  if (log_k_squared(k, n) < trivial_bound) return false;
+  double apart = 0.0;
+  for (int i = 1; i <= n; ++i) apart = std::max(apart, std::abs(x(i) - y(i)));
+  if (apart < same_phase_fractions) return false;
+  return gibbs_change(unit, t, p, x, y, l) < -split_gibbs_margin;
+}
+
+// Newton's finish of the substitution's split; where Newton fails, the
+// substitution's split stands, never Newton's last iterate.
+void finish_by_newton(int unit, double t, double p, const Array<double, 1>& feed,
+                      Array<double, 1>& x, Array<double, 1>& y, double& l, Array<double, 1>& k,
+                      Array<double, 1>& z_phase) {
+  auto& eos = eos_variables;
+  const int n = cmp_variables.nnoc;
+  for (int i = 1; i <= n; ++i) {
+    eos.x_kept(i) = x(i);
+    eos.y_kept(i) = y(i);
+    eos.k_kept(i) = k(i);
+  }
+  const double l_kept = l;
+  const double zl_kept = z_phase(1);
+  const double zv_kept = z_phase(2);
+  if (split_newton(unit, t, p, feed, x, y, l, k, z_phase)) return;
+  for (int i = 1; i <= n; ++i) {
+    x(i) = eos.x_kept(i);
+    y(i) = eos.y_kept(i);
+    k(i) = eos.k_kept(i);
+  }
+  l = l_kept;
+  z_phase(1) = zl_kept;
+  z_phase(2) = zv_kept;
+}
+
+// How one start of the split ended.
+enum class SplitEnd {
+  split,      // a true split (x, y, l, k, z_phase)
+  one_phase,  // the vapour fraction sat on a bound: the feed alone, as the substitution left it
+  no_split,   // converged, but to a split that is no split (true_split)
+  failed,     // the pass limit without either
+};
+
+// Successive substitution on ln K from the K-values k_start, with the step
+// factor lambda adapted from the last two steps; a converged split is
+// finished by Newton and judged by true_split.
+SplitEnd split_from(int unit, double t, double p, const Array<double, 1>& feed,
+                    const Array<double, 1>& k_start, Array<double, 1>& x, Array<double, 1>& y,
+                    double& l, Array<double, 1>& k, Array<double, 1>& z_phase) {
+  auto& eos = eos_variables;
+  const int n = cmp_variables.nnoc;
   auto& g = eos.g;
   auto& g_prev = eos.g_prev;
   auto& f_liq = eos.f_liq;
   auto& f_vap = eos.f_vap;
+  for (int i = 1; i <= n; ++i) k(i) = k_start(i);
   double lambda = 1.0;
   SinglePhaseWatch watch;
   for (int iteration = 1;; ++iteration) {
@@ -862,19 +970,17 @@ bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array
       residual += g(i) * g(i);
     }
     if (residual < fugacity_tolerance) {
-      if (v > 0.0 && v < 1.0) {
-        split_newton(unit, t, p, feed, x, y, l, k, z_phase);
-        name_phases_by_density(unit, x, y, l, k, z_phase);
-      }
-      return trials_converged;
+      if (!(v > 0.0 && v < 1.0)) return SplitEnd::one_phase;
+      finish_by_newton(unit, t, p, feed, x, y, l, k, z_phase);
+      return true_split(unit, t, p, x, y, l, k) ? SplitEnd::split : SplitEnd::no_split;
     }
     if (watch.just_single_phase()) {
       // The feed is unstable, yet the substitution sits on a bound: try
       // Newton from the trial phase; where it finds no split, go on.
       for (int i = 1; i <= n; ++i) eos.k_saved(i) = k(i);
-      if (split_from_trial(unit, t, p, feed, eos.k_trial, x, y, l, k, z_phase)) {
-        name_phases_by_density(unit, x, y, l, k, z_phase);
-        return trials_converged;
+      if (split_from_trial(unit, t, p, feed, k_start, x, y, l, k, z_phase) &&
+          true_split(unit, t, p, x, y, l, k)) {
+        return SplitEnd::split;
       }
       // The pass is evaluated again from the substitution's K-values.
       for (int i = 1; i <= n; ++i) k(i) = eos.k_saved(i);
@@ -885,7 +991,7 @@ bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array
       // bound, so the split is the feed alone whatever the K-values of the
       // absent phase still do (they creep towards the trivial K = 1 near a
       // critical point, which no pass limit reaches).
-      return watch.single_phase() && trials_converged;
+      return watch.single_phase() ? SplitEnd::one_phase : SplitEnd::failed;
     }
 
     if (iteration >= 2) {
@@ -917,6 +1023,67 @@ bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array
       k(i) *= std::exp(-lambda * g(i));
     }
   }
+}
+
+}  // namespace
+
+bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array<double, 1>& x,
+                  Array<double, 1>& y, double& l, Array<double, 1>& z_phase) {
+  auto& eos = eos_variables;
+  const int n = cmp_variables.nnoc;
+  size_work_arrays(n);
+  size_to(x, n);
+  size_to(y, n);
+
+  // Absent components take a trace amount, so every logarithm stays finite.
+  auto& feed = eos.feed;
+  double sum = 0.0;
+  for (int i = 1; i <= n; ++i) {
+    feed(i) = std::max(z(i), smallest_fraction);
+    sum += feed(i);
+  }
+  for (int i = 1; i <= n; ++i) feed(i) /= sum;
+
+  auto& k = eos.kvalues;
+  wilson_ki_correlation(unit, t, p, k);
+  bool stable = true;
+  double zl = 0.0;
+  double zv = 0.0;
+  const bool trials_converged = stability_test(unit, t, p, feed, l, zl, zv, x, y, k, stable);
+  if (stable) {
+    z_phase(1) = zl;
+    z_phase(2) = zv;
+    return trials_converged;
+  }
+
+  // The split from the trial of the lower tangent-plane distance; where that
+  // finds no split, from the other trial when it too found the feed unstable.
+  for (int i = 1; i <= n; ++i) eos.k_trial(i) = k(i);
+  bool converged = trials_converged;
+  const int starts = eos.other_unstable ? 2 : 1;
+  for (int start = 1; start <= starts; ++start) {
+    switch (split_from(unit, t, p, feed, start == 1 ? eos.k_trial : eos.k_other, x, y, l, k,
+                       z_phase)) {
+      case SplitEnd::split:
+        name_phases_by_density(unit, x, y, l, k, z_phase);
+        return trials_converged;
+      case SplitEnd::one_phase:
+        return trials_converged;
+      case SplitEnd::no_split:
+        break;
+      case SplitEnd::failed:
+        converged = false;
+        break;
+    }
+  }
+  // No start found a split of lower Gibbs energy: the feed as one phase
+  // (converged when every start converged, to splits that are no split).
+  double z_feed = 0.0;
+  Phaselike root = Phaselike::liquid;
+  z_compressibility(unit, t, p, feed, z_feed, root, eos.bpm, eos.b_eos, eos.a_eos, eos.aam,
+                    eos.apsum);
+  single_phase(unit, t, feed, z_feed, l, z_phase(1), z_phase(2), x, y);
+  return converged;
 }
 
 // ---- Phase enthalpies ------------------------------------------------------

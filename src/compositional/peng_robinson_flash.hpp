@@ -66,7 +66,9 @@ bool phase_like(int unit, Phaselike kind, Array<double, 1>& k, const Array<doubl
                 const Array<double, 1>& fz, double t, double p, double& s, bool& trivial);
 
 // Tangent-plane stability test of feed z at t (K), p (bar), from the
-// K-values k (in; out: those of the trial that found a second phase). The
+// K-values k (in; out: those of the trial of the lower tangent-plane distance
+// that found the feed unstable; when both trials did, the other's go to
+// eos_variables k_other, and other_unstable is set). The
 // feed is unstable when a trial other than the trivial one sums above
 // 1 + 1e-8 (a tangent-plane distance below -1e-8). A stable feed
 // gets its phase named by the pseudo-critical temperature (liquid at or below
@@ -79,8 +81,15 @@ bool stability_test(int unit, double t, double p, const Array<double, 1>& z, dou
 // The flash of hydrocarbon feed z at p (bar), t (K): liquid composition x,
 // vapour composition y (both sized to nnoc), liquid mole fraction l, and the
 // liquid and vapour compressibility factors in z_phase(1) and z_phase(2).
-// Returns false when the stability test or the fugacity iteration stopped
-// at its limit; the last iterate is returned then.
+// An unstable feed is split from the trial of the lower tangent-plane
+// distance, and from the other unstable trial where that finds no split. A
+// two-phase answer is a true split: converged (Newton's finish of the
+// substitution, or the substitution's own split where Newton fails, never
+// Newton's last iterate), its phases apart (DECISIONS 33) and its Gibbs
+// energy below the feed's as one phase by a margin. Where no start gives
+// one, the feed is answered as one phase, named as a stable feed is.
+// Returns false when the stability test or a start's fugacity iteration
+// stopped at its limit.
 bool pengrobinson(int unit, double p, double t, const Array<double, 1>& z, Array<double, 1>& x,
                   Array<double, 1>& y, double& l, Array<double, 1>& z_phase);
 

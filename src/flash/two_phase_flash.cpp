@@ -1,5 +1,6 @@
 #include "flash/two_phase_flash.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,6 +24,23 @@ using flash_iteration::size_to;
 using flash_iteration::same_fractions;
 using flash_iteration::same_phase_lnk2;
 using flash_iteration::tiny;
+
+// A split is the answer only when its Gibbs energy lies below the feed's as
+// one phase by more than split_gibbs_margin per mole of its lesser phase
+// (G/RT). For a phase of small fraction that gain per mole is about the
+// tangent-plane distance of the phase, so the margin is the stability
+// test's (stable above -1e-10). It is taken per mole of the lesser phase,
+// not of feed, because a trace phase is a phase (the trace of oil that steam
+// carries at a steam front): its gain, a trace too, is no reason to drop it.
+constexpr double split_gibbs_margin = 1e-10;
+
+// What a stage of the flash leaves.
+enum class StageEnd {
+  split,        // a converged split below the feed's Gibbs energy
+  unconverged,  // a proper split short of tolequilibria(2), Newton's finish failing too
+  feed,         // a converged split of no lower Gibbs energy than the feed's: one phase
+  none,         // no proper split (trivial, or a phase negative beyond repair)
+};
 
 // Normalises v by its plain sum when that is not zero; with `magnitudes`
 // the entries are first made non-negative.
@@ -61,6 +79,19 @@ bool issolutiontrivial(const Array<double, 1>& lnk) {
   double sum = 0.0;
   for (int i = 1; i <= n; ++i) sum += lnk(i) * lnk(i);
   return sum < same_phase_lnk2;
+}
+
+double gibbs_change() {
+  const auto& s = state;
+  const Materialbalance& mb = s.twophasemb;
+  const Array<double, 1>& z = s.mixture->z;
+  double dg = 0.0;
+  for (int i = 1; i <= z.size(1); ++i) {
+    const double feed = std::log(z(i)) + s.eos_z.lnphi(i);
+    if (mb.y(i) > 0.0) dg += mb.beta(1) * mb.y(i) * (std::log(mb.y(i)) + s.eos_y.lnphi(i) - feed);
+    if (mb.x(i) > 0.0) dg += mb.beta(2) * mb.x(i) * (std::log(mb.x(i)) + s.eos_x.lnphi(i) - feed);
+  }
+  return dg;
 }
 
 void checksolution(const Array<double, 1>& lnk, bool& trivial, bool& failed) {
@@ -150,6 +181,42 @@ void twophaseflashalternatesecant(const Array<double, 1>& lnk0, double& error, i
                                     iterations, lnk, converged);
 }
 
+namespace {
+
+// The split a stage left in state.lnk, judged (converged: the stage met
+// tolequilibria(2)). A split short of the tolerance is finished by Newton's
+// method; where Newton fails, the stage's split stands, unconverged, never
+// Newton's last iterate; where Newton takes it into the trivial solution, it
+// was only on its way there.
+StageEnd judge_stage(bool converged) {
+  auto& s = state;
+  bool trivial = false, failed = true;
+  checksolution(s.lnk, trivial, failed);
+  if (failed) return StageEnd::none;
+  if (!converged) {
+    const Materialbalance before = s.twophasemb;
+    s.start = s.lnk;
+    double error = 0.0;
+    bool newton_trivial = false, newton_failed = true;
+    if (flash_iteration::newton_fixed_point(calculatetwophaseflashfp, s.start,
+                                            flash_variables::state.tolequilibria(2),
+                                            flash_iteration::max_newton_steps, error)) {
+      checksolution(s.start, newton_trivial, newton_failed);
+    }
+    if (newton_trivial) return StageEnd::none;
+    if (newton_failed) {
+      s.twophasemb = before;
+      return StageEnd::unconverged;
+    }
+    s.lnk = s.start;
+  }
+  const Materialbalance& mb = s.twophasemb;
+  const double lesser = std::min(mb.beta(1), mb.beta(2));
+  return gibbs_change() < -split_gibbs_margin * lesser ? StageEnd::split : StageEnd::feed;
+}
+
+}  // namespace
+
 void solvetwophaseflashbfgs(Fluid& fluid, const Array<double, 1>& k, Materialbalance& result) {
   auto& s = state;
   const auto& tol = flash_variables::state.tolequilibria;
@@ -159,63 +226,58 @@ void solvetwophaseflashbfgs(Fluid& fluid, const Array<double, 1>& k, Materialbal
     s.lnk0(i, 1) = std::log(k(i) < tiny ? tiny : k(i));
     s.lnk0(i, 2) = std::log(fluid.properties.kwilson(i));
   }
+  eos::cubiceos(fluid, fluid.z, s.eos_z);
 
   double error = 0.0;
   int iterations = 0;
-  bool failed = true, trivial = false, converged = false;
-  bool accepted = false;
+  bool failed = true, converged = false;
 
   // Stage 1: loose substitution; its answer is always refined by stage 2.
   solveusingssi(s.lnk0, tol(1), s.lnk, error, failed, converged);
-  // Stage 2: the alternate secant from stage 1, or from the reciprocal start K.
   if (failed) column(s.lnk0, 1, -1.0, s.lnk);
-  s.start = s.lnk;
-  twophaseflashalternatesecant(s.start, error, iterations, s.lnk, converged);
-  checksolution(s.lnk, trivial, failed);
-  accepted = !failed;
-  // Stage 3: the alternate secant from the Wilson K-values.
-  if (!accepted) {
-    column(s.lnk0, 2, 1.0, s.start);
-    twophaseflashalternatesecant(s.start, error, iterations, s.lnk, converged);
-    checksolution(s.lnk, trivial, failed);
-    accepted = !failed;
-  }
-  // Stage 4: substitution to the tight tolerance.
-  if (!accepted) {
-    solveusingssi(s.lnk0, tol(2), s.lnk, error, failed, converged);
-    accepted = !failed;
+  // Stages 2 to 4 until one ends in a converged split or the feed: the
+  // alternate secant from stage 1 (or from the reciprocal start K), the
+  // alternate secant from the Wilson K-values, substitution to the tight
+  // tolerance. Near a critical point the first can stop at once near the
+  // trivial solution from a trial of small tangent-plane distance and crawl
+  // from there; a later start then reaches the split. The first unconverged
+  // split is kept for the case that none does.
+  StageEnd end = StageEnd::none;
+  bool kept = false;
+  for (int stage = 2; stage <= 4; ++stage) {
+    if (stage == 4) {
+      solveusingssi(s.lnk0, tol(2), s.lnk, error, failed, converged);
+      end = failed ? StageEnd::none : judge_stage(converged);
+    } else {
+      if (stage == 2) {
+        s.start = s.lnk;
+      } else {
+        column(s.lnk0, 2, 1.0, s.start);
+      }
+      twophaseflashalternatesecant(s.start, error, iterations, s.lnk, converged);
+      end = judge_stage(converged);
+    }
+    if (end == StageEnd::split || end == StageEnd::feed) break;
+    if (end == StageEnd::unconverged && !kept) {
+      s.kept = s.twophasemb;
+      kept = true;
+    }
   }
   Materialbalance& mb = s.twophasemb;
-  // A split that the accepting stage left short of tolequilibria(2) is
-  // finished by Newton's method; its answer replaces the split when it
-  // converges to a proper one. When it converges to the trivial solution the
-  // split was only on its way there: one phase. Otherwise the split stands,
-  // unconverged.
-  if (accepted && !converged) {
-    const Materialbalance kept = mb;
-    s.start = s.lnk;
-    bool newton_trivial = false, newton_failed = true;
-    if (flash_iteration::newton_fixed_point(calculatetwophaseflashfp, s.start, tol(2),
-                                            flash_iteration::max_newton_steps, error)) {
-      checksolution(s.start, newton_trivial, newton_failed);
-    }
-    if (newton_trivial) {
-      accepted = false;
-    } else if (newton_failed) {
-      mb = kept;
-    } else {
-      s.lnk = s.start;
-      converged = true;
-    }
-  }
-  if (!accepted) {
-    // One phase: the whole feed in the y slot, not an equilibrium answer.
+  if (end == StageEnd::split) {
+    converged = true;
+  } else if (end != StageEnd::feed && kept) {
+    mb = s.kept;
+    converged = false;
+  } else {
+    // One phase: the whole feed in the y slot; an equilibrium answer only
+    // when a stage converged to a split of no lower Gibbs energy.
     mb.y = fluid.z;
     mb.x.fill(0.0);
     mb.beta(1) = 1.0;
     mb.beta(2) = 0.0;
     mb.beta(3) = 0.0;
-    converged = false;
+    converged = end == StageEnd::feed;
   }
   normalise(mb.x, true);
   normalise(mb.y, true);

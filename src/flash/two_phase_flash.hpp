@@ -27,13 +27,19 @@ struct two_phase_flash_t {
   Array<double, 1> start, v, s, lnk;            // substitution iterates
   Array<double, 1> x1, x2, g1, g2;              // the alternate secant's two points
   flash_variables::Eosresults eos_x, eos_y;     // the two phases of the last evaluation
+  flash_variables::Eosresults eos_z;            // the feed as one phase, for the Gibbs test
+  flash_variables::Materialbalance kept;        // an unconverged split, while later stages run
 };
 
 extern two_phase_flash_t state;
 
 // The whole flash of `fluid` (at its state, feed fluid.z) from the start
 // K-values k (nc entries); result receives a copy of the final split, with
-// beta(1) the fraction of y and beta(2) that of x.
+// beta(1) the fraction of y and beta(2) that of x. A stage's split is the
+// answer only when it converges (by itself or by Newton's finish) and its
+// Gibbs energy lies below the feed's as one phase (by more than a margin per
+// mole of its lesser phase); an unconverged split is the answer (reported as
+// such) only when no later stage gives one.
 void solvetwophaseflashbfgs(flash_variables::Fluid& fluid, const Array<double, 1>& k,
                             flash_variables::Materialbalance& result);
 
@@ -61,6 +67,10 @@ void twophaseflashalternatesecant(const Array<double, 1>& lnk0, double& error, i
 // The acceptance check of lnk and of the split in state.twophasemb:
 // trivial when lnk is, or when the two phases have the same mole fractions.
 void checksolution(const Array<double, 1>& lnk, bool& trivial, bool& failed);
+
+// G/RT of the split in state.twophasemb less that of the feed as one phase,
+// per mole of feed (state.eos_z must hold the feed's equation of state).
+double gibbs_change();
 
 // Empty, a NaN first entry, or the sum of (ln K)^2 so small that the two
 // phases are one (flash_iteration::same_phase_lnk2); a genuine split close

@@ -158,32 +158,6 @@ struct KeyLookup {
   std::string path;
 };
 
-// Every key path the JSON readers looked up, each with the case that made
-// them look it up first. Recorded once for the tests below.
-const std::map<std::string, KeyLookup>& looked_up_keys() {
-  static const std::map<std::string, KeyLookup> keys = [] {
-    std::map<std::string, KeyLookup> found;
-    const auto record = [&](const CaseSource& source) {
-      JsonKeyRecorder recorder;
-      std::string console;
-      if (!in_scratch_folder(source.input, source.document, json_read, console)) {
-        ADD_FAILURE() << source.name << " was refused (" << console << ")";
-      }
-      for (const auto& [key, path] : recorder.first_paths()) {
-        found.emplace(key, KeyLookup{source, path});
-      }
-    };
-    for (const fs::path& file : case_files()) {
-      record({file.parent_path().parent_path().parent_path().string(), file.parent_path(),
-              std::nullopt});
-    }
-    record({"the black-oil example in base-case mode",
-            source_dir / "cases/blackoil-waterflood/Data/Input", base_case_variant()});
-    return found;
-  }();
-  return keys;
-}
-
 // The leaf keys a case document holds, as templates.
 void held_keys(const Json& value, const std::string& path, std::set<std::string>& keys) {
   if (value.is_object() && !value.empty()) {
@@ -195,6 +169,42 @@ void held_keys(const Json& value, const std::string& path, std::set<std::string>
   } else {
     keys.insert(JsonKeyRecorder::path_template(path));
   }
+}
+
+// Every key path the JSON readers looked up, each with the case that made
+// them look it up first, or the first that holds it where an earlier one
+// looked it up without holding it (a case without a section still looks up
+// the key that would turn its model on; changing that key there turns the
+// model on without the rest of its section). Recorded once for the tests
+// below.
+const std::map<std::string, KeyLookup>& looked_up_keys() {
+  static const std::map<std::string, KeyLookup> keys = [] {
+    std::map<std::string, KeyLookup> found;
+    std::set<std::string> found_held;
+    const auto record = [&](const CaseSource& source) {
+      JsonKeyRecorder recorder;
+      std::string console;
+      if (!in_scratch_folder(source.input, source.document, json_read, console)) {
+        ADD_FAILURE() << source.name << " was refused (" << console << ")";
+      }
+      std::set<std::string> held;
+      held_keys(source.solver_json(), "", held);
+      for (const auto& [key, path] : recorder.first_paths()) {
+        const bool holds = held.contains(key);
+        const auto [at, added] = found.emplace(key, KeyLookup{source, path});
+        if (!added && holds && !found_held.contains(key)) at->second = KeyLookup{source, path};
+        if (holds) found_held.insert(key);
+      }
+    };
+    for (const fs::path& file : case_files()) {
+      record({file.parent_path().parent_path().parent_path().string(), file.parent_path(),
+              std::nullopt});
+    }
+    record({"the black-oil example in base-case mode",
+            source_dir / "cases/blackoil-waterflood/Data/Input", base_case_variant()});
+    return found;
+  }();
+  return keys;
 }
 
 // One status the reference gives: the section, key or file (`subject`,

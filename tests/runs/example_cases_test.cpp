@@ -262,6 +262,8 @@ const std::vector<Resume>& resumes() {
        91,
        Before::phase_change,
        {}},
+      // Gas appears in the injector's block within the first day.
+      {"CompositionalGasLine", "compositional-gas-line", {0, 1, 2}, 1, Before::phase_change, {}},
       {"CompositionalSwitchedProducer",
        "compositional-gas-injection",
        {0, 30, 45, 90},

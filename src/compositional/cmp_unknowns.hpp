@@ -26,9 +26,13 @@ bool cmp_well_has_unknown(int w);
 // start of every time-step attempt.
 void cmp_define_variables();
 
+// Amount (mol/m3 of bulk volume) a component keeps after a Newton update
+// that drove it to zero or below.
+inline constexpr double cmp_clipped_amount = 1e-20;
+
 // Unpacks yk after an accepted Newton update. A negative component amount
-// becomes 1e-20, in yk as well; pressures and bottom-hole pressures are
-// taken as they are.
+// becomes cmp_clipped_amount, in yk as well; pressures and bottom-hole
+// pressures are taken as they are.
 void cmp_update_variables();
 
 // Loads pressure(1), mol_i, temperature and pwf for one residual evaluation

@@ -42,8 +42,10 @@ void htm_errorbyvariable(bool& converged, std::string& report);
 // that changes a block's temperature by more than maxtem ("ISTH": its energy
 // step), or its molar enthalpy (energy over moles) by more than maxenth or
 // beyond the enthalpies the isenthalpic flash can place ("ISH": its amount
-// and energy steps together), to that limit, counting the blocks in
-// htm_limited_updates_k, and the iteration goes on (DECISIONS 67). Rejects
+// and energy steps together; a block the pressure step carries beyond those
+// enthalpies takes the energy step that puts it on their near end), to that
+// limit, counting the blocks in htm_limited_updates_k, and the iteration
+// goes on (DECISIONS 67). Rejects
 // the update (sets repeat_dt) when an updated temperature is negative,
 // printing it.
 void htm_timestep_control();

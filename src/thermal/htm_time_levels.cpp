@@ -38,6 +38,9 @@ constexpr double boiling_margin = 2.0;
 // which a limited update stays inside their ends.
 constexpr double range_inset = 1e-3;
 
+// A block whose water fraction lies this close to 1 holds water alone.
+constexpr double water_block = 1e-6;
+
 // The overall composition the enthalpy limit prices its range at.
 Array<double, 1> range_feed;
 
@@ -162,17 +165,36 @@ bool limit_enthalpy_update(int b) {
   }
   for (int i = 1; i <= ncomp; ++i) z(i) /= updated;
   const double pressure = jac.yk(first + 1) + jac.dk(first + 1);
+  double low = -infinite, high = infinite;
   if (std::isfinite(pressure) && pressure > 0.0) {
     const flash::EnthalpyRange range = flash::cmp_isenthalpic_range(pressure, z);
     const double inset = range_inset * (range.high - range.low);
     if (std::isfinite(inset) && inset > 0.0) {
+      low = range.low + inset;
+      high = range.high - inset;
       share = std::min(share, enthalpy_update_share(moles, moles_step, enthalpy, enthalpy_step,
-                                                    maxenth, range.low + inset,
-                                                    range.high - inset));
+                                                    maxenth, low, high));
     }
   }
-  if (!(share < 1.0)) return false;
-  jac.dk(s) *= share;
+  // The range moves with the block's pressure: a block of water whose molar
+  // enthalpy lies beyond it at the updated state (one that started beyond
+  // it, or one the pressure step carried past it) takes the energy step that
+  // puts it on the range's near end, with its amounts' steps as scaled. For
+  // pure water the range is the flash's whole reach; a mixture's multiphase
+  // states may lie beyond its one-phase ends, and are left where they are.
+  const double updated_moles = moles + share * moles_step;
+  double energy_step = share * enthalpy_step;
+  bool projected = false;
+  if (updated_moles > 0.0 && z(ncomp) > 1.0 - water_block) {
+    const double h = (enthalpy + energy_step) / updated_moles;
+    const double inside = std::clamp(h, low, high);
+    if (std::isfinite(inside) && inside != h) {
+      energy_step = inside * updated_moles - enthalpy;
+      projected = true;
+    }
+  }
+  if (!(share < 1.0) && !projected) return false;
+  jac.dk(s) = energy_step;
   for (int i = 1; i <= ncomp; ++i) jac.dk(first + 1 + i) *= share;
   return true;
 }

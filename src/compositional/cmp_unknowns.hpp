@@ -26,10 +26,6 @@ bool cmp_well_has_unknown(int w);
 // start of every time-step attempt.
 void cmp_define_variables();
 
-// Amount (mol/m3 of bulk volume) a component keeps after a Newton update
-// that drove it to zero or below.
-inline constexpr double cmp_clipped_amount = 1e-20;
-
 // Unpacks yk after an accepted Newton update. A negative component amount
 // becomes cmp_clipped_amount, in yk as well; pressures and bottom-hole
 // pressures are taken as they are.

@@ -12,7 +12,6 @@
 #include "common/fortran_format.hpp"
 #include "common/stop.hpp"
 #include "common/text.hpp"
-#include "compositional/cmp_unknowns.hpp"
 #include "compositional/cmp_variables.hpp"
 #include "core/convergence_measures.hpp"
 #include "core/sha_variables.hpp"

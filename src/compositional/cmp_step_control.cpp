@@ -29,10 +29,6 @@ namespace fimres {
 
 namespace {
 
-// Amount an updated component takes in the composition check when the step
-// drives it to zero or below (as the unpacking of the update clips it).
-constexpr double clipped_amount = 1e-20;
-
 // A scaled update may move a mole fraction past maxmol by this much of it:
 // the rounding of the share that meets it.
 constexpr double share_rounding = 1e-12;
@@ -66,13 +62,13 @@ double composition_change(int b, double share = 1.0) {
     if (!std::isfinite(n) || !std::isfinite(dn)) return std::nan("");
     total += n;
     const double updated = n + share * dn;
-    updated_total += updated > 0.0 ? updated : clipped_amount;
+    updated_total += updated > 0.0 ? updated : cmp_clipped_amount;
   }
   double largest = 0.0;
   for (int k = 1; k <= ncomp; ++k) {
     const double n = jac.yk(first + k);
     double updated = n + share * jac.dk(first + k);
-    if (!(updated > 0.0)) updated = clipped_amount;
+    if (!(updated > 0.0)) updated = cmp_clipped_amount;
     const double change = std::abs(updated / updated_total - n / total);
     if (std::isnan(change)) return change;
     largest = std::max(largest, change);

@@ -9,13 +9,6 @@
 
 namespace fimres {
 
-namespace {
-
-// Smallest amount a component keeps after an update that drove it negative.
-constexpr double clipped_amount = 1e-20;
-
-}  // namespace
-
 bool cmp_well_has_unknown(int w) {
   const auto& mode = sha_variables.wsop(w);
   return !keyword_is(mode, "BHFP") && !keyword_is(mode, "SHUT");
@@ -61,7 +54,7 @@ void cmp_update_variables() {
     cmp.press_phase_k(1, c) = jac.yk(first);
     for (int i = 1; i <= ncomp; ++i) {
       double& amount = jac.yk(first + i);
-      if (amount < 0.0) amount = clipped_amount;
+      if (amount < 0.0) amount = cmp_clipped_amount;
       cmp.mol_i_k(i, c) = amount;
     }
   }

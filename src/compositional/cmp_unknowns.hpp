@@ -27,8 +27,8 @@ bool cmp_well_has_unknown(int w);
 void cmp_define_variables();
 
 // Unpacks yk after an accepted Newton update. A negative component amount
-// becomes 1e-20, in yk as well; pressures and bottom-hole pressures are
-// taken as they are.
+// becomes cmp_clipped_amount, in yk as well; pressures and bottom-hole
+// pressures are taken as they are.
 void cmp_update_variables();
 
 // Loads pressure(1), mol_i, temperature and pwf for one residual evaluation

@@ -8,6 +8,10 @@
 
 namespace fimres {
 
+// Amount (mol/m3 of bulk volume) a component keeps after a Newton update
+// that drove it to zero or below.
+inline constexpr double cmp_clipped_amount = 1e-20;
+
 // What the kept evaluation of one cell at the iterate found.
 struct KeptEvaluation {
   bool kept = false;               // iterate_state holds the state of the cell's properties

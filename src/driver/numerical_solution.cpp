@@ -85,12 +85,19 @@ std::string main_system_place(int position) {
 }
 
 // The warning of a failed Krylov solve and the cut it causes. `main` when
-// the system is the main system, whose rows name blocks and wells.
-StepVerdict linear_solve_failure(const LinearSolveOutcome& solve, bool main) {
+// the system is the main system, whose rows name blocks and wells;
+// `not_finite` the first of its rows whose residual is not a number (0 for
+// none). Such a row fails the solve whatever its matrix holds, and the
+// scaling of the system, which passes over values that are not numbers,
+// finds no entry in it: it is named for what it is, not as an equation that
+// depends on no unknown.
+StepVerdict linear_solve_failure(const LinearSolveOutcome& solve, bool main, int not_finite = 0) {
   const auto& sha = sha_variables;
   std::string what =
       solve.reason_name + ", " + std::to_string(solve.iterations) + " Krylov iterations";
-  if (solve.empty_row != 0) {
+  if (main && not_finite != 0) {
+    what += "; the residual is not a number in " + main_system_place(not_finite);
+  } else if (solve.empty_row != 0) {
     what += "; the system is singular: ";
     const int block_rows = sha.nb * fdjr_type::state.mymain.neq;
     if (!main) {
@@ -285,12 +292,13 @@ StepVerdict judge_main_update(const LinearSolveOutcome& solve, std::string& repo
   StepVerdict verdict;
   on_every_process([&] {
     const auto& main = fdjr_type::state.mymain;
+    const int residual_not_finite = first_not_finite_row(main.rk);
     if (!solve.converged()) {
-      verdict = linear_solve_failure(solve, true);
+      verdict = linear_solve_failure(solve, true, residual_not_finite);
     } else if (const int i = first_not_finite_row(main.dk); i != 0) {
       verdict = not_finite_in_main_system(i, "step");
-    } else if (const int r = first_not_finite_row(main.rk); r != 0) {
-      verdict = not_finite_in_main_system(r, "residual");
+    } else if (residual_not_finite != 0) {
+      verdict = not_finite_in_main_system(residual_not_finite, "residual");
     } else {
       verdict = timestep_control(report);
       if (!bom_variables.repeat_dt) halve_cycling_update();

@@ -568,6 +568,25 @@ int isenthalpicflash(double h, double p, const Array<double, 1>& z, Fluid& fluid
   return branch;
 }
 
+EnthalpyRange cmp_isenthalpic_range(double p, const Array<double, 1>& z) {
+  auto& fv = flash_variables::state;
+  const int nc = fv.nc;
+  Fluid& fluid = fv.oilmixture;
+  // The feed as the entry flashes it: absent components at 1e-50, normalised.
+  size_to(fluid.z, nc);
+  double sum = 0.0;
+  for (int i = 1; i <= nc; ++i) {
+    fluid.z(i) = z(i) >= tiny ? z(i) : absent_share;
+    sum += fluid.z(i);
+  }
+  for (int i = 1; i <= nc; ++i) fluid.z(i) /= sum;
+  fluid.state.pressure = p;
+  mixture = &fluid;
+  globalenthalpy = 0.0;
+  one_phase_split(fluid);
+  return EnthalpyRange{isenthalpicofonephase(t_low), isenthalpicofonephase(t_high)};
+}
+
 bool cmp_isenthalpic(int /*id*/, double p, double& t, double h, const Array<double, 1>& z,
                      Array<double, 2>& x, Array<double, 1>& beta, Array<double, 1>& z_phase,
                      Array<double, 1>& hphase) {

@@ -38,6 +38,20 @@ bool cmp_isenthalpic(int id, double p, double& t, double h, const Array<double, 
                      Array<double, 2>& x, Array<double, 1>& beta, Array<double, 1>& z_phase,
                      Array<double, 1>& hphase);
 
+// The molar enthalpies (J/mol) of the feed z (as the entry takes it) at p
+// (bar) as one phase at the lowest and at the highest temperature the
+// searches span (isenthalpic_lowest_temperature and
+// isenthalpic_highest_temperature): the ends of the one-phase search, and
+// for pure water the liquid at the one and the vapour at the other, which
+// bound the enthalpies its saturation line can place. A target outside has
+// no temperature the flash can find. Changes the package fluid's state as a
+// flash does.
+struct EnthalpyRange {
+  double low = 0.0;
+  double high = 0.0;
+};
+EnthalpyRange cmp_isenthalpic_range(double p, const Array<double, 1>& z);
+
 // Branch codes of the one-phase search.
 inline constexpr int branch_one_phase = 0;
 inline constexpr int branch_secant = 1;

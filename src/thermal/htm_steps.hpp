@@ -38,12 +38,16 @@ void htm_errorbyvariable(bool& converged, std::string& report);
 // "ISTH" with the steam table's water (eosversion "1"): first stops every
 // temperature step that crosses an edge of its block's boiling band just
 // past that edge (htm_boiling_band at the updated pressure), counting the
-// blocks in boiling_steps_held. Then scales back, block by block, an energy
-// update that changes a block's temperature by more than maxtem ("ISTH") or
-// its molar enthalpy by more than maxenth ("ISH") to that limit, counting
-// the blocks in htm_limited_updates_k, and the iteration goes on (DECISIONS
-// 67). Rejects the update (sets repeat_dt) when an updated temperature is
-// negative, printing it.
+// blocks in boiling_steps_held. Then scales back, block by block, an update
+// that changes a block's temperature by more than maxtem ("ISTH": its energy
+// step), or its molar enthalpy (energy over moles) by more than maxenth or
+// beyond the enthalpies the isenthalpic flash can place ("ISH": its amount
+// and energy steps together; a block the pressure step carries beyond those
+// enthalpies takes the energy step that puts it on their near end), to that
+// limit, counting the blocks in htm_limited_updates_k, and the iteration
+// goes on (DECISIONS 67). Rejects
+// the update (sets repeat_dt) when an updated temperature is negative,
+// printing it.
 void htm_timestep_control();
 // Blocks whose energy update the last htm_timestep_control scaled back.
 inline int htm_limited_updates_k = 0;

@@ -2,7 +2,9 @@
 // internal energies at the start of a step, the convergence test of the
 // energy unknowns, the limits of a Newton update of them, and the roll-over
 // of the accepted state.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -14,6 +16,7 @@
 #include "core/convergence_measures.hpp"
 #include "core/sha_variables.hpp"
 #include "flash/flash_variables.hpp"
+#include "flash/isenthalpic_flash.hpp"
 #include "flash/water_saturation.hpp"
 #include "core/update_limits.hpp"
 #include "linear/fdjr_type.hpp"
@@ -30,6 +33,15 @@ constexpr std::size_t report_width = 2000;
 // K below the correlation's boiling point of its pressure within which a
 // block's water boils (the equation of state's own lies up to a kelvin lower).
 constexpr double boiling_margin = 2.0;
+// Share of the span of the enthalpies the isenthalpic flash can place by
+// which a limited update stays inside their ends.
+constexpr double range_inset = 1e-3;
+
+// A block whose water fraction lies this close to 1 holds water alone.
+constexpr double water_block = 1e-6;
+
+// The overall composition the enthalpy limit prices its range at.
+Array<double, 1> range_feed;
 
 enum class Formulation { temperature, enthalpy, none };
 
@@ -89,6 +101,101 @@ int hold_steps_at_boiling_edges() {
     ++held;
   }
   return held;
+}
+
+// The share in (0, 1] of a block's amount and energy steps, taken together,
+// that moves its molar enthalpy h = H/N by at most `limit` and keeps it
+// within [low, high] when it starts inside. Scaled by a, the steps dN and dH
+// move it to h + a (dH - h dN) / (N + a dN), monotonically in a until the
+// moles vanish, so the share that meets the nearest bound ahead is exact.
+// 1 when the whole step stays within them, or when the block holds no moles.
+double enthalpy_update_share(double moles, double moles_step, double enthalpy,
+                             double enthalpy_step, double limit, double low, double high) {
+  if (!(moles > 0.0)) return 1.0;
+  const double h = enthalpy / moles;
+  const double drive = enthalpy_step - h * moles_step;
+  if (!std::isfinite(drive) || drive == 0.0) return 1.0;
+  double bound = drive > 0.0 ? h + limit : h - limit;
+  if (drive > 0.0 && high > h) bound = std::min(bound, high);
+  if (drive < 0.0 && low < h) bound = std::max(bound, low);
+  const double move = bound - h;
+  const double share = move * moles / (drive - move * moles_step);
+  return share > 0.0 && share < 1.0 ? share : 1.0;
+}
+
+// "ISH": scales block b's amount and energy steps together so that its
+// molar enthalpy, the isenthalpic flash's target, moves by at most maxenth
+// and stays within the enthalpies the flash can place at the updated
+// pressure and composition (flash::cmp_isenthalpic_range, pulled in by a
+// thousandth of its span). The molar enthalpy is the energy over the moles:
+// a step of the energy alone cannot hold it while the moles move (where a
+// block's steam condenses or its water boils, Newton moves the moles by half
+// and more), and an iterate beyond the flash's range (colder than any water,
+// or steam hotter than the searches reach) has no temperature, so its flash
+// fails and leaves the block's equations without derivatives in its
+// enthalpy. True when the steps were scaled.
+// reads: mymain.yk, mymain.dk, cmp.neqcmp, htm.maxenth   writes: mymain.dk
+bool limit_enthalpy_update(int b) {
+  const auto& cmp = cmp_variables;
+  auto& jac = fdjr_type::state.mymain;
+  const int first = (b - 1) * jac.neq;
+  const int s = energy_position(b);
+  const int ncomp = cmp.neqcmp - 1;
+  double moles = 0.0, moles_step = 0.0;
+  for (int i = 1; i <= ncomp; ++i) {
+    moles += jac.yk(first + 1 + i);
+    moles_step += jac.dk(first + 1 + i);
+  }
+  const double enthalpy = jac.yk(s);
+  const double enthalpy_step = jac.dk(s);
+  if (!std::isfinite(moles_step) || !std::isfinite(enthalpy_step)) return false;
+  const double maxenth = htm_variables.maxenth;
+  const double infinite = std::numeric_limits<double>::infinity();
+  double share = enthalpy_update_share(moles, moles_step, enthalpy, enthalpy_step, maxenth,
+                                       -infinite, infinite);
+  // The range at the state that share reaches (amounts driven below zero
+  // taken at the bound the unpacking of the update sets).
+  Array<double, 1>& z = range_feed;
+  if (!z.allocated() || z.size(1) != ncomp) z.allocate(ncomp);
+  double updated = 0.0;
+  for (int i = 1; i <= ncomp; ++i) {
+    z(i) = std::max(jac.yk(first + 1 + i) + share * jac.dk(first + 1 + i), cmp_clipped_amount);
+    updated += z(i);
+  }
+  for (int i = 1; i <= ncomp; ++i) z(i) /= updated;
+  const double pressure = jac.yk(first + 1) + jac.dk(first + 1);
+  double low = -infinite, high = infinite;
+  if (std::isfinite(pressure) && pressure > 0.0) {
+    const flash::EnthalpyRange range = flash::cmp_isenthalpic_range(pressure, z);
+    const double inset = range_inset * (range.high - range.low);
+    if (std::isfinite(inset) && inset > 0.0) {
+      low = range.low + inset;
+      high = range.high - inset;
+      share = std::min(share, enthalpy_update_share(moles, moles_step, enthalpy, enthalpy_step,
+                                                    maxenth, low, high));
+    }
+  }
+  // The range moves with the block's pressure: a block of water whose molar
+  // enthalpy lies beyond it at the updated state (one that started beyond
+  // it, or one the pressure step carried past it) takes the energy step that
+  // puts it on the range's near end, with its amounts' steps as scaled. For
+  // pure water the range is the flash's whole reach; a mixture's multiphase
+  // states may lie beyond its one-phase ends, and are left where they are.
+  const double updated_moles = moles + share * moles_step;
+  double energy_step = share * enthalpy_step;
+  bool projected = false;
+  if (updated_moles > 0.0 && z(ncomp) > 1.0 - water_block) {
+    const double h = (enthalpy + energy_step) / updated_moles;
+    const double inside = std::clamp(h, low, high);
+    if (std::isfinite(inside) && inside != h) {
+      energy_step = inside * updated_moles - enthalpy;
+      projected = true;
+    }
+  }
+  if (!(share < 1.0) && !projected) return false;
+  jac.dk(s) = energy_step;
+  for (int i = 1; i <= ncomp; ++i) jac.dk(first + 1 + i) *= share;
+  return true;
 }
 
 }  // namespace
@@ -172,19 +279,13 @@ void htm_timestep_control() {
     const int s = energy_position(b);
     const double change = jac.dk(s);
     if (!std::isfinite(change)) continue;  // the driver refuses the update
-    double factor = 1.0;
     if (form == Formulation::temperature) {
-      factor = update_factor(change, htm.maxtem);
-    } else {
-      // The block's updated component moles per unit bulk volume.
-      const int first = (b - 1) * jac.neq;
-      double moles = 0.0;
-      for (int j = 2; j <= cmp.neqcmp; ++j) moles += jac.yk(first + j) + jac.dk(first + j);
-      const double molar_change = change / moles;
-      if (std::isfinite(molar_change)) factor = update_factor(molar_change, htm.maxenth);
-    }
-    if (factor < 1.0) {
-      jac.dk(s) = change * factor;
+      const double factor = update_factor(change, htm.maxtem);
+      if (factor < 1.0) {
+        jac.dk(s) = change * factor;
+        ++htm_limited_updates_k;
+      }
+    } else if (limit_enthalpy_update(b)) {
       ++htm_limited_updates_k;
     }
   }

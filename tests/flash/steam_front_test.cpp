@@ -341,5 +341,59 @@ TEST(FlashSteamFront, SteamOfAnOilBearingBlockCarriesItsTraceAcrossTheBand) {
   }
 }
 
+// The enthalpies the isenthalpic flash can place in a block of the steam
+// flood of the thermal example, whose case gives water no ideal-gas heat
+// capacity (watprop.CP zero: Peng-Robinson's departure alone), filled with
+// water and the trace of n-decane (3e-24) a water-filled block holds: from
+// the liquid at 100 K to the vapour at 1000 K, the ends of the flash's
+// searches, as flash::cmp_isenthalpic_range gives them. Newton iterates of
+// the steam front asked for -63794 J/mol at 102.64 bar (colder than water
+// at 100 K) and for +13966 J/mol at 103.54 bar (steam hotter than 1000 K;
+// without a heat capacity its enthalpy rises towards 0 only), where no
+// temperature has them: the flash reported them unconverged and the blocks'
+// equations lost their derivatives. The update limit keeps iterates a
+// thousandth of the span inside the range, where the flash places every
+// enthalpy at a temperature of the range.
+TEST(FlashSteamFront, TheRangeHoldsEveryEnthalpyTheFlashPlaces) {
+  package_fluid::Setup s;
+  s.hydrocarbons = {package_fluid::Component{617.7, 20.96, 0.4885, 142.29, 300.0}};
+  s.includewater = 1;
+  s.waterbip = 0.5;
+  s.water.cp1 = 0.0;
+  package_fluid::set_up(s);
+  Fluid& fluid = flash_variables::state.oilmixture;
+  const double trace = 3.0314375649950328e-24;
+  struct Iterate {
+    double p;       // bar
+    double target;  // J/mol, asked for by a Newton iterate of the front
+  };
+  for (const Iterate it : {Iterate{102.63644708669754, -63794.032784914285},
+                           Iterate{103.54233183305359, 13965.946374232006}}) {
+    SCOPED_TRACE(::testing::Message() << it.p << " bar");
+    const flash::EnthalpyRange range = flash::cmp_isenthalpic_range(it.p, values({trace, 1.0}));
+    // The liquid root of pure water at 100 K and its vapour root at 1000 K.
+    flash_variables::Flashresults roots;
+    flash_variables::initializeflashresults(roots, 2);
+    fluid.z = values({1e-50, 1.0});
+    flash::singlecomponentisoplethflash(it.p, 100.0, fluid, roots);
+    EXPECT_NEAR(range.low, roots.phase(2).enthalpy, 1e-9 * std::abs(range.low));
+    fluid.z = values({1e-50, 1.0});
+    flash::singlecomponentisoplethflash(it.p, 1000.0, fluid, roots);
+    EXPECT_NEAR(range.high, roots.phase(1).enthalpy, 1e-9 * std::abs(range.high));
+    ASSERT_LT(range.low, range.high);
+
+    EXPECT_TRUE(it.target < range.low || it.target > range.high);
+    EXPECT_FALSE(Answer(it.p, it.target, trace).converged) << "no temperature has it";
+    for (const double share : {1e-3, 0.3, 0.5, 0.9, 1.0 - 1e-3}) {
+      const double target = range.low + share * (range.high - range.low);
+      const Answer a(it.p, target, trace);
+      EXPECT_TRUE(a.converged) << "share " << share;
+      EXPECT_GE(a.t, 100.0) << "share " << share;
+      EXPECT_LE(a.t, 1000.0) << "share " << share;
+      EXPECT_NEAR(a.enthalpy(), target, 1e-7 * std::abs(target)) << "share " << share;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fimres

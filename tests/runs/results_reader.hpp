@@ -97,7 +97,9 @@ inline ResultTable read_result_table(const std::string& path) {
 // The step table of Solver.log. Its heads are two framed lines ("TIME TIME Dt
 // Cut Newt ..." over "STEP [Days] [Days] [-] It ..."); each column is named by
 // its two words joined by a blank ("TIME STEP", "TIME [Days]", "Newt It",
-// "IMB [%]"). Rows are the lines holding exactly one number per column.
+// "IMB [%]"). Rows are the lines holding exactly one number per column; a
+// field of asterisks (a value its format cannot hold, such as a step's
+// largest temperature change of 100 K and more) is read as not a number.
 inline ResultTable read_solver_log(const std::string& path) {
   auto in = results_detail::open(path);
   ResultTable table;
@@ -120,7 +122,12 @@ inline ResultTable read_solver_log(const std::string& path) {
     }
   }
   while (std::getline(in, line)) {
-    auto row = results_detail::numbers(line);
+    std::string text = line;
+    for (const auto& w : results_detail::words(line)) {
+      if (w.find_first_not_of('*') != std::string::npos) continue;
+      text.replace(text.find(w), w.size(), "nan");
+    }
+    auto row = results_detail::numbers(text);
     if (!row.empty() && row.size() == table.heads.size()) table.rows.push_back(std::move(row));
   }
   return table;

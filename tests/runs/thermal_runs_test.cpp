@@ -859,6 +859,63 @@ TEST(ThermalRuns, SteamIntoOilRunsPastTheLastOilOfTheInjectorBlock) {
   }
 }
 
+// Steam front on one and two processes: saturated steam (quality 1) at 10
+// m3/day of water into 20 cells of the flood filled with water at 300 K,
+// "ISH" on the second package, no heat loss, maxenth 5000 J/mol (the keyword
+// route's value), a report every day for ten days. The steam condenses at
+// its front, where Newton moves a block's moles by half and more in one
+// update. The molar enthalpy the isenthalpic flash is asked for is the
+// block's energy over its moles; the update limit scaled the energy step
+// alone, which left that ratio free and could only push it further, so
+// iterates asked for enthalpies below water's at 100 K or above steam's at
+// 1000 K, whose flashes found no temperature, the block's residual was not
+// a number and the step was cut (28 cuts and 36 unconverged flashes in
+// these ten days), at steps and blocks that the process count decided
+// (through the rounding of the Krylov solves, which such a front
+// amplifies). Now the limit scales a block's component and energy steps
+// together and keeps the molar enthalpy within the flash's range: both runs
+// take the same steps (time, length, cuts and Newton iterations of every
+// step log row) with no cut, no unconverged flash and no failed solve.
+TEST(ThermalRuns, SteamFrontTakesTheSameStepsOnOneAndTwoProcesses) {
+  nlohmann::ordered_json doc = load_flood();
+  doc["reservoir"]["mesh"]["i"] = 20;
+  doc["pvtmodel"]["eosversion"] = "2";
+  doc["pvtmodel"]["includewater"] = true;
+  doc["thermal"]["model_form"] = "ISH";
+  doc["thermal"].erase("overburden_heat_loss");
+  doc["numcont"]["maxenth"] = 5000.0;  // J/mol
+  auto& wells = doc["wellcons"];
+  wells["timeimp"] = nlohmann::ordered_json::array();
+  for (int day = 0; day <= 10; ++day) wells["timeimp"].push_back(static_cast<double>(day));
+  wells["schedule"][0]["qlty"] = 1.0;
+  wells["schedule"][1]["perf"][0]["i"] = 20;
+  doc["initialset"]["outres"] = {"TEMP", "SAT"};
+  doc["initialset"]["outwell"] = {"BHFP"};
+  const std::vector<std::string> columns = {"TIME STEP", "TIME [Days]", "Dt [Days]", "Cut [-]",
+                                            "Newt It"};
+  std::vector<std::vector<std::vector<double>>> steps;
+  for (const int processes : {1, 2}) {
+    SCOPED_TRACE(std::to_string(processes) + " process(es)");
+    const std::string work = write_case(doc, "thermal_steam_front");
+    RunResult run;
+    ASSERT_NO_FATAL_FAILURE(run_ok(work, processes, &run));
+    EXPECT_EQ(run.output.find("did not converge"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Linear solve failed"), std::string::npos) << run.output;
+    const ResultTable log = read_solver_log(work + "/Data/Results/Solver.log");
+    steps.emplace_back();
+    for (const auto& head : columns) steps.back().push_back(log.column(head));
+    const auto cuts = log.column("Cut [-]");
+    EXPECT_EQ(std::count(cuts.begin(), cuts.end(), 0.0), static_cast<long>(cuts.size()));
+    EXPECT_DOUBLE_EQ(log.column("TIME [Days]").back(), 10.0);
+    // The steam has formed and condenses ahead of the injector.
+    const auto sg = rows(work + "/Data/Results/SATGAS.txt").back();
+    EXPECT_GT(sg[1], 0.1) << "steam in the injector block";
+    EXPECT_EQ(sg.back(), 0.0) << "no steam at the producer";
+    fs::remove_all(work);
+  }
+  for (std::size_t c = 0; c < columns.size(); ++c) EXPECT_EQ(steps[1][c], steps[0][c]) << columns[c];
+}
+
 // A case the reader refuses: exit 1 on `processes` processes, a line
 // holding `message`, no step taken (no Solver.log). Returns the console.
 std::string expect_refused_when_read(const nlohmann::ordered_json& doc, const std::string& tag,

@@ -21,6 +21,7 @@
 #include "core/sha_variables.hpp"
 #include "core/step_changes.hpp"
 #include "core/update_limits.hpp"
+#include "core/well_direction.hpp"
 #include "linear/block_partition.hpp"
 #include "linear/fdjr_type.hpp"
 #include "thermal/htm_variables.hpp"
@@ -163,6 +164,41 @@ UpdateLimits limit_block_updates() {
     for (int k = 1; k <= ncomp; ++k) jac.dk(first + k) *= limited.amount_factor;
   }
   return limits;
+}
+
+// Each block perforated by a well held at its bottom-hole pressure ("BHFP")
+// whose update carries its perforation across the switch point (the well's
+// pressure plus the head to the perforation, where the perforation's flow
+// turns on or off) lands on it: the block's whole update, pressure and
+// amounts together, is scaled by that share (core/update_limits.hpp). A well
+// whose pressure is an unknown moves its own side of the switch point with
+// the update and keeps its equation's slope where it is stalled
+// (cmp_wellbore.hpp), so its perforations are left as they are. Every
+// process evaluates every perforated block, so every process lands the same
+// blocks.
+// reads: sha.nw, sha.nbpw, sha.idbw, sha.idbp, sha.typew, sha.wsop, cmp.pwfk, bom.hwk,
+//        mymain.yk   writes: mymain.dk
+void land_perforations_on_switch_points(UpdateLimits& limits) {
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  auto& jac = fdjr_type::state.mymain;
+  const int ncomp = cmp.nnoc + 1;
+  for (int w = 1; w <= sha.nw; ++w) {
+    if (!keyword_is(sha.wsop(w), "BHFP")) continue;
+    const WellDirection direction = well_direction(sha.typew(w));
+    if (direction == WellDirection::none) continue;
+    const auto flows = [direction](double drawdown) { return flows_with_well(direction, drawdown); };
+    for (int j = 1; j <= sha.nbpw(w); ++j) {
+      const int b = sha.idbw(w, j);
+      const int first = (b - 1) * jac.neq + 1;
+      const double switch_point = cmp.pwfk(w) + bom_variables.hwk(sha.idbp(w, j));
+      const double before = jac.yk(first) - switch_point;
+      const double share = switch_point_share(before, before + jac.dk(first), flows);
+      if (!(share < 1.0)) continue;
+      for (int k = 0; k <= ncomp; ++k) jac.dk(first + k) *= share;
+      limits.add_switch(b, sha.well(w));
+    }
+  }
 }
 
 // The checks that reject an update, over the blocks of one process merged
@@ -312,6 +348,7 @@ CmpStepCheck cmp_timestep_control(std::string& /*report*/) {
   UpdateLimits limits;
   if (!check.rejected()) {
     limits = limit_block_updates();
+    land_perforations_on_switch_points(limits);
     check = first_pressure_below_zero();
   }
   if (!check.rejected()) check = limit_bottom_hole_pressures();

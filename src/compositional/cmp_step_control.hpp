@@ -49,7 +49,11 @@ struct CmpStepCheck {
 // pressure step to maxpre or 0.3 of the block's pressure, whichever is
 // larger; its amount steps together to the share that moves its overall mole
 // fractions by maxmol (amounts that the step drives to zero or below count as
-// 1e-20). What was scaled back is returned in `limited`.
+// 1e-20). Then a block perforated by a "BHFP" well whose update carries its
+// perforation across the point where its flow starts or stops (the well's
+// pressure plus the head to the perforation) has its whole update scaled so
+// that it lands on that point (core/update_limits.hpp). What was scaled
+// back is returned in `limited`.
 // When the step passes, a rate well whose bottom-hole pressure the step would
 // take to min_pwf or below (an injector's to max_pwf or above) has its step
 // cut back to hold it at that limit (core/pwf_limit.hpp); no well changes

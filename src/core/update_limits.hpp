@@ -42,6 +42,33 @@ inline double update_factor(double change, double limit) {
   return size > limit ? limit / size : 1.0;
 }
 
+// A perforation's flow turns on or off where its drawdown (the block's
+// pressure less the well's pressure at the perforation) changes sign
+// (core/well_direction.hpp): the block's equations have a kink there, and
+// Newton's linearization on one side does not see the well that the other
+// side has. A block near a well held at its pressure then goes round: from
+// the flowing side the step overshoots past the switch point, from the other
+// side the block, fed by its neighbours and drained by nothing, is sent far
+// back. As common practice chops an update at such a kink, an update that
+// carries a perforation across its switch point is scaled back so that the
+// block lands on it; from there the next Newton step sees the flowing side.
+// A block that sits at its switch point already (within
+// switch_point_band) is not held there: its update goes through whole.
+inline constexpr double switch_point_band = 1e-6;  // bar
+
+// The share of a block's update that takes its perforation's drawdown from
+// `before` (at the iterate) to the switch point, where the whole update
+// would take it to `after` on the other side; 1 when the update keeps the
+// perforation flowing or not flowing as it was, or the drawdown is at the
+// switch point already. `flows` tells whether a drawdown makes the
+// perforation flow.
+template <class Flows>
+double switch_point_share(double before, double after, Flows flows) {
+  if (!std::isfinite(before) || !std::isfinite(after)) return 1.0;
+  if (flows(before) == flows(after) || std::abs(before) <= switch_point_band) return 1.0;
+  return before / (before - after);
+}
+
 // The blocks whose update the limits scaled back in one Newton iteration:
 // how many for their pressure, and how many for their mole fractions
 // (maxmol) or saturations (maxsat); the largest change asked for of each kind
@@ -52,7 +79,11 @@ struct UpdateLimits {
   double pressure_limit = 0.0;  // the limit at that block, bar
   int fraction_blocks = 0;
   LargestAt fraction;  // the largest mole-fraction or saturation change
-  bool any() const { return pressure_blocks > 0 || fraction_blocks > 0; }
+  int switch_blocks = 0;  // blocks landed on their perforation's switch point
+  int switch_block = 0;   // the first of them (0 when none) and its well
+  int switch_well = 0;
+  bool any() const { return pressure_blocks > 0 || fraction_blocks > 0 || switch_blocks > 0; }
+  int blocks() const { return pressure_blocks + fraction_blocks + switch_blocks; }
 
   // Counts a block whose pressure step `dp` exceeded `limit`.
   void add_pressure(int block, double dp, double limit) {
@@ -67,6 +98,13 @@ struct UpdateLimits {
   void add_fraction(int block, double change) {
     ++fraction_blocks;
     fraction.add(block, change);
+  }
+  // Counts a block landed on the switch point of its perforation of `well`.
+  void add_switch(int block, int well) {
+    if (switch_blocks++ == 0) {
+      switch_block = block;
+      switch_well = well;
+    }
   }
 };
 

@@ -35,11 +35,11 @@ struct driver_variables_t {
   // Newton solution, whatever the measures make of the shortened update.
   int limited_blocks = 0;
   // The main update last applied in this attempt at the step (entry
-  // i − 1 for row i) when it was a whole Newton step (no limit scaled it,
-  // it was not halved); empty otherwise and before the first.
+  // i − 1 for row i), as the limits of one update left it, when it was not
+  // halved; empty otherwise and before the first.
   std::vector<double> last_update;
-  // The update of the last Newton iteration reversed a whole Newton step
-  // before it and was halved: the iterate it leads to is no solution.
+  // The update of the last Newton iteration reversed the update before it
+  // and was halved: the iterate it leads to is no solution.
   bool update_halved = false;
   // Per current well (entry w − 1): the step counter (sha.it) of the step
   // in which the well last went back from its pressure bound to its rate,

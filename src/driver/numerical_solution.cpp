@@ -250,22 +250,25 @@ struct ReversalParts {
   }
 };
 
-// A Newton iteration that steps back by exactly its last whole step goes
+// A Newton iteration that steps back by exactly the update before it goes
 // round between two iterates for good: where a block sits on a phase
 // boundary, the linearization on either side points across it, and without
-// help the step runs to itmax and is repeated shorter. Such an update is
-// halved, so that the iterate lands between the two of the cycle, and the
-// iteration goes on; a halved update is no Newton step, so it counts toward
-// itmax but passes no test. The next update is a whole Newton step again:
-// from between the two, one about half the cycle's size. Every process takes
-// the same decision from every row.
-// reads: mymain.dk, driver.last_update, driver.limited_blocks
+// help the step runs to itmax and is repeated shorter. The same holds where
+// one of the two updates was scaled back by the limits of one update: the
+// limit would scale the same step from the same iterate to the same figures
+// at every second iteration. Such an update is halved, so that the iterate
+// lands between the two of the cycle, and the iteration goes on; a halved
+// update is no Newton step, so it counts toward itmax but passes no test.
+// The next update is compared with nothing: from between the two it is a
+// whole Newton step again. Every process takes the same decision from every
+// row.
+// reads: mymain.dk, driver.last_update
 // writes: mymain.dk, driver.update_halved
 void halve_cycling_update() {
   auto& d = driver_variables;
   auto& main = fdjr_type::state.mymain;
   d.update_halved = false;
-  if (d.limited_blocks > 0 || d.last_update.size() != static_cast<std::size_t>(main.n)) return;
+  if (d.last_update.size() != static_cast<std::size_t>(main.n)) return;
   const StridedView rows = view(main.dk);
   ReversalParts mine;
   rows.for_each_taken([&](int i) {
@@ -331,7 +334,7 @@ void accept_main_update(Measure measure, bool& converged, std::string& report) {
   auto& main = fdjr_type::state.mymain;
   for (int i = 1; i <= main.n; ++i) main.yk(i) += main.dk(i);
   auto& d = driver_variables;
-  if (d.limited_blocks == 0 && !d.update_halved) {
+  if (!d.update_halved) {
     d.last_update.assign(main.dk.data(), main.dk.data() + main.n);
   } else {
     d.last_update.clear();

@@ -225,6 +225,14 @@ void announce_limits(const UpdateLimits& limits, const std::string& fraction,
                          key + " = " + number_text(fraction_limit), limits.fraction.at,
                          limits.fraction_blocks);
   }
+  if (limits.switch_blocks > 0) {
+    if (!text.empty()) text += "; ";
+    text += block_text(limits.switch_block) + " stopped where its perforation of well " +
+            std::to_string(limits.switch_well) + " starts or stops flowing";
+    if (limits.switch_blocks > 1) {
+      text += " (and " + std::to_string(limits.switch_blocks - 1) + " more)";
+    }
+  }
   ff::print("(A)", {"   Update scaled back: " + text});
 }
 
@@ -302,8 +310,7 @@ StepVerdict timestep_control(std::string& report) {
       if (com_variables.active_com != 0) m.com.timestep_control();
       if (!repeat) {
         announce_limits(check.limited, "saturation", "maxsat", sha_variables.maxsat);
-        driver_variables.limited_blocks =
-            check.limited.pressure_blocks + check.limited.fraction_blocks;
+        driver_variables.limited_blocks = check.limited.blocks();
       }
       if (repeat) {
         verdict = black_oil_verdict(check);
@@ -329,9 +336,8 @@ StepVerdict timestep_control(std::string& report) {
         restart_compositional_step();
       } else {
         announce_limits(check.limited, "mole-fraction", "maxmol", cmp_variables.maxmol);
-        driver_variables.limited_blocks = check.limited.pressure_blocks +
-                                          check.limited.fraction_blocks +
-                                          (thermal ? htm_limited_updates_k : 0);
+        driver_variables.limited_blocks =
+            check.limited.blocks() + (thermal ? htm_limited_updates_k : 0);
       }
       if (spc_variables.active_spc != 0) m.spc.timestep_control();
       break;

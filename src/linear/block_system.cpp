@@ -94,7 +94,6 @@ struct BlockSystem {
   std::vector<double> row_weight;
   std::vector<double> kind_sums;  // (neq · neq) column-major, then (neq) couplings of each equation
   std::vector<char> shifted;      // (nb) 1 for a block the correction moves: one no well opens
-  NewtonTolerance tolerance;
   // The pressure system's values, in the order of its entry list (see
   // make_pressure_system): each the weighted value w_e A(u_e, v_0) of the
   // pressure column of v in row e of unit u.
@@ -1145,16 +1144,9 @@ LinearSolveOutcome solve_block(int key, fdjr_type::Jacobian& jac, int newton_ite
   if (empty_row != 0) {
     outcome = singular(empty_row);
   } else {
-    double rtol = fixed_rtol;
     const bool own_rtol = !krylov_rtol_given();
-    if (own_rtol) {
-      if (newton_iteration >= 1) {
-        PetscReal norm = 0.0;
-        petsc_check(VecNorm(s.b, NORM_2, &norm), "VecNorm");
-        rtol = s.tolerance.next(newton_iteration, norm);
-      }
-      set_relative_tolerance(s.ksp, rtol);
-    }
+    const double rtol = newton_iteration >= 1 ? newton_rtol : fixed_rtol;
+    if (own_rtol) set_relative_tolerance(s.ksp, rtol);
     keep_pressure_stage(s, newton_iteration);
     outcome = krylov_solve(s.ksp, s.b, s.x);
     if (outcome.converged()) {

@@ -80,8 +80,8 @@ LinearSolveOutcome petscsolver(int& n, int& nnz, const Array<int, 1>& rowind, co
 // newton_iteration: for the main system, the Newton iteration of the step
 // (1 at its first; every process gives the same), 0 for any other system.
 // Without "-ksp_rtol" in the options a Newton iteration's solve stops at a
-// relative tolerance that follows Newton (from 1e-7, solver_common.hpp,
-// NewtonTolerance) and any other at 1e-8; in the block format the pressure
+// relative tolerance of 1e-3 (inexact Newton, solver_common.hpp,
+// newton_rtol) and any other at 1e-8; in the block format the pressure
 // stage's multigrid is set up at a step's first iteration and kept for its
 // later ones, and a converged loose step is corrected so that it leaves no
 // residual in an equation that flows carry, summed over the blocks

@@ -444,17 +444,6 @@ bool krylov_rtol_given() {
   return given == PETSC_TRUE;
 }
 
-double NewtonTolerance::next(int newton_iteration, double rhs_norm) {
-  if (newton_iteration <= 1 || newton_iteration != last_iteration + 1) {
-    rtol = loose_rtol;
-  } else if (!(rhs_norm < drop * last_norm)) {
-    rtol = std::max(rtol * 0.01, fixed_rtol);
-  }
-  last_iteration = newton_iteration;
-  last_norm = rhs_norm;
-  return rtol;
-}
-
 void set_relative_tolerance(KSP ksp, double rtol) {
   PetscReal atol = 0.0;
   PetscReal dtol = 0.0;

@@ -157,37 +157,29 @@ LinearSolveOutcome krylov_solve(KSP ksp, Vec b, Vec x);
 
 // The relative tolerance of the Krylov solves. "-ksp_rtol", when the options
 // give it, holds for every solve (KSPSetFromOptions reads it). Otherwise a
-// Newton iteration's solve of the main system takes the tolerance that
-// NewtonTolerance follows, and every other solve fixed_rtol.
+// Newton iteration's solve of the main system stops at newton_rtol, and
+// every other solve at fixed_rtol.
 constexpr double fixed_rtol = 1e-8;
 bool krylov_rtol_given();
 
-// The relative tolerance of the Newton iterations of one time step. A
-// step's first iteration stops at loose_rtol, and every later one at the
-// tolerance of the one before, unless the residual has not dropped below
-// `drop` times the last one's: then Newton is not converging on steps that
-// loose (an ill-conditioned system whose small rows a loose solve leaves
-// unresolved), and the tolerance tightens a hundredfold, down to fixed_rtol.
-// Within a step it never loosens; each step starts afresh, so the
-// tolerances depend only on the step's own iterates (a resumed run takes
-// the same). ‖b‖ is the norm of the scaled right-hand side.
-// loose_rtol is no looser than 1e-7 for the agreement of process counts
-// (DECISIONS 36, 66): what a solve leaves of a step depends on how the
-// preconditioner splits over the processes, and Newton carries about its
-// tolerance times the step into the next iterate, whose convergence tests
-// see it. At 1e-3 the sheared example converged a step in 2 Newton
-// iterations on one process and 4 on two, and its fields differed by 2e-4;
-// at 1e-6 one and two processes agreed and four did not; at 1e-7 one, two
-// and four processes take the same iterations and agree to 3e-10
-// (bench/README.md, "Process agreement and the Krylov tolerance").
-struct NewtonTolerance {
-  static constexpr double loose_rtol = 1e-7;
-  static constexpr double drop = 0.5;
-  int last_iteration = 0;
-  double last_norm = 0.0;
-  double rtol = loose_rtol;
-  double next(int newton_iteration, double rhs_norm);
-};
+// Inexact Newton with a constant forcing term: each Newton iteration's solve
+// stops once the residual of the scaled system has dropped to newton_rtol
+// of its start, which is the iterate's own nonlinear residual, so the
+// accuracy asked of a step follows Newton down as it converges and a step
+// is never solved far beyond what the next iteration corrects. Measured
+// against forms that loosen the first iterations further (1e-2), tighten
+// the later ones with the residual's reduction (Eisenstat and Walker's
+// second choice) or tighten where Newton's residual stalls: none took fewer
+// Krylov iterations without more Newton iterations on SPE9, the 30,250-block
+// refinement of the black-oil example and its gas injection, and the
+// tightening only added Krylov iterations to steps whose Newton iteration
+// goes round for reasons of its own (bench/README.md, "The program's own
+// Krylov tolerance: 1e-3 for every Newton iteration"). What a loose step
+// leaves in the step's balances is corrected by the block format's solve.
+// Process counts agree within the case's own convergence tolerances, not to
+// rounding (DECISIONS 69); comparisons that ask for rounding pass
+// "-ksp_rtol".
+constexpr double newton_rtol = 1e-3;
 // Sets the relative tolerance of ksp's next solve, keeping its others.
 void set_relative_tolerance(KSP ksp, double rtol);
 

@@ -58,10 +58,12 @@ class Array {
 
   void allocate_bounds(const std::array<Bounds, Rank>& b) {
     std::size_t total = 1;
+    origin_ = 0;
     for (int d = 0; d < Rank; ++d) {
       lower_[d] = b[d].lower;
       extent_[d] = std::max(0, b[d].upper - b[d].lower + 1);
       stride_[d] = d == 0 ? 1 : stride_[d - 1] * static_cast<std::size_t>(extent_[d - 1]);
+      origin_ += static_cast<std::size_t>(static_cast<long long>(lower_[d])) * stride_[d];
       total *= static_cast<std::size_t>(extent_[d]);
     }
     data_.assign(total, T{});
@@ -128,10 +130,17 @@ class Array {
   template <typename... Idx>
   std::size_t offset(Idx... idx) const {
     const std::array<long long, Rank> ix{static_cast<long long>(idx)...};
+#ifndef FIMRES_CHECK_BOUNDS
+    // Σ idx·stride − Σ lower·stride: the first stride is 1, and the lower
+    // bounds' part is formed once at allocation. Unsigned arithmetic wraps,
+    // so the sum is exact for every index within the bounds.
+    std::size_t off = static_cast<std::size_t>(ix[0]);
+    for (int d = 1; d < Rank; ++d) off += static_cast<std::size_t>(ix[d]) * stride_[d];
+    return off - origin_;
+#else
     std::size_t off = 0;
     for (int d = 0; d < Rank; ++d) {
       const long long rel = ix[d] - lower_[d];
-#ifdef FIMRES_CHECK_BOUNDS
       if (!allocated_ || rel < 0 || rel >= extent_[d]) {
         throw std::out_of_range(
             allocated_ ? "Array index " + std::to_string(ix[d]) + " outside bounds " +
@@ -140,16 +149,17 @@ class Array {
                              std::to_string(d + 1)
                        : std::string("Array accessed before it was allocated"));
       }
-#endif
       off += static_cast<std::size_t>(rel) * stride_[d];
     }
     return off;
+#endif
   }
 
   std::vector<T> data_;
   std::array<int, Rank> lower_{};
   std::array<int, Rank> extent_{};
   std::array<std::size_t, Rank> stride_{};
+  std::size_t origin_ = 0;  // Σ lower·stride over the dimensions
   bool allocated_ = false;
 };
 

@@ -596,14 +596,73 @@ class CellColumns {
   const double* first_;
 };
 
+// The neighbours' side of the faces of the block under perturbation: what
+// its perturbations read of the blocks across its faces, which none of them
+// changes. Gathered from the stored tables at the first perturbation of a
+// block in an assembly and read from here by the others (each a load from
+// one small table in place of a place computed in four large ones); outside
+// an incremental assembly gathered at every call. The same numbers.
+struct NeighbourSide {
+  static constexpr int most_phases = 3;
+  static constexpr int most_faces = 6;
+  std::uint64_t assembly = 0;  // the assembly they were gathered in, 0 for none
+  int cell = 0;                // the block under perturbation
+  double pressure[most_faces][most_phases] = {};
+  double grad_pore[most_faces][most_phases] = {};
+  double molden[most_faces][most_phases] = {};
+  double mobility[most_faces][most_phases] = {};
+  const double* x[most_faces][most_phases] = {};
+};
+
+NeighbourSide neighbour_side;
+
+// Fills neighbour_side for cell c unless it holds c's faces of the
+// assembly in progress.
+template <int FixedPhases>
+const NeighbourSide& gather_neighbour_side(int c, int nfp_given, int nfaces) {
+  auto& side = neighbour_side;
+  const std::uint64_t assembly = fdjr_type::incremental_assembly();
+  if (assembly != 0 && side.assembly == assembly && side.cell == c) return side;
+  const auto& sha = sha_variables;
+  const auto& cmp = cmp_variables;
+  const auto& base = cmp_face_base;
+  const int nfp = FixedPhases > 0 ? FixedPhases : nfp_given;
+  const int* idface = &sha.idface(1);
+  const double* grad_pore = &base.grad_pore(1, 1, c);
+  const int grad_stride = base.grad_pore.size(1);
+  const CellColumns<2> press_k(cmp.press_phase_k);
+  const CellColumns<2> den_k(cmp.phase_mol_den_k);
+  const CellColumns<2> mob_k(cmp.phase_mobility_k);
+  const CellColumns<3> x_k(cmp.mol_frac_k);
+  const int x_stride = cmp.mol_frac_k.size(1);
+  for (int f = 0; f < nfaces; ++f) {
+    const int m = idface[f];
+    const double* pk = press_k.at(m);
+    const double* dk = den_k.at(m);
+    const double* mk = mob_k.at(m);
+    const double* xk = x_k.at(m);
+    const double* gp = grad_pore + f * grad_stride;
+    for (int p = 0; p < nfp; ++p) {
+      side.pressure[f][p] = pk[p];
+      side.grad_pore[f][p] = gp[p];
+      side.molden[f][p] = dk[p];
+      side.mobility[f][p] = mk[p];
+      side.x[f][p] = xk + p * x_stride;
+    }
+  }
+  side.assembly = assembly;
+  side.cell = c;
+  return side;
+}
+
 // The face flows of cmp_perturbed_face_flows with nfp phases and ncomp
 // components known at compile time (0: read from the arguments). Each
 // component's flow through a face is summed over the phases in a local
 // variable, in phase order from 0.0, as the arrays summed it.
 template <int FixedPhases, int FixedComponents>
 void own_side_flows(int nfp_given, int ncomp_given, int nfaces, double* out, int out_stride) {
-  constexpr int most_phases = 3;
-  constexpr int most_faces = 6;
+  constexpr int most_phases = NeighbourSide::most_phases;
+  constexpr int most_faces = NeighbourSide::most_faces;
   constexpr int most_components = 8;
   const auto& sha = sha_variables;
   const auto& cmp = cmp_variables;
@@ -612,6 +671,7 @@ void own_side_flows(int nfp_given, int ncomp_given, int nfaces, double* out, int
   const int nfp = FixedPhases > 0 ? FixedPhases : nfp_given;
   const int ncomp = FixedComponents > 0 ? FixedComponents : ncomp_given;
   const int c = sha.id;
+  const NeighbourSide& side = gather_neighbour_side<FixedPhases>(c, nfp, nfaces);
 
   const double fi = bom.fi;
   const double vb_c = sha.vb(c);
@@ -631,32 +691,22 @@ void own_side_flows(int nfp_given, int ncomp_given, int nfaces, double* out, int
     own_x[p - 1] = &cmp.mol_frac(1, p);
   }
   const double* g_face = &sha.g_face(1);
-  const int* idface = &sha.idface(1);
   const double* pore = &base.pore(1, c);
   const double* dz = &base.dz(1, c);
-  const double* grad_pore = &base.grad_pore(1, 1, c);
-  const int grad_stride = base.grad_pore.size(1);
-  const CellColumns<2> press_k(cmp.press_phase_k);
-  const CellColumns<2> den_k(cmp.phase_mol_den_k);
-  const CellColumns<2> mob_k(cmp.phase_mobility_k);
-  const CellColumns<3> x_k(cmp.mol_frac_k);
-  const int x_stride = cmp.mol_frac_k.size(1);
 
   // All potential differences first: their divisions then do not wait for
   // the upwinding of the face before. Grouped as cmp_properties_faces
   // groups them.
   double deltas[most_faces][most_phases];
   for (int f = 0; f < nfaces; ++f) {
-    const double* pk = press_k.at(idface[f]);
     const double pores = pore[f] + pore_c;
-    const double* gp = grad_pore + f * grad_stride;
     for (int p = 0; p < nfp; ++p) {
-      const double grad = pores > 0.0 ? (gp[p] + own_grad_pore[p]) / pores : own_grad[p];
-      deltas[f][p] = pk[p] - own_p[p] - dz[f] * grad;
+      const double grad =
+          pores > 0.0 ? (side.grad_pore[f][p] + own_grad_pore[p]) / pores : own_grad[p];
+      deltas[f][p] = side.pressure[f][p] - own_p[p] - dz[f] * grad;
     }
   }
   for (int f = 0; f < nfaces; ++f) {
-    const int m = idface[f];
     const double g = g_face[f];
     double sum[most_components];
     for (int i = 0; i < ncomp; ++i) sum[i] = 0.0;
@@ -668,8 +718,8 @@ void own_side_flows(int nfp_given, int ncomp_given, int nfaces, double* out, int
         flow = own_den[p] * g * own_mob[p] * delta;
         x = own_x[p];
       } else {
-        flow = den_k.at(m)[p] * g * mob_k.at(m)[p] * delta;
-        x = x_k.at(m) + p * x_stride;
+        flow = side.molden[f][p] * g * side.mobility[f][p] * delta;
+        x = side.x[f][p];
       }
       for (int i = 0; i < ncomp; ++i) sum[i] += flow * x[i];
     }

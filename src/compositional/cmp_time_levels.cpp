@@ -200,26 +200,32 @@ void store_flash_data(int c) {
 // iterate (cmp_properties_block): the mobility stored here is then the one
 // the cell's residual uses, and a face's water flow is the same number seen
 // from either of its blocks.
+//
+// Each pressure is placed in the table once for the columns read there, and
+// where neighbouring blocks' pressures fall in the same interval of the
+// table the place is not searched again (pvt_lookup): the numbers of the
+// single lookups, and a pressure that is not a number is reported by each.
+fdjr_type::KeptTablePlace water_table_places;
+fdjr_type::KeptTablePlace oil_table_places;
+fdjr_type::KeptTablePlace gas_table_places;
+
 void pseudo_table_values(int c, int unit) {
   const auto& sha = sha_variables;
   auto& cmp = cmp_variables;
   const double p_oil = cmp.press_phase_k(1, c);
+  const double p_water = cmp.press_phase_k(3, c);
   const PcmpTableEntry entry = pcmp_table_entry(unit, p_oil);
 
-  uw_int(unit, cmp.press_phase_k(3, c), cmp.phase_visc_k(3, c), "LINEAR");
+  cmp.phase_visc_k(3, c) = pvt_lookup(water_table_places, unit, p_water, sha.vuw);
   pcmp_hydrocarbon_viscosities(unit, entry, cmp.phase_visc_k(1, c), cmp.phase_visc_k(2, c));
 
-  const int rows = sha.npvt(unit);
-  const auto pressures = table_row(sha.vpr, unit);
   const double p_o = entry.at_saturation ? entry.pressure : p_oil;
   const double p_g = entry.at_saturation ? entry.pressure : cmp.press_phase_k(2, c);
-  int idx = 0;
-  double b_oil = 0.0, b_gas = 0.0;
-  linear_interpolation(p_o, rows, pressures, table_row(cmp.v_oil_b, unit), 0, idx, b_oil);
-  linear_interpolation(p_g, rows, pressures, table_row(cmp.v_gas_b, unit), 0, idx, b_gas);
+  const double b_oil = pvt_lookup(oil_table_places, unit, p_o, cmp.v_oil_b);
+  const double b_gas = pvt_lookup(gas_table_places, unit, p_g, cmp.v_gas_b);
   cmp.fvfinv(1, c) = 1.0 / b_oil;
   cmp.fvfinv(2, c) = 1.0 / b_gas;
-  bw_int(unit, cmp.press_phase_k(3, c), cmp.fvfinv(3, c), "LINEAR");
+  cmp.fvfinv(3, c) = pvt_lookup(water_table_places, unit, p_water, sha.vbw);
 }
 
 // Properties of block c at the current iterate, from the flash just made.

@@ -29,6 +29,9 @@ fdjr_type::KeptTablePlace places;
 
 PcmpTableEntry pcmp_table_entry(int unit, double p_oil) {
   const auto& cmp = cmp_variables;
+  // A two-phase mixture is read at the oil pressure, whatever its
+  // saturation pressure: that is not sought.
+  if (cmp.l_mol > 0.0 && cmp.l_mol < 1.0) return {p_oil, false};
 
   double hydrocarbons = 0.0;
   for (int i = 1; i <= cmp.nnoc; ++i) hydrocarbons += cmp.z_comp(i);

@@ -190,19 +190,34 @@ KeptSaturated* kept_at(int unit, double p) {
   return &kept_saturated;
 }
 
-Saturated saturated_at(int unit, double p) {
-  const KeptSaturated* k = kept_at(unit, p);
-  return k != nullptr ? k->saturated : saturated_phases(unit, p);
-}
+// The saturated phases at (unit, p), and their densities on demand: kept
+// for the keeping pass in progress, else computed.
+class SaturatedAt {
+ public:
+  SaturatedAt(int unit, double p)
+      : unit_(unit), p_(p), kept_(kept_at(unit, p)),
+        saturated_(kept_ != nullptr ? kept_->saturated : saturated_phases(unit, p)) {}
 
-Densities densities_at(int unit, double p, const Saturated& s) {
-  KeptSaturated* k = kept_at(unit, p);
-  if (k == nullptr) return saturated_densities(unit, p, s);
-  if (!k->densities_known) {
-    k->densities = saturated_densities(unit, p, s);
-    k->densities_known = true;
+  const Saturated& saturated() const { return saturated_; }
+
+  Densities densities() const {
+    if (kept_ == nullptr) return saturated_densities(unit_, p_, saturated_);
+    if (!kept_->densities_known) {
+      kept_->densities = saturated_densities(unit_, p_, saturated_);
+      kept_->densities_known = true;
+    }
+    return kept_->densities;
   }
-  return k->densities;
+
+ private:
+  int unit_;
+  double p_;
+  KeptSaturated* kept_;
+  Saturated saturated_;
+};
+
+Saturated saturated_at(int unit, double p) {
+  return SaturatedAt(unit, p).saturated();
 }
 
 // The bubble point of the liquid of OIL fraction `fraction`, or the dew
@@ -222,8 +237,9 @@ double compressibility_factor(double p, double mol_den) {
 }  // namespace
 
 PcmpSaturatedPhases pcmp_saturated_phases(int unit, double p) {
-  const Saturated s = saturated_at(unit, p);
-  const Densities d = densities_at(unit, p, s);
+  const SaturatedAt at(unit, p);
+  const Saturated& s = at.saturated();
+  const Densities d = at.densities();
   return {s.x1, s.y2, d.oil, d.gas};
 }
 
@@ -304,7 +320,8 @@ void pcmp_pvt() {
 
 void pcmp_eos(int unit, double p, const Array<double, 1>& z, Array<double, 1>& x,
               Array<double, 1>& y, double& l, Array<double, 1>& z_phase) {
-  const Saturated s = saturated_at(unit, p);
+  const SaturatedAt at(unit, p);
+  const Saturated& s = at.saturated();
 
   if (!(z(1) * s.k1 + z(2) * s.k2 > 1.0)) {
     // Liquid (a sum that is not a number included): the density of its
@@ -333,7 +350,7 @@ void pcmp_eos(int unit, double p, const Array<double, 1>& z, Array<double, 1>& x
     x(2) = s.x2;
     y(1) = s.y1;
     y(2) = s.y2;
-    const Densities d = densities_at(unit, p, s);
+    const Densities d = at.densities();
     z_phase(1) = compressibility_factor(p, d.oil);
     z_phase(2) = compressibility_factor(p, d.gas);
   }

@@ -439,7 +439,8 @@ TEST(ThermalRuns, HotWaterFloodWithoutHeatLossMovesItsHeatFrontAtTheBalanceSpeed
 // the injector at "BHFP" 690 bar (the producer at 1 atm makes it flip
 // between its rate and the bound, and cut), that step takes at most two
 // Newton iterations more than the "BHFP" injector's: a repeat from the
-// step's start would take the whole step again (about twice as many).
+// step's start would take the whole step again (about twice as many). This
+// part runs at the program's own solver options, as a user's case does.
 TEST(ThermalRuns, WellsFarFromTheirBlocksPressureRunAtTheShippedMaxpre) {
   const struct {
     const char* name;
@@ -504,7 +505,9 @@ TEST(ThermalRuns, WellsFarFromTheirBlocksPressureRunAtTheShippedMaxpre) {
     doc["wellcons"]["schedule"][0]["wsop"] = c.mode;
     doc["wellcons"]["schedule"][0]["vlsp"] = c.target;
     const std::string work = write_case(doc, "thermal_far_injector");
-    ASSERT_NO_FATAL_FAILURE(run_ok(work));
+    const RunResult run = run_fimres(work, 1, 300);
+    ASSERT_FALSE(run.timed_out) << run.output;
+    ASSERT_EQ(run.status, 0) << run.output;
     const ResultTable injector = read_result_table(work + "/Data/Results/Well_1.txt");
     const ResultTable log = read_solver_log(work + "/Data/Results/Solver.log");
     ASSERT_FALSE(log.rows.empty());

@@ -114,11 +114,12 @@ def wilson(p):
     return PC_PSIA / p * np.exp(5.373 * (1.0 + OMEGA) * (1.0 - TC_R / T_R))
 
 
-def descent_step(hess, grad):
+def descent_step(hess, grad, floor=1e-10):
     """Newton step, with the Hessian's eigenvalues taken by magnitude (and
-    kept from zero) where it is not positive definite: always downhill."""
+    kept from `floor` of the largest) where it is not positive definite:
+    always downhill."""
     lam, vec = np.linalg.eigh(0.5 * (hess + hess.T))
-    lam = np.maximum(np.abs(lam), 1e-10 * np.max(np.abs(lam)))
+    lam = np.maximum(np.abs(lam), floor * np.max(np.abs(lam)))
     return -vec @ ((vec.T @ grad) / lam)
 
 
@@ -129,9 +130,11 @@ def tm_and_gradient(eos, d, lnw):
     return 1.0 + w @ (g - 1.0), g
 
 
-def stationary_point(eos, d, lnw):
-    """tm and ln W at the stationary point reached from ln W."""
-    for _ in range(30):  # successive substitution
+def stationary_point(eos, d, lnw, substitutions=30, smallest_step=1e-6, floor=1e-10):
+    """tm and ln W at the stationary point reached from ln W: `substitutions`
+    passes of successive substitution, then Newton with a backtracking line
+    search that gives up below `smallest_step` (`floor`: descent_step's)."""
+    for _ in range(substitutions):  # successive substitution
         lnphi, _ = eos.phase(np.exp(lnw))
         lnw = d - lnphi
     tm, g = tm_and_gradient(eos, d, lnw)
@@ -148,14 +151,14 @@ def stationary_point(eos, d, lnw):
             gm = tm_and_gradient(eos, d, lnw - e)[1] * np.exp(lnw - e)
             hess[:, k] = (gp - gm) / (2.0 * h)
         grad = w * g
-        step = descent_step(hess, grad)
+        step = descent_step(hess, grad, floor)
         t = 1.0
         while True:
             tm_new, g_new = tm_and_gradient(eos, d, lnw + t * step)
             if tm_new <= tm + 1e-4 * t * (grad @ step):
                 break
             t *= 0.5
-            if t < 1e-6:
+            if t < smallest_step:
                 return tm, lnw  # no lower tm along the step: at round-off
         lnw, tm, g = lnw + t * step, tm_new, g_new
     return tm, lnw

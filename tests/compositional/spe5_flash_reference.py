@@ -41,7 +41,8 @@ import numpy as np
 
 # The steps that do not depend on the fluid are those of the four-component
 # reference beside this script.
-from pr_phase_state_reference import gibbs, ln_fugacities, rachford_rice, tm_and_gradient
+from pr_phase_state_reference import gibbs, ln_fugacities, rachford_rice
+from pr_phase_state_reference import descent_step, stationary_point as shared_stationary_point
 
 TC_R = np.array([343.0, 665.7, 913.4, 1111.8, 1270.0, 1380.0])
 PC_PSIA = np.array([667.8, 616.3, 436.9, 304.0, 200.0, 162.0])
@@ -137,44 +138,11 @@ class Eos:
         return PC_PSIA / self.p * np.exp(5.373 * (1.0 + OMEGA) * (1.0 - TC_R / T_R))
 
 
-def descent_step(hess, grad):
-    """Newton step with the Hessian's eigenvalues taken by magnitude (and kept
-    from zero) where it is not positive definite: always downhill."""
-    lam, vec = np.linalg.eigh(0.5 * (hess + hess.T))
-    lam = np.maximum(np.abs(lam), 1e-12 * np.max(np.abs(lam)))
-    return -vec @ ((vec.T @ grad) / lam)
-
-
 def stationary_point(eos, d, lnw):
-    """tm and ln W at the stationary point reached from ln W."""
-    for _ in range(40):  # successive substitution
-        lnphi, _ = eos.phase(np.exp(lnw))
-        lnw = d - lnphi
-    tm, g = tm_and_gradient(eos, d, lnw)
-    for _ in range(200):  # Newton on ln W: the gradient in ln W is W_i g_i
-        w = np.exp(lnw)
-        if np.max(np.abs(g)) < 1e-11:
-            break
-        h = 1e-6
-        hess = np.empty((len(w), len(w)))
-        for k in range(len(w)):
-            e = np.zeros(len(w))
-            e[k] = h
-            gp = tm_and_gradient(eos, d, lnw + e)[1] * np.exp(lnw + e)
-            gm = tm_and_gradient(eos, d, lnw - e)[1] * np.exp(lnw - e)
-            hess[:, k] = (gp - gm) / (2.0 * h)
-        grad = w * g
-        step = descent_step(hess, grad)
-        t = 1.0
-        while True:
-            tm_new, g_new = tm_and_gradient(eos, d, lnw + t * step)
-            if tm_new <= tm + 1e-4 * t * (grad @ step):
-                break
-            t *= 0.5
-            if t < 1e-8:
-                return tm, lnw  # no lower tm along the step: at round-off
-        lnw, tm, g = lnw + t * step, tm_new, g_new
-    return tm, lnw
+    """tm and ln W at the stationary point reached from ln W, with the
+    substitution passes and the line search's smallest step this table's
+    near-critical feeds need."""
+    return shared_stationary_point(eos, d, lnw, substitutions=40, smallest_step=1e-8, floor=1e-12)
 
 
 def stationary_points(eos, z):
@@ -215,7 +183,7 @@ def split_from(eos, z, k):
             e = np.zeros(len(z))
             e[j] = h[j]
             hess[:, j] = (gradient(v + e) - gradient(v - e)) / (2.0 * h[j])
-        step = descent_step(hess, g)
+        step = descent_step(hess, g, 1e-12)
         t = 1.0
         while np.any(v + t * step <= 0.0) or np.any(v + t * step >= z):
             t *= 0.5
